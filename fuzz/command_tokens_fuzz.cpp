@@ -30,6 +30,7 @@ constexpr int16_t kTokens[] = {
     268, 267,                // magic_wand_options, magic_wand_down
     51,  52,  116, 117, 266, // the paint bucket's options and clicks
     88,  75,  14,            // its limit, seed_fill_data, the rectangle fill
+    78,  228,                // scale_selection, set_duplicate_transform
 };
 // Tokens whose text form moves by one unit each time it is read again (a
 // value stored as x x 65536 + 0.5 truncated toward zero: a printed negative
@@ -47,8 +48,9 @@ bool is_drifting(int16_t id)
 
 // The paint bucket's tokens are played as well: with no document open they
 // only set the bucket's settings or do nothing, and a damaged or
-// out-of-range one is refused.
-constexpr int16_t kPlayedTokens[] = {51, 52, 116, 117, 266, 88, 75, 14};
+// out-of-range one is refused. So is set_duplicate_transform, which sets
+// only the duplicate transform.
+constexpr int16_t kPlayedTokens[] = {51, 52, 116, 117, 266, 88, 75, 14, 228};
 
 bool is_played(int16_t id)
 {
@@ -110,15 +112,26 @@ const FuzzTokenForms kForms{
                            "seed_fill_data"}))
                 return bucket;
             return fuzz_keyword_handler(word, {
-                                                  "resize_image", "color_overlay", "set_clone_source", //
-                                                  "negative", "correct_colors",                        //
-                                                  "brightness_contrast",                               //
-                                                  "spot_color",                                        //
-                                                  "color_mask", "color_select",                        //
-                                                  "adjust_colors", "adjust_selected_colors",           //
-                                                  "new_color_set", "add_color", "open_color_set",
-                                                  "posterize_using_color_set", "color_set_square_store", //
-                                                  "magic_wand_options", "magic_wand_down",               //
+                                                  "resize_image",
+                                                  "color_overlay",
+                                                  "set_clone_source", //
+                                                  "negative",
+                                                  "correct_colors",      //
+                                                  "brightness_contrast", //
+                                                  "spot_color",          //
+                                                  "color_mask",
+                                                  "color_select", //
+                                                  "adjust_colors",
+                                                  "adjust_selected_colors", //
+                                                  "new_color_set",
+                                                  "add_color",
+                                                  "open_color_set",
+                                                  "posterize_using_color_set",
+                                                  "color_set_square_store", //
+                                                  "magic_wand_options",
+                                                  "magic_wand_down", //
+                                                  "scale_selection",
+                                                  "set_duplicate_transform", //
                                               });
         });
     },

@@ -72,11 +72,6 @@ void transform_to_angle_and_scale(const FloaterTransform& transform, TransformPa
 // slant whose cosine is 0 leaves both matrices as they were.
 void angle_and_scale_to_transform(const TransformParameters& parameters, FloaterTransform* transform);
 
-// A real as 16.16 (x 65536 + 0.5, truncated toward zero); false, *out
-// untouched, when the real is no finite number or lies outside the 16.16
-// range.
-bool real_to_fixed_checked(double value, int32_t* out);
-
 // ---- the Set Transform dialog (66)
 
 // What the dialog shows and edits.
@@ -97,6 +92,11 @@ void set_transform_item_value(const SetTransformFields& fields, int16_t item, do
 // from 1 to 1000 percent (the other follows under constrain), any angle, a
 // slant outside 80..90. False when the value is ignored.
 bool set_transform_item_edited(SetTransformFields* fields, int16_t item, double value);
+// False for a slant of 80 to 90 degrees inclusive (its cosine too close to 0).
+bool set_transform_slant_allowed(double degrees);
+// The source whose bounds the dialog shows and turns about: level 0 of the
+// pyramid or the transform source; null for anything else.
+FloaterRecord* set_transform_source_of(const FloaterRecord* floater);
 // Gives the floater the fields' transform as one undo step (label 183),
 // keeping the centre of its source where it was on screen, renders it again
 // and records set_transform. False when the floater is no transformed

@@ -9,6 +9,7 @@
 #include "layers/channel_list.h"
 #include "layers/floater_attribute_commands.h"
 #include "layers/floater_groups.h"
+#include "layers/floater_transform.h"
 #include "layers/floater_tree.h"
 #include "layers/operation_scope.h"
 #include "layers/selection_floating.h"
@@ -40,12 +41,6 @@ namespace {
 
 constexpr uint32_t kScaleTransparent = 0xFF000000u;
 
-// An image floater whose pixels are still rendered from a source.
-bool scale_pending_transform(const FloaterRecord* floater)
-{
-    return floater->type == kFloaterImage && floater->source_kind != kSourceNone;
-}
-
 // Floaters that must become plain image floaters before they are scaled.
 bool scale_needs_commit(const FloaterRecord* floater)
 {
@@ -56,7 +51,7 @@ bool scale_needs_commit(const FloaterRecord* floater)
     case kFloaterWaterColor:
         return true;
     default:
-        return scale_pending_transform(floater);
+        return floater_has_pending_transform(floater);
     }
 }
 
@@ -208,7 +203,8 @@ FloaterRecord* resize_image_floater(FloaterRecord* floater, double fx, double fy
     progress_begin(title);
     const int planes_to_do = 1 + (floater->third_plane.valid ? 1 : 0) + (floater->second_plane.valid ? 1 : 0);
     const float span = 1.0f / float(planes_to_do);
-    bool done = resample_plane(floater, &floater->color_plane, old, made, &made->color_plane, rect, 0.0f, span);
+    bool done =
+        resample_plane(floater, &floater->color_plane, old, made, &made->color_plane, rect, 0.0f, span);
     float start = span;
     for (const auto& pair : planes) {
         if (!done || !pair[0]->valid)
@@ -259,8 +255,8 @@ bool scale_image_floater(DocumentRecord* document, FloaterRecord* floater)
     update_dynamic_floaters_above(document, floater);
     ensure_selection_tool();
     const OktFixed fx = g_scale_centre.fx, fy = g_scale_centre.fy;
-    FloaterRecord* made = resize_image_floater(floater, double(g_scale_percent.h) * 0.01,
-                                               double(g_scale_percent.v) * 0.01);
+    FloaterRecord* made =
+        resize_image_floater(floater, double(g_scale_percent.h) * 0.01, double(g_scale_percent.v) * 0.01);
     if (made == nullptr)
         return false;
     made->selected = floater->selected;

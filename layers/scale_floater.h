@@ -96,12 +96,12 @@ struct ScaleFrameDrag {
     int16_t handle = kScaleHandleNone;
     bool constrain = true;
     bool symmetric = true;
-    ScaleFrame start;             // the frame when the drag began
-    ScaleFramePoint start_point;  // the pointer then
-    ScaleFramePoint last_point;   // the pointer at the previous step
-    double width = 0.0;           // W0 = P1.x - P0.x
-    double height = 0.0;          // H0 = P3.y - P0.y
-    double ratio = 1.0;           // r of the frame when the dialog opened
+    ScaleFrame start;            // the frame when the drag began
+    ScaleFramePoint start_point; // the pointer then
+    ScaleFramePoint last_point;  // the pointer at the previous step
+    double width = 0.0;          // W0 = P1.x - P0.x
+    double height = 0.0;         // H0 = P3.y - P0.y
+    double ratio = 1.0;          // r of the frame when the dialog opened
     double factor_x = 1.0, factor_y = 1.0;
     double last_total_x = 0.0, last_total_y = 0.0; // constrained offsets at the previous step
 };
@@ -109,8 +109,9 @@ struct ScaleFrameDrag {
 // The frame's aspect ratio r = (P1.x - P0.x) / (P3.y - P0.y), taken when
 // the dialog opens; 1 for a frame without height.
 double scale_frame_ratio(const ScaleFrame& frame);
-void scale_frame_drag_begin(ScaleFrameDrag* drag, const ScaleFrame& frame, int16_t handle, ScaleFramePoint point,
-                            const ScalePercent& percent, double ratio, bool constrain, bool symmetric);
+void scale_frame_drag_begin(ScaleFrameDrag* drag, const ScaleFrame& frame, int16_t handle,
+                            ScaleFramePoint point, const ScalePercent& percent, double ratio, bool constrain,
+                            bool symmetric);
 // One pointer movement: the frame's points move as the handle says.
 void scale_frame_drag_move(ScaleFrameDrag* drag, ScaleFrame* frame, ScaleFramePoint point);
 // The percentages the frame now stands for: below 0.1 becomes 5, above 1000

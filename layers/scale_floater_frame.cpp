@@ -167,8 +167,9 @@ double scale_frame_ratio(const ScaleFrame& frame)
     return height != 0.0 ? (frame.corner[1].x - frame.corner[0].x) / height : 1.0;
 }
 
-void scale_frame_drag_begin(ScaleFrameDrag* drag, const ScaleFrame& frame, int16_t handle, ScaleFramePoint point,
-                            const ScalePercent& percent, double ratio, bool constrain, bool symmetric)
+void scale_frame_drag_begin(ScaleFrameDrag* drag, const ScaleFrame& frame, int16_t handle,
+                            ScaleFramePoint point, const ScalePercent& percent, double ratio, bool constrain,
+                            bool symmetric)
 {
     *drag = ScaleFrameDrag{};
     drag->handle = handle;
@@ -212,11 +213,11 @@ void scale_frame_drag_end(const ScaleFrameDrag& drag, const ScaleFrame& frame, S
 {
     // A frame without extent along an axis tells nothing about it.
     if (drag.width != 0.0)
-        percent->h = float(held_percent((frame.corner[1].x - frame.corner[0].x) / drag.width * drag.factor_x *
-                                        100.0));
+        percent->h =
+            float(held_percent((frame.corner[1].x - frame.corner[0].x) / drag.width * drag.factor_x * 100.0));
     if (drag.height != 0.0)
-        percent->v = float(held_percent((frame.corner[3].y - frame.corner[0].y) / drag.height * drag.factor_y *
-                                        100.0));
+        percent->v = float(
+            held_percent((frame.corner[3].y - frame.corner[0].y) / drag.height * drag.factor_y * 100.0));
 }
 
 bool scale_frame_hit(DocumentRecord* document, ScaleFramePoint frame_point, OktPoint window_point)
