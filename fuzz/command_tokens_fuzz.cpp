@@ -112,26 +112,16 @@ const FuzzTokenForms kForms{
                            "seed_fill_data"}))
                 return bucket;
             return fuzz_keyword_handler(word, {
-                                                  "resize_image",
-                                                  "color_overlay",
-                                                  "set_clone_source", //
-                                                  "negative",
-                                                  "correct_colors",      //
-                                                  "brightness_contrast", //
-                                                  "spot_color",          //
-                                                  "color_mask",
-                                                  "color_select", //
-                                                  "adjust_colors",
-                                                  "adjust_selected_colors", //
-                                                  "new_color_set",
-                                                  "add_color",
-                                                  "open_color_set",
-                                                  "posterize_using_color_set",
-                                                  "color_set_square_store", //
-                                                  "magic_wand_options",
-                                                  "magic_wand_down", //
-                                                  "scale_selection",
-                                                  "set_duplicate_transform", //
+                                                  "resize_image", "color_overlay", "set_clone_source", //
+                                                  "negative", "correct_colors",                        //
+                                                  "brightness_contrast",                               //
+                                                  "spot_color",                                        //
+                                                  "color_mask", "color_select",                        //
+                                                  "adjust_colors", "adjust_selected_colors",           //
+                                                  "new_color_set", "add_color", "open_color_set",
+                                                  "posterize_using_color_set", "color_set_square_store", //
+                                                  "magic_wand_options", "magic_wand_down",               //
+                                                  "scale_selection", "set_duplicate_transform",          //
                                               });
         });
     },
