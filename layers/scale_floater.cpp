@@ -153,7 +153,18 @@ void take_attributes(const FloaterRecord* from, FloaterRecord* to)
         to->name[i] = from->name[i];
 }
 
+void refresh_bounds_visit(FloaterRecord* floater, void*)
+{
+    if (floater->type == kFloaterImage && floater->bounds_dirty)
+        layer_update_bounds(floater, 0);
+}
+
 } // namespace
+
+void refresh_selected_bounds()
+{
+    for_each_selected_floater(refresh_bounds_visit, nullptr);
+}
 
 bool scale_new_side(int32_t side, double factor, int32_t* out)
 {
@@ -287,6 +298,7 @@ void apply_scale_to_selected()
     if (document == nullptr || document->current_floater == nullptr)
         return;
     FloaterRecord* current = document->current_floater;
+    refresh_selected_bounds();
     g_scale_centre.fx = percent_to_fixed(g_scale_percent.h);
     g_scale_centre.fy = percent_to_fixed(g_scale_percent.v);
     if (current->type == kFloaterImage || group_contains_only_image_floaters(current)) {
@@ -299,6 +311,9 @@ void apply_scale_to_selected()
         }
         for_each_selected_floater(scale_selected_visit, document);
         undo_close_step();
+        // The copies stand in the list where the floaters stood.
+        refresh_floater_list_rows();
+        picture_invalidate_rect(document, OktRect{0, 0, document->height, document->width});
     } else {
         // Shapes have no outline points yet; any other kind is not scaled.
         return;

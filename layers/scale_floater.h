@@ -130,6 +130,9 @@ void draw_scale_frame(DocumentRecord* document, const ScaleFrame& frame);
 void scale_selection_command();
 // Dialog 96 with its frame: true when the scaling was applied.
 bool scale_dialog();
+// Recomputes the bounds of the selected image floaters painted since they
+// were last computed, so that the frame and the scaling see the paint.
+void refresh_selected_bounds();
 // Scales the selected floaters of the front document by g_scale_percent.
 void apply_scale_to_selected();
 // Scales one image floater (or a group of them) about the scale centre,

@@ -181,10 +181,10 @@ bool in_document_content(DocumentRecord* document, const OktEventRecord& event, 
 bool accept_percentages(OktDialogRecord* dialog)
 {
     double h = 0.0, v = 0.0;
-    if (!dialog_item_get_real_in_range(dialog_item_handle(dialog, kScaleItemHorizontal), &h, kScalePercentMinimum,
-                                       kScalePercentMaximum) ||
-        !dialog_item_get_real_in_range(dialog_item_handle(dialog, kScaleItemVertical), &v, kScalePercentMinimum,
-                                       kScalePercentMaximum))
+    if (!dialog_item_get_real_in_range(dialog_item_handle(dialog, kScaleItemHorizontal), &h,
+                                       kScalePercentMinimum, kScalePercentMaximum) ||
+        !dialog_item_get_real_in_range(dialog_item_handle(dialog, kScaleItemVertical), &v,
+                                       kScalePercentMinimum, kScalePercentMaximum))
         return false;
     g_scale_percent.h = float(h);
     g_scale_percent.v = float(v);
@@ -212,6 +212,7 @@ bool scale_dialog()
     OktShowWindow(dialog);
 
     OktRect bounds{};
+    refresh_selected_bounds();
     for_each_selected_floater(scale_dialog_visit_union, &bounds);
     init_scale_frame(bounds, &g_scale_frame);
     const double ratio = scale_frame_ratio(g_scale_frame);
@@ -264,8 +265,8 @@ bool scale_dialog()
             break;
         default:
             if (item >= kScaleItemFirstLabel && item <= kScaleItemLastLabel)
-                OktSelectDialogItemText(dialog, (item % 2) != 0 ? kScaleItemHorizontal : kScaleItemVertical, 0,
-                                        32767);
+                OktSelectDialogItemText(dialog, (item % 2) != 0 ? kScaleItemHorizontal : kScaleItemVertical,
+                                        0, 32767);
             break;
         }
     }
