@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "platform/okt_types.h"
+#include "toolkit/fixed_point.h"
 
 struct DocumentRecord;
 struct FloaterRecord;
@@ -51,8 +52,6 @@ constexpr int16_t kUndoLabelSetTransform = 183;
 constexpr int16_t kUndoLabelFreeTransform = 184;
 constexpr int16_t kUndoLabelCommitTransform = 185;
 
-// Alert shown when Free Transform cannot make the transformed floater.
-constexpr int16_t kAlertTransformNoMemory = 11;
 // String list 1, string 289: the outline path's name ahead of its counter.
 constexpr int16_t kOutlinePathNameList = 1;
 constexpr int16_t kOutlinePathNameIndex = 289;
@@ -70,9 +69,11 @@ FloaterTransform identity_floater_transform(int32_t x, int32_t y);
 // Recomputes the backward matrix from the forward one (det by OktFixMul, entries by OktFixDiv).
 void update_backwards_matrix(FloaterTransform* transform);
 // Forward: x' = fxy*dy + fxx*dx + dest_x, y' = fyy*dy + fyx*dx + dest_y (OktFixMul products).
-void map_point_affine(const FloaterTransform& transform, int32_t x, int32_t y, int32_t* out_x, int32_t* out_y);
+void map_point_affine(const FloaterTransform& transform, int32_t x, int32_t y, int32_t* out_x,
+                      int32_t* out_y);
 // Backward: x = bxy*dy + bxx*dx + source_x, y = byy*dy + byx*dx + source_y.
-void map_point_inverse(const FloaterTransform& transform, int32_t x, int32_t y, int32_t* out_x, int32_t* out_y);
+void map_point_inverse(const FloaterTransform& transform, int32_t x, int32_t y, int32_t* out_x,
+                       int32_t* out_y);
 // The same forward map without saturation, every sum and product in 64 bits.
 void map_point_affine_wide(const FloaterTransform& transform, int64_t x, int64_t y, int64_t* out_x,
                            int64_t* out_y);
@@ -92,7 +93,8 @@ bool transform_real_to_fixed(double value, int32_t* out);
 // level, stepping back one at the end when the walk left level 0. `working`
 // (may be null) receives the transform with its forward entries scaled up and
 // its backward entries scaled down to that level's pixels.
-int16_t choose_pyramid_level(const FloaterTransform& transform, int16_t level_count, FloaterTransform* working);
+int16_t choose_pyramid_level(const FloaterTransform& transform, int16_t level_count,
+                             FloaterTransform* working);
 
 // ---- predicates ----------------------------------------------------------------
 
@@ -124,7 +126,8 @@ void intersect_rect_into(const OktRect& a, OktRect* b);
 // cannot be made (the rectangle leaving 16 bits counts as that) or neither
 // source nor pyramid is given.
 FloaterRecord* new_transformed_floater(FloaterRecord* source, ImagePyramid* pyramid,
-                                       const FloaterTransform& transform, uint8_t retain, uint8_t use_pyramid);
+                                       const FloaterTransform& transform, uint8_t retain,
+                                       uint8_t use_pyramid);
 // Renders a transformed floater again through its current transform. False
 // without a source; when new planes cannot be made the alert sound plays and
 // the floater keeps its pixels and bounds (false).
@@ -133,6 +136,16 @@ bool render_pending_transform(FloaterRecord* floater);
 bool resample_transformed_floater(FloaterRecord* floater);
 // Rebuilds the outline path list of a transformed floater.
 void rebuild_transform_outline(FloaterRecord* floater);
+// The outline of the source's plane, (0, 0), (w, 0), (w, h), (0, h), (0, 0),
+// mapped forward and moved by minus the top-left of the floater's
+// selection_rect (16.16). False without a source.
+bool transform_outline_points(const FloaterRecord* floater, FixedPoint points[5]);
+// Adds a transformed floater's use of `source`; its other holder (the tree
+// or an undo record) is counted from the first use on.
+void retain_transform_source(FloaterRecord* source);
+// The floater a transformed floater renders from at full size: its pyramid's
+// level 0 (kind 2) or its source; null when there is none.
+FloaterRecord* transform_level_zero_source(const FloaterRecord* floater);
 // Gives back the use a floater holds of its transform source or pyramid and
 // clears the kind. The source is freed with its last holder.
 void release_transform_source(FloaterRecord* floater);

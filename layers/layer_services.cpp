@@ -11,12 +11,6 @@
 
 void extend_floater_planes(FloaterRecord*, int16_t, int16_t, uint8_t) {}
 
-bool commit_floater_transform(FloaterRecord*)
-{
-    report_not_available("Committing layer transforms");
-    return false;
-}
-
 // ---- Selections
 
 void make_selection_from_paths(DocumentRecord*) {}

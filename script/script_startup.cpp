@@ -27,6 +27,7 @@
 #include "layers/floater_dialogs.h"
 #include "layers/floater_drops.h"
 #include "layers/floater_picking.h"
+#include "layers/floater_transform_tokens.h"
 #include "layers/group_collapse.h"
 #include "layers/layers_list.h"
 #include "layers/magic_wand.h"
@@ -34,6 +35,7 @@
 #include "layers/mask_tokens.h"
 #include "layers/numeric_transform.h"
 #include "layers/paint_bucket_tokens.h"
+#include "layers/place_file.h"
 #include "layers/scale_floater.h"
 #include "layers/selection_commands.h"
 #include "layers/selection_floating.h"
@@ -100,6 +102,9 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_cmd_floating_forward_one,
     script_cmd_floating_restore_frisket,
     script_cmd_trim,
+    script_cmd_free_transform,
+    script_cmd_commit_transform,
+    script_cmd_set_transform,
     script_cmd_collapse,
     script_cmd_floating_opacity,
     script_cmd_floating_feather,
@@ -228,6 +233,7 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_cmd_convert_to_floater,
     script_cmd_shape_linewidth,
     script_cmd_shape_fill,
+    script_cmd_place,
     script_cmd_view_mask,
     script_resize_image,
     script_cmd_scale_selection,
