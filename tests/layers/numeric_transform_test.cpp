@@ -11,6 +11,8 @@
 #include "layers/numeric_transform.h"
 #include "platform/okt_fixmath.h"
 #include "raster/picture.h"
+#include "raster/undo/undo_kinds.h"
+#include "tests/layers/floater_drops_fixture.h"
 #include "tests/script/recorder_fixture.h"
 
 namespace {
@@ -180,10 +182,11 @@ TEST(SetTransformFields, TypedValuesWithinTheirRanges)
         double value;
         bool taken;
     };
-    for (const Case& c : {Case{3, 1.0, true}, Case{3, 1000.0, true}, Case{3, 0.99, false}, Case{4, 1000.5, false},
-                          Case{6, -720.0, true}, Case{7, 80.0, false}, Case{7, 85.0, false}, Case{7, 90.0, false},
-                          Case{7, 79.9, true}, Case{7, 90.1, true}, Case{7, -85.0, true}, Case{6, NAN, false},
-                          Case{6, 1e9, false}, Case{5, 10.0, false}}) {
+    for (const Case& c :
+         {Case{3, 1.0, true}, Case{3, 1000.0, true}, Case{3, 0.99, false}, Case{4, 1000.5, false},
+          Case{6, -720.0, true}, Case{7, 80.0, false}, Case{7, 85.0, false}, Case{7, 90.0, false},
+          Case{7, 79.9, true}, Case{7, 90.1, true}, Case{7, -85.0, true}, Case{6, NAN, false},
+          Case{6, 1e9, false}, Case{5, 10.0, false}}) {
         SetTransformFields fields;
         EXPECT_EQ(set_transform_item_edited(&fields, c.item, c.value), c.taken) << c.item << " " << c.value;
     }
@@ -232,15 +235,18 @@ constexpr const char* kDuplicateBytes = "00E4 0000 00000040 4005 4005 C800 0000 
 TEST_F(DuplicateTransformToken, ParsesHeldToTheRangesAndPrintsBack)
 {
     expect_text_round_trip(recorder_test::TextCase{
-        "Duplicate", "set_duplicate_transform h_offset 100 v_offset -2.5 h_scale 20 v_scale 0.5 slant 10 angle -400",
+        "Duplicate",
+        "set_duplicate_transform h_offset 100 v_offset -2.5 h_scale 20 v_scale 0.5 slant 10 angle -400",
         kDuplicateBytes,
-        "set_duplicate_transform h_offset 100.00 v_offset -2.50 h_scale   10.000 v_scale    0.500 slant 10.00 "
+        "set_duplicate_transform h_offset 100.00 v_offset -2.50 h_scale   10.000 v_scale    0.500 slant "
+        "10.00 "
         "angle -360.00\n"});
     // The keyword names are optional.
     EXPECT_EQ(parse_line("set_duplicate_transform 100 -2.5 20 0.5 10 -400"), hex(kDuplicateBytes));
-    for (const char* bad : {"set_duplicate_transform h_offset 1 v_offset 2 h_scale 1 v_scale 1 slant 0",
-                            "set_duplicate_transform h_offset 40000 v_offset 0 h_scale 1 v_scale 1 slant 0 angle 0",
-                            "set_duplicate_transform 1 2 1 1 0 0 7"})
+    for (const char* bad :
+         {"set_duplicate_transform h_offset 1 v_offset 2 h_scale 1 v_scale 1 slant 0",
+          "set_duplicate_transform h_offset 40000 v_offset 0 h_scale 1 v_scale 1 slant 0 angle 0",
+          "set_duplicate_transform 1 2 1 1 0 0 7"})
         EXPECT_TRUE(parse_line(bad).empty()) << bad;
 }
 
@@ -272,25 +278,100 @@ TEST_F(DuplicateTransformToken, DamagedOrUnrepresentableTokensAreRefused)
     EXPECT_NEAR(g_duplicate_transform.forwards_xx, 10 << 16, 8);
     EXPECT_NEAR(g_duplicate_transform.forwards_yy, 655, 2);
     const FloaterTransform before = g_duplicate_transform;
-    for (const char* stored :
-         {// slant NaN
-          "00E4 0000 00000040 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0001 0000 0001 0000 "
-          "43FF 43FF C000 0000 0000 0000 0000 0000 0000 0000 0000 0000",
-          // h_offset 1e6
-          "00E4 0000 00000040 4012 4012 F424 0000 0000 0000 0000 0000 0000 0000 0000 0000 0001 0000 0001 0000 "
-          "0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000",
-          // angle infinite
-          "00E4 0000 00000040 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0001 0000 0001 0000 "
-          "0000 0000 0000 0000 0000 0000 43FF 43FF 8000 0000 0000 0000",
-          // a token four bytes short
-          "00E4 0000 0000003C 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0001 0000 0001 0000 "
-          "0000 0000 0000 0000 0000 0000 0000 0000 0000 0000"}) {
+    for (
+        const char* stored :
+        {// slant NaN
+         "00E4 0000 00000040 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0001 0000 0001 0000 "
+         "43FF 43FF C000 0000 0000 0000 0000 0000 0000 0000 0000 0000",
+         // h_offset 1e6
+         "00E4 0000 00000040 4012 4012 F424 0000 0000 0000 0000 0000 0000 0000 0000 0000 0001 0000 0001 0000 "
+         "0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000",
+         // angle infinite
+         "00E4 0000 00000040 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0001 0000 0001 0000 "
+         "0000 0000 0000 0000 0000 0000 43FF 43FF 8000 0000 0000 0000",
+         // a token four bytes short
+         "00E4 0000 0000003C 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0001 0000 0001 0000 "
+         "0000 0000 0000 0000 0000 0000 0000 0000 0000 0000"}) {
         EXPECT_EQ(run(kScriptOpExecute, hex(stored)), 0) << stored;
         EXPECT_EQ(g_duplicate_transform, before);
     }
-    EXPECT_EQ(print_tokens(hex("00E4 0000 0000003C 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 "
-                               "0001 0000 0001 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000")),
-              "");
+    EXPECT_EQ(
+        print_tokens(hex("00E4 0000 0000003C 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 "
+                         "0001 0000 0001 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000")),
+        "");
+}
+
+// ---- the dialog on a floater Free Transform made
+
+class SetTransformApplied : public floater_drops_test::FloaterDropsTest {
+  protected:
+    void SetUp() override
+    {
+        FloaterDropsTest::SetUp();
+        make_front_document(200, 200, 0x00FFFFFF);
+        // 40 x 20 at (60, 90): its centre (80, 100).
+        layer_ = add_flat_layer(&document_->floaters, 60, 90, 20, 40, 0x00204080);
+        ASSERT_NE(layer_, nullptr);
+        layer_->selected = 1;
+        set_current_floater(document_, layer_);
+        free_transform_command();
+        transformed_ = document_->current_floater;
+        ASSERT_NE(transformed_, layer_);
+        ASSERT_EQ(transformed_->transform_kind, kTransformSource);
+        clear_recorded_tokens();
+    }
+    FloaterRecord* layer_ = nullptr;
+    FloaterRecord* transformed_ = nullptr;
+};
+
+TEST_F(SetTransformApplied, TheFieldsAfterFreeTransformAreTheIdentity)
+{
+    SetTransformFields fields;
+    ASSERT_TRUE(set_transform_fields_of(transformed_, &fields));
+    EXPECT_EQ(set_transform_source_of(transformed_), layer_);
+    for (int16_t item : {3, 4, 6, 7}) {
+        double value = -1;
+        set_transform_item_value(fields, item, &value);
+        EXPECT_EQ(value, item <= 4 ? 100.0 : 0.0) << "item " << item;
+    }
+    EXPECT_EQ(fields.constrain, 1);
+    EXPECT_EQ(fields.interpolation, 0);
+}
+
+// Angle 90 turns the floater a quarter turn about the centre of its source:
+// 40 x 20 becomes 20 x 40 about (80, 100), as one undo step that records
+// set_transform with the source point 0.
+TEST_F(SetTransformApplied, AQuarterTurnKeepsTheSourceCentreAndRecordsTheToken)
+{
+    SetTransformFields fields;
+    ASSERT_TRUE(set_transform_fields_of(transformed_, &fields));
+    ASSERT_TRUE(set_transform_item_edited(&fields, 6, 90.0));
+    fields.interpolation = 1;
+    ASSERT_TRUE(apply_set_transform_fields(transformed_, fields));
+    int32_t x = 0, y = 0;
+    map_point_affine(transformed_->transform, 80 << 16, 100 << 16, &x, &y);
+    EXPECT_NEAR(x, 80 << 16, 8);
+    EXPECT_NEAR(y, 100 << 16, 8);
+    // The source's top-left corner goes to the bottom left.
+    map_point_affine(transformed_->transform, 60 << 16, 90 << 16, &x, &y);
+    EXPECT_NEAR(x, 70 << 16, 8);
+    EXPECT_NEAR(y, 120 << 16, 8);
+    EXPECT_EQ(transformed_->transform_interpolation, kTransformBilinear);
+    EXPECT_EQ(transformed_->mask_in_use, 1);
+    EXPECT_EQ(transformed_->bounds.right - transformed_->bounds.left, 20);
+    EXPECT_EQ(transformed_->bounds.bottom - transformed_->bounds.top, 40);
+    EXPECT_EQ(pixel(transformed_, int16_t(80 - transformed_->h), int16_t(100 - transformed_->v)),
+              0x00204080u);
+    EXPECT_EQ(undo_record_of(document_->undo_list.next)->label, kSetTransformUndoLabel);
+    ASSERT_EQ(recorded_tokens(), std::vector<int16_t>{kTokenSetTransform});
+    // Header, retain and interpolation, then source_x and source_y: 0.
+    const std::vector<uint8_t>& bytes = token_recorder().bytes();
+    ASSERT_EQ(bytes.size(), size_t(kSetTransformTokenLength));
+    EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 10, bytes.begin() + 12), (std::vector<uint8_t>{0, 1}));
+    EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 12, bytes.begin() + 20), std::vector<uint8_t>(8, 0));
+    // Undone, the identity is back.
+    ASSERT_TRUE(undo_perform(0));
+    EXPECT_EQ(transformed_->transform, identity_floater_transform(60 << 16, 90 << 16));
 }
 
 } // namespace

@@ -53,7 +53,7 @@ struct DragCase {
     const char* name;
     int16_t handle;
     bool constrain, symmetric;
-    double dx, dy; // the pointer's movement from the handle
+    double dx, dy;         // the pointer's movement from the handle
     int32_t width, height; // a 200 x 100 floater scaled by the result
 };
 
