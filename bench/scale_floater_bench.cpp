@@ -1,7 +1,8 @@
 // The resized copy of a 2000 x 1500 image floater of a 4000 x 3000 document
 // at 50 % and at 200 % (resize_image_floater: the new layer, the row
 // resampler over the tiled planes, the bounds), beside the row resampler
-// alone between two plain arrays of the same sizes. Items are destination
+// alone: over the same planes and callbacks into a fresh layer, and between
+// two plain arrays of the same sizes. Items are destination
 // pixels; run it on one core (taskset -c).
 #include <benchmark/benchmark.h>
 
@@ -15,6 +16,7 @@
 #include "layers/scale_floater.h"
 #include "raster/picture.h"
 #include "raster/resample_rows.h"
+#include "raster/resize_image.h"
 #include "shell/front_document.h"
 
 namespace {
@@ -86,6 +88,54 @@ void BM_ResampleRowsAlone(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * destination_pixels(f));
 }
 
+// The resampler alone over the same tiled planes and row callbacks that
+// resize_image_floater uses, into a fresh layer made outside the timing.
+void BM_ResampleRowsPlanes(benchmark::State& state)
+{
+    const double f = factor_of(state);
+    DocumentRecord* document = bench_planes::filled_document(kDocumentWidth, kDocumentHeight, 3);
+    g_front_document = document;
+    FloaterRecord* floater = bench_planes::add_floater(document, 7, kFloaterWidth, kFloaterHeight, 0xFFFF);
+    const int16_t w = int16_t(kFloaterWidth * f + 0.5), h = int16_t(kFloaterHeight * f + 0.5);
+    const OktRect rect{int16_t(1500 - h / 2), int16_t(2000 - w / 2), int16_t(1500 - h / 2 + h),
+                       int16_t(2000 - w / 2 + w)};
+    for (auto _ : state) {
+        state.PauseTiming();
+        FloaterRecord* made = layer_new_for_rect(document, rect, 0xFF000000u);
+        if (made == nullptr)
+            std::abort();
+        state.ResumeTiming();
+        ResizeRowContext source;
+        source.grid = &floater->color_plane;
+        source.rows = kFloaterHeight;
+        source.width = kFloaterWidth;
+        ResizeRowContext sink;
+        sink.grid = &made->color_plane;
+        sink.rows = h;
+        sink.width = w;
+        sink.first_column = int16_t(rect.left - made->h);
+        sink.first_row = int16_t(rect.top - made->v);
+        ResampleRequest request;
+        request.cubic = 1;
+        request.source_height = kFloaterHeight;
+        request.source_width = kFloaterWidth;
+        request.destination_height = h;
+        request.destination_width = w;
+        request.source = resize_read_plane_row;
+        request.source_context = &source;
+        request.sink = resize_write_plane_row;
+        request.sink_context = &sink;
+        if (resample_rows(request) != kResampleDone)
+            std::abort();
+        state.PauseTiming();
+        release_floater(made);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * destination_pixels(f));
+    g_front_document = nullptr;
+    picture_release(document);
+}
+
 void BM_ResizeImageFloater(benchmark::State& state)
 {
     const double f = factor_of(state);
@@ -108,6 +158,7 @@ void BM_ResizeImageFloater(benchmark::State& state)
 }
 
 BENCHMARK(BM_ResampleRowsAlone)->ArgName("percent")->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResampleRowsPlanes)->ArgName("percent")->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ResizeImageFloater)->ArgName("percent")->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -3,6 +3,7 @@
 // through the row resampler.
 #include "layers/scale_floater.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "brush/brushtool_services.h"
@@ -21,6 +22,8 @@
 #include "raster/picture_changed.h"
 #include "raster/resample_rows.h"
 #include "raster/resize_image.h"
+#include "raster/row_buffer.h"
+#include "raster/tile_rows.h"
 #include "raster/tile_store.h"
 #include "raster/undo/undo_engine.h"
 #include "raster/undo/undo_record.h"
@@ -63,6 +66,32 @@ OktFixed percent_to_fixed(float percent)
     return OktFixed(f);
 }
 
+// The destination of a resampled plane: each row is put across the grid's
+// whole width (the grid's fill beside the resampled part), so that every
+// tile row the rows cover from its start is claimed without being filled
+// first.
+struct ClaimingRowSink {
+    TileGrid* grid = nullptr;
+    int16_t first_row = 0, rows = 0, first_column = 0, columns = 0, grid_width = 0;
+    int16_t count = 0;
+    uint32_t* wide = nullptr; // grid_width elements
+    float progress_start = 0.0f, progress_step = 0.0f;
+};
+
+int16_t put_claimed_row(void* context, const uint32_t* row)
+{
+    auto& c = *static_cast<ClaimingRowSink*>(context);
+    const int16_t y = int16_t(c.first_row + c.count);
+    if (y % kTileSide == 0)
+        (void)tile_grid_claim_band(c.grid, y, c.grid_width,
+                                   int16_t(std::min<int32_t>(kTileSide, c.first_row + c.rows - y)));
+    std::copy(row, row + c.columns, c.wide + c.first_column);
+    (void)tile_grid_put_row(c.grid, y, 0, c.grid_width, c.wide);
+    ++c.count;
+    const double reached = std::clamp(double(c.count) * c.progress_step + c.progress_start, 0.0, 1.0);
+    return progress_update(uint16_t(std::trunc(reached * 65535.0 + 0.5)), 1) ? 1 : 0;
+}
+
 // Resamples one plane of `from` over `area` (document coordinates) into
 // `to` over `target`.
 bool resample_plane(FloaterRecord* from, TileGrid* from_grid, const OktRect& area, FloaterRecord* to,
@@ -77,10 +106,27 @@ bool resample_plane(FloaterRecord* from, TileGrid* from_grid, const OktRect& are
     source.width = columns;
     source.first_column = int16_t(area.left - from->h);
     source.first_row = int16_t(area.top - from->v);
-    ResizeRowContext sink;
+    // Narrow rows go in as they are: putting them across the whole width
+    // would write more than claiming saves.
+    ResizeRowContext narrow;
+    narrow.grid = to_grid;
+    narrow.rows = new_rows;
+    narrow.width = new_columns;
+    narrow.first_column = int16_t(target.left - to->h);
+    narrow.first_row = int16_t(target.top - to->v);
+    narrow.progress_start = progress_start;
+    narrow.progress_step = new_rows > 0 ? progress_span / float(new_rows) : 0.0f;
+    const bool claim = 2 * int32_t(new_columns) >= to->width;
+    RowBuffer<uint32_t> wide(claim ? std::max<int32_t>(to->width, 1) : 1);
+    if (!wide)
+        return false;
+    std::fill(wide.get(), wide.get() + (claim ? to->width : 1), to_grid->fill);
+    ClaimingRowSink sink;
     sink.grid = to_grid;
     sink.rows = new_rows;
-    sink.width = new_columns;
+    sink.columns = new_columns;
+    sink.grid_width = to->width;
+    sink.wide = wide.get();
     sink.first_column = int16_t(target.left - to->h);
     sink.first_row = int16_t(target.top - to->v);
     sink.progress_start = progress_start;
@@ -93,8 +139,8 @@ bool resample_plane(FloaterRecord* from, TileGrid* from_grid, const OktRect& are
     request.destination_width = new_columns;
     request.source = resize_read_plane_row;
     request.source_context = &source;
-    request.sink = resize_write_plane_row;
-    request.sink_context = &sink;
+    request.sink = claim ? put_claimed_row : resize_write_plane_row;
+    request.sink_context = claim ? static_cast<void*>(&sink) : static_cast<void*>(&narrow);
     request.cancel = 1;
     request.element_type = int16_t(from_grid->element_type);
     request.low = from_grid->range_min;
