@@ -13,6 +13,7 @@
 #include "raster/picture.h"
 #include "raster/undo/undo_engine.h"
 #include "raster/undo/undo_record.h"
+#include "raster/view_mapping.h"
 #include "shell/front_document.h"
 #include "toolkit/fixed_math.h"
 
@@ -217,9 +218,15 @@ bool apply_set_transform_fields(FloaterRecord* floater, const SetTransformFields
     update_dynamic_floaters_above(document, floater);
     floater->mask_in_use = 1;
     floater->transform_interpolation = fields.interpolation == 1 ? kTransformBilinear : kTransformNearest;
+    const OktRect before = floater->bounds;
     (void)render_pending_transform(floater);
     update_dynamic_floaters_above(document, floater);
     undo_close_step();
-    record_set_transform(floater->transform, floater->transform_retain_mask, floater->transform_interpolation);
+    // What the floater covered before and covers now is drawn again.
+    OktRect changed = floater->bounds;
+    union_rect_into(before, &changed);
+    picture_invalidate_rect(document, changed);
+    record_set_transform(floater->transform, floater->transform_retain_mask,
+                         floater->transform_interpolation);
     return true;
 }
