@@ -31,6 +31,7 @@ constexpr int16_t kTokens[] = {
     51,  52,  116, 117, 266, // the paint bucket's options and clicks
     88,  75,  14,            // its limit, seed_fill_data, the rectangle fill
     179,                     // place
+    78,  228,                // scale_selection, set_duplicate_transform
 };
 // Tokens whose text form moves by one unit each time it is read again (a
 // value stored as x x 65536 + 0.5 truncated toward zero: a printed negative
@@ -48,8 +49,9 @@ bool is_drifting(int16_t id)
 
 // The paint bucket's tokens and place are played as well: with no document
 // open they only set the bucket's settings or do nothing, and a damaged or
-// out-of-range one is refused.
-constexpr int16_t kPlayedTokens[] = {51, 52, 116, 117, 266, 88, 75, 14, 179};
+// out-of-range one is refused. So is set_duplicate_transform, which sets
+// only the duplicate transform.
+constexpr int16_t kPlayedTokens[] = {51, 52, 116, 117, 266, 88, 75, 14, 179, 228};
 
 bool is_played(int16_t id)
 {
@@ -120,6 +122,7 @@ const FuzzTokenForms kForms{
                                                   "new_color_set", "add_color", "open_color_set",
                                                   "posterize_using_color_set", "color_set_square_store", //
                                                   "magic_wand_options", "magic_wand_down",               //
+                                                  "scale_selection", "set_duplicate_transform",          //
                                               });
         });
     },

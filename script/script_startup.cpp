@@ -33,8 +33,10 @@
 #include "layers/magic_wand.h"
 #include "layers/mask_generation.h"
 #include "layers/mask_tokens.h"
+#include "layers/numeric_transform.h"
 #include "layers/paint_bucket_tokens.h"
 #include "layers/place_file.h"
+#include "layers/scale_floater.h"
 #include "layers/selection_commands.h"
 #include "layers/selection_floating.h"
 #include "layers/selection_save_load.h"
@@ -235,6 +237,8 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_cmd_place,
     script_cmd_view_mask,
     script_resize_image,
+    script_cmd_scale_selection,
+    script_cmd_set_duplicate_transform,
     script_cmd_revert,
     script_printable_colors_only,
     script_sub_tool,

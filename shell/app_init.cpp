@@ -39,8 +39,10 @@
 #include "layers/magic_wand.h"
 #include "layers/mask_generation.h"
 #include "layers/mask_records.h"
+#include "layers/numeric_transform.h"
 #include "layers/paint_bucket.h"
 #include "layers/row_compositor.h"
+#include "layers/scale_floater.h"
 #include "layers/selection_commands.h"
 #include "layers/selection_floating.h"
 #include "layers/selection_save_load.h"
@@ -237,6 +239,8 @@ bool app_init_open_files()
     bind_adjust_colors_commands();
     bind_area_fill_commands();
     bind_paint_bucket_commands();
+    bind_scale_floater_commands();
+    bind_numeric_transform_commands();
     // Whatever command still finds no routine says so instead of doing nothing.
     set_command_not_available_hook(alert_command_not_available);
     // 4 to 6.
