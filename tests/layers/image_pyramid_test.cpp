@@ -222,6 +222,18 @@ TEST_F(PyramidTest, TrilinearSamplingMixesNeighbouringLevels)
     release_image_pyramid(pyramid);
 }
 
+// A level count past ten is no pyramid of ours: nothing is sampled or loaded.
+TEST_F(PyramidTest, MoreThanTenLevelsAreRefused)
+{
+    ImagePyramid* pyramid = pyramid_of({layer(8, 8, 0x00123456)});
+    pyramid->count = kPyramidMaxLevels + 1;
+    EXPECT_EQ(sample_pyramid_trilinear(pyramid, 0, 0, 0), 0xFF000000u);
+    EXPECT_FALSE(load_pyramid_level(pyramid, kPyramidMaxLevels));
+    pyramid->count = 1;
+    EXPECT_EQ(sample_pyramid_trilinear(pyramid, 0x8000, 0x8000, 0), 0x00123456u);
+    release_image_pyramid(pyramid);
+}
+
 TEST_F(PyramidTest, RendersAtAResolutionAndRefusesNone)
 {
     ImagePyramid* pyramid = pyramid_of({layer(100, 200, 0x00204080), layer(50, 100, 0x00204080)});

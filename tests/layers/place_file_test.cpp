@@ -299,6 +299,22 @@ TEST_F(PlaceIntoDocument, PlacingWithAPyramidSamplesItsLevelZero)
     EXPECT_EQ(recorded_.got[11], 1);
 }
 
+// A transform whose rectangle leaves 16 bits makes no floater: the
+// out-of-memory alert, the picture freed, the document as it was.
+TEST_F(PlaceIntoDocument, ARectanglePast16BitsPlacesNothingAndAlerts)
+{
+    clear_alert_log();
+    FloaterTransform far = identity_at(32000, 0);
+    far.forwards_xx = 0x640000; // 100 times: 600 pixels from x 32000
+    far.backwards_xx = OktFixDiv(0x10000, far.forwards_xx);
+    const uint8_t path[] = "\x01p";
+    EXPECT_FALSE(place_picture_into_document(far, picture(), false, false, path));
+    EXPECT_EQ(front(), nullptr);
+    ASSERT_EQ(alert_log().size(), 1u);
+    EXPECT_EQ(alert_log()[0].index, 11);
+    EXPECT_TRUE(recorded_.got.empty());
+}
+
 TEST_F(PlaceIntoDocument, TheTransformPutsThePicturesCornerAtTheFrameCorner)
 {
     FloaterTransform transform{};
