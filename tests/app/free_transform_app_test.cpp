@@ -1,12 +1,13 @@
 // Free Transform in a person's hands: a new layer filled with one colour is
 // taken into Free Transform from the layer adjuster's context menu, its
 // bottom-right corner handle dragged in (a scale), its bottom handle dragged
-// with Ctrl (a skew) and its top-left corner dragged with Ctrl a quarter
-// turn (a rotation); Commit Transform from the same menu, then Undo and Redo
-// by their keys. After each step the screen must show the layer's colour
-// inside the quadrilateral the handles' maths predicts (the filled source
-// mapped by the affine map the drags made, worked out here in real numbers)
-// and the paper outside it.
+// with Ctrl (a skew) and its top-left corner dragged with Ctrl about its
+// centre (a rotation); Set Transform with the angle 90 typed into its dialog;
+// Commit Transform from the same menu, then Undo and Redo by their keys.
+// After each step the screen must show the layer's colour inside the
+// quadrilateral the handles' maths predicts (the filled source mapped by the
+// affine map the drags made, worked out here in real numbers) and the paper
+// outside it.
 #include <array>
 #include <cmath>
 
@@ -27,6 +28,29 @@ struct Affine {
     }
 };
 
+// The map with its angle replaced as the Set Transform dialog does it: the
+// forward matrix taken apart into two scales, an angle and a slant (the
+// angle of the image of the x axis, negated), put together again with
+// `degrees`, and moved so that the source point (sx, sy) stays where it was.
+Affine with_angle(const Affine& m, double degrees, double sx, double sy)
+{
+    const double h = std::hypot(m.xx, m.yx);
+    const double v = (m.xx * m.yy - m.xy * m.yx) / h;
+    const double slant = std::atan2(m.yy, m.xy) - std::atan2(m.yx, m.xx) - M_PI / 2;
+    const double a = -degrees * M_PI / 180.0;
+    const double b = a + slant + M_PI / 2;
+    Affine out;
+    out.xx = h * std::cos(a);
+    out.yx = h * std::sin(a);
+    out.xy = v * std::cos(b) / std::cos(slant);
+    out.yy = v * std::sin(b) / std::cos(slant);
+    // With its destination still 0, `after` is the new matrix's part alone.
+    const auto before = m.map(sx, sy), after = out.map(sx, sy);
+    out.dest_x = before[0] - after[0];
+    out.dest_y = before[1] - after[1];
+    return out;
+}
+
 class FreeTransformApp : public ContextMenuProgram {
   protected:
     static constexpr int kWidth = 400, kHeight = 300;
@@ -35,9 +59,9 @@ class FreeTransformApp : public ContextMenuProgram {
     static constexpr size_t kLayersTitle = 6;
     static constexpr int kNewLayer = 1;
     // The layer adjuster (tool 2) and its context menu: 1 Free Transform,
-    // 3 Commit Transform.
+    // 2 Set Transform, 3 Commit Transform.
     static constexpr int kLayerAdjusterTool = 2;
-    static constexpr int kFreeTransform = 1, kCommitTransform = 3;
+    static constexpr int kFreeTransform = 1, kSetTransform = 2, kCommitTransform = 3;
     // Pixels this close to an edge of the quadrilateral, or to a handle's
     // square, are not checked (sampling and the XOR squares).
     static constexpr double kEdgeSlack = 2.5;
@@ -213,41 +237,56 @@ TEST_F(FreeTransformApp, ScaleSkewAndRotateByTheHandlesThenCommitUndoAndRedo)
     m.xy = 40.0 / kHeight;
     ASSERT_TRUE(shows(canvas, m, fill, "after the side drag with Ctrl"));
 
-    // Ctrl on the top-left corner, from (1, 1) a quarter turn back about the
-    // centre (120, 75) of the layer's bounds (0, 0)-(240, 150): to (46, 194).
-    from = at(1, 1);
-    to = at(46, 194);
+    // Ctrl on the top-left corner, from (2, 1) to (104, 7): a turn about the
+    // centre (120, 75) of the layer's bounds (0, 0)-(240, 150) by the angle
+    // between the two pointers seen from it (about 45 degrees clockwise).
+    from = at(2, 1);
+    to = at(104, 7);
     ctrl_drag(from[0], from[1], to[0], to[1]);
     const Affine skewed = m;
-    // A turn by -90 degrees about c: (x, y) -> (c.x + (y - c.y), c.y - (x - c.x)).
     const double cx = 120, cy = 75;
+    const double theta = std::atan2(7 - cy, 104 - cx) - std::atan2(1 - cy, 2 - cx);
+    const double c = std::cos(theta), sn = std::sin(theta);
     Affine turned;
-    turned.xx = skewed.yx;
-    turned.xy = skewed.yy;
-    turned.yx = -skewed.xx;
-    turned.yy = -skewed.xy;
-    turned.dest_x = cx + (skewed.dest_y - cy);
-    turned.dest_y = cy - (skewed.dest_x - cx);
+    turned.xx = c * skewed.xx - sn * skewed.yx;
+    turned.yx = sn * skewed.xx + c * skewed.yx;
+    turned.xy = c * skewed.xy - sn * skewed.yy;
+    turned.yy = sn * skewed.xy + c * skewed.yy;
+    turned.dest_x = cx + c * (skewed.dest_x - cx) - sn * (skewed.dest_y - cy);
+    turned.dest_y = cy + sn * (skewed.dest_x - cx) + c * (skewed.dest_y - cy);
     ASSERT_TRUE(shows(canvas, turned, fill, "after the corner drag with Ctrl"));
     EXPECT_EQ(blended(canvas, fill), 0) << "the pending transform samples the nearest pixel";
+
+    // Set Transform from the context menu: Tab twice to the angle, 90 typed
+    // and OK. The floater keeps its scales and slant, takes the angle 90
+    // (counter-clockwise on the screen), and the source's centre stays in
+    // place.
+    const Shot before_dialog = settled();
+    ASSERT_TRUE(adjuster_item(canvas, 300, 250, kSetTransform)) << "no context menu";
+    ASSERT_TRUE(wait_until([&] { return settled() != before_dialog; }, 10)) << "no Set Transform dialog";
+    key(frame_, XK_Tab);
+    key(frame_, XK_Tab);
+    type_text(frame_, "90");
+    key(frame_, XK_Return);
+    const Affine angled = with_angle(turned, 90.0, kWidth / 2.0, kHeight / 2.0);
+    ASSERT_TRUE(shows(canvas, angled, fill, "after Set Transform angle 90"));
 
     // Commit Transform from the context menu, clicked on the paper: the
     // same picture, now a plain layer.
     ASSERT_TRUE(adjuster_item(canvas, 300, 250, kCommitTransform)) << "no context menu";
-    ASSERT_TRUE(shows(canvas, turned, fill, "after Commit Transform"));
+    ASSERT_TRUE(shows(canvas, angled, fill, "after Commit Transform"));
 
-    // Undo takes back the commit, then the turn (so the commit was a step of
-    // its own); Redo brings both again. The
-    // black layer under the Edit menu would pass for its highlight, so Undo
-    // and Redo go by their keys.
+    // Undo takes back the commit, then the angle (so the commit was a step
+    // of its own); Redo brings both again. The black layer under the Edit
+    // menu would pass for its highlight, so Undo and Redo go by their keys.
     command_key(frame_, XK_z);
-    EXPECT_TRUE(shows(canvas, turned, fill, "after undoing the commit"));
+    EXPECT_TRUE(shows(canvas, angled, fill, "after undoing the commit"));
     command_key(frame_, XK_z);
-    EXPECT_TRUE(shows(canvas, skewed, fill, "after undoing the turn"));
+    EXPECT_TRUE(shows(canvas, turned, fill, "after undoing the angle"));
     command_key(frame_, XK_y);
-    EXPECT_TRUE(shows(canvas, turned, fill, "after redoing the turn"));
+    EXPECT_TRUE(shows(canvas, angled, fill, "after redoing the angle"));
     command_key(frame_, XK_y);
-    EXPECT_TRUE(shows(canvas, turned, fill, "after redoing the commit"));
+    EXPECT_TRUE(shows(canvas, angled, fill, "after redoing the commit"));
     EXPECT_EQ(read_text(log_).find("alert"), std::string::npos) << read_text(log_);
 }
 
