@@ -3,8 +3,9 @@
 // bottom-right corner handle dragged in (a scale), its bottom handle dragged
 // with Ctrl (a skew) and its top-left corner dragged with Ctrl about its
 // centre (a rotation); Set Transform with the angle 90 typed into its dialog;
-// Commit Transform from the same menu, then Undo and Redo by their keys.
-// After each step the screen must show the layer's colour inside the
+// the handles shown on the turned layer against a golden picture; Commit
+// Transform from the same menu, then Undo and Redo by their keys. After each
+// step the screen must show the layer's colour inside the
 // quadrilateral the handles' maths predicts (the filled source mapped by the
 // affine map the drags made, worked out here in real numbers) and the paper
 // outside it.
@@ -270,6 +271,25 @@ TEST_F(FreeTransformApp, ScaleSkewAndRotateByTheHandlesThenCommitUndoAndRedo)
     key(frame_, XK_Return);
     const Affine angled = with_angle(turned, 90.0, kWidth / 2.0, kHeight / 2.0);
     ASSERT_TRUE(shows(canvas, angled, fill, "after Set Transform angle 90"));
+
+    // Ctrl+Shift+H shows the handles: eight XOR squares on the corners and
+    // side middles of the turned source, the canvas against a golden picture
+    // (looked at); pressed again, it hides them.
+    const Shot before_handles = settled();
+    const auto toggle_handles = [&] {
+        hold_key(XK_Shift_L, true);
+        command_key(frame_, XK_h);
+        hold_key(XK_Shift_L, false);
+    };
+    toggle_handles();
+    ASSERT_TRUE(wait_until([&] { return settled() != before_handles; }, 10)) << "no handles showed";
+    const Shot with_handles = part(settled(), canvas);
+    palette_app::expect_golden(
+        std::vector<unsigned long>(with_handles.pixels.begin(), with_handles.pixels.end()),
+        palette_app::Box{canvas.left, canvas.top, kWidth, kHeight}, "free_transform_handles.ppm");
+    toggle_handles();
+    ASSERT_TRUE(wait_until([&] { return part(settled(), canvas) == part(before_handles, canvas); }, 10))
+        << "the handles did not go";
 
     // Commit Transform from the context menu, clicked on the paper: the
     // same picture, now a plain layer.
