@@ -16,6 +16,7 @@
 #include "raster/undo/undo_engine.h"
 #include "raster/undo/undo_record.h"
 #include "tests/layers/selection_fixture.h"
+#include "tests/shell/pointer_path_hook.h"
 #include "tests/shell/view_navigation_fixture.h"
 #include "toolkit/be_io.h"
 
@@ -264,33 +265,6 @@ TEST(TransformSkewStep, EmptySourceCornerAndSingularMatrixAreRefused)
 
 // ---- Whole drags in a window
 
-OktPoint handle_global(OktPoint local)
-{
-    return OktPoint{int16_t(local.v + NavigationTest::kWindowAt.v),
-                    int16_t(local.h + NavigationTest::kWindowAt.h)};
-}
-
-// Posts the next point of `path` each time the drag waits with the button
-// down, then the release at the last one.
-struct HandlePathHook {
-    static OktIdleAnswer run()
-    {
-        if (next < path.size()) {
-            const OktPoint g = handle_global(path[next++]);
-            OktHeadlessPostMove(g.h, g.v);
-        } else if (!released) {
-            released = true;
-            const OktPoint g = handle_global(path.empty() ? OktPoint{} : path.back());
-            OktHeadlessPostMouse(g.h, g.v, 1, false);
-        }
-        return ++calls < 1000 ? kOktIdleContinue : kOktIdleStop;
-    }
-    static inline std::vector<OktPoint> path;
-    static inline size_t next = 0;
-    static inline bool released = false;
-    static inline int calls = 0;
-};
-
 class TransformHandleDrag : public NavigationTest {
   protected:
     void SetUp() override
@@ -339,13 +313,10 @@ class TransformHandleDrag : public NavigationTest {
     // A press at `from` with the modifiers, the moves of `path`, the release.
     bool drag(OktPoint from, std::vector<OktPoint> path, uint16_t modifiers = 0)
     {
-        HandlePathHook::path = std::move(path);
-        HandlePathHook::next = 0;
-        HandlePathHook::released = false;
-        HandlePathHook::calls = 0;
+        PointerPathHook::start(std::move(path));
         OktEventRecord down = press(from);
         down.modifiers = uint16_t(down.modifiers | modifiers);
-        OktHeadlessSetIdleHook(&HandlePathHook::run);
+        OktHeadlessSetIdleHook(&PointerPathHook::run);
         int16_t out = -1;
         const bool hit = transform_handle_hit(&down, &out);
         OktHeadlessSetIdleHook(nullptr);
