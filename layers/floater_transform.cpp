@@ -40,7 +40,8 @@ FloaterTransform identity_floater_transform(int32_t x, int32_t y)
 
 void update_backwards_matrix(FloaterTransform* t)
 {
-    const OktFixed det = OktFixMul(t->forwards_xx, t->forwards_yy) - OktFixMul(t->forwards_xy, t->forwards_yx);
+    const OktFixed det =
+        OktFixMul(t->forwards_xx, t->forwards_yy) - OktFixMul(t->forwards_xy, t->forwards_yx);
     t->backwards_xx = OktFixDiv(t->forwards_yy, det);
     t->backwards_xy = -OktFixDiv(t->forwards_xy, det);
     t->backwards_yx = -OktFixDiv(t->forwards_yx, det);
@@ -116,7 +117,8 @@ bool transform_real_to_fixed(double value, int32_t* out)
     return true;
 }
 
-int16_t choose_pyramid_level(const FloaterTransform& transform, int16_t level_count, FloaterTransform* working)
+int16_t choose_pyramid_level(const FloaterTransform& transform, int16_t level_count,
+                             FloaterTransform* working)
 {
     FloaterTransform w = transform;
     int64_t fx = fixed_hypot(w.forwards_xx, w.forwards_yx);

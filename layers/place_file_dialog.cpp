@@ -166,7 +166,8 @@ PlaceEnd place_dialog_event(PlaceDialog& d, OktEventRecord& event, OktPoint* poi
         return PlaceEnd::Placed;
     }
     if (!is_modal_page_event(event))
-        return modal_event_dispatch(&event, d.dialog, nullptr, nullptr) ? PlaceEnd::Going : PlaceEnd::Cancelled;
+        return modal_event_dispatch(&event, d.dialog, nullptr, nullptr) ? PlaceEnd::Going
+                                                                        : PlaceEnd::Cancelled;
     const int16_t item = modal_dialog_item_hit(d.dialog, &event);
     switch (item) {
     case kItemOk: {
@@ -258,8 +259,8 @@ bool place_file_command(DocumentRecord* picture, const uint8_t* path)
     const OktPoint top_left = picture_window_to_picture_point(*document, OktPoint{content.top, content.left});
     const OktPoint bottom_right =
         picture_window_to_picture_point(*document, OktPoint{content.bottom, content.right});
-    d.sx = d.sy = place_initial_scale(bottom_right.h - top_left.h, bottom_right.v - top_left.v, picture->width,
-                                      picture->height);
+    d.sx = d.sy = place_initial_scale(bottom_right.h - top_left.h, bottom_right.v - top_left.v,
+                                      picture->width, picture->height);
     d.compute_frame();
 
     OktInitCursor();

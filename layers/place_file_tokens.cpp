@@ -30,12 +30,18 @@ struct PlaceField {
     int32_t FloaterTransform::*member;
 };
 constexpr PlaceField kPlaceFields[12] = {
-    {"source_x", &FloaterTransform::source_x},         {"source_y", &FloaterTransform::source_y},
-    {"forwards_xx", &FloaterTransform::forwards_xx},   {"forwards_xy", &FloaterTransform::forwards_xy},
-    {"forwards_yx", &FloaterTransform::forwards_yx},   {"forwards_yy", &FloaterTransform::forwards_yy},
-    {"backwards_xx", &FloaterTransform::backwards_xx}, {"backwards_xy", &FloaterTransform::backwards_xy},
-    {"backwards_yx", &FloaterTransform::backwards_yx}, {"backwards_yy", &FloaterTransform::backwards_yy},
-    {"dest_x", &FloaterTransform::dest_x},             {"dest_y", &FloaterTransform::dest_y},
+    {"source_x", &FloaterTransform::source_x},
+    {"source_y", &FloaterTransform::source_y},
+    {"forwards_xx", &FloaterTransform::forwards_xx},
+    {"forwards_xy", &FloaterTransform::forwards_xy},
+    {"forwards_yx", &FloaterTransform::forwards_yx},
+    {"forwards_yy", &FloaterTransform::forwards_yy},
+    {"backwards_xx", &FloaterTransform::backwards_xx},
+    {"backwards_xy", &FloaterTransform::backwards_xy},
+    {"backwards_yx", &FloaterTransform::backwards_yx},
+    {"backwards_yy", &FloaterTransform::backwards_yy},
+    {"dest_x", &FloaterTransform::dest_x},
+    {"dest_y", &FloaterTransform::dest_y},
 };
 // Which values each of the three text lines carries.
 constexpr int kPlaceLineStarts[4] = {0, 4, 8, 12};

@@ -63,10 +63,12 @@ uint32_t affine_vector_mix(uint32_t a, uint32_t b, uint32_t c, uint32_t d, int32
     const __m128i vc = _mm_cvtepu8_epi32(_mm_cvtsi32_si128(int(c)));
     const __m128i vd = _mm_cvtepu8_epi32(_mm_cvtsi32_si128(int(d)));
     const __m128i vfy = _mm_set1_epi32(fy), vfx = _mm_set1_epi32(fx);
-    const __m128i left = _mm_add_epi32(
-        _mm_slli_epi32(va, 6), _mm_srai_epi32(_mm_mullo_epi32(_mm_slli_epi32(_mm_sub_epi32(vc, va), 7), vfy), 16));
-    const __m128i right = _mm_add_epi32(
-        _mm_slli_epi32(vb, 6), _mm_srai_epi32(_mm_mullo_epi32(_mm_slli_epi32(_mm_sub_epi32(vd, vb), 7), vfy), 16));
+    const __m128i left =
+        _mm_add_epi32(_mm_slli_epi32(va, 6),
+                      _mm_srai_epi32(_mm_mullo_epi32(_mm_slli_epi32(_mm_sub_epi32(vc, va), 7), vfy), 16));
+    const __m128i right =
+        _mm_add_epi32(_mm_slli_epi32(vb, 6),
+                      _mm_srai_epi32(_mm_mullo_epi32(_mm_slli_epi32(_mm_sub_epi32(vd, vb), 7), vfy), 16));
     __m128i mixed = _mm_add_epi32(_mm_srai_epi32(left, 1),
                                   _mm_srai_epi32(_mm_mullo_epi32(_mm_sub_epi32(right, left), vfx), 16));
     mixed = _mm_srai_epi32(mixed, 5);
