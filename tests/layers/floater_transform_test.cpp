@@ -102,8 +102,9 @@ TEST(FloaterTransformMap, RealsConvertOnlyInsideTheFixedRange)
     } cases[] = {
         {1.5, true, 0x18000},
         {0.0, true, 0},
-        {-0.5, true, -32767}, // x 65536 + 0.5, toward zero
-        {-32768.0, true, -2147483647},
+        {-0.5, true, -32768}, // floor(x 65536 + 0.5)
+        {-1e-6, true, 0},
+        {-32768.0, true, std::numeric_limits<int32_t>::min()},
         {32767.99998, true, 0x7FFFFFFF},
         {32768.0, false, 0},
         {-32768.5, false, 0},
@@ -128,7 +129,7 @@ TEST(FloaterTransformMap, PyramidLevelIsTheSmallestStillAsLargeAsTheOutput)
         {0.30, 10, 1, 0.60}, // 30 % samples the half-size level at 60 %
         {1.20, 10, 0, 1.20}, // enlargements sample level 0
         {0.50, 10, 0, 0.50}, // already in [0.5, 1) at level 0
-        {0.10, 2, 0, 0.10}, // the walk stops at the last level and steps back
+        {0.10, 2, 0, 0.10},  // the walk stops at the last level and steps back
         {0.10, 10, 3, 0.80},
     };
     for (const auto& c : cases) {
@@ -312,15 +313,17 @@ TEST_F(FloaterTransformDocument, FreeTransformLeavesGroupsShapesAndTransformedFl
 TEST_F(FloaterTransformDocument, TurnedFortyFiveDegreesLeavesTransparentCorners)
 {
     FloaterRecord* f = add_floater(OktRect{100, 100, 200, 200});
-    FloaterRecord* t =
-        new_transformed_floater(f, nullptr, turned(45, 150 << 16, 150 << 16), 0, 0);
+    FloaterRecord* t = new_transformed_floater(f, nullptr, turned(45, 150 << 16, 150 << 16), 0, 0);
     ASSERT_NE(t, nullptr);
     // The 100-pixel square turned about its centre: about 141 pixels across.
     EXPECT_NEAR(t->bounds.right - t->bounds.left, 142, 1);
     EXPECT_NEAR(t->bounds.bottom - t->bounds.top, 142, 1);
     const OktRect b = t->bounds;
-    for (const auto& [x, y] : {std::pair{b.left, b.top}, {b.right - 1, b.top}, {b.left, b.bottom - 1},
-                               {b.right - 1, b.bottom - 1}, {b.left + 10, b.top + 10}})
+    for (const auto& [x, y] : {std::pair{b.left, b.top},
+                               {b.right - 1, b.top},
+                               {b.left, b.bottom - 1},
+                               {b.right - 1, b.bottom - 1},
+                               {b.left + 10, b.top + 10}})
         EXPECT_EQ(at(t, x, y), kTransparent) << x << "," << y;
     EXPECT_EQ(at(t, 150, 150), kInk);
     EXPECT_EQ(at(t, 150, b.top + 3), kInk); // the turned corner reaches the top edge
@@ -420,7 +423,8 @@ TEST_F(FloaterTransformDocument, PyramidFloatersSampleTheChosenLevel)
     EXPECT_EQ(small->transform_kind, kTransformPyramid);
     // 0.3 is 19661 / 65536: 500 pixels reach 150.0015, rounded up.
     EXPECT_TRUE(same_rect(small->bounds, OktRect{0, 0, 151, 151}))
-        << small->bounds.top << " " << small->bounds.left << " " << small->bounds.bottom << " " << small->bounds.right;
+        << small->bounds.top << " " << small->bounds.left << " " << small->bounds.bottom << " "
+        << small->bounds.right;
     EXPECT_EQ(at(small, 75, 75), 0x00102030u);
     FloaterRecord* large = new_transformed_floater(nullptr, pyramid, turned(0, 0, 0, 1.2), 0, 0);
     ASSERT_NE(large, nullptr);

@@ -53,9 +53,10 @@ TEST_F(AffineRows, MatchThePointSamplersOnEveryWalk)
                 ASSERT_TRUE(sample_affine_row(picture_, kPlaneColor, w.u, w.v, w.du, w.dv, w.count,
                                               interpolation, row.data()));
                 for (int32_t i = 0; i < w.count; ++i) {
-                    const uint32_t want = expected(w.u + int64_t(i) * w.du, w.v + int64_t(i) * w.dv, interpolation);
-                    ASSERT_EQ(row[size_t(i)], want)
-                        << w.name << " at " << i << ", interpolation " << interpolation << ", vector " << vector;
+                    const uint32_t want =
+                        expected(w.u + int64_t(i) * w.du, w.v + int64_t(i) * w.dv, interpolation);
+                    ASSERT_EQ(row[size_t(i)], want) << w.name << " at " << i << ", interpolation "
+                                                    << interpolation << ", vector " << vector;
                 }
             }
     }
@@ -68,7 +69,8 @@ TEST_F(AffineRows, WalksBeyondThirtyTwoBitsStayOutside)
     make_random(50, 50);
     picture_->color_plane.fill = 0x12345678;
     std::vector<uint32_t> row(64, 0);
-    ASSERT_TRUE(sample_affine_row(picture_, kPlaneColor, int64_t(0x7FFF0000), 0, 0x40000000, 0, 64, 1, row.data()));
+    ASSERT_TRUE(
+        sample_affine_row(picture_, kPlaneColor, int64_t(0x7FFF0000), 0, 0x40000000, 0, 64, 1, row.data()));
     for (const uint32_t pixel : row)
         EXPECT_EQ(pixel, 0x12345678u);
 }
