@@ -19,11 +19,11 @@ TEST_P(FloaterTransformTokenText, ParsesToTheBytesAndPrintsBack)
     expect_text_round_trip(GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, FloaterTransformTokenText,
-                         testing::Values(TextCase{"Free", "free_transform", "00B8 0000 00000008", "free_transform\n"},
-                                         TextCase{"Commit", "commit_transform", "00B9 0000 00000008",
-                                                  "commit_transform\n"}),
-                         recorder_test::text_case_name);
+INSTANTIATE_TEST_SUITE_P(
+    Lines, FloaterTransformTokenText,
+    testing::Values(TextCase{"Free", "free_transform", "00B8 0000 00000008", "free_transform\n"},
+                    TextCase{"Commit", "commit_transform", "00B9 0000 00000008", "commit_transform\n"}),
+    recorder_test::text_case_name);
 
 // retain 1, interpolation 1, source (0, 0), forwards (1.5, -0.5; 0.25, 2),
 // backwards (0.5, 0.125; -0.0625, 0.375), dest (10, -20.5).
@@ -68,9 +68,10 @@ TEST_F(FloaterTransformTokens, SetTransformRefusesBadValuesAndLines)
 // A token of any other length is refused by every operation.
 TEST_F(FloaterTransformTokens, DamagedLengthsAreRefused)
 {
-    for (const char* stored : {"00B7 0000 0000003A 0001 0001 00000000 00000000 00000000 00000000 00000000 "
-                               "00000000 00000000 00000000 00000000 00000000 00000000 0000",
-                               "00B7 0000 00000008", "00B8 0000 0000000A 0000", "00B9 0000 0000000C 00000000"})
+    for (const char* stored :
+         {"00B7 0000 0000003A 0001 0001 00000000 00000000 00000000 00000000 00000000 "
+          "00000000 00000000 00000000 00000000 00000000 00000000 0000",
+          "00B7 0000 00000008", "00B8 0000 0000000A 0000", "00B9 0000 0000000C 00000000"})
         for (const ScriptOp op : {kScriptOpPrintText, kScriptOpExecute, kScriptOpDescribe})
             EXPECT_EQ(run(op, hex(stored)), 0) << stored << " op " << op;
 }

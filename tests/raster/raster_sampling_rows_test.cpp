@@ -44,6 +44,8 @@ TEST_F(AffineRows, MatchThePointSamplersOnEveryWalk)
         {"along the last column and row", (599 << 16) + 0xC000, 0, 0, 0x10000, 520},
         {"reduced to a third", -100 << 16, 250 << 16, 3 << 16, 123, 300},
         {"half-pixel phases", 0x8000, 0x8000, 0x8001, 0x7FFF, 900},
+        {"creeping in from just left of the picture", -0x4000, 100 << 16, 0x1000, 0x10, 60},
+        {"inside one tile, still", 3 << 16, 4 << 16, 0, 0, 10},
     };
     for (const bool vector : {true, false}) {
         PinnedFormula pin(vector);
