@@ -129,7 +129,8 @@ void BM_SimplestInverseLoop(benchmark::State& state)
                         for (int shift = 0; shift < 32; shift += 8) {
                             const auto b = [shift](uint32_t w) { return double((w >> shift) & 0xFF); };
                             const double top = b(p[0]) + (b(p[1]) - b(p[0])) * fu;
-                            const double bottom = b(p[kSourceWidth]) + (b(p[kSourceWidth + 1]) - b(p[kSourceWidth])) * fu;
+                            const double bottom =
+                                b(p[kSourceWidth]) + (b(p[kSourceWidth + 1]) - b(p[kSourceWidth])) * fu;
                             pixel |= uint32_t(top + (bottom - top) * fv + 0.5) << shift;
                         }
                     }

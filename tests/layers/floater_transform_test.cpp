@@ -400,6 +400,54 @@ TEST_F(FloaterTransformDocument, CommitRefusesFloatersWithoutAPendingTransform)
     EXPECT_TRUE(current_floater_has_pending_transform());
 }
 
+// Free, commit, undo, redo and dropped steps in many orders: the source is
+// held by each holder once and by nothing else (the document, freed at the
+// end with its undo and redo records, frees it with its last holder).
+TEST_F(FloaterTransformDocument, SourcesAreHeldOnceByEachHolderInEveryOrder)
+{
+    const struct {
+        const char* ops; // F free, C commit, U undo, R redo, D undo and drop the step
+        int16_t use_count;
+        char current; // 'F' the source, 'T' the transformed floater, 'C' the committed copy
+    } cases[] = {
+        {"F", 2, 'T'},    {"FC", 2, 'C'},     {"FU", 2, 'F'},    {"FUR", 2, 'T'},   {"FCU", 2, 'T'},
+        {"FCUU", 2, 'F'}, {"FCUURR", 2, 'C'}, {"FUF", 2, 'T'},   {"FCUUF", 2, 'T'}, {"FD", 1, 'F'},
+        {"FCD", 2, 'T'},  {"FCDD", 1, 'F'},   {"FCUDF", 2, 'T'}, {"FCC", 2, 'C'},
+    };
+    for (const auto& c : cases) {
+        TearDown();
+        SetUp();
+        FloaterRecord* f = add_floater(OktRect{20, 20, 60, 80});
+        FloaterRecord* t = nullptr;
+        FloaterRecord* committed = nullptr;
+        for (const char* op = c.ops; *op != 0; ++op) {
+            switch (*op) {
+            case 'F':
+                free_transform_command();
+                t = document_->current_floater;
+                break;
+            case 'C':
+                (void)commit_floater_transform(document_->current_floater);
+                committed = document_->current_floater;
+                break;
+            case 'U':
+                ASSERT_TRUE(undo_perform(0)) << c.ops;
+                break;
+            case 'R':
+                ASSERT_TRUE(redo_perform()) << c.ops;
+                break;
+            case 'D':
+                ASSERT_TRUE(undo_perform(1)) << c.ops;
+                break;
+            }
+        }
+        EXPECT_EQ(f->use_count, c.use_count) << c.ops;
+        const FloaterRecord* want = c.current == 'F' ? f : c.current == 'T' ? t : committed;
+        EXPECT_EQ(stack(), (std::vector<FloaterRecord*>{const_cast<FloaterRecord*>(want)})) << c.ops;
+        EXPECT_EQ(at(const_cast<FloaterRecord*>(want), 50, 40), kInk) << c.ops;
+    }
+}
+
 // A pyramid-backed floater samples the level the scale asks for.
 TEST_F(FloaterTransformDocument, PyramidFloatersSampleTheChosenLevel)
 {
