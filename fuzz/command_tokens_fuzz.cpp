@@ -31,6 +31,7 @@ constexpr int16_t kTokens[] = {
     51,  52,  116, 117, 266, // the paint bucket's options and clicks
     88,  75,  14,            // its limit, seed_fill_data, the rectangle fill
     183, 184, 185,           // set_transform, free_transform, commit_transform
+    179,                     // place
 };
 // Tokens whose text form moves by one unit each time it is read again (a
 // value stored as x x 65536 + 0.5 truncated toward zero: a printed negative
@@ -46,12 +47,13 @@ bool is_drifting(int16_t id)
     return false;
 }
 
-// The paint bucket's and free transform's tokens are played as well: with no
-// document open they only set the bucket's settings or do nothing, and a
-// damaged or out-of-range one is refused. (set_transform's text spans three
-// lines, which the line-by-line import here cannot give it: its first line
-// is parsed and refused; its tokens are printed, described and played.)
-constexpr int16_t kPlayedTokens[] = {51, 52, 116, 117, 266, 88, 75, 14, 183, 184, 185};
+// The paint bucket's, free transform's and place's tokens are played as
+// well: with no document open they only set the bucket's settings or do
+// nothing, and a damaged or out-of-range one is refused. (set_transform's
+// text spans three lines, which the line-by-line import here cannot give
+// it: its first line is parsed and refused; its tokens are printed,
+// described and played.)
+constexpr int16_t kPlayedTokens[] = {51, 52, 116, 117, 266, 88, 75, 14, 183, 184, 185, 179};
 
 bool is_played(int16_t id)
 {

@@ -15,6 +15,7 @@
 #include "script/text_form_export.h"
 #include "script/text_form_import.h"
 #include "script/token_payload.h"
+#include "shell/front_document.h"
 #include "toolkit/recorded_paths.h"
 
 namespace {
@@ -156,6 +157,9 @@ bool print_place(const PlaceFields& fields)
 // as a picture and placed; nothing when it cannot be found or opened.
 void place_file_from_script(const PlaceFields& fields)
 {
+    // Without a document to place into, no file is even opened.
+    if (front_document() == nullptr)
+        return;
     int16_t volume = 0;
     int32_t folder = 0;
     recorded_path_folder(&volume, &folder);
