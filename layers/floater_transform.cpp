@@ -107,13 +107,12 @@ bool transform_real_to_fixed(double value, int32_t* out)
 {
     if (!std::isfinite(value) || value < -32768.0 || value >= 32768.0)
         return false;
-    const double scaled = value * 65536.0 + 0.5;
-    // Truncation toward zero, as the conversion of the recorded values.
-    const double truncated = std::trunc(scaled);
-    if (truncated > double(std::numeric_limits<int32_t>::max()) ||
-        truncated < double(std::numeric_limits<int32_t>::min()))
+    // Rounded half up, as the text parser rounds, so printed values read back the same.
+    const double rounded = std::floor(value * 65536.0 + 0.5);
+    if (rounded > double(std::numeric_limits<int32_t>::max()) ||
+        rounded < double(std::numeric_limits<int32_t>::min()))
         return false;
-    *out = int32_t(truncated);
+    *out = int32_t(rounded);
     return true;
 }
 
