@@ -1,6 +1,7 @@
 // fuzz/command_tokens_fuzz.cpp: the tokens of the commands listed in
 // kTokens below (resize, colour overlay, clone source, the colour commands
-// the magic wand's, the paint bucket's and free transform's) from a damaged or hostile script, in
+// the magic wand's, the paint bucket's and free transform's) from a damaged
+// or hostile script, in
 // token and in text form: a handler never reads past its token, a damaged token
 // is refused, and the
 // text form reads back: what a text imports as prints, and importing that
@@ -134,8 +135,8 @@ const FuzzTokenForms kForms{
                                                   "magic_wand_options",
                                                   "magic_wand_down", //
                                                   "free_transform",
-                                                  "commit_transform",
-                                                  "set_transform", //
+                                                  "commit_transform", //
+                                                  "set_transform",    //
                                               });
         });
     },
