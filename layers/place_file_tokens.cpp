@@ -12,6 +12,7 @@
 #include "platform/okt_files.h"
 #include "script/recording.h"
 #include "script/session.h"
+#include "script/text_form_describe.h"
 #include "script/text_form_export.h"
 #include "script/text_form_import.h"
 #include "script/token_payload.h"
@@ -21,6 +22,7 @@
 namespace {
 
 constexpr uint16_t kPlaceRegistration = 0x0002;
+constexpr int16_t kPlaceLabelPath = 93; // "File name"
 // The payload before the path: two words and twelve 16.16 values.
 constexpr int32_t kPlaceFixedPayload = kPlaceTokenFixedBytes - kScriptTokenHeaderSize;
 constexpr int32_t kPlacePayloadMax = kPlaceFixedPayload + 256;
@@ -68,11 +70,14 @@ bool put_place_token(Session* session, const PlaceFields& fields)
 
 // The fields of a whole token: the path's length byte and its pad fill the
 // rest of the payload exactly, so the path never reaches past the token.
-bool read_place_fields(Session* session, const ScriptToken& header, PlaceFields* fields)
+bool read_place_fields(Session* session, const ScriptToken& header, PlaceFields* fields,
+                       int32_t* position = nullptr)
 {
     ScriptTokenPayload<kPlacePayloadMax> payload;
     if (!payload.read(session, header) || payload.size < kPlaceFixedPayload + 2)
         return false;
+    if (position != nullptr)
+        *position = payload.position;
     int32_t values[12];
     if (!payload.reader.item(kItemWords16, &fields->retain, 2) ||
         !payload.reader.item(kItemWords16, &fields->pyramid, 2) ||
@@ -212,8 +217,15 @@ uint8_t script_cmd_place(ScriptOp op, Session* session, ScriptToken* header, Scr
             return 0;
         place_file_from_script(fields);
         return 1;
-    case kScriptOpDescribe:
-        return read_place_fields(session, *header, &fields) ? 1 : 0;
+    case kScriptOpDescribe: {
+        int32_t position = 0;
+        if (!read_place_fields(session, *header, &fields, &position))
+            return 0;
+        // The path, as the document commands show theirs.
+        describe_param_bytes(kPlaceLabelPath, position + kPlaceFixedPayload,
+                             place_path_bytes(fields.path[0]));
+        return 1;
+    }
     }
     return 1;
 }
