@@ -111,6 +111,9 @@ const FuzzTokenForms kForms{
                            "paint_bucket_click_3", "paint_bucket_options_5", "paint_bucket_limit_rect",
                            "seed_fill_data"}))
                 return bucket;
+            if (ScriptHandler scaling =
+                    fuzz_keyword_handler(word, {"scale_selection", "set_duplicate_transform"}))
+                return scaling;
             return fuzz_keyword_handler(word, {
                                                   "resize_image", "color_overlay", "set_clone_source", //
                                                   "negative", "correct_colors",                        //
@@ -121,7 +124,6 @@ const FuzzTokenForms kForms{
                                                   "new_color_set", "add_color", "open_color_set",
                                                   "posterize_using_color_set", "color_set_square_store", //
                                                   "magic_wand_options", "magic_wand_down",               //
-                                                  "scale_selection", "set_duplicate_transform",          //
                                               });
         });
     },
