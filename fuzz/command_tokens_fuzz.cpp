@@ -1,6 +1,7 @@
 // fuzz/command_tokens_fuzz.cpp: the tokens of the commands listed in
 // kTokens below (resize, colour overlay, clone source, the colour commands
-// the magic wand's and the paint bucket's) from a damaged or hostile script, in
+// the magic wand's, the paint bucket's and free transform's) from a damaged
+// or hostile script, in
 // token and in text form: a handler never reads past its token, a damaged token
 // is refused, and the
 // text form reads back: what a text imports as prints, and importing that
@@ -30,6 +31,8 @@ constexpr int16_t kTokens[] = {
     268, 267,                // magic_wand_options, magic_wand_down
     51,  52,  116, 117, 266, // the paint bucket's options and clicks
     88,  75,  14,            // its limit, seed_fill_data, the rectangle fill
+    183, 184, 185,           // set_transform, free_transform, commit_transform
+    179,                     // place
     78,  228,                // scale_selection, set_duplicate_transform
 };
 // Tokens whose text form moves by one unit each time it is read again (a
@@ -46,11 +49,14 @@ bool is_drifting(int16_t id)
     return false;
 }
 
-// The paint bucket's tokens are played as well: with no document open they
-// only set the bucket's settings or do nothing, and a damaged or
-// out-of-range one is refused. So is set_duplicate_transform, which sets
-// only the duplicate transform.
-constexpr int16_t kPlayedTokens[] = {51, 52, 116, 117, 266, 88, 75, 14, 228};
+// The paint bucket's, free transform's and place's tokens are played as
+// well: with no document open they only set the bucket's settings or do
+// nothing, and a damaged or out-of-range one is refused. (set_transform's
+// text spans three lines, which the line-by-line import here cannot give
+// it: its first line is parsed and refused; its tokens are printed,
+// described and played.) So is set_duplicate_transform, which sets only the
+// duplicate transform.
+constexpr int16_t kPlayedTokens[] = {51, 52, 116, 117, 266, 88, 75, 14, 183, 184, 185, 179, 228};
 
 bool is_played(int16_t id)
 {
@@ -115,15 +121,27 @@ const FuzzTokenForms kForms{
                     fuzz_keyword_handler(word, {"scale_selection", "set_duplicate_transform"}))
                 return scaling;
             return fuzz_keyword_handler(word, {
-                                                  "resize_image", "color_overlay", "set_clone_source", //
-                                                  "negative", "correct_colors",                        //
-                                                  "brightness_contrast",                               //
-                                                  "spot_color",                                        //
-                                                  "color_mask", "color_select",                        //
-                                                  "adjust_colors", "adjust_selected_colors",           //
-                                                  "new_color_set", "add_color", "open_color_set",
-                                                  "posterize_using_color_set", "color_set_square_store", //
-                                                  "magic_wand_options", "magic_wand_down",               //
+                                                  "resize_image",
+                                                  "color_overlay",
+                                                  "set_clone_source", //
+                                                  "negative",
+                                                  "correct_colors",      //
+                                                  "brightness_contrast", //
+                                                  "spot_color",          //
+                                                  "color_mask",
+                                                  "color_select", //
+                                                  "adjust_colors",
+                                                  "adjust_selected_colors", //
+                                                  "new_color_set",
+                                                  "add_color",
+                                                  "open_color_set",
+                                                  "posterize_using_color_set",
+                                                  "color_set_square_store", //
+                                                  "magic_wand_options",
+                                                  "magic_wand_down", //
+                                                  "free_transform",
+                                                  "commit_transform", //
+                                                  "set_transform",    //
                                               });
         });
     },

@@ -40,7 +40,8 @@ FloaterTransform identity_floater_transform(int32_t x, int32_t y)
 
 void update_backwards_matrix(FloaterTransform* t)
 {
-    const OktFixed det = OktFixMul(t->forwards_xx, t->forwards_yy) - OktFixMul(t->forwards_xy, t->forwards_yx);
+    const OktFixed det =
+        OktFixMul(t->forwards_xx, t->forwards_yy) - OktFixMul(t->forwards_xy, t->forwards_yx);
     t->backwards_xx = OktFixDiv(t->forwards_yy, det);
     t->backwards_xy = -OktFixDiv(t->forwards_xy, det);
     t->backwards_yx = -OktFixDiv(t->forwards_yx, det);
@@ -106,17 +107,17 @@ bool transform_real_to_fixed(double value, int32_t* out)
 {
     if (!std::isfinite(value) || value < -32768.0 || value >= 32768.0)
         return false;
-    const double scaled = value * 65536.0 + 0.5;
-    // Truncation toward zero, as the conversion of the recorded values.
-    const double truncated = std::trunc(scaled);
-    if (truncated > double(std::numeric_limits<int32_t>::max()) ||
-        truncated < double(std::numeric_limits<int32_t>::min()))
+    // Rounded half up, as the text parser rounds, so printed values read back the same.
+    const double rounded = std::floor(value * 65536.0 + 0.5);
+    if (rounded > double(std::numeric_limits<int32_t>::max()) ||
+        rounded < double(std::numeric_limits<int32_t>::min()))
         return false;
-    *out = int32_t(truncated);
+    *out = int32_t(rounded);
     return true;
 }
 
-int16_t choose_pyramid_level(const FloaterTransform& transform, int16_t level_count, FloaterTransform* working)
+int16_t choose_pyramid_level(const FloaterTransform& transform, int16_t level_count,
+                             FloaterTransform* working)
 {
     FloaterTransform w = transform;
     int64_t fx = fixed_hypot(w.forwards_xx, w.forwards_yx);

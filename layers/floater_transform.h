@@ -84,8 +84,8 @@ TransformBounds transform_rect_bounds(const OktRect& rect, const FloaterTransfor
 // rounded up. False (out untouched) when an edge leaves the 16-bit range.
 bool transform_integer_rect(const TransformBounds& box, OktRect* out);
 
-// A real as 16.16 (x 65536 + 0.5 toward zero); false, *out untouched, when it
-// is not finite or lies outside [-32768, 32768).
+// A real as 16.16, floor(x 65536 + 0.5) as the text parser rounds; false,
+// *out untouched, when it is not finite or lies outside [-32768, 32768).
 bool transform_real_to_fixed(double value, int32_t* out);
 
 // The pyramid level a transform samples: starting at level 0 and while both

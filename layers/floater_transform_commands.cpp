@@ -65,8 +65,8 @@ void free_transform_command()
     if (document == nullptr)
         return;
     FloaterRecord* f = document->current_floater;
-    if (f == nullptr || f->transform_kind != kTransformNone || f->type == kFloaterGroup || f->type == kFloaterShape ||
-        f->type == kFloaterText)
+    if (f == nullptr || f->transform_kind != kTransformNone || f->type == kFloaterGroup ||
+        f->type == kFloaterShape || f->type == kFloaterText)
         return;
     f->selected = 0;
     layer_update_bounds(f, 0);
@@ -80,7 +80,8 @@ void free_transform_command()
         return;
     }
     CircularList* neighbour = f->previous;
-    const bool noted = undo_begin_objects(kUndoLabelFreeTransform) != nullptr && undo_note_object_deleted(f, nullptr);
+    const bool noted =
+        undo_begin_objects(kUndoLabelFreeTransform) != nullptr && undo_note_object_deleted(f, nullptr);
     list_insert_after(neighbour, t);
     if (noted) {
         (void)undo_note_object_added(t, nullptr);
@@ -107,7 +108,8 @@ void free_transform_command()
 bool commit_floater_transform(FloaterRecord* t)
 {
     DocumentRecord* document = front_document();
-    if (document == nullptr || t == nullptr || t->type != kFloaterImage || t->transform_kind == kTransformNone)
+    if (document == nullptr || t == nullptr || t->type != kFloaterImage ||
+        t->transform_kind == kTransformNone)
         return false;
     FloaterRecord* c = duplicate_floater(t, &t->bounds);
     if (c == nullptr)

@@ -61,7 +61,8 @@ bool transformed_rect(const OktRect& source, const FloaterTransform& transform, 
     const DocumentRecord* document = front_document();
     const int32_t doc_right = document != nullptr ? document->bounds.right + margin : right;
     const int32_t doc_bottom = document != nullptr ? document->bounds.bottom + margin : bottom;
-    if (std::max(right, doc_right) - left > kMax - kTileSide || std::max(bottom, doc_bottom) - top > kMax - kTileSide)
+    if (std::max(right, doc_right) - left > kMax - kTileSide ||
+        std::max(bottom, doc_bottom) - top > kMax - kTileSide)
         return false;
     *out = r;
     return true;
@@ -179,7 +180,8 @@ bool render_pending_transform(FloaterRecord* floater)
     if (source == nullptr)
         return false;
     OktRect r;
-    FloaterRecord* fresh = transformed_rect(source->bounds, floater->transform, &r) ? new_layer_for(r) : nullptr;
+    FloaterRecord* fresh =
+        transformed_rect(source->bounds, floater->transform, &r) ? new_layer_for(r) : nullptr;
     if (fresh == nullptr) {
         OktSysBeep(1);
         return false;
@@ -215,12 +217,13 @@ bool resample_transformed_floater(FloaterRecord* floater)
         ImagePyramid* pyramid = floater->transform_pyramid;
         if (pyramid == nullptr || pyramid->count <= 0)
             return false;
-        const int16_t level =
-            choose_pyramid_level(floater->transform, std::min<int16_t>(pyramid->count, kPyramidMaxLevels), &w);
+        const int16_t level = choose_pyramid_level(floater->transform,
+                                                   std::min<int16_t>(pyramid->count, kPyramidMaxLevels), &w);
         // The source point in the level's own pixels.
         w.source_x >>= level;
         w.source_y >>= level;
-        if (pyramid->levels[level] == nullptr && !(pyramid->file_backed && load_pyramid_level(pyramid, level)))
+        if (pyramid->levels[level] == nullptr &&
+            !(pyramid->file_backed && load_pyramid_level(pyramid, level)))
             return false;
         q = pyramid->levels[level];
     } else {
@@ -249,10 +252,11 @@ bool resample_transformed_floater(FloaterRecord* floater)
         u += half - (int64_t(q->h) << 16);
         v += half - (int64_t(q->v) << 16);
         const auto layer_y = int16_t(y - floater->v), layer_x = int16_t(b.left - floater->h);
-        if (sample_affine_row(q, kPlaneColor, u, v, w.backwards_xx, w.backwards_yx, width, interpolation, row))
+        if (sample_affine_row(q, kPlaneColor, u, v, w.backwards_xx, w.backwards_yx, width, interpolation,
+                              row))
             (void)tile_grid_put_row(&floater->color_plane, layer_y, layer_x, int16_t(width), row);
-        if (depth &&
-            sample_affine_row(q, kPlaneThird, u, v, w.backwards_xx, w.backwards_yx, width, interpolation, row))
+        if (depth && sample_affine_row(q, kPlaneThird, u, v, w.backwards_xx, w.backwards_yx, width,
+                                       interpolation, row))
             (void)tile_grid_put_row(&floater->third_plane, layer_y, layer_x, int16_t(width), row);
     }
     OktDisposePtr(reinterpret_cast<char*>(row));

@@ -24,12 +24,18 @@ struct TransformField {
     int32_t FloaterTransform::*member;
 };
 constexpr TransformField kTransformFields[12] = {
-    {"source_x", &FloaterTransform::source_x},         {"source_y", &FloaterTransform::source_y},
-    {"forwards_xx", &FloaterTransform::forwards_xx},   {"forwards_xy", &FloaterTransform::forwards_xy},
-    {"forwards_yx", &FloaterTransform::forwards_yx},   {"forwards_yy", &FloaterTransform::forwards_yy},
-    {"backwards_xx", &FloaterTransform::backwards_xx}, {"backwards_xy", &FloaterTransform::backwards_xy},
-    {"backwards_yx", &FloaterTransform::backwards_yx}, {"backwards_yy", &FloaterTransform::backwards_yy},
-    {"dest_x", &FloaterTransform::dest_x},             {"dest_y", &FloaterTransform::dest_y},
+    {"source_x", &FloaterTransform::source_x},
+    {"source_y", &FloaterTransform::source_y},
+    {"forwards_xx", &FloaterTransform::forwards_xx},
+    {"forwards_xy", &FloaterTransform::forwards_xy},
+    {"forwards_yx", &FloaterTransform::forwards_yx},
+    {"forwards_yy", &FloaterTransform::forwards_yy},
+    {"backwards_xx", &FloaterTransform::backwards_xx},
+    {"backwards_xy", &FloaterTransform::backwards_xy},
+    {"backwards_yx", &FloaterTransform::backwards_yx},
+    {"backwards_yy", &FloaterTransform::backwards_yy},
+    {"dest_x", &FloaterTransform::dest_x},
+    {"dest_y", &FloaterTransform::dest_y},
 };
 
 bool put_set_transform(Session* session, const SetTransformPayload& p)
@@ -75,9 +81,11 @@ bool parse_set_transform(Session* session, const char** cursor)
         return false;
     char line[256];
     const char* next = nullptr;
-    if (!script_read_named_line(&next, line, "settransform2") || !parse_transform_fields(&next, &p.transform, 4))
+    if (!script_read_named_line(&next, line, "settransform2") ||
+        !parse_transform_fields(&next, &p.transform, 4))
         return false;
-    if (!script_read_named_line(&next, line, "settransform3") || !parse_transform_fields(&next, &p.transform, 8))
+    if (!script_read_named_line(&next, line, "settransform3") ||
+        !parse_transform_fields(&next, &p.transform, 8))
         return false;
     return put_set_transform(session, p);
 }
@@ -91,15 +99,16 @@ bool print_set_transform(const SetTransformPayload& p)
 {
     const FloaterTransform& t = p.transform;
     char text[512];
-    std::snprintf(text, sizeof text,
-                  "set_transform retain_mask %d interpolation %d source_x %8.5f source_y %8.5f forwards_xx %8.5f "
-                  "forwards_xy %8.5f\n"
-                  "settransform2 forwards_yx %8.5f forwards_yy %8.5f backwards_xx %8.5f backwards_xy %8.5f\n"
-                  "settransform3 backwards_yx %8.5f backwards_yy %8.5f dest_x %8.5f dest_y %8.5f\n",
-                  p.retain_mask, p.interpolation, as_real(t.source_x), as_real(t.source_y), as_real(t.forwards_xx),
-                  as_real(t.forwards_xy), as_real(t.forwards_yx), as_real(t.forwards_yy), as_real(t.backwards_xx),
-                  as_real(t.backwards_xy), as_real(t.backwards_yx), as_real(t.backwards_yy), as_real(t.dest_x),
-                  as_real(t.dest_y));
+    std::snprintf(
+        text, sizeof text,
+        "set_transform retain_mask %d interpolation %d source_x %8.5f source_y %8.5f forwards_xx %8.5f "
+        "forwards_xy %8.5f\n"
+        "settransform2 forwards_yx %8.5f forwards_yy %8.5f backwards_xx %8.5f backwards_xy %8.5f\n"
+        "settransform3 backwards_yx %8.5f backwards_yy %8.5f dest_x %8.5f dest_y %8.5f\n",
+        p.retain_mask, p.interpolation, as_real(t.source_x), as_real(t.source_y), as_real(t.forwards_xx),
+        as_real(t.forwards_xy), as_real(t.forwards_yx), as_real(t.forwards_yy), as_real(t.backwards_xx),
+        as_real(t.backwards_xy), as_real(t.backwards_yx), as_real(t.backwards_yy), as_real(t.dest_x),
+        as_real(t.dest_y));
     return print_text(text);
 }
 
@@ -128,8 +137,8 @@ void execute_set_transform(SetTransformPayload p)
     record_set_transform(p.transform, p.retain_mask != 0, p.interpolation);
 }
 
-uint8_t bare_transform_handler(ScriptHandler self, const char* keyword, int16_t id, void (*run)(), ScriptOp op,
-                               Session* session, ScriptToken* header, ScriptContext context)
+uint8_t bare_transform_handler(ScriptHandler self, const char* keyword, int16_t id, void (*run)(),
+                               ScriptOp op, Session* session, ScriptToken* header, ScriptContext context)
 {
     switch (op) {
     case kScriptOpRegister:

@@ -125,6 +125,8 @@ struct PlaceDialog {
         double percent = 0.0;
         if (!dialog_item_get_real_in_range(text(item), &percent, kPlaceMinPercent, kPlaceMaxPercent))
             return;
+        // The frame shown goes at its old size before the size changes.
+        erase_frame();
         const int32_t scale = int32_t(percent * 0.01 * 65536.0 + 0.5);
         const bool horizontal = item == kPlaceItemHScale;
         (horizontal ? sx : sy) = scale;
@@ -165,8 +167,14 @@ PlaceEnd place_dialog_event(PlaceDialog& d, OktEventRecord& event, OktPoint* poi
         *point = local;
         return PlaceEnd::Placed;
     }
-    if (!is_modal_page_event(event))
-        return modal_event_dispatch(&event, d.dialog, nullptr, nullptr) ? PlaceEnd::Going : PlaceEnd::Cancelled;
+    if (!is_modal_page_event(event)) {
+        // A repaint would leave half a frame that the next XOR then puts
+        // back: it goes first and is drawn again afterwards.
+        if (event.what == kOktUpdateEvt)
+            d.erase_frame();
+        return modal_event_dispatch(&event, d.dialog, nullptr, nullptr) ? PlaceEnd::Going
+                                                                        : PlaceEnd::Cancelled;
+    }
     const int16_t item = modal_dialog_item_hit(d.dialog, &event);
     switch (item) {
     case kItemOk: {
@@ -207,8 +215,7 @@ PlaceEnd place_dialog_event(PlaceDialog& d, OktEventRecord& event, OktPoint* poi
     return PlaceEnd::Going;
 }
 
-// Nothing pending: the frame follows the mouse over the document, and is
-// taken away elsewhere.
+// The frame follows the mouse over the document, and is taken away elsewhere.
 void place_dialog_idle(PlaceDialog& d)
 {
     OktSetPort(nullptr);
@@ -226,9 +233,11 @@ void place_dialog_idle(PlaceDialog& d)
 PlaceEnd run_place_dialog(PlaceDialog& d, OktPoint* point)
 {
     for (;;) {
+        // Every turn of the loop, not only null events: mouse moves arrive
+        // as events of their own.
+        place_dialog_idle(d);
         OktEventRecord event;
         if (!get_next_event(kOktEveryEvent, &event)) {
-            place_dialog_idle(d);
             if (!OktWaitForInput(1))
                 return PlaceEnd::Cancelled;
             continue;
@@ -258,8 +267,8 @@ bool place_file_command(DocumentRecord* picture, const uint8_t* path)
     const OktPoint top_left = picture_window_to_picture_point(*document, OktPoint{content.top, content.left});
     const OktPoint bottom_right =
         picture_window_to_picture_point(*document, OktPoint{content.bottom, content.right});
-    d.sx = d.sy = place_initial_scale(bottom_right.h - top_left.h, bottom_right.v - top_left.v, picture->width,
-                                      picture->height);
+    d.sx = d.sy = place_initial_scale(bottom_right.h - top_left.h, bottom_right.v - top_left.v,
+                                      picture->width, picture->height);
     d.compute_frame();
 
     OktInitCursor();

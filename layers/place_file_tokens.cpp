@@ -15,6 +15,7 @@
 #include "script/text_form_export.h"
 #include "script/text_form_import.h"
 #include "script/token_payload.h"
+#include "shell/front_document.h"
 #include "toolkit/recorded_paths.h"
 
 namespace {
@@ -30,12 +31,18 @@ struct PlaceField {
     int32_t FloaterTransform::*member;
 };
 constexpr PlaceField kPlaceFields[12] = {
-    {"source_x", &FloaterTransform::source_x},         {"source_y", &FloaterTransform::source_y},
-    {"forwards_xx", &FloaterTransform::forwards_xx},   {"forwards_xy", &FloaterTransform::forwards_xy},
-    {"forwards_yx", &FloaterTransform::forwards_yx},   {"forwards_yy", &FloaterTransform::forwards_yy},
-    {"backwards_xx", &FloaterTransform::backwards_xx}, {"backwards_xy", &FloaterTransform::backwards_xy},
-    {"backwards_yx", &FloaterTransform::backwards_yx}, {"backwards_yy", &FloaterTransform::backwards_yy},
-    {"dest_x", &FloaterTransform::dest_x},             {"dest_y", &FloaterTransform::dest_y},
+    {"source_x", &FloaterTransform::source_x},
+    {"source_y", &FloaterTransform::source_y},
+    {"forwards_xx", &FloaterTransform::forwards_xx},
+    {"forwards_xy", &FloaterTransform::forwards_xy},
+    {"forwards_yx", &FloaterTransform::forwards_yx},
+    {"forwards_yy", &FloaterTransform::forwards_yy},
+    {"backwards_xx", &FloaterTransform::backwards_xx},
+    {"backwards_xy", &FloaterTransform::backwards_xy},
+    {"backwards_yx", &FloaterTransform::backwards_yx},
+    {"backwards_yy", &FloaterTransform::backwards_yy},
+    {"dest_x", &FloaterTransform::dest_x},
+    {"dest_y", &FloaterTransform::dest_y},
 };
 // Which values each of the three text lines carries.
 constexpr int kPlaceLineStarts[4] = {0, 4, 8, 12};
@@ -150,6 +157,9 @@ bool print_place(const PlaceFields& fields)
 // as a picture and placed; nothing when it cannot be found or opened.
 void place_file_from_script(const PlaceFields& fields)
 {
+    // Without a document to place into, no file is even opened.
+    if (front_document() == nullptr)
+        return;
     int16_t volume = 0;
     int32_t folder = 0;
     recorded_path_folder(&volume, &folder);
