@@ -42,7 +42,7 @@ enum : int16_t {
 constexpr int16_t kSetGroupFrames[3] = {20, 22, 24};
 constexpr int16_t kSetHiddenTitles[3] = {21, 23, 25};
 // Labels 11..18 and the field each selects.
-constexpr int16_t kSetLabelField[8] = {kSetItemHScale, kSetItemVScale, kSetItemAngle, kSetItemAngle,
+constexpr int16_t kSetLabelField[8] = {kSetItemHScale, kSetItemVScale, kSetItemAngle,  kSetItemAngle,
                                        kSetItemSlant,  kSetItemSlant,  kSetItemHScale, kSetItemVScale};
 
 // ^0 the source's height, ^1 its width.
@@ -100,10 +100,10 @@ bool set_transform_filter(OktDialogRecord* dialog, OktEventRecord* event, int16_
 bool read_accepted(OktDialogRecord* dialog, const FloaterRecord* source, SetTransformFields* fields)
 {
     double h = 0.0, v = 0.0, angle = 0.0, slant = 0.0;
-    if (!dialog_item_get_real_in_range(dialog_item_handle(dialog, kSetItemHScale), &h, kSetTransformScaleMinimum,
-                                       kSetTransformScaleMaximum) ||
-        !dialog_item_get_real_in_range(dialog_item_handle(dialog, kSetItemVScale), &v, kSetTransformScaleMinimum,
-                                       kSetTransformScaleMaximum) ||
+    if (!dialog_item_get_real_in_range(dialog_item_handle(dialog, kSetItemHScale), &h,
+                                       kSetTransformScaleMinimum, kSetTransformScaleMaximum) ||
+        !dialog_item_get_real_in_range(dialog_item_handle(dialog, kSetItemVScale), &v,
+                                       kSetTransformScaleMinimum, kSetTransformScaleMaximum) ||
         !dialog_item_get_real_in_range(dialog_item_handle(dialog, kSetItemAngle), &angle, 0.0, -1.0) ||
         !dialog_item_get_real_in_range(dialog_item_handle(dialog, kSetItemSlant), &slant, 0.0, -1.0)) {
         set_source_size_texts(source);
@@ -115,7 +115,8 @@ bool read_accepted(OktDialogRecord* dialog, const FloaterRecord* source, SetTran
     }
     SetTransformFields read = *fields;
     read.constrain = 0;
-    if (!set_transform_item_edited(&read, kSetItemHScale, h) || !set_transform_item_edited(&read, kSetItemVScale, v) ||
+    if (!set_transform_item_edited(&read, kSetItemHScale, h) ||
+        !set_transform_item_edited(&read, kSetItemVScale, v) ||
         !set_transform_item_edited(&read, kSetItemAngle, angle) ||
         !set_transform_item_edited(&read, kSetItemSlant, slant)) {
         OktSysBeep(1);
@@ -184,8 +185,8 @@ bool set_transform_dialog()
         OktHideDialogItem(dialog, kSetHiddenTitles[i]);
         OktRect box{};
         OktGetDialogItem(dialog, kSetGroupFrames[i], nullptr, nullptr, &box);
-        OktSetDialogItem(dialog, kSetGroupFrames[i], kOktUserItem | kOktItemDisable, &draw_set_transform_group,
-                         &box);
+        OktSetDialogItem(dialog, kSetGroupFrames[i], kOktUserItem | kOktItemDisable,
+                         &draw_set_transform_group, &box);
     }
     show_fields(dialog, fields);
     OktShowWindow(dialog);
@@ -217,7 +218,8 @@ bool set_transform_dialog()
             break;
         case kSetItemAngle:
         case kSetItemSlant:
-            (void)set_transform_item_edited(&fields, item, dialog_item_get_real(dialog_item_handle(dialog, item)));
+            (void)set_transform_item_edited(&fields, item,
+                                            dialog_item_get_real(dialog_item_handle(dialog, item)));
             break;
         case kSetItemConstrain:
             fields.constrain = fields.constrain ? 0 : 1;

@@ -1,8 +1,8 @@
 // layers/numeric_transform_tokens.cpp: the script command
 // set_duplicate_transform (token 228): the offsets, slant and angle as
 // 12-byte reals and the two scales in 16.16.
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "layers/floater_transform.h"
@@ -36,8 +36,8 @@ bool put_duplicate_token(Session* session, const DuplicatePayload& p)
     return sink.header(kTokenSetDuplicateTransform, 0, kSetDuplicateTransformLength) &&
            sink.put(&p.h_offset, sizeof p.h_offset, kItemDouble) &&
            sink.put(&p.v_offset, sizeof p.v_offset, kItemDouble) &&
-           sink.put(p.scales, sizeof p.scales, kItemLong32) && sink.put(&p.slant, sizeof p.slant, kItemDouble) &&
-           sink.put(&p.angle, sizeof p.angle, kItemDouble);
+           sink.put(p.scales, sizeof p.scales, kItemLong32) &&
+           sink.put(&p.slant, sizeof p.slant, kItemDouble) && sink.put(&p.angle, sizeof p.angle, kItemDouble);
 }
 
 bool read_duplicate_token(Session* session, const ScriptToken& header, DuplicatePayload* out)
@@ -80,21 +80,26 @@ bool parse_duplicate(Session* session, const char** cursor)
 {
     DuplicatePayload p;
     return parse_offset(cursor, "h_offset", &p.h_offset) && parse_offset(cursor, "v_offset", &p.v_offset) &&
-           script_parse_fixed(cursor, optional_name(cursor, "h_scale"), &p.scales[0], kDuplicateScaleMinimum, kDuplicateScaleMaximum) &&
-           script_parse_fixed(cursor, optional_name(cursor, "v_scale"), &p.scales[1], kDuplicateScaleMinimum, kDuplicateScaleMaximum) &&
-           script_parse_double(cursor, optional_name(cursor, "slant"), &p.slant, -kDuplicateSlantLimit, kDuplicateSlantLimit) &&
-           script_parse_double(cursor, optional_name(cursor, "angle"), &p.angle, -kDuplicateAngleLimit, kDuplicateAngleLimit) &&
+           script_parse_fixed(cursor, optional_name(cursor, "h_scale"), &p.scales[0], kDuplicateScaleMinimum,
+                              kDuplicateScaleMaximum) &&
+           script_parse_fixed(cursor, optional_name(cursor, "v_scale"), &p.scales[1], kDuplicateScaleMinimum,
+                              kDuplicateScaleMaximum) &&
+           script_parse_double(cursor, optional_name(cursor, "slant"), &p.slant, -kDuplicateSlantLimit,
+                               kDuplicateSlantLimit) &&
+           script_parse_double(cursor, optional_name(cursor, "angle"), &p.angle, -kDuplicateAngleLimit,
+                               kDuplicateAngleLimit) &&
            script_parse_end_of_line(cursor) && put_duplicate_token(session, p);
 }
 
 bool print_duplicate(const DuplicatePayload& p)
 {
     char line[320];
-    std::snprintf(line, sizeof line,
-                  "set_duplicate_transform h_offset %4.2f v_offset %4.2f h_scale %8.3f v_scale %8.3f slant %4.2f "
-                  "angle %4.2f\n",
-                  p.h_offset, p.v_offset, double(p.scales[0]) / 65536.0, double(p.scales[1]) / 65536.0, p.slant,
-                  p.angle);
+    std::snprintf(
+        line, sizeof line,
+        "set_duplicate_transform h_offset %4.2f v_offset %4.2f h_scale %8.3f v_scale %8.3f slant %4.2f "
+        "angle %4.2f\n",
+        p.h_offset, p.v_offset, double(p.scales[0]) / 65536.0, double(p.scales[1]) / 65536.0, p.slant,
+        p.angle);
     return print_text(line);
 }
 
@@ -117,7 +122,8 @@ bool execute_duplicate(DuplicatePayload p)
 void describe_duplicate(const DuplicatePayload& p)
 {
     describe_param_double(kDuplicateHOffsetLabel, p.position, 0.0, 0.0, 0.0, kDuplicateDisplayReal);
-    describe_param_double(kDuplicateVOffsetLabel, p.position + kAtVOffset, 0.0, 0.0, 0.0, kDuplicateDisplayReal);
+    describe_param_double(kDuplicateVOffsetLabel, p.position + kAtVOffset, 0.0, 0.0, 0.0,
+                          kDuplicateDisplayReal);
     describe_param_long_pair(kDuplicateHScaleLabel, p.position + kAtHScale, kDuplicateScaleLow,
                              kDuplicateScaleHigh);
     describe_param_long_pair(kDuplicateVScaleLabel, p.position + kAtVScale, kDuplicateScaleLow,
