@@ -35,7 +35,7 @@ constexpr int16_t kFrameNoMemory = 11; // message of string list 1
 // A layer that must be committed to pixels before its pixels can change.
 bool frame_needs_commit(const FloaterRecord* floater)
 {
-    return floater->type != kFloaterImage || floater->source_kind != kSourceNone;
+    return floater->type != kFloaterImage || floater->transform_kind != kTransformNone;
 }
 
 // The mask a mask channel's rows come from, or null.

@@ -1,6 +1,8 @@
 // fuzz/command_tokens_fuzz.cpp: the tokens of the commands listed in
 // kTokens below (resize, colour overlay, clone source, the colour commands
-// the magic wand's, the paint bucket's, canvas_size and crop) from a damaged or hostile script, in
+// the magic wand's, the paint bucket's, canvas_size, crop, free transform's,
+// place, scale_selection and set_duplicate_transform) from a damaged
+// or hostile script, in
 // token and in text form: a handler never reads past its token, a damaged token
 // is refused, and the
 // text form reads back: what a text imports as prints, and importing that
@@ -32,6 +34,9 @@ constexpr int16_t kTokens[] = {
     88,  75,  14,            // its limit, seed_fill_data, the rectangle fill
     135,                     // canvas_size
     265,                     // crop
+    183, 184, 185,           // set_transform, free_transform, commit_transform
+    179,                     // place
+    78,  228,                // scale_selection, set_duplicate_transform
 };
 // Tokens whose text form moves by one unit each time it is read again (a
 // value stored as x x 65536 + 0.5 truncated toward zero: a printed negative
@@ -47,11 +52,14 @@ bool is_drifting(int16_t id)
     return false;
 }
 
-// The paint bucket's tokens are played as well: with no document open they
-// only set the bucket's settings or do nothing, and a damaged or
-// out-of-range one is refused.
-constexpr int16_t kPlayedTokens[] = {51, 52, 116, 117, 266,
-                                     88, 75, 14,  265}; // crop: without a document it changes nothing
+// The paint bucket's, crop's, free transform's and place's tokens are played
+// as well: with no document open they only set the bucket's settings or do
+// nothing, and a damaged or out-of-range one is refused. (set_transform's
+// text spans three lines, which the line-by-line import here cannot give
+// it: its first line is parsed and refused; its tokens are printed,
+// described and played.) So is set_duplicate_transform, which sets only the
+// duplicate transform.
+constexpr int16_t kPlayedTokens[] = {51, 52, 116, 117, 266, 88, 75, 14, 265, 183, 184, 185, 179, 228};
 
 bool is_played(int16_t id)
 {
@@ -112,6 +120,9 @@ const FuzzTokenForms kForms{
                            "paint_bucket_click_3", "paint_bucket_options_5", "paint_bucket_limit_rect",
                            "seed_fill_data"}))
                 return bucket;
+            if (ScriptHandler scaling =
+                    fuzz_keyword_handler(word, {"scale_selection", "set_duplicate_transform"}))
+                return scaling;
             return fuzz_keyword_handler(word, {
                                                   "resize_image",
                                                   "color_overlay",
@@ -133,6 +144,9 @@ const FuzzTokenForms kForms{
                                                   "magic_wand_down", //
                                                   "canvas_size",     //
                                                   "crop",            //
+                                                  "free_transform",
+                                                  "commit_transform", //
+                                                  "set_transform",    //
                                               });
         });
     },

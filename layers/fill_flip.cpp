@@ -60,7 +60,7 @@ bool fill_target(DocumentRecord* document, FloaterRecord** target, OktRect* area
     FloaterRecord* floater = document->current_floater;
     if (floater == nullptr || floater->type == kFloaterGroup)
         return false;
-    if (floater->type != kFloaterImage || floater->source_kind != kSourceNone) {
+    if (floater->type != kFloaterImage || floater->transform_kind != kTransformNone) {
         if (!confirm_commit_layer(floater))
             return false;
         general_prefs().preserve_transparency = 1;

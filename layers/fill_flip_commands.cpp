@@ -49,7 +49,7 @@ bool needs_commit(const FloaterRecord* floater)
     case kFloaterWaterColor:
         return true;
     case kFloaterImage:
-        return floater->source_kind != kSourceNone;
+        return floater->transform_kind != kTransformNone;
     default:
         return false;
     }

@@ -4,10 +4,11 @@
 
 #include "effects/effect_services.h"
 #include "layers/floater_lifecycle.h"
+#include "layers/floater_transform.h"
 #include "layers/floater_tree.h"
+#include "layers/image_pyramid.h"
 #include "layers/layer_services.h"
 #include "layers/mask_records.h"
-#include "layers/transform_services.h"
 #include "platform/okt_geometry.h"
 #include "platform/okt_resources.h"
 #include "plugins/host/floater_host_services.h"
@@ -140,17 +141,18 @@ FloaterRecord* make_image_copy(FloaterRecord* target, const FloaterRecord* sourc
 // The pending transform goes with the copy, holding one more use of what it shares.
 void copy_pending_transform(const FloaterRecord* source, FloaterRecord* copy)
 {
-    copy->source_kind = source->source_kind;
-    copy->source_picture = source->source_picture;
-    copy->transform_data = source->transform_data;
+    copy->transform_kind = source->transform_kind;
+    copy->transform_source = source->transform_source;
+    copy->transform_pyramid = source->transform_pyramid;
+    copy->transform = source->transform;
     copy->transform_mark = source->transform_mark;
     copy->transform_interpolation = source->transform_interpolation;
     copy->transform_retain_mask = source->transform_retain_mask;
     copy->transform_applied = source->transform_applied;
-    if (source->source_kind == kSourceTransformData)
-        retain_image_pyramid(source->transform_data);
-    else if (source->source_kind == kSourcePicture && source->source_picture != nullptr)
-        ++source->source_picture->use_count;
+    if (source->transform_kind == kTransformNone)
+        return;
+    retain_image_pyramid(source->transform_pyramid);
+    retain_transform_source(source->transform_source);
 }
 
 // What an image-like copy shares with its source besides the pixels; the

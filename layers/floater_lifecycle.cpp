@@ -4,8 +4,10 @@
 #include <cstring>
 #include <new>
 
+#include "layers/floater_transform.h"
 #include "layers/group_collapse.h"
-#include "layers/transform_services.h"
+#include "layers/image_pyramid.h"
+#include "layers/shape_floater.h"
 #include "platform/okt_cursors.h"
 #include "platform/okt_files.h"
 #include "platform/okt_memory.h"
@@ -21,22 +23,6 @@ void show_cursor(int16_t id)
 {
     if (const OktCursor* cursor = OktGetCursor(id))
         OktSetCursor(cursor);
-}
-
-// Gives back the use a pending transform holds of its source picture (freed
-// with its last user) or of its pyramid.
-void release_pending_transform(FloaterRecord* floater)
-{
-    FloaterRecord* source = floater->source_picture;
-    if (floater->source_kind == kSourcePicture && source != nullptr && source->use_count > 0)
-        --source->use_count;
-    else if (floater->source_kind == kSourcePicture)
-        free_floater(source);
-    else if (floater->source_kind == kSourceTransformData)
-        release_image_pyramid(floater->transform_data);
-    floater->source_kind = kSourceNone;
-    floater->source_picture = nullptr;
-    floater->transform_data = nullptr;
 }
 
 void free_children(FloaterRecord* floater)
@@ -98,6 +84,11 @@ int16_t free_floater(FloaterRecord* floater)
 {
     if (floater == nullptr)
         return 0;
+    // A transform source still held by another holder only loses this one.
+    if (floater->use_count > 1) {
+        --floater->use_count;
+        return 1;
+    }
     // A record still held elsewhere only loses that holder's reference.
     if (floater->ref_count > 1) {
         picture_release(floater);
@@ -110,7 +101,7 @@ int16_t free_floater(FloaterRecord* floater)
     case kFloaterImage:
     case kFloaterWaterColor:
     case kFloaterLiquidInk:
-        release_pending_transform(floater);
+        release_transform_source(floater);
         picture_release(floater);
         break;
     case kFloaterGroup:

@@ -95,8 +95,8 @@ int16_t handle_margin(const FloaterRecord* floater)
     case kFloaterPlugin:
         return kWideHandleMargin;
     case kFloaterImage:
-        return floater->layer_mask != nullptr && floater->source_kind != kSourceNone ? kWideHandleMargin
-                                                                                     : kHandleMargin;
+        return floater->layer_mask != nullptr && floater->transform_kind != kTransformNone ? kWideHandleMargin
+                                                                                           : kHandleMargin;
     default:
         return kHandleMargin;
     }

@@ -47,7 +47,7 @@ template <class Test> bool any_descendant(const FloaterRecord* container, Test t
 
 bool has_pending_transform(const FloaterRecord& floater)
 {
-    return floater.source_kind != kSourceNone;
+    return floater.transform_kind != kTransformNone;
 }
 
 // The collapse's progress window is up for the whole merge.

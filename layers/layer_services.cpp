@@ -1,20 +1,5 @@
 #include "layers/layer_services.h"
 
-#include "raster/picture.h"
-#include "raster/raster_sampling.h"
-#include "raster/tile_rows.h"
-#include "shell/alerts.h"
-
-#include <utility>
-
-// ---- Layers
-
-bool commit_floater_transform(FloaterRecord*)
-{
-    report_not_available("Committing layer transforms");
-    return false;
-}
-
 // ---- Selections
 
 void make_selection_from_paths(DocumentRecord*) {}

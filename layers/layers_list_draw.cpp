@@ -214,7 +214,7 @@ int16_t layer_row_picture(const FloaterRecord* floater, const FloaterRecord* con
 {
     switch (floater->type) {
     case kFloaterImage:
-        if (floater->source_kind != kSourceNone)
+        if (floater->transform_kind != kTransformNone)
             return kPictTransformedFloater;
         if (container != nullptr && container->is_document == 0 && container->type == kFloaterImage)
             return kPictNestedImageFloater;

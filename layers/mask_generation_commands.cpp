@@ -52,7 +52,7 @@ FloaterRecord* image_target(FloaterRecord* floater, bool ask)
 {
     if (floater == nullptr || floater->type == kFloaterGroup)
         return nullptr;
-    if (floater->type == kFloaterImage && floater->source_kind == kSourceNone)
+    if (floater->type == kFloaterImage && floater->transform_kind == kTransformNone)
         return floater;
     const bool committed = ask ? confirm_commit_layer(floater) : commit_layers_to_image(floater);
     return committed ? floater : nullptr;

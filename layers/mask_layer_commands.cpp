@@ -83,7 +83,7 @@ void layer_mask_apply()
     if (document == nullptr)
         return;
     FloaterRecord* floater = document->current_floater;
-    const bool own_pixels = floater->type == kFloaterImage && floater->source_kind == kSourceNone;
+    const bool own_pixels = floater->type == kFloaterImage && floater->transform_kind == kTransformNone;
     if (!own_pixels && !confirm_commit_layer(floater))
         return;
     if (!undo_begin_layer_copy(document, floater, kTokenApplyLayerMask)) {

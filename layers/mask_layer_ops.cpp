@@ -28,7 +28,7 @@ int32_t rect_height(const OktRect& r)
 // its rendered copy.
 FloaterRecord* pixels_to_mask(FloaterRecord* floater)
 {
-    if ((floater->type == kFloaterImage && floater->source_kind == kSourceNone) ||
+    if ((floater->type == kFloaterImage && floater->transform_kind == kTransformNone) ||
         floater->type == kFloaterWaterColor)
         return floater;
     return refresh_floater_rendering(floater);

@@ -85,7 +85,7 @@ bool scope_on_floater(DocumentRecord* document, FloaterRecord* floater, int32_t 
     // A masked floater with a transform pending is rendered through its mask,
     // so an operation may not assume it covers the whole layer.
     const bool pending_masked_transform =
-        floater->layer_mask != nullptr && floater->source_kind > kSourceNone;
+        floater->layer_mask != nullptr && floater->transform_kind > kTransformNone;
     scope.whole_layer = floater->type == kFloaterImage && !pending_masked_transform ? 1 : 0;
     return visible;
 }

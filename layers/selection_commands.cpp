@@ -11,6 +11,7 @@
 #include "layers/marquee_services.h"
 #include "layers/selection_marquee.h"
 #include "layers/selection_state.h"
+#include "layers/shape_floater.h"
 #include "layers/shape_services.h"
 #include "platform/okt_geometry.h"
 #include "raster/picture.h"

@@ -12,6 +12,7 @@
 #pragma once
 #include <cstdint>
 
+#include "layers/shape_floater.h"
 #include "platform/okt_types.h"
 #include "raster/tile_store.h"
 #include "script/script_registry.h"
@@ -50,10 +51,6 @@ constexpr int16_t kLabelTransformSelection = 285;
 constexpr int16_t kSelectionModeReplace = 0;
 constexpr int16_t kSelectionModeAdd = 1;
 constexpr int16_t kSelectionModeSubtract = 2;
-
-// The shape kinds made for the two tools.
-constexpr int16_t kShapeKindRectangle = 101;
-constexpr int16_t kShapeKindOval = 102;
 
 // The progress title of Invert (string list 1), and the marquee item's texts (string list
 // 400 items 12 "Hide Marquee" and 13 "Show Marquee").

@@ -9,6 +9,7 @@
 #include "layers/layer_adjuster_internal.h"
 #include "layers/selection_marquee.h"
 #include "layers/selection_state.h"
+#include "layers/shape_floater.h"
 #include "layers/shape_services.h"
 #include "platform/okt_cursors.h"
 #include "platform/okt_events.h"

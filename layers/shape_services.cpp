@@ -2,12 +2,6 @@
 
 #include "shell/alerts.h"
 
-ShapeFloaterRecord* new_shape_floater(DocumentRecord*, const OktRect&, int16_t, int16_t, int16_t)
-{
-    report_not_available("Making rectangle and oval selections");
-    return nullptr;
-}
-
 void selection_from_floater_mask(ShapeFloaterRecord*, int16_t, int16_t, uint8_t) {}
 
 CircularList* trace_mask_into_paths(DocumentRecord*, const OktRect&)

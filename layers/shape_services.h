@@ -15,10 +15,6 @@ struct CircularList;
 struct DocumentRecord;
 struct ShapeFloaterRecord;
 
-// A temporary shape of `kind` (101 rectangle, 102 oval) covering `rect`
-// (picture coordinates); null (the user told) when it cannot be made.
-ShapeFloaterRecord* new_shape_floater(DocumentRecord* document, const OktRect& rect, int16_t kind,
-                                      int16_t style, int16_t marker);
 // Turns the shape into a selection path, combines it with the selection by
 // `mode` and frees the shape.
 void selection_from_floater_mask(ShapeFloaterRecord* shape, int16_t mode, int16_t zero, uint8_t flag);

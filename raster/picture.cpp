@@ -7,13 +7,14 @@
 #include "effects/effect_services.h"
 #include "layers/crop_tool.h"
 #include "layers/floater_lifecycle.h"
+#include "layers/floater_transform.h"
 #include "layers/floater_tree.h"
+#include "layers/image_pyramid.h"
 #include "layers/layer_services.h"
 #include "layers/magic_wand.h"
 #include "layers/mask_records.h"
 #include "layers/selection_commands.h"
 #include "layers/selection_marquee.h"
-#include "layers/transform_services.h"
 #include "mosaic/mosaic_tiles.h"
 #include "palettes/thumbnail.h"
 #include "platform/okt_events.h"
@@ -169,14 +170,8 @@ void free_document_side(DocumentRecord* document)
 
 void release_source(FloaterRecord* record)
 {
-    if (record->source_kind == kSourcePicture && record->source_picture != nullptr) {
-        if (record->source_picture->is_document)
-            release_floater(record->source_picture);
-        else
-            picture_release(record->source_picture);
-    } else if (record->source_kind == kSourceTransformData) {
-        release_image_pyramid(record->transform_data);
-    }
+    // The source floater or pyramid of a pending transform, by its use count.
+    release_transform_source(record);
 }
 
 bool valid_document_size(int16_t height, int16_t width)

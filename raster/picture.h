@@ -13,6 +13,7 @@
 #pragma once
 #include <cstdint>
 
+#include "layers/floater_transform.h"
 #include "platform/okt_types.h"
 #include "raster/tile_store.h"
 #include "raster/view_mapping.h"
@@ -61,11 +62,6 @@ constexpr int16_t kDepthReplace = 3;
 // Capacity of a link-text buffer: a counted string of at most 255 characters.
 constexpr int16_t kFloaterTextBytes = 256;
 
-// FloaterRecord.source_kind
-constexpr uint8_t kSourceNone = 0;
-constexpr uint8_t kSourcePicture = 1;
-constexpr uint8_t kSourceTransformData = 2;
-
 // Document sizes are 1 to kPictureMaxSide on each axis; layers only need sizes above 0.
 constexpr int16_t kPictureMaxSide = 16382;
 
@@ -80,8 +76,8 @@ struct PictureAttachment {
     virtual ~PictureAttachment() = default;
 };
 
-// A pending transform's data (the layers code owns its content).
-struct TransformData;
+// A placed picture's resolution pyramid (layers/image_pyramid.h).
+struct ImagePyramid;
 
 // Every tree node: layers of all types and documents. The CircularList base
 // is the pair of sibling links (next, previous) in the parent's `floaters`.
@@ -141,14 +137,17 @@ struct FloaterRecord : CircularList {
     uint16_t opacity = 0;    // 0 draws nothing, 0xFFFF full
     float resolution = 0.0f; // pixels per inch; a document's resolution too
     int16_t unit_codes[3] = {};
-    uint8_t source_kind = kSourceNone;       // the pending transform's kind
-    FloaterRecord* source_picture = nullptr; // kSourcePicture: the untransformed source (one ref_count use)
-    TransformData* transform_data = nullptr; // kSourceTransformData: the shared pyramid
-    // Transformed floaters beyond the first that hold this floater as their source.
+    // The pending transform (layers/floater_transform.h); kTransformNone: none.
+    uint8_t transform_kind = kTransformNone;
+    FloaterRecord* transform_source = nullptr; // kTransformSource: the untransformed source (one use)
+    ImagePyramid* transform_pyramid = nullptr; // kTransformPyramid: the shared pyramid (one reference)
+    FloaterTransform transform;                // the current map from the source onto the document
+    // On a transform source: how many hold it (the tree or an undo record
+    // counted once, each transformed floater once); freed when the last goes.
     int16_t use_count = 0;
-    int16_t transform_mark = 0;
-    int16_t transform_interpolation = 0; // 0 nearest, 1 bilinear
-    uint8_t transform_retain_mask = 0;
+    int16_t transform_mark = 0;          // 1 once made as a transformed floater; undone with the transform
+    int16_t transform_interpolation = 0; // kTransformNearest, kTransformBilinear; other values render nothing
+    uint8_t transform_retain_mask = 0;   // the outline follows the source's own paths
     uint8_t transform_applied = 0;
 
     // ---- layer attributes (layers) ----
@@ -292,6 +291,7 @@ struct DocumentRecord : FloaterRecord {
     OktRect selection_window_rect;          // selection_rect in the window, clipped to its content
     uint8_t rect_selection = 0;             // the selection is exactly selection_rect
     int16_t channel_counter = 0;            // the mask-name counter: the number the next generated name takes
+    int16_t shape_counter = 0;              // the number of the last default shape name given
     CircularList channels;                  // the channel list (layers/channel_list.h)
     ChannelNode* current_channel = nullptr; // the node with `selected` set
     int16_t channel_list_scroll = 0;        // the Channels palette's first shown row

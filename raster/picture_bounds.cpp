@@ -34,7 +34,7 @@ bool is_raster_layer_type(int16_t type)
 // An image layer under a transform keeps its planes and bounds as they are.
 bool under_transform(const FloaterRecord* layer)
 {
-    return layer->type == kFloaterImage && layer->has_margin && layer->source_kind > 0;
+    return layer->type == kFloaterImage && layer->has_margin && layer->transform_kind > 0;
 }
 
 bool cell_has_content(const TileGrid* grid, const TileCell& cell, uint32_t mask)

@@ -372,7 +372,7 @@ bool resize_commit_top_layers(DocumentRecord& document)
     for (CircularList* node = document.floaters.next; node != &document.floaters;) {
         auto* layer = static_cast<FloaterRecord*>(node);
         node = node->next;
-        const bool pending = layer->type == kFloaterImage && layer->source_kind != kSourceNone;
+        const bool pending = layer->type == kFloaterImage && layer->transform_kind != kTransformNone;
         if ((layer->type == kFloaterPlugin || pending) && !confirm_commit_layer(layer))
             return false;
     }

@@ -29,15 +29,20 @@
 #include "layers/floater_dialogs.h"
 #include "layers/floater_drops.h"
 #include "layers/floater_picking.h"
+#include "layers/floater_transform_tokens.h"
 #include "layers/group_collapse.h"
 #include "layers/layers_list.h"
 #include "layers/magic_wand.h"
 #include "layers/mask_generation.h"
 #include "layers/mask_tokens.h"
+#include "layers/numeric_transform.h"
 #include "layers/paint_bucket_tokens.h"
+#include "layers/place_file.h"
+#include "layers/scale_floater.h"
 #include "layers/selection_commands.h"
 #include "layers/selection_floating.h"
 #include "layers/selection_save_load.h"
+#include "layers/shape_floater.h"
 #include "materials/gradation_commands.h"
 #include "materials/paper_commands.h"
 #include "mosaic/clone_commands.h"
@@ -136,6 +141,7 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_version_mark,
     script_instruction,
     script_view_rotation,
+    script_cmd_scale_selection,
     script_canvas_size,
     script_cmd_paint_bucket_options_3,
     script_cmd_paint_bucket_click_3,
@@ -229,8 +235,13 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_cmd_convert_to_floater,
     script_cmd_shape_linewidth,
     script_cmd_shape_fill,
+    script_cmd_free_transform,
+    script_cmd_commit_transform,
+    script_cmd_set_transform,
+    script_cmd_place,
     script_cmd_view_mask,
     script_resize_image,
+    script_cmd_set_duplicate_transform,
     script_cmd_revert,
     script_printable_colors_only,
     script_sub_tool,
@@ -355,6 +366,7 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_cmd_remove_selection,
     script_cmd_reselect,
     script_cmd_load_selection_from_layer,
+    script_cmd_make_shape,
 };
 
 } // namespace

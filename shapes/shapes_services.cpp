@@ -3,10 +3,15 @@
 #include <new>
 #include <utility>
 
+#include "layers/shape_floater.h"
 #include "platform/okt_memory.h"
+#include "platform/okt_quickdraw.h"
+#include "platform/okt_windows.h"
 #include "raster/picture.h"
 #include "raster/undo/undo_record.h"
+#include "raster/view_mapping.h"
 #include "shell/alerts.h"
+#include "shell/front_document.h"
 
 namespace {
 
@@ -35,17 +40,6 @@ CircularList* duplicate_path(const CircularList*)
 }
 
 void copy_annotations(FloaterRecord*, const FloaterRecord*) {}
-
-void free_shape_floater(ShapeFloaterRecord* shape)
-{
-    picture_release(shape->cached_fill_layer);
-    picture_release(shape->cached_stroke_layer);
-    shape->cached_fill_layer = shape->cached_stroke_layer = nullptr;
-    OktDisposeHandle(shape->points);
-    shape->points = nullptr;
-    // Children are freed with the record (picture_release frees its child list).
-    picture_release(shape);
-}
 
 ShapeFloaterRecord* duplicate_shape_record(const ShapeFloaterRecord*)
 {
@@ -131,3 +125,42 @@ CircularList* find_path_at_point(const FixedPoint*, CircularList*)
 {
     return nullptr;
 }
+
+void transform_shape_tree(FloaterRecord*, ShapePointCallback) {}
+
+void walk_path_points(CircularList*, ShapePointCallback) {}
+
+void set_path_callbacks(CircularList*, FixedPoint, int32_t, int32_t, FixedPoint) {}
+
+void klwSetPathClosed(ShapeFloaterRecord*, uint8_t) {}
+
+void set_shape_tree_orientation(ShapeFloaterRecord*, int16_t) {}
+
+uint32_t default_shape_fill_color()
+{
+    return default_shape_template.fill_color;
+}
+
+uint32_t default_shape_stroke_color()
+{
+    return default_shape_template.stroke_color;
+}
+
+void invalidate_shape(ShapeFloaterRecord* shape)
+{
+    DocumentRecord* document = front_document();
+    if (shape == nullptr || document == nullptr || document->window == nullptr)
+        return;
+    OktRect area = picture_rect_to_window_rect(*document, shape->bounds);
+    OktPort* saved = nullptr;
+    OktGetPort(&saved);
+    OktSetPort(document->window);
+    OktInvalRect(&area);
+    OktSetPort(saved);
+}
+
+void shape_scale_drag(OktEventRecord*, int16_t) {}
+
+void shape_rotate_drag(OktEventRecord*, int16_t) {}
+
+void shape_skew_drag(OktEventRecord*, int16_t) {}

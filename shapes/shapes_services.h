@@ -17,6 +17,7 @@ struct CircularList;
 struct FixedAffine;
 struct GlyphContour;
 struct IntRect;
+struct OktEventRecord;
 struct PixelMapView;
 struct UndoShapePointsEntry;
 
@@ -44,9 +45,6 @@ CircularList* duplicate_path(const CircularList* path);
 // Appends copies of the source's annotations to the target's list; no
 // annotation can exist yet, so there is nothing to copy.
 void copy_annotations(FloaterRecord* target, const FloaterRecord* source);
-// Frees a shape floater: its rendered fill and stroke layers, its child
-// shapes and the record (the shape's outline is not kept yet).
-void free_shape_floater(ShapeFloaterRecord* shape);
 // A copy of the shape floater, or null: shapes cannot be copied yet.
 ShapeFloaterRecord* duplicate_shape_record(const ShapeFloaterRecord* shape);
 // True when a path of the list carries flag 0x2000 with a selection block
@@ -81,6 +79,38 @@ void composite_shape_row(ShapeFloaterRecord* shape, const OktRect* clip, int16_t
 // both outputs null, when that cannot be done.
 [[nodiscard]] bool shape_render_cached_layers(ShapeFloaterRecord* shape, FloaterRecord** fill_layer,
                                               FloaterRecord** stroke_layer);
+
+// ---- point walks and shape redraws (no path or shape outline is drawn yet)
+
+// A function applied to one 16.16 point of a path or shape outline.
+using ShapePointCallback = void (*)(FixedPoint* point);
+// Applies `callback` to every point of a shape or group tree with undo
+// entries, then recomputes the bounds; no shape outline is edited yet, so
+// nothing changes.
+void transform_shape_tree(FloaterRecord* floater, ShapePointCallback callback);
+// Applies `callback` to every point of a path; no path exists yet.
+void walk_path_points(CircularList* path, ShapePointCallback callback);
+// Scales the paths of a list by the 16.16 factors about `old_centre` and
+// moves them to `new_centre`; no path exists yet.
+void set_path_callbacks(CircularList* list, FixedPoint old_centre, int32_t x_factor, int32_t y_factor,
+                        FixedPoint new_centre);
+// The vector-art suite's path-closed state of a shape; there is no
+// vector-art suite yet, so nothing changes.
+void klwSetPathClosed(ShapeFloaterRecord* shape, uint8_t closed);
+// Sets the winding of the shape tree's paths; shapes have no drawn outline
+// yet, so nothing changes.
+void set_shape_tree_orientation(ShapeFloaterRecord* shape, int16_t orientation);
+// The default fill and stroke colours of new shapes: the template's.
+uint32_t default_shape_fill_color();
+uint32_t default_shape_stroke_color();
+// Redraws the shape's area: its bounds are invalidated in the front window.
+void invalidate_shape(ShapeFloaterRecord* shape);
+// The drags of a shape's transform handles (scale, and with the command key
+// rotate at a corner or skew at a side); shapes are not transformed yet, so
+// the drag changes nothing.
+void shape_scale_drag(OktEventRecord* event, int16_t handle);
+void shape_rotate_drag(OktEventRecord* event, int16_t handle);
+void shape_skew_drag(OktEventRecord* event, int16_t handle);
 
 // ---- shape points and selection paths (not available yet)
 

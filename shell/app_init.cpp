@@ -36,15 +36,19 @@
 #include "layers/floater_attributes.h"
 #include "layers/floater_creation.h"
 #include "layers/floater_dialogs.h"
+#include "layers/floater_transform_tokens.h"
 #include "layers/group_collapse.h"
 #include "layers/magic_wand.h"
 #include "layers/mask_generation.h"
 #include "layers/mask_records.h"
+#include "layers/numeric_transform.h"
 #include "layers/paint_bucket.h"
 #include "layers/row_compositor.h"
+#include "layers/scale_floater.h"
 #include "layers/selection_commands.h"
 #include "layers/selection_floating.h"
 #include "layers/selection_save_load.h"
+#include "layers/shape_floater.h"
 #include "materials/gradation_commands.h"
 #include "materials/paper_commands.h"
 #include "mosaic/clone_commands.h"
@@ -193,6 +197,7 @@ bool app_init_open_files()
     bind_clone_source_command();
     bind_clone_document_command();
     bind_floater_arrangement_commands();
+    bind_floater_transform_commands();
     bind_custom_palette_commands();
     bind_paper_commands();
     bind_floater_attribute_commands();
@@ -238,6 +243,8 @@ bool app_init_open_files()
     bind_area_fill_commands();
     bind_paint_bucket_commands();
     bind_canvas_size_commands();
+    bind_scale_floater_commands();
+    bind_numeric_transform_commands();
     // Whatever command still finds no routine says so instead of doing nothing.
     set_command_not_available_hook(alert_command_not_available);
     // 4 to 6.
@@ -287,7 +294,7 @@ bool app_init_settings(AppInitState& state)
         return false;
     (void)load_general_prefs(); // a record that could not be written back still holds the defaults
     apply_general_prefs_at_start();
-    set_default_shape_attributes();
+    init_default_shape_attributes();
     (void)load_shape_prefs();
     clear_function_keys();
     init_plugin_palette_list();

@@ -7,6 +7,7 @@
 #include "layers/crop_tool.h"
 #include "layers/floater_attribute_commands.h"
 #include "layers/selection_state.h"
+#include "layers/transform_handles.h"
 #include "palettes/palette_windows.h"
 #include "platform/okt_cursors.h"
 #include "platform/okt_events.h"

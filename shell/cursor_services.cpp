@@ -1,13 +1,6 @@
 // shell/cursor_services.cpp: the "nothing there" answers of cursor_services.h.
 #include "shell/cursor_services.h"
 
-bool transform_handle_at(OktPoint, int16_t* handle)
-{
-    if (handle != nullptr)
-        *handle = -1;
-    return false;
-}
-
 int16_t hit_test_path_handle(const OktEventRecord*)
 {
     return -1;

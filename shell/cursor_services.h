@@ -1,8 +1,8 @@
 // shell/cursor_services.h: what the cursor feedback of document windows asks
 // of features not built yet, under their final names.
 //
-// Each answers "nothing there": no pending transform has handles, no path
-// has handles under the mouse and no water-colour layer is wet. User-interface thread only.
+// Each answers "nothing there": no path has handles under the mouse and no
+// water-colour layer is wet. User-interface thread only.
 #pragma once
 #include <cstdint>
 
@@ -12,9 +12,6 @@ struct DocumentRecord;
 struct FloaterRecord;
 struct OktEventRecord;
 
-// The first transform handle of the selected floaters under the window
-// point: true with its id (0 to 7) in `handle`. Stand-in: none (false).
-bool transform_handle_at(OktPoint window_point, int16_t* handle);
 // The part (0 to 7) of the path handle under the event's point, -1 none.
 // Stand-in: -1.
 int16_t hit_test_path_handle(const OktEventRecord* event);

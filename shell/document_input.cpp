@@ -14,6 +14,8 @@
 #include "layers/paint_bucket.h"
 #include "layers/selection_commands.h"
 #include "layers/selection_state.h"
+#include "layers/shape_floater.h"
+#include "layers/transform_handles.h"
 #include "palettes/context_menu.h"
 #include "palettes/palette_obj.h"
 #include "platform/okt_events.h"
@@ -51,7 +53,11 @@ class DocumentQueries final : public ToolClickQueries {
   public:
     DocumentQueries(DocumentRecord* document, OktEventRecord* event) : document_(document), event_(event) {}
     bool in_selection() override { return point_in_selection(document_, event_->where, nullptr); }
-    int16_t transform_handle() override { return transform_handle_hit(event_); }
+    int16_t transform_handle() override
+    {
+        int16_t handle = kNoTransformHandle;
+        return transform_handle_at(event_->where, &handle) ? handle : kNoTransformHandle;
+    }
     bool on_path() override { return hit_test_paths(event_); }
     bool target_unpaintable() override { return brush_target_unpaintable(); }
 
@@ -100,9 +106,12 @@ void run_route(WindowObject* object, DocumentRecord* document, OktEventRecord* e
         (void)drag_floater_or_selection(&click, (result.modifiers & kModOption) != 0, 0, 0);
         break;
     }
-    case ToolRoute::kTransformHandleDrag:
-        transform_handle_drag(event, argument);
+    case ToolRoute::kTransformHandleDrag: {
+        // The handle is found again under the click and its drag runs.
+        int16_t out = 0;
+        (void)transform_handle_hit(event, &out);
         break;
+    }
     case ToolRoute::kBrushResize:
         track_brush_resize(event);
         break;

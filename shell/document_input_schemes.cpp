@@ -39,7 +39,7 @@ ToolRouteResult to(Route route, int16_t argument = 0)
 // first, then the drag of the floaters or the selection.
 ToolRouteResult layer_adjuster(uint16_t modifiers, ToolClickQueries& queries)
 {
-    if (const int16_t handle = queries.transform_handle(); handle != 0)
+    if (const int16_t handle = queries.transform_handle(); handle >= 0)
         return to(Route::kTransformHandleDrag, handle);
     return ToolRouteResult{Route::kLayerAdjuster, 0, modifiers};
 }
@@ -52,7 +52,7 @@ ToolRouteResult layer_adjuster_by_scheme(const ToolClickState& click, ToolClickQ
 
 ToolRouteResult layer_adjuster_tool(const ToolClickState& click, ToolClickQueries& queries)
 {
-    if (const int16_t handle = queries.transform_handle(); handle != 0)
+    if (const int16_t handle = queries.transform_handle(); handle >= 0)
         return to(Route::kTransformHandleDrag, handle);
     if (click.alt_picks_color && click.modifiers == (kModShift | kModOption))
         return to(Route::kColourPicker);

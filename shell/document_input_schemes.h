@@ -82,7 +82,7 @@ struct ToolClickState {
 class ToolClickQueries {
   public:
     virtual bool in_selection() = 0;        // the click lies in the current selection
-    virtual int16_t transform_handle() = 0; // the pending transform's handle under it, 0 none
+    virtual int16_t transform_handle() = 0; // the transform handle (0 to 7) under it, -1 none
     virtual bool on_path() = 0;             // a path lies under it
     virtual bool target_unpaintable() = 0;
 

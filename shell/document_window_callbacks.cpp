@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "layers/floater_attribute_commands.h"
+#include "layers/floater_transform.h"
 #include "layers/floater_tree.h"
 #include "layers/layer_services.h"
+#include "layers/transform_handles.h"
 #include "platform/okt_events.h"
 #include "platform/okt_geometry.h"
 #include "platform/okt_pen.h"
@@ -84,6 +86,14 @@ void draw_floater_handles(FloaterRecord* floater, void* context)
     if ((floater->flags & kFloaterHidden) != 0)
         return;
     const DocumentRecord& document = *static_cast<const DocumentRecord*>(context);
+    if (floater_has_pending_transform(floater)) {
+        // On the source's rectangle as the transform shows it.
+        FixedPoint points[kTransformHandleCount];
+        if (transform_handle_points(floater, points))
+            for (const FixedPoint& p : points)
+                draw_floater_handle_box(picture_to_window_fixed(document, p));
+        return;
+    }
     OktRect bounds{};
     get_floater_bounds(floater, &bounds);
     FixedPoint corners[4];

@@ -149,7 +149,7 @@ bool find_grid_paper_target(DocumentRecord* document, bool from_script, GridPape
     FloaterRecord* layer = document->current_floater;
     if (layer == nullptr || layer->type == kFloaterGroup)
         return false;
-    if (layer->type != kFloaterImage || layer->source_kind != kSourceNone) {
+    if (layer->type != kFloaterImage || layer->transform_kind != kTransformNone) {
         const bool committed = from_script ? commit_layers_to_image(layer) : confirm_commit_layer(layer);
         layer = document->current_floater;
         if (!committed || layer == nullptr || layer->type != kFloaterImage)

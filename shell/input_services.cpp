@@ -50,12 +50,6 @@ bool nozzle_loaded()
 }
 void nozzle_define_from_front() {}
 
-int16_t transform_handle_hit(OktEventRecord*)
-{
-    return 0;
-}
-void transform_handle_drag(OktEventRecord*, int16_t) {}
-
 uint8_t path_tool_tracking = 0;
 void path_tool_mouse_down(OktEventRecord*, int16_t)
 {
@@ -98,11 +92,6 @@ void text_or_shape_tool_event_1(OktEventRecord*)
 void text_or_shape_tool_event_2(OktEventRecord*)
 {
     tool_not_available();
-}
-bool shape_tool_mouse_down(OktEventRecord*, int16_t)
-{
-    tool_not_available();
-    return false;
 }
 void text_tool_mouse_down(OktEventRecord*)
 {

@@ -71,13 +71,6 @@ void liquid_ink_layer_create();
 bool nozzle_loaded();
 void nozzle_define_from_front();
 
-// ---- Layers: the layer adjuster and transforms
-
-// The handle of a pending transform under the click (0: none).
-int16_t transform_handle_hit(OktEventRecord* event);
-// Starts the drag of that handle.
-void transform_handle_drag(OktEventRecord* event, int16_t handle);
-
 // ---- Paths, shapes and text
 
 extern uint8_t path_tool_tracking;
@@ -94,8 +87,6 @@ void shape_point_tool_mouse_down(OktEventRecord* event);
 void shape_marquee_tool_event(OktEventRecord* event);
 void text_or_shape_tool_event_1(OktEventRecord* event);
 void text_or_shape_tool_event_2(OktEventRecord* event);
-// True when it started a drag.
-bool shape_tool_mouse_down(OktEventRecord* event, int16_t tool);
 void text_tool_mouse_down(OktEventRecord* event);
 
 // ---- View navigation, until its header (shell/view_navigation.h) is merged

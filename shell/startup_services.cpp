@@ -32,8 +32,6 @@ bool init_path_tables()
     return true;
 }
 
-void set_default_shape_attributes() {}
-
 void set_shape_defaults(const ShapeDefaults&) {}
 
 bool open_path_library(const char*)

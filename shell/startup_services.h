@@ -35,7 +35,6 @@ bool open_weave_library_from_prefs();
 void init_movie_module();
 void empty_open_document_list();
 bool init_path_tables();
-void set_default_shape_attributes();
 void set_shape_defaults(const ShapeDefaults& defaults);
 
 // ---- Start-up steps 17 to 24: the default libraries

@@ -102,6 +102,8 @@ bool undo_note_type4(void* shape, int32_t dh, int32_t dv);
 // exchange them back. False without a record or memory.
 bool undo_note_shape_points(ShapeFloaterRecord* shape);
 bool undo_note_group(FloaterRecord* group);
+// Entry type 5: the floater's transform, retain flag, mark and interpolation as they are now.
+bool undo_note_transform_state(FloaterRecord* floater);
 
 // What undo_note_layer_pixels keeps.
 struct UndoPixelsRequest {

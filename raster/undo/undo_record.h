@@ -17,6 +17,7 @@
 #pragma once
 #include <cstdint>
 
+#include "layers/floater_transform.h"
 #include "platform/okt_types.h"
 #include "raster/tile_store.h"
 #include "toolkit/circular_list.h"
@@ -71,12 +72,12 @@ struct UndoShapeOffsetEntry : UndoObjectEntry {
     int32_t dh, dv;
 };
 
-// Type 5: a layer's pending transform.
+// Type 5: a transformed floater's transform state; undo and redo exchange it
+// with the live one and render the floater again.
 struct UndoTransformEntry : UndoObjectEntry {
-    void* transform; // the layer's pending transform data
-    uint8_t transform_flag;
-    uint8_t zero;
-    int16_t companion_a, companion_b;
+    FloaterTransform transform;
+    uint8_t retain_mask;
+    int16_t mark, interpolation;
 };
 
 // Type 6 carries only the group (UndoObjectEntry).

@@ -263,20 +263,22 @@ TEST_F(CollapseTest, WhatAGroupHoldsDecidesTheWarningAndTheEnableRule)
         bool non_image, collapsible;
     };
     const Case cases[] = {
-        {kFloaterImage, 0, kSourceNone, false, true},   {kFloaterImage, 3, kSourceNone, false, false},
-        {kFloaterImage, 0, kSourcePicture, true, true}, {kFloaterWaterColor, 0, kSourceNone, true, false},
-        {kFloaterShape, 0, kSourceNone, true, true},
+        {kFloaterImage, 0, kTransformNone, false, true},
+        {kFloaterImage, 3, kTransformNone, false, false},
+        {kFloaterImage, 0, kTransformSource, true, true},
+        {kFloaterWaterColor, 0, kTransformNone, true, false},
+        {kFloaterShape, 0, kTransformNone, true, true},
     };
     document_->current_floater = group_;
     for (const Case& c : cases) {
         FloaterRecord* child = add_flat_layer(&group_->floaters, 0, 0, 1, 1, 0);
         child->type = c.type;
         child->composite_method = c.method;
-        child->source_kind = c.transform;
+        child->transform_kind = c.transform;
         EXPECT_EQ(group_has_non_image_content(group_), c.non_image) << c.type << " " << c.method;
         EXPECT_EQ(current_group_collapsible(), c.collapsible) << c.type << " " << c.method;
         child->type = kFloaterImage;
-        child->source_kind = kSourceNone;
+        child->transform_kind = kTransformNone;
         list_unlink(child);
         picture_release(child);
     }

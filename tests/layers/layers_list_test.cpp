@@ -74,7 +74,7 @@ TEST_F(LayerRowPictures, EachKindOfFloaterHasItsPicture)
     EXPECT_EQ(layer_row_picture(inner, image), kPictNestedImageFloater);
     image->composite_method = 1;
     EXPECT_EQ(layer_row_picture(image, document_), kPictMethodOneFloater);
-    image->source_kind = kSourcePicture;
+    image->transform_kind = kTransformSource;
     EXPECT_EQ(layer_row_picture(image, document_), kPictTransformedFloater);
 }
 

@@ -101,7 +101,7 @@ TEST_P(OperationScope, AnswersTheTargetAndRectangle)
         document_->current_floater = &floater_;
     if (c.target == ScopeTarget::masked_transformed_floater) {
         floater_.layer_mask = &layer_mask_;
-        floater_.source_kind = kSourceTransformData;
+        floater_.transform_kind = kTransformPyramid;
     }
     if (c.target == ScopeTarget::shape_floater)
         floater_.type = kFloaterShape;

@@ -391,10 +391,10 @@ TEST_F(PictureTest, TrimLeavesLayersWithoutMarginAlone)
     layer_trim(layer, 480, 480);
     EXPECT_EQ(layer->color_plane.rows, 3);
     layer->has_margin = 1;
-    layer->source_kind = kSourceTransformData; // under a transform
+    layer->transform_kind = kTransformPyramid; // under a transform
     layer_trim(layer, 480, 480);
     EXPECT_EQ(layer->color_plane.rows, 3);
-    layer->source_kind = kSourceNone;
+    layer->transform_kind = kTransformNone;
     layer->has_margin = 0;
     picture_release(layer);
 }

@@ -16,7 +16,7 @@ using R = ToolRoute;
 // Answers the rules' questions from fixed values and notes which were asked.
 struct FakeQueries final : ToolClickQueries {
     bool selection = false;
-    int16_t handle = 0;
+    int16_t handle = -1;
     bool path = false;
     bool unpaintable = false;
     bool asked_selection = false;
@@ -170,10 +170,12 @@ TEST(ToolTable, PendingTransformHandleComesFirstForTheLayerAdjuster)
     click.alt_picks_color = true;
     click.modifiers = S | O; // would pick the colour without a handle
     FakeQueries queries;
-    queries.handle = 5;
-    const ToolRouteResult result = route_tool_click(click, queries);
-    EXPECT_EQ(int(result.route), int(R::kTransformHandleDrag));
-    EXPECT_EQ(result.argument, 5);
+    for (const int16_t handle : {int16_t(0), int16_t(5)}) {
+        queries.handle = handle; // the bottom-left corner is handle 0
+        const ToolRouteResult result = route_tool_click(click, queries);
+        EXPECT_EQ(int(result.route), int(R::kTransformHandleDrag));
+        EXPECT_EQ(result.argument, handle);
+    }
     // reached from another tool by the cmd scheme too
     click.tool = 19;
     click.modifiers = C;

@@ -15,40 +15,12 @@
 #include "raster/undo/undo_record.h"
 #include "shell/view_render.h"
 #include "tests/layers/selection_fixture.h"
+#include "tests/shell/pointer_path_hook.h"
 #include "tests/shell/view_navigation_fixture.h"
 #include "toolkit/be_io.h"
 
 namespace layer_adjuster_drag_test {
 namespace {
-
-// Posts the next point of `path` each time the layer waits with the button
-// down, then the release at the last one.
-struct PathHook {
-    static OktPoint global(OktPoint local)
-    {
-        return OktPoint{int16_t(local.v + NavigationTest::kWindowAt.v),
-                        int16_t(local.h + NavigationTest::kWindowAt.h)};
-    }
-    static OktIdleAnswer run()
-    {
-        if (ready != nullptr && !ready()) {
-            // Waits (the copy's progress polls the input too) until the step before the moves is done.
-        } else if (next < path.size()) {
-            const OktPoint g = global(path[next++]);
-            OktHeadlessPostMove(g.h, g.v);
-        } else if (!released) {
-            released = true;
-            const OktPoint g = global(path.empty() ? OktPoint{} : path.back());
-            OktHeadlessPostMouse(g.h, g.v, 1, false);
-        }
-        return ++calls < 1000 ? kOktIdleContinue : kOktIdleStop;
-    }
-    static inline std::vector<OktPoint> path;
-    static inline size_t next = 0;
-    static inline bool released = false;
-    static inline int calls = 0;
-    static inline bool (*ready)() = nullptr;
-};
 
 class LayerAdjusterDrag : public NavigationTest {
   protected:
@@ -83,13 +55,9 @@ class LayerAdjusterDrag : public NavigationTest {
     // A press at `from` (window = picture here), the moves of `path`, the release.
     int16_t drag(OktPoint from, std::vector<OktPoint> path, uint8_t copy = 0)
     {
-        PathHook::path = std::move(path);
-        PathHook::next = 0;
-        PathHook::released = false;
-        PathHook::calls = 0;
-        PathHook::ready = copy != 0 ? &copy_made : nullptr;
+        PointerPathHook::start(std::move(path), copy != 0 ? &copy_made : nullptr);
         OktEventRecord down = press(from);
-        OktHeadlessSetIdleHook(&PathHook::run);
+        OktHeadlessSetIdleHook(&PointerPathHook::run);
         const int16_t result = drag_floater_or_selection(&down, copy, 0, 0);
         OktHeadlessSetIdleHook(nullptr);
         take_input();

@@ -26,8 +26,6 @@ TEST_F(ToolPress, AToolNotBuiltNamesItself)
         const char* note;
     };
     const std::vector<Case> cases = {
-        {11, [](OktEventRecord* e) { return shape_tool_mouse_down(e, 11); },
-         "The Rectangle tool is not available in this version."},
         {13,
          [](OktEventRecord* e) {
              text_tool_mouse_down(e);
