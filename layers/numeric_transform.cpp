@@ -39,6 +39,17 @@ bool divide_by_fraction(int32_t a, OktFract k, int32_t* out)
     return true;
 }
 
+// An offset in pixels as 16.16: x 65536 + 0.5, truncated toward zero, only
+// when 16.16 can hold it.
+bool offset_to_fixed(double value, int32_t* out)
+{
+    int32_t in_range = 0;
+    if (!transform_real_to_fixed(value, &in_range))
+        return false;
+    *out = int32_t(value * 65536.0 + 0.5);
+    return true;
+}
+
 bool is_edit_item(int16_t item)
 {
     return item == 3 || item == 4 || item == 6 || item == 7;
@@ -102,7 +113,7 @@ bool set_duplicate_transform(double h_offset, double v_offset, int32_t h_scale, 
     int32_t dest_x = 0, dest_y = 0, slant_half_turns = 0, angle_half_turns = 0;
     slant = std::fmin(std::fmax(slant, -kDuplicateSlantLimit), kDuplicateSlantLimit);
     angle = std::fmin(std::fmax(angle, -kDuplicateAngleLimit), kDuplicateAngleLimit);
-    if (!transform_real_to_fixed(h_offset, &dest_x) || !transform_real_to_fixed(v_offset, &dest_y) ||
+    if (!offset_to_fixed(h_offset, &dest_x) || !offset_to_fixed(v_offset, &dest_y) ||
         !transform_real_to_fixed(slant / 180.0, &slant_half_turns) ||
         !transform_real_to_fixed(angle / 180.0, &angle_half_turns))
         return false;
