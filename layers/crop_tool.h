@@ -130,11 +130,11 @@ CropDragStart crop_drag_start(int16_t part, const OktRect& rect, OktPoint click)
 // What a drag step needs to know of the document and the modifiers.
 struct CropDragFrame {
     int16_t canvas_height = 0, canvas_width = 0;
-    int16_t step = 1;          // the view's scale divisor
-    OktFixed zoom = 0x10000;   // 16.16
-    bool square = false;       // shift held
-    bool keep_aspect = false;  // crop_keep_aspect
-    double quotient = 1.0;     // crop_ratio.quotient
+    int16_t step = 1;         // the view's scale divisor
+    OktFixed zoom = 0x10000;  // 16.16
+    bool square = false;      // shift held
+    bool keep_aspect = false; // crop_keep_aspect
+    double quotient = 1.0;    // crop_ratio.quotient
 };
 // The rectangle a drag from `start` to the picture point `pointer` makes,
 // inside the canvas (Algorithms step 6).

@@ -70,9 +70,11 @@ FloaterTransform identity_floater_transform(int32_t x, int32_t y);
 // Recomputes the backward matrix from the forward one (det by OktFixMul, entries by OktFixDiv).
 void update_backwards_matrix(FloaterTransform* transform);
 // Forward: x' = fxy*dy + fxx*dx + dest_x, y' = fyy*dy + fyx*dx + dest_y (OktFixMul products).
-void map_point_affine(const FloaterTransform& transform, int32_t x, int32_t y, int32_t* out_x, int32_t* out_y);
+void map_point_affine(const FloaterTransform& transform, int32_t x, int32_t y, int32_t* out_x,
+                      int32_t* out_y);
 // Backward: x = bxy*dy + bxx*dx + source_x, y = byy*dy + byx*dx + source_y.
-void map_point_inverse(const FloaterTransform& transform, int32_t x, int32_t y, int32_t* out_x, int32_t* out_y);
+void map_point_inverse(const FloaterTransform& transform, int32_t x, int32_t y, int32_t* out_x,
+                       int32_t* out_y);
 // The same forward map without saturation, every sum and product in 64 bits.
 void map_point_affine_wide(const FloaterTransform& transform, int64_t x, int64_t y, int64_t* out_x,
                            int64_t* out_y);
@@ -92,7 +94,8 @@ bool transform_real_to_fixed(double value, int32_t* out);
 // level, stepping back one at the end when the walk left level 0. `working`
 // (may be null) receives the transform with its forward entries scaled up and
 // its backward entries scaled down to that level's pixels.
-int16_t choose_pyramid_level(const FloaterTransform& transform, int16_t level_count, FloaterTransform* working);
+int16_t choose_pyramid_level(const FloaterTransform& transform, int16_t level_count,
+                             FloaterTransform* working);
 
 // ---- predicates ----------------------------------------------------------------
 
@@ -124,7 +127,8 @@ void intersect_rect_into(const OktRect& a, OktRect* b);
 // cannot be made (the rectangle leaving 16 bits counts as that) or neither
 // source nor pyramid is given.
 FloaterRecord* new_transformed_floater(FloaterRecord* source, ImagePyramid* pyramid,
-                                       const FloaterTransform& transform, uint8_t retain, uint8_t use_pyramid);
+                                       const FloaterTransform& transform, uint8_t retain,
+                                       uint8_t use_pyramid);
 // Renders a transformed floater again through its current transform. False
 // without a source; when new planes cannot be made the alert sound plays and
 // the floater keeps its pixels and bounds (false).

@@ -28,23 +28,23 @@ constexpr int32_t kPyramidDefaultResolution = 72 << 16;
 
 // One level of the level table.
 struct PyramidLevel {
-    int16_t height = 0, width = 0;            // pixels
-    int16_t tile_columns = 0, tile_rows = 0;  // of its tile grid
-    int32_t first_tile = -1;                  // index of its first tile in the file; -1 when not in a file
+    int16_t height = 0, width = 0;           // pixels
+    int16_t tile_columns = 0, tile_rows = 0; // of its tile grid
+    int32_t first_tile = -1;                 // index of its first tile in the file; -1 when not in a file
 };
 
 // Allocated zeroed; the fields in their order.
 struct ImagePyramid {
-    int16_t count = 0;                               // levels, 1..10
-    int16_t references = 0;                          // holders; 1 when built
-    FloaterRecord* levels[kPyramidMaxLevels] = {};   // level 0 full size; null while not loaded
-    uint8_t file_backed = 0;                         // levels are read from a file when first used
-    int16_t file_reference = 0;                      // that file, open for reading
-    int32_t tile_stride = 0;                         // bytes between consecutive tiles in the file
+    int16_t count = 0;                             // levels, 1..10
+    int16_t references = 0;                        // holders; 1 when built
+    FloaterRecord* levels[kPyramidMaxLevels] = {}; // level 0 full size; null while not loaded
+    uint8_t file_backed = 0;                       // levels are read from a file when first used
+    int16_t file_reference = 0;                    // that file, open for reading
+    int32_t tile_stride = 0;                       // bytes between consecutive tiles in the file
     PyramidLevel level_table[kPyramidMaxLevels];
-    int32_t resolution = 0;                          // pixels per unit, 16.16
-    int16_t resolution_unit = 0;                     // 1 per inch, any other per centimetre
-    uint8_t name[32] = {};                           // counted string: the name of a floater placed from it
+    int32_t resolution = 0;      // pixels per unit, 16.16
+    int16_t resolution_unit = 0; // 1 per inch, any other per centimetre
+    uint8_t name[32] = {};       // counted string: the name of a floater placed from it
 };
 
 // A pyramid of the image floater `source`, halved while a side is 121 or

@@ -68,7 +68,8 @@ int32_t place_path_bytes(int32_t length);
 void record_place(const uint8_t* path, const FloaterTransform& transform, bool retain, bool pyramid);
 
 // The script command place (token 179): parse, print and execute.
-uint8_t script_cmd_place(ScriptOp op, Session* session, ScriptToken* header, ScriptContext context, int16_t flag);
+uint8_t script_cmd_place(ScriptOp op, Session* session, ScriptToken* header, ScriptContext context,
+                         int16_t flag);
 
 // Binds the command-table routine of File > Place.
 void bind_place_file_commands();

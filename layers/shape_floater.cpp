@@ -232,7 +232,8 @@ void oval_points(ShapePoint* points, int32_t x0, int32_t y0, int32_t x1, int32_t
     // control point moves in x; the others on a left or right side (in y).
     auto control = [&](int i, const FixedPoint& c) {
         const FixedPoint& m = mids[i % 4];
-        return i % 2 == 0 ? FixedPoint{toward_corner(c.x, m.x), m.y} : FixedPoint{m.x, toward_corner(c.y, m.y)};
+        return i % 2 == 0 ? FixedPoint{toward_corner(c.x, m.x), m.y}
+                          : FixedPoint{m.x, toward_corner(c.y, m.y)};
     };
     for (int i = 0; i < 4; ++i) {
         ShapePoint& p = points[i];

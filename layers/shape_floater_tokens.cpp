@@ -64,8 +64,8 @@ bool parse_make_shape(Session* session, const char** text)
 bool print_make_shape(const MakeShapePayload& p)
 {
     char line[160];
-    std::snprintf(line, sizeof line, "make_shape type %d top %d left %d bottom %d right %d flags %d\n", p.values[0],
-                  p.values[1], p.values[2], p.values[3], p.values[4], p.values[5]);
+    std::snprintf(line, sizeof line, "make_shape type %d top %d left %d bottom %d right %d flags %d\n",
+                  p.values[0], p.values[1], p.values[2], p.values[3], p.values[4], p.values[5]);
     return print_text(line);
 }
 
@@ -103,7 +103,8 @@ void record_make_shape(int16_t kind, const OktRect& rect, int16_t flags)
     (void)write_make_shape(nullptr, kind, rect, flags);
 }
 
-uint8_t script_cmd_make_shape(ScriptOp op, Session* session, ScriptToken* header, ScriptContext context, int16_t)
+uint8_t script_cmd_make_shape(ScriptOp op, Session* session, ScriptToken* header, ScriptContext context,
+                              int16_t)
 {
     MakeShapePayload payload;
     switch (op) {

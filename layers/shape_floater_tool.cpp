@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "layers/channel_list.h"
+#include "layers/crop_tool.h"
 #include "layers/floater_attribute_commands.h"
 #include "layers/floater_picking.h"
 #include "layers/layer_adjuster_internal.h"
@@ -39,10 +40,9 @@ constexpr int16_t kShapeCursorCross = 2;
 constexpr int kOvalFeedbackSteps = 50;
 constexpr int32_t kOvalFeedbackStep = 8235;
 
-// The XOR feedback on screen, in picture coordinates.
-uint8_t xor_feedback_drawn = 0;
-OktRect xor_feedback_rect{};
-int16_t xor_feedback_kind = 0;
+// The kind of the XOR feedback on screen (xor_feedback_rect, shared with the
+// crop tool, is its rectangle).
+int16_t shape_feedback_kind = 0;
 
 void draw_feedback_shape(DocumentRecord* document, const OktRect& rect, int16_t kind)
 {
@@ -55,7 +55,8 @@ void draw_feedback_shape(DocumentRecord* document, const OktRect& rect, int16_t 
         return;
     }
     case kShapeKindRectangle: {
-        const FixedPoint corners[] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}, {left, top}};
+        const FixedPoint corners[] = {
+            {left, top}, {right, top}, {right, bottom}, {left, bottom}, {left, top}};
         const OktPoint first = picture_fixed_to_window_point(*document, corners[0]);
         OktMoveTo(first.h, first.v);
         for (int i = 1; i < 5; ++i) {
@@ -110,7 +111,8 @@ OktRect shape_drag_rect(DocumentRecord* document, OktPoint anchor_window, OktPoi
     clamp_point_to_canvas(document, &point, step);
     OktRect rect{};
     if (square)
-        constrain_drag_rect(anchor, point, &rect, OktRect{0, 0, document->height, document->width}, step, 1.0);
+        constrain_drag_rect(anchor, point, &rect, OktRect{0, 0, document->height, document->width}, step,
+                            1.0);
     else
         OktPt2Rect(anchor, point, &rect);
     rect.bottom = int16_t(rect.bottom + step);
@@ -119,6 +121,11 @@ OktRect shape_drag_rect(DocumentRecord* document, OktPoint anchor_window, OktPoi
 }
 
 } // namespace
+
+// TEMPORARY until the crop tool's state lands: weak stand-ins for its shared
+// frame state.
+__attribute__((weak)) OktRect xor_feedback_rect{};
+__attribute__((weak)) int16_t xor_feedback_drawn = 0;
 
 void draw_shape_drag_feedback(const OktRect& rect, uint8_t erase_only, int16_t kind)
 {
@@ -132,12 +139,12 @@ void draw_shape_drag_feedback(const OktRect& rect, uint8_t erase_only, int16_t k
     OktPenNormal();
     OktPenMode(kOktPatXor);
     if (xor_feedback_drawn == 1)
-        draw_feedback_shape(document, xor_feedback_rect, xor_feedback_kind);
+        draw_feedback_shape(document, xor_feedback_rect, shape_feedback_kind);
     xor_feedback_drawn = 0;
     if (!erase_only) {
         draw_feedback_shape(document, rect, kind);
         xor_feedback_rect = rect;
-        xor_feedback_kind = kind;
+        shape_feedback_kind = kind;
         xor_feedback_drawn = 1;
     }
     OktPenNormal();
