@@ -1,6 +1,6 @@
 // fuzz/command_tokens_fuzz.cpp: the tokens of the commands listed in
 // kTokens below (resize, colour overlay, clone source, the colour commands
-// the magic wand's and the paint bucket's) from a damaged or hostile script, in
+// the magic wand's and the paint bucket's, make_shape) from a damaged or hostile script, in
 // token and in text form: a handler never reads past its token, a damaged token
 // is refused, and the
 // text form reads back: what a text imports as prints, and importing that
@@ -30,6 +30,7 @@ constexpr int16_t kTokens[] = {
     268, 267,                // magic_wand_options, magic_wand_down
     51,  52,  116, 117, 266, // the paint bucket's options and clicks
     88,  75,  14,            // its limit, seed_fill_data, the rectangle fill
+    176,                     // make_shape
 };
 // Tokens whose text form moves by one unit each time it is read again (a
 // value stored as x x 65536 + 0.5 truncated toward zero: a printed negative
@@ -110,15 +111,25 @@ const FuzzTokenForms kForms{
                            "seed_fill_data"}))
                 return bucket;
             return fuzz_keyword_handler(word, {
-                                                  "resize_image", "color_overlay", "set_clone_source", //
-                                                  "negative", "correct_colors",                        //
-                                                  "brightness_contrast",                               //
-                                                  "spot_color",                                        //
-                                                  "color_mask", "color_select",                        //
-                                                  "adjust_colors", "adjust_selected_colors",           //
-                                                  "new_color_set", "add_color", "open_color_set",
-                                                  "posterize_using_color_set", "color_set_square_store", //
-                                                  "magic_wand_options", "magic_wand_down",               //
+                                                  "resize_image",
+                                                  "color_overlay",
+                                                  "set_clone_source", //
+                                                  "negative",
+                                                  "correct_colors",      //
+                                                  "brightness_contrast", //
+                                                  "spot_color",          //
+                                                  "color_mask",
+                                                  "color_select", //
+                                                  "adjust_colors",
+                                                  "adjust_selected_colors", //
+                                                  "new_color_set",
+                                                  "add_color",
+                                                  "open_color_set",
+                                                  "posterize_using_color_set",
+                                                  "color_set_square_store", //
+                                                  "magic_wand_options",
+                                                  "magic_wand_down", //
+                                                  "make_shape",      //
                                               });
         });
     },

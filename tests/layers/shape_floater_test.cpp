@@ -217,9 +217,12 @@ TEST_F(ShapeDocument, NamesCountPerDocument)
         const char* name;
     };
     const Case cases[] = {
-        {document_, kShapeKindRectangle, "Rectangle 1"}, {document_, kShapeKindOval, "Oval 2"},
-        {other, kShapeKindOval, "Oval 1"},               {document_, kShapeKindLine, "Line 3"},
-        {other, kShapeKindDefault, "Shape 2"},           {other, 999, "Shape 3"},
+        {document_, kShapeKindRectangle, "Rectangle 1"},
+        {document_, kShapeKindOval, "Oval 2"},
+        {other, kShapeKindOval, "Oval 1"},
+        {document_, kShapeKindLine, "Line 3"},
+        {other, kShapeKindDefault, "Shape 2"},
+        {other, 999, "Shape 3"},
     };
     const OktRect rect{0, 0, 10, 10};
     for (const Case& c : cases) {
