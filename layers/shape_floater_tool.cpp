@@ -223,10 +223,12 @@ bool shape_tool_mouse_down(OktEventRecord* event, int16_t tool)
         info_show_rect_shape_tools(OktPoint{rect.top, rect.left}, OktPoint{rect.bottom, rect.right}, true);
     }
     draw_shape_drag_feedback(rect, 1, kind);
+    // The release was taken here, so the drag leaves nothing to track.
     if (moved && (rect.right - rect.left > 1 || rect.bottom - rect.top > 1)) {
         deselect(document);
         deselect_current_floater(document, 0);
-        return create_dragged_shape(rect, kind);
+        (void)create_dragged_shape(rect, kind);
+        return false;
     }
     deselect_current_floater(document, 0);
     publish_selected_floaters_bounds(false);
