@@ -1,6 +1,6 @@
 // fuzz/command_tokens_fuzz.cpp: the tokens of the commands listed in
 // kTokens below (resize, colour overlay, clone source, the colour commands
-// the magic wand's and the paint bucket's, make_shape) from a damaged or hostile script, in
+// the magic wand's, the paint bucket's, crop and make_shape) from a damaged or hostile script, in
 // token and in text form: a handler never reads past its token, a damaged token
 // is refused, and the
 // text form reads back: what a text imports as prints, and importing that
@@ -30,6 +30,7 @@ constexpr int16_t kTokens[] = {
     268, 267,                // magic_wand_options, magic_wand_down
     51,  52,  116, 117, 266, // the paint bucket's options and clicks
     88,  75,  14,            // its limit, seed_fill_data, the rectangle fill
+    265,                     // crop
     176,                     // make_shape
 };
 // Tokens whose text form moves by one unit each time it is read again (a
@@ -49,7 +50,8 @@ bool is_drifting(int16_t id)
 // The paint bucket's tokens are played as well: with no document open they
 // only set the bucket's settings or do nothing, and a damaged or
 // out-of-range one is refused.
-constexpr int16_t kPlayedTokens[] = {51, 52, 116, 117, 266, 88, 75, 14};
+constexpr int16_t kPlayedTokens[] = {51, 52, 116, 117, 266,
+                                     88, 75, 14,  265}; // crop: without a document it changes nothing
 
 bool is_played(int16_t id)
 {
@@ -129,6 +131,7 @@ const FuzzTokenForms kForms{
                                                   "color_set_square_store", //
                                                   "magic_wand_options",
                                                   "magic_wand_down", //
+                                                  "crop",            //
                                                   "make_shape",      //
                                               });
         });

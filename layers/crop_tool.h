@@ -76,10 +76,8 @@ extern uint8_t crop_keep_aspect;
 // rectangle last drawn (picture pixels) and 1 while it is on screen.
 extern OktRect xor_feedback_rect;
 extern int16_t xor_feedback_drawn;
-// The ants' pattern index (0..7, one of the marquee's eight) and the tick of
-// their last step.
-extern int16_t crop_ants_index;
-extern uint32_t crop_ants_last_tick;
+// The ants share the selection marquee's pattern index and last tick
+// (marquee_phase, marquee_last_tick: layers/selection_marquee.h).
 
 // ---- The record
 
@@ -90,6 +88,9 @@ bool crop_rect_is_empty(const OktRect& rect);
 CropRecord* reset_crop_state(DocumentRecord* document);
 // The document's crop record, made when missing; null when it cannot be.
 CropRecord* crop_record(DocumentRecord* document);
+// The document's crop rectangle (picture pixels), the record made when
+// missing; empty without one.
+OktRect crop_rectangle(DocumentRecord* document);
 // Frees the document's crop record and clears its pointer. Null is ignored.
 void free_crop_record(DocumentRecord* document);
 // Empties the front document's picture rectangle and clears the info
@@ -108,9 +109,8 @@ void set_crop_keep_aspect(int16_t on);
 // and state 116 or 115 set again.
 void set_crop_ratio_width(OktFixed value);
 void set_crop_ratio_height(OktFixed value);
-// "Reset Crop": 1.0 by 1.0, keep-aspect off, states 115, 116 and 114 too.
-void reset_crop_settings();
-// Binds the command-table routines of commands 361, 362 and 525.
+// Binds the command-table routines of commands 361, 362 and 525 (682 runs
+// them through its reset steps).
 void bind_crop_commands();
 
 // ---- The tool
@@ -127,18 +127,13 @@ struct CropDragStart {
 // at the click.
 CropDragStart crop_drag_start(int16_t part, const OktRect& rect, OktPoint click);
 
-// What a drag step needs to know of the document and the modifiers.
-struct CropDragFrame {
-    int16_t canvas_height = 0, canvas_width = 0;
-    int16_t step = 1;         // the view's scale divisor
-    OktFixed zoom = 0x10000;  // 16.16
-    bool square = false;      // shift held
-    bool keep_aspect = false; // crop_keep_aspect
-    double quotient = 1.0;    // crop_ratio.quotient
-};
-// The rectangle a drag from `start` to the picture point `pointer` makes,
-// inside the canvas (Algorithms step 6).
-OktRect crop_drag_rect(const CropDragStart& start, OktPoint pointer, const CropDragFrame& frame);
+// The rectangle a drag from `start` to the picture point `pointer` makes in
+// `document`'s canvas: with shift (0x200 in `modifiers`) a square, else with
+// keep-aspect the crop ratio, else the spanned rectangle with the locked
+// extent; right and bottom one screen pixel beyond the pointer's pixel, the
+// whole kept inside the canvas. A ratio that is not above 0 locks nothing.
+OktRect crop_drag_rect(const DocumentRecord& document, const CropDragStart& start, OktPoint pointer,
+                       uint16_t modifiers);
 // `rect` kept inside a canvas of height x width; empty when nothing of it is.
 OktRect clamp_crop_rect(const OktRect& rect, int16_t height, int16_t width);
 
@@ -174,7 +169,7 @@ void crop_menu_clear(const OktEventRecord* event);
 // ---- Script
 
 // Writes token 265 with the four cuts into the recording (session null) or
-// `session`; false when nothing was written.
+// `session`; false when the session could not take it.
 bool write_crop_token(Session* session, int16_t cut_top, int16_t cut_left, int16_t cut_bottom,
                       int16_t cut_right);
 // The handler of "crop" (265).

@@ -1,6 +1,6 @@
 // Trimming and expanding the current floater, and rebuilding a floater's
 // mask from its paths.
-#include "layers/canvas_size_services.h"
+#include "layers/canvas_size.h"
 #include "layers/floater_arrangement.h"
 #include "layers/floater_picking.h"
 #include "raster/picture.h"

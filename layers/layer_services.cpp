@@ -9,8 +9,6 @@
 
 // ---- Layers
 
-void extend_floater_planes(FloaterRecord*, int16_t, int16_t, uint8_t) {}
-
 bool commit_floater_transform(FloaterRecord*)
 {
     report_not_available("Committing layer transforms");

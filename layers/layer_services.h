@@ -1,7 +1,6 @@
 // layers/layer_services.h: the services of the layers code that the picture
 // record, the layer writers and the undo engine call and that layers/ does
-// not have yet: committing a layer transform and
-// canvas-size moves of layer content. (The floater tree is
+// not have yet: committing a layer transform. (The floater tree is
 // layers/floater_tree.h; the selection state is layers/selection_state.h,
 // included here for the raster core's callers; the channel list is
 // layers/channel_list.h.)
@@ -23,9 +22,6 @@ struct UndoLayerEntry;
 
 // ---- Layers
 
-// Shifts a layer's content other than its planes after a canvas-size change.
-// The planes are all the content a layer can have yet, so nothing moves.
-void extend_floater_planes(FloaterRecord* layer, int16_t dh, int16_t dv, uint8_t flag);
 // Applies the floater's pending transform to its pixels. Not available yet:
 // the user is told so (false).
 bool commit_floater_transform(FloaterRecord* floater);

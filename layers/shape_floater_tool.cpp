@@ -122,11 +122,6 @@ OktRect shape_drag_rect(DocumentRecord* document, OktPoint anchor_window, OktPoi
 
 } // namespace
 
-// TEMPORARY until the crop tool's state lands: weak stand-ins for its shared
-// frame state.
-__attribute__((weak)) OktRect xor_feedback_rect{};
-__attribute__((weak)) int16_t xor_feedback_drawn = 0;
-
 void draw_shape_drag_feedback(const OktRect& rect, uint8_t erase_only, int16_t kind)
 {
     DocumentRecord* document = front_document();

@@ -4,16 +4,6 @@
 
 #include "shell/alerts.h"
 
-void crop_menu_reset(const OktEventRecord*)
-{
-    report_not_available("Cropping");
-}
-
-void crop_menu_apply(const OktEventRecord*)
-{
-    report_not_available("Cropping");
-}
-
 void layer_list_delete_item(DocumentRecord*, FloaterRecord*)
 {
     report_not_available("Deleting a layer");

@@ -15,10 +15,8 @@ struct DocumentRecord;
 struct FloaterRecord;
 struct OktEventRecord;
 
-// ---- Layers, masks and the crop tool
+// ---- Layers and masks
 
-void crop_menu_reset(const OktEventRecord* event);
-void crop_menu_apply(const OktEventRecord* event);
 void layer_list_delete_item(DocumentRecord* document, FloaterRecord* floater);
 
 // ---- Shapes

@@ -8,6 +8,7 @@
 #include "brush/variant_files.h"
 #include "brush/variant_record.h"
 #include "brush/variant_selection.h"
+#include "layers/crop_tool.h"
 #include "layers/floater_attribute_commands.h"
 #include "layers/floater_groups.h"
 #include "layers/floater_picking.h"
@@ -101,9 +102,9 @@ float brush_menu_size(float radius, float step, bool larger)
 void CCropContextMenu::Execute(const OktEventRecord* event, int16_t item)
 {
     if (item == 1)
-        crop_menu_reset(event);
+        crop_menu_crop(event);
     else if (item == 2)
-        crop_menu_apply(event);
+        crop_menu_clear(event);
 }
 
 void CBucketContextMenu::Execute(const OktEventRecord*, int16_t item)

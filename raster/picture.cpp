@@ -5,6 +5,7 @@
 #include <new>
 
 #include "effects/effect_services.h"
+#include "layers/crop_tool.h"
 #include "layers/floater_lifecycle.h"
 #include "layers/floater_tree.h"
 #include "layers/image_pyramid.h"
@@ -154,6 +155,7 @@ void free_document_side(DocumentRecord* document)
     release_each(&document->mosaic_tiles, free_mosaic_tile);
     free_marquee_pools(document);
     free_saved_selection(document);
+    free_crop_record(document);
     // The rulers' and guides' blocks belong to the document too, and so do the guides.
     if (document->guides != nullptr) {
         release_each(&document->guides->vertical, release_guide_node);

@@ -18,7 +18,9 @@
 #include "color/negative.h"
 #include "color/spot_color.h"
 #include "fileio/document_script_commands.h"
+#include "layers/canvas_size.h"
 #include "layers/channel_list.h"
+#include "layers/crop_tool.h"
 #include "layers/fill_flip.h"
 #include "layers/floater_arrangement.h"
 #include "layers/floater_attribute_commands.h"
@@ -352,6 +354,8 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_cmd_remove_selection,
     script_cmd_reselect,
     script_cmd_load_selection_from_layer,
+    script_canvas_size,
+    script_cmd_crop,
     script_cmd_make_shape,
 };
 

@@ -27,8 +27,10 @@
 #include "fileio/doc_huffman.h"
 #include "fileio/document_commands.h"
 #include "layers/area_fills.h"
+#include "layers/canvas_size.h"
 #include "layers/channel_list.h"
 #include "layers/color_cube.h"
+#include "layers/crop_tool.h"
 #include "layers/fill_flip.h"
 #include "layers/floater_arrangement.h"
 #include "layers/floater_attributes.h"
@@ -218,6 +220,7 @@ bool app_init_open_files()
     bind_selection_floating_commands();
     bind_fill_flip_commands();
     bind_magic_wand_commands();
+    bind_crop_commands();
     bind_selection_commands();
     bind_mask_generation_commands();
     bind_grid_commands();
@@ -235,6 +238,7 @@ bool app_init_open_files()
     bind_adjust_colors_commands();
     bind_area_fill_commands();
     bind_paint_bucket_commands();
+    bind_canvas_size_commands();
     // Whatever command still finds no routine says so instead of doing nothing.
     set_command_not_available_hook(alert_command_not_available);
     // 4 to 6.

@@ -4,6 +4,7 @@
 #include "shell/cursor_feedback.h"
 
 #include "brush/stroke_driver.h"
+#include "layers/crop_tool.h"
 #include "layers/floater_attribute_commands.h"
 #include "layers/selection_state.h"
 #include "palettes/palette_windows.h"

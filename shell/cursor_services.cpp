@@ -13,11 +13,6 @@ int16_t hit_test_path_handle(const OktEventRecord*)
     return -1;
 }
 
-OktRect crop_rectangle(DocumentRecord*)
-{
-    return OktRect{};
-}
-
 bool watercolor_layer_is_wet(const FloaterRecord*)
 {
     return false;

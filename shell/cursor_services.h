@@ -2,8 +2,7 @@
 // of features not built yet, under their final names.
 //
 // Each answers "nothing there": no pending transform has handles, no path
-// has handles under the mouse, no crop rectangle exists yet and no
-// water-colour layer is wet. User-interface thread only.
+// has handles under the mouse and no water-colour layer is wet. User-interface thread only.
 #pragma once
 #include <cstdint>
 
@@ -19,9 +18,6 @@ bool transform_handle_at(OktPoint window_point, int16_t* handle);
 // The part (0 to 7) of the path handle under the event's point, -1 none.
 // Stand-in: -1.
 int16_t hit_test_path_handle(const OktEventRecord* event);
-// The front document's crop rectangle in image coordinates, made when
-// missing. Stand-in: empty (no crop record yet).
-OktRect crop_rectangle(DocumentRecord* document);
 // The water-colour layer's wet-paint state flag. Stand-in: dry.
 bool watercolor_layer_is_wet(const FloaterRecord* layer);
 class BLEventHandler;

@@ -2,6 +2,7 @@
 // lands in, the part of the window, the view tools of the space bar, and
 // the routine of the current tool's table that takes it.
 #include "shell/document_input.h"
+#include "layers/crop_tool.h"
 #include "layers/layer_adjuster.h"
 
 #include "brush/brush_tool.h"

@@ -41,7 +41,6 @@ bool docked_palette_rect(int16_t, OktRect*)
     return false;
 }
 void refresh_path_controls() {}
-void publish_crop_ratio_states() {}
 
 namespace {
 bool g_frame_maximized = false;

@@ -65,7 +65,6 @@ bool docked_palette_rect(int16_t slot, OktRect* rect);
 void refresh_path_controls();
 // The overlays after a view render: clone markers, tessellation, annotations,
 // path outlines and the path mask (none exist yet).
-void publish_crop_ratio_states();
 // The frame window's maximized state (the frame covers the desktop here; the
 // state is only remembered, for full-screen mode to restore).
 bool frame_window_maximized();

@@ -1,6 +1,7 @@
 // shell/front_document.cpp: the front document and what follows it when it
 // changes.
 #include "shell/front_document.h"
+#include "layers/crop_tool.h"
 #include "layers/floater_picking.h"
 #include "layers/magic_wand.h"
 

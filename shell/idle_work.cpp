@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "layers/channel_list_control.h"
+#include "layers/crop_tool.h"
 #include "layers/floater_attribute_commands.h"
 #include "layers/layers_list.h"
 #include "layers/selection_marquee.h"

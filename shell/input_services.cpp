@@ -56,11 +56,6 @@ int16_t transform_handle_hit(OktEventRecord*)
 }
 void transform_handle_drag(OktEventRecord*, int16_t) {}
 
-void crop_tool_mouse_down(OktEventRecord*)
-{
-    tool_not_available();
-}
-
 uint8_t path_tool_tracking = 0;
 void path_tool_mouse_down(OktEventRecord*, int16_t)
 {

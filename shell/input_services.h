@@ -78,10 +78,6 @@ int16_t transform_handle_hit(OktEventRecord* event);
 // Starts the drag of that handle.
 void transform_handle_drag(OktEventRecord* event, int16_t handle);
 
-// ---- Selections, paint bucket and crop
-
-void crop_tool_mouse_down(OktEventRecord* event);
-
 // ---- Paths, shapes and text
 
 extern uint8_t path_tool_tracking;

@@ -30,18 +30,6 @@ void check_scrap_changed() {}
 
 uint32_t command_change_flags = 0;
 
-int16_t crop_tool_idle(OktEventRecord*)
-{
-    return 100;
-}
-
-bool crop_record_active(const DocumentRecord*)
-{
-    return false;
-}
-
-void draw_crop_rectangle() {}
-
 FloaterRecord* live_diffusion_layer(DocumentRecord*)
 {
     return nullptr;

@@ -1,6 +1,7 @@
 // shell/toolbox.cpp: making a tool current and the side effects of leaving
 // one tool for another.
 #include "shell/toolbox.h"
+#include "layers/crop_tool.h"
 #include "layers/floater_picking.h"
 #include "layers/magic_wand.h"
 

@@ -6,6 +6,7 @@
 
 #include <utility>
 
+#include "layers/canvas_size.h"
 #include "layers/floater_tree.h"
 #include "layers/group_collapse.h"
 #include "layers/layer_services.h"
@@ -94,7 +95,15 @@ void canvas_size_entry(DocumentRecord* document, UndoLayerEntry& entry)
     FloaterRecord* layer = entry.layer;
     if (layer == nullptr)
         return;
+    // The origin is moved by extend_floater_planes alone (by the negated
+    // amounts), so the exchange keeps it; the canvas's released fourth plane
+    // comes back with the others.
+    const int16_t h = layer->h, v = layer->v;
     swap_size_and_planes(*layer, entry, document);
+    layer->h = h;
+    layer->v = v;
+    if (layer->fourth_plane.valid || entry.fourth.valid)
+        exchange_grids(layer->fourth_plane, layer, entry.fourth, document);
     if (TileGrid* rendered = plugin_kept_rendered_plane(layer))
         exchange_grids(*rendered, layer->rendered_copy, entry.rendered, document);
     extend_floater_planes(layer, entry.dh, entry.dv, entry.extend_flag);

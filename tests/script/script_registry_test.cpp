@@ -44,9 +44,9 @@ namespace {
 // adjust_selected_colors (2), the colour set's five, the magic wand's
 // magic_wand_options and magic_wand_down (2), and the paint bucket's (the six
 // option and click keywords, seed_fill_data and mask_threshold_slider: 8),
-// and the shapes' make_shape (1).
+// canvas_size (1), crop (1) and the shapes' make_shape (1).
 constexpr int kStartupKeywords = 37 + 129 + 4 + 5 + 2 + 4 + 5 + 1 + 1 + 3 + 2 + 11 + 16 + 8 + 8 + 6 + 9 + 8 +
-                                 3 + 9 + 2 + 1 + 2 + 1 + 1 + 2 + 2 + 5 + 2 + 8 + 1;
+                                 3 + 9 + 2 + 1 + 2 + 1 + 1 + 2 + 2 + 5 + 2 + 8 + 1 + 1 + 1;
 
 uint8_t registry_handler_a(ScriptOp, Session*, ScriptToken*, ScriptContext, int16_t)
 {
@@ -131,7 +131,7 @@ TEST_F(ScriptRegistry, StartUpRegistersUndoAndRedoWithTheirKeywords)
     EXPECT_EQ(script_keyword(undo_index).handler, &script_undo);
     EXPECT_STREQ(script_keyword_name(undo_index + 1), "redo");
     EXPECT_EQ(script_keyword(undo_index + 1).name_offset, script_keyword(undo_index).name_offset + 5);
-    EXPECT_STREQ(script_keyword_name(kStartupKeywords - 1), "load_selection_from_layer");
+    EXPECT_STREQ(script_keyword_name(kStartupKeywords - 1), "canvas_size");
 }
 
 TEST_F(ScriptRegistry, StartingAgainGivesTheSameTablesWithoutAlerts)
