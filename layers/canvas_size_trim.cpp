@@ -5,6 +5,7 @@
 #include <memory>
 #include <new>
 
+#include "layers/floater_transform.h"
 #include "layers/floater_tree.h"
 #include "layers/selection_state.h"
 #include "raster/picture.h"
@@ -26,7 +27,7 @@ bool trim_row_transparent(const uint32_t* row, int32_t width)
 // Planes made to cover the document for a pending transform keep their size.
 bool trim_planes_document_aligned(const FloaterRecord& floater)
 {
-    return floater.source_kind != kSourceNone;
+    return floater.transform_kind != kTransformNone;
 }
 
 void trim_update_plugins_above(FloaterRecord* floater)

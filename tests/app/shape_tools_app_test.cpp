@@ -60,7 +60,8 @@ class ShapeToolsApp : public LayersListProgram {
     {
         const Rect r = row_rect(row);
         const Rect inner{r.left + 1, r.top + 2, r.width - 2, r.height - 4};
-        return count(inner, [](unsigned long v) { return v == 0xFFFFFF; }) == size_t(inner.width * inner.height);
+        return count(inner, [](unsigned long v) { return v == 0xFFFFFF; }) ==
+               size_t(inner.width * inner.height);
     }
     // Canvas point (x, y) at 100%.
     int at_x(int x) const { return canvas_->left + x; }
@@ -71,8 +72,8 @@ class ShapeToolsApp : public LayersListProgram {
     // canvas rectangle (left, top)-(right, bottom) (right and bottom one past
     // the pointer's pixel); then releases. False, with what was wrong, when
     // the frame did not show.
-    bool drag_shows_frame(int fx, int fy, int tx, int ty, bool shift, int left, int top, int right, int bottom,
-                          brush_library_app::Reader* during, std::string* problem)
+    bool drag_shows_frame(int fx, int fy, int tx, int ty, bool shift, int left, int top, int right,
+                          int bottom, brush_library_app::Reader* during, std::string* problem)
     {
         move_to(frame_, at_x(fx), at_y(fy));
         button(true);

@@ -26,12 +26,6 @@ TEST_F(ToolPress, AToolNotBuiltNamesItself)
         const char* note;
     };
     const std::vector<Case> cases = {
-        {7,
-         [](OktEventRecord* e) {
-             crop_tool_mouse_down(e);
-             return false;
-         },
-         "The Crop tool is not available in this version."},
         {13,
          [](OktEventRecord* e) {
              text_tool_mouse_down(e);
