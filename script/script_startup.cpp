@@ -137,6 +137,7 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_version_mark,
     script_instruction,
     script_view_rotation,
+    script_canvas_size,
     script_cmd_paint_bucket_options_3,
     script_cmd_paint_bucket_click_3,
     script_cmd_seed_fill_data,
@@ -226,6 +227,7 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_cmd_compositing_method,
     script_variant_body,
     script_cmd_save_as_eps,
+    script_cmd_make_shape,
     script_cmd_convert_to_floater,
     script_cmd_shape_linewidth,
     script_cmd_shape_fill,
@@ -239,6 +241,7 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_floater_move,
     script_floater_list_attributes,
     script_version_number,
+    script_cmd_crop,
     script_cmd_paint_bucket_options_5,
     script_cmd_new_mask,
     script_cmd_delete_mask,
@@ -354,9 +357,6 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_cmd_remove_selection,
     script_cmd_reselect,
     script_cmd_load_selection_from_layer,
-    script_canvas_size,
-    script_cmd_crop,
-    script_cmd_make_shape,
 };
 
 } // namespace
