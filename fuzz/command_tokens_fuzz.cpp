@@ -1,6 +1,6 @@
 // fuzz/command_tokens_fuzz.cpp: the tokens of the commands listed in
 // kTokens below (resize, colour overlay, clone source, the colour commands
-// the magic wand's, the paint bucket's, crop and make_shape) from a damaged or hostile script, in
+// the magic wand's, the paint bucket's, canvas_size, crop and make_shape) from a damaged or hostile script, in
 // token and in text form: a handler never reads past its token, a damaged token
 // is refused, and the
 // text form reads back: what a text imports as prints, and importing that
@@ -30,6 +30,7 @@ constexpr int16_t kTokens[] = {
     268, 267,                // magic_wand_options, magic_wand_down
     51,  52,  116, 117, 266, // the paint bucket's options and clicks
     88,  75,  14,            // its limit, seed_fill_data, the rectangle fill
+    135,                     // canvas_size
     265,                     // crop
     176,                     // make_shape
 };
@@ -131,6 +132,7 @@ const FuzzTokenForms kForms{
                                                   "color_set_square_store", //
                                                   "magic_wand_options",
                                                   "magic_wand_down", //
+                                                  "canvas_size",     //
                                                   "crop",            //
                                                   "make_shape",      //
                                               });

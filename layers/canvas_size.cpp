@@ -185,19 +185,19 @@ class CanvasRebuild {
                 job.old_width + std::min<int32_t>(amounts_.left, 0) + std::min<int32_t>(amounts_.right, 0);
             if (rows <= 0 || columns <= 0)
                 continue;
-            for (int k = 0; k < job.count; ++k)
-                for (int32_t y = 0; y < rows && copied; ++y) {
-                    const auto sy = int16_t(source_y + y), ty = int16_t(target_y + y);
-                    if (job.mask != nullptr)
-                        copied =
-                            tile_grid_get_byte_row_to_lane(job.live[k], sy, int16_t(source_x),
-                                                           int16_t(columns), row.get(), kCanvasMaskLane, 0) &&
-                            tile_grid_put_byte_row_from_lane(job.fresh[k], ty, int16_t(target_x),
-                                                             int16_t(columns), row.get(), kCanvasMaskLane, 0);
-                    else
-                        copied = tile_grid_copy_row(job.live[k], sy, int16_t(source_x), job.fresh[k], ty,
-                                                    int16_t(target_x), int16_t(columns));
+            for (int k = 0; k < job.count && copied; ++k) {
+                if (job.mask != nullptr) {
+                    for (int32_t y = 0; y < rows && copied; ++y)
+                        copied = tile_grid_get_byte_row_to_lane(job.live[k], int16_t(source_y + y),
+                                                                int16_t(source_x), int16_t(columns),
+                                                                row.get(), kCanvasMaskLane, 0) &&
+                                 tile_grid_put_byte_row_from_lane(job.fresh[k], int16_t(target_y + y),
+                                                                  int16_t(target_x), int16_t(columns),
+                                                                  row.get(), kCanvasMaskLane, 0);
+                    continue;
                 }
+                copied = copy_plane_bands(job, k, rows, columns, row.get());
+            }
         }
         if (!copied)
             failure_alert_ = kAlertCanvasNoPlanes;
@@ -246,6 +246,43 @@ class CanvasRebuild {
     int16_t failure_alert() const { return failure_alert_; }
 
   private:
+    // A 32-bit plane band by band: each band's new tiles are taken whole
+    // without being filled first, so every row of the band is put across
+    // the whole width, the kept span copied and the rest the plane's fill.
+    bool copy_plane_bands(const CanvasJob& job, int k, int32_t rows, int32_t columns, uint32_t* fill_row)
+    {
+        TileGrid* live = job.live[k];
+        TileGrid* fresh = job.fresh[k];
+        const int32_t width = job.new_width, height = job.new_height;
+        const int32_t source_y = std::max<int32_t>(-amounts_.top, 0);
+        const int32_t source_x = std::max<int32_t>(-amounts_.left, 0);
+        const int32_t target_y = std::max<int32_t>(amounts_.top, 0);
+        const int32_t target_x = std::max<int32_t>(amounts_.left, 0);
+        const int32_t right = width - target_x - columns;
+        std::fill_n(fill_row, width, fresh->fill);
+        bool copied = true;
+        for (int32_t band = 0; band < height && copied; band += kTileSide) {
+            const int32_t band_rows = std::min<int32_t>(kTileSide, height - band);
+            (void)tile_grid_claim_band(fresh, int16_t(band), int16_t(width), int16_t(band_rows));
+            // Every row of a claimed band is put, a failure included.
+            for (int32_t y = band; y < band + band_rows; ++y) {
+                const int32_t kept = y - target_y;
+                if (kept < 0 || kept >= rows) {
+                    copied &= tile_grid_put_row(fresh, int16_t(y), 0, int16_t(width), fill_row);
+                    continue;
+                }
+                if (target_x > 0)
+                    copied &= tile_grid_put_row(fresh, int16_t(y), 0, int16_t(target_x), fill_row);
+                copied &= tile_grid_copy_row(live, int16_t(source_y + kept), int16_t(source_x), fresh,
+                                             int16_t(y), int16_t(target_x), int16_t(columns));
+                if (right > 0)
+                    copied &= tile_grid_put_row(fresh, int16_t(y), int16_t(target_x + columns),
+                                                int16_t(right), fill_row);
+            }
+        }
+        return copied;
+    }
+
     int16_t add_mask(FloaterRecord& owner, MaskRecord& mask, int32_t new_height, int32_t new_width)
     {
         CanvasJob job;
@@ -392,6 +429,21 @@ void canvas_invalidate_target(DocumentRecord* document, FloaterRecord* target)
         picture_invalidate_rect(document, target->bounds);
 }
 
+// The pixels keep their place on the canvas: the origin takes the added
+// rows and columns, the bounds come from the new planes' pixels.
+void canvas_place_rebuilt_floater(FloaterRecord& floater, int16_t left, int16_t top)
+{
+    const OktRect visual = floater.bounds;
+    floater.h = int16_t(floater.h - left);
+    floater.v = int16_t(floater.v - top);
+    floater.bounds = OktRect{floater.v, floater.h, int16_t(floater.v + floater.height),
+                             int16_t(floater.h + floater.width)};
+    extend_floater_planes(&floater, left, top, 0);
+    if (DocumentRecord* front = front_document())
+        picture_invalidate_rect(front, visual);
+    layer_update_bounds(&floater, 0);
+}
+
 } // namespace
 
 int32_t canvas_size_new_side(int32_t side, int32_t a, int32_t b)
@@ -423,7 +475,7 @@ bool resize_image_layer_planes(FloaterRecord* floater, int16_t top, int16_t left
     const CanvasAmounts amounts{top, left, bottom, right};
     if (!canvas_rebuild_owners({floater}, amounts, false))
         return false;
-    extend_floater_planes(floater, left, top, 0);
+    canvas_place_rebuilt_floater(*floater, left, top);
     return true;
 }
 
@@ -437,7 +489,7 @@ bool resize_group_members(FloaterRecord* group, int16_t top, int16_t left, int16
     if (!members.empty() && !canvas_rebuild_owners(members, amounts, false))
         return false;
     for (FloaterRecord* member : members)
-        extend_floater_planes(member, left, top, 0);
+        canvas_place_rebuilt_floater(*member, left, top);
     canvas_recompute_groups(*group);
     return true;
 }
@@ -476,14 +528,9 @@ void extend_floater_planes(FloaterRecord* record, int16_t left, int16_t top, uin
     DocumentRecord* front = front_document();
     OktRect visual{};
     if (!is_document) {
-        // The pixels keep their place on the canvas: the origin takes the
-        // added rows and columns, and the bounds come from the new planes.
+        // The floater's own origin and bounds are its entry's to exchange
+        // (the rebuild sets them, undo swaps them back): only the trim.
         visual = record->bounds;
-        record->h = int16_t(record->h - left);
-        record->v = int16_t(record->v - top);
-        record->bounds = OktRect{record->v, record->h, int16_t(record->v + record->height),
-                                 int16_t(record->h + record->width)};
-        layer_update_bounds(record, 0);
         layer_trim_current(record);
     }
     if (left != 0 || top != 0) {

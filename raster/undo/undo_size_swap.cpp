@@ -95,13 +95,8 @@ void canvas_size_entry(DocumentRecord* document, UndoLayerEntry& entry)
     FloaterRecord* layer = entry.layer;
     if (layer == nullptr)
         return;
-    // The origin is moved by extend_floater_planes alone (by the negated
-    // amounts), so the exchange keeps it; the canvas's released fourth plane
-    // comes back with the others.
-    const int16_t h = layer->h, v = layer->v;
+    // The canvas's released fourth plane comes back with the others.
     swap_size_and_planes(*layer, entry, document);
-    layer->h = h;
-    layer->v = v;
     if (layer->fourth_plane.valid || entry.fourth.valid)
         exchange_grids(layer->fourth_plane, layer, entry.fourth, document);
     if (TileGrid* rendered = plugin_kept_rendered_plane(layer))
