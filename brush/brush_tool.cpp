@@ -8,6 +8,7 @@
 #include "brush/paint_procs.h"
 #include "brush/stroke_driver.h"
 #include "brush/tablet_adapter.h"
+#include "layers/floater_transform.h"
 #include "layers/layer_services.h"
 #include "platform/okt_events.h"
 #include "platform/okt_quickdraw.h"
@@ -244,7 +245,7 @@ void brush_tool_release_marker(OktEventRecord*)
 bool layer_needs_commit(const FloaterRecord* layer)
 {
     return layer != nullptr && (layer->type == kFloaterShape || layer->type == kFloaterText ||
-                                (layer->type == kFloaterImage && layer->transform_pyramid != nullptr));
+                                floater_has_pending_transform(layer));
 }
 
 bool plugin_layer_brush_down(OktEventRecord* event, FloaterRecord* layer, bool* taken)

@@ -67,16 +67,6 @@ uint8_t register_document_token(const char* keyword, int16_t id, uint16_t flags,
     return 1;
 }
 
-// The folder recorded paths are confined to: the collaboration's shared
-// folder while one runs, else the program's.
-void recorded_path_folder(int16_t* volume, int32_t* folder)
-{
-    if (net_collaboration_state != 0 && collaboration_shared_folder(volume, folder))
-        return;
-    *volume = program_folder.volume;
-    *folder = program_folder.dirID;
-}
-
 // A recorded path as a file spec inside the allowed folder, named with
 // ".RIF" when it has no extension; false when refused.
 bool spec_of_recorded_path(const uint8_t* path, OktFileSpec* spec)
@@ -228,6 +218,14 @@ void run_revert()
 }
 
 } // namespace
+
+void recorded_path_folder(int16_t* volume, int32_t* folder)
+{
+    if (net_collaboration_state != 0 && collaboration_shared_folder(volume, folder))
+        return;
+    *volume = program_folder.volume;
+    *folder = program_folder.dirID;
+}
 
 int16_t& open_path_choice()
 {

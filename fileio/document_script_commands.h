@@ -27,6 +27,10 @@ constexpr int16_t kTokenRevert = 230;
 // open gives (0 drop them, 1 convert them to shapes, 2 cancel the open).
 int16_t& open_path_choice();
 
+// The folder recorded paths are confined to: the collaboration's shared
+// folder while one runs, else the program's.
+void recorded_path_folder(int16_t* volume, int32_t* folder);
+
 // The recorders. Paths are C texts ('\' becomes ':'); one that does not fit
 // a token is not recorded rather than cut short.
 void record_open_token(const char* path);

@@ -1,6 +1,7 @@
 // fuzz/command_tokens_fuzz.cpp: the tokens of the commands listed in
 // kTokens below (resize, colour overlay, clone source, the colour commands
-// the magic wand's, the paint bucket's, canvas_size, crop and make_shape) from a damaged or hostile script, in
+// the magic wand's, the paint bucket's, free transform's, place, canvas_size, crop and make_shape) from
+// a damaged or hostile script, in
 // token and in text form: a handler never reads past its token, a damaged token
 // is refused, and the
 // text form reads back: what a text imports as prints, and importing that
@@ -30,6 +31,8 @@ constexpr int16_t kTokens[] = {
     268, 267,                // magic_wand_options, magic_wand_down
     51,  52,  116, 117, 266, // the paint bucket's options and clicks
     88,  75,  14,            // its limit, seed_fill_data, the rectangle fill
+    183, 184, 185,           // set_transform, free_transform, commit_transform
+    179,                     // place
     135,                     // canvas_size
     265,                     // crop
     176,                     // make_shape
@@ -48,11 +51,14 @@ bool is_drifting(int16_t id)
     return false;
 }
 
-// The paint bucket's tokens are played as well: with no document open they
-// only set the bucket's settings or do nothing, and a damaged or
-// out-of-range one is refused.
-constexpr int16_t kPlayedTokens[] = {51, 52, 116, 117, 266,
-                                     88, 75, 14,  265}; // crop: without a document it changes nothing
+// The paint bucket's, free transform's and place's tokens are played as
+// well: with no document open they only set the bucket's settings or do
+// nothing, and a damaged or out-of-range one is refused. (set_transform's
+// text spans three lines, which the line-by-line import here cannot give
+// it: its first line is parsed and refused; its tokens are printed,
+// described and played.)
+constexpr int16_t kPlayedTokens[] = {51, 52, 116, 117, 266, 88, 75, 14, 183, 184, 185, 179,
+                                     265}; // crop: without a document it changes nothing
 
 bool is_played(int16_t id)
 {
@@ -132,6 +138,9 @@ const FuzzTokenForms kForms{
                                                   "color_set_square_store", //
                                                   "magic_wand_options",
                                                   "magic_wand_down", //
+                                                  "free_transform",
+                                                  "commit_transform",
+                                                  "set_transform", //
                                                   "canvas_size",     //
                                                   "crop",            //
                                                   "make_shape",      //

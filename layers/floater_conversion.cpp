@@ -142,7 +142,7 @@ void convert_to_default_layer()
         return;
     switch (current->type) {
     case kFloaterImage:
-        if (current->transform_pyramid != nullptr)
+        if (current->transform_kind != kTransformNone)
             (void)commit_floater_transform(current);
         return;
     case kFloaterText:

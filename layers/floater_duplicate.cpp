@@ -4,6 +4,7 @@
 
 #include "effects/effect_services.h"
 #include "layers/floater_lifecycle.h"
+#include "layers/floater_transform.h"
 #include "layers/floater_tree.h"
 #include "layers/image_pyramid.h"
 #include "layers/layer_services.h"
@@ -143,14 +144,15 @@ void copy_pending_transform(const FloaterRecord* source, FloaterRecord* copy)
     copy->transform_kind = source->transform_kind;
     copy->transform_source = source->transform_source;
     copy->transform_pyramid = source->transform_pyramid;
+    copy->transform = source->transform;
     copy->transform_mark = source->transform_mark;
     copy->transform_interpolation = source->transform_interpolation;
     copy->transform_retain_mask = source->transform_retain_mask;
     copy->transform_applied = source->transform_applied;
-    if (source->transform_kind == kTransformPyramid)
-        retain_image_pyramid(source->transform_pyramid);
-    else if (source->transform_kind == kTransformSource && source->transform_source != nullptr)
-        ++source->transform_source->use_count;
+    if (source->transform_kind == kTransformNone)
+        return;
+    retain_image_pyramid(source->transform_pyramid);
+    retain_transform_source(source->transform_source);
 }
 
 // What an image-like copy shares with its source besides the pixels; the

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "layers/floater_transform.h"
 #include "layers/group_collapse.h"
 #include "layers/image_pyramid.h"
 #include "layers/shape_floater.h"
@@ -22,22 +23,6 @@ void show_cursor(int16_t id)
 {
     if (const OktCursor* cursor = OktGetCursor(id))
         OktSetCursor(cursor);
-}
-
-// Gives back the use a pending transform holds of its source picture (freed
-// with its last user) or of its pyramid.
-void release_pending_transform(FloaterRecord* floater)
-{
-    FloaterRecord* source = floater->transform_source;
-    if (floater->transform_kind == kTransformSource && source != nullptr && source->use_count > 0)
-        --source->use_count;
-    else if (floater->transform_kind == kTransformSource)
-        free_floater(source);
-    else if (floater->transform_kind == kTransformPyramid)
-        release_image_pyramid(floater->transform_pyramid);
-    floater->transform_kind = kTransformNone;
-    floater->transform_source = nullptr;
-    floater->transform_pyramid = nullptr;
 }
 
 void free_children(FloaterRecord* floater)
@@ -99,6 +84,11 @@ int16_t free_floater(FloaterRecord* floater)
 {
     if (floater == nullptr)
         return 0;
+    // A transform source still held by another holder only loses this one.
+    if (floater->use_count > 1) {
+        --floater->use_count;
+        return 1;
+    }
     // A record still held elsewhere only loses that holder's reference.
     if (floater->ref_count > 1) {
         picture_release(floater);
@@ -111,7 +101,7 @@ int16_t free_floater(FloaterRecord* floater)
     case kFloaterImage:
     case kFloaterWaterColor:
     case kFloaterLiquidInk:
-        release_pending_transform(floater);
+        release_transform_source(floater);
         picture_release(floater);
         break;
     case kFloaterGroup:

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "platform/okt_types.h"
+#include "toolkit/fixed_point.h"
 
 struct DocumentRecord;
 struct FloaterRecord;
@@ -51,8 +52,6 @@ constexpr int16_t kUndoLabelSetTransform = 183;
 constexpr int16_t kUndoLabelFreeTransform = 184;
 constexpr int16_t kUndoLabelCommitTransform = 185;
 
-// Alert shown when Free Transform cannot make the transformed floater.
-constexpr int16_t kAlertTransformNoMemory = 11;
 // String list 1, string 289: the outline path's name ahead of its counter.
 constexpr int16_t kOutlinePathNameList = 1;
 constexpr int16_t kOutlinePathNameIndex = 289;
@@ -85,8 +84,8 @@ TransformBounds transform_rect_bounds(const OktRect& rect, const FloaterTransfor
 // rounded up. False (out untouched) when an edge leaves the 16-bit range.
 bool transform_integer_rect(const TransformBounds& box, OktRect* out);
 
-// A real as 16.16 (x 65536 + 0.5 toward zero); false, *out untouched, when it
-// is not finite or lies outside [-32768, 32768).
+// A real as 16.16, floor(x 65536 + 0.5) as the text parser rounds; false,
+// *out untouched, when it is not finite or lies outside [-32768, 32768).
 bool transform_real_to_fixed(double value, int32_t* out);
 
 // The pyramid level a transform samples: starting at level 0 and while both
@@ -137,6 +136,16 @@ bool render_pending_transform(FloaterRecord* floater);
 bool resample_transformed_floater(FloaterRecord* floater);
 // Rebuilds the outline path list of a transformed floater.
 void rebuild_transform_outline(FloaterRecord* floater);
+// The outline of the source's plane, (0, 0), (w, 0), (w, h), (0, h), (0, 0),
+// mapped forward and moved by minus the top-left of the floater's
+// selection_rect (16.16). False without a source.
+bool transform_outline_points(const FloaterRecord* floater, FixedPoint points[5]);
+// Adds a transformed floater's use of `source`; its other holder (the tree
+// or an undo record) is counted from the first use on.
+void retain_transform_source(FloaterRecord* source);
+// The floater a transformed floater renders from at full size: its pyramid's
+// level 0 (kind 2) or its source; null when there is none.
+FloaterRecord* transform_level_zero_source(const FloaterRecord* floater);
 // Gives back the use a floater holds of its transform source or pyramid and
 // clears the kind. The source is freed with its last holder.
 void release_transform_source(FloaterRecord* floater);

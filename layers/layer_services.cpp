@@ -7,14 +7,6 @@
 
 #include <utility>
 
-// ---- Layers
-
-bool commit_floater_transform(FloaterRecord*)
-{
-    report_not_available("Committing layer transforms");
-    return false;
-}
-
 // ---- Selections
 
 void make_selection_from_paths(DocumentRecord*) {}

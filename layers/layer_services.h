@@ -1,6 +1,6 @@
 // layers/layer_services.h: the services of the layers code that the picture
 // record, the layer writers and the undo engine call and that layers/ does
-// not have yet: committing a layer transform. (The floater tree is
+// not have yet. (The floater tree is
 // layers/floater_tree.h; the selection state is layers/selection_state.h,
 // included here for the raster core's callers; the channel list is
 // layers/channel_list.h.)
@@ -19,12 +19,6 @@ struct DocumentRecord;
 struct FloaterRecord;
 struct TileGrid;
 struct UndoLayerEntry;
-
-// ---- Layers
-
-// Applies the floater's pending transform to its pixels. Not available yet:
-// the user is told so (false).
-bool commit_floater_transform(FloaterRecord* floater);
 
 // ---- Selections
 // The selection state itself (deselect and the selection's raster-side state)

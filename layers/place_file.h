@@ -56,11 +56,6 @@ void make_place_transform(FloaterTransform* out, OktPoint window_point, int32_t 
 bool place_picture_into_document(const FloaterTransform& transform, DocumentRecord* picture, bool retain,
                                  bool pyramid, const uint8_t* path);
 
-// Token 179's payload for a counted-string path, every '\' turned into ':':
-// the bytes after the 4-byte header (total length 60 + n, n even). False when
-// `capacity` is short.
-bool encode_place_token(uint8_t* out, std::size_t capacity, std::size_t* written, const uint8_t* path,
-                        const FloaterTransform& transform, bool retain, bool pyramid);
 // The path's n for a counted string of `length` characters: length + 1, made even.
 int32_t place_path_bytes(int32_t length);
 
@@ -70,6 +65,3 @@ void record_place(const uint8_t* path, const FloaterTransform& transform, bool r
 // The script command place (token 179): parse, print and execute.
 uint8_t script_cmd_place(ScriptOp op, Session* session, ScriptToken* header, ScriptContext context,
                          int16_t flag);
-
-// Binds the command-table routine of File > Place.
-void bind_place_file_commands();

@@ -12,6 +12,7 @@
 #include "layers/floater_attribute_commands.h"
 #include "layers/floater_groups.h"
 #include "layers/floater_picking.h"
+#include "layers/floater_transform.h"
 #include "layers/selection_state.h"
 #include "palettes/context_menu.h"
 #include "palettes/context_menu_internal.h"
@@ -84,8 +85,7 @@ void set_perspective_item_text(OktMenuHandle menu)
 
 bool pending_transform(const FloaterRecord* floater)
 {
-    return floater != nullptr && floater->type == kFloaterImage &&
-           floater->transform_kind == kTransformPyramid && floater->transform_pyramid != nullptr;
+    return floater_has_pending_transform(floater);
 }
 
 } // namespace

@@ -13,8 +13,8 @@ constexpr uint32_t kAreaPictureType = 0x50335043; // 'P3PC'
 constexpr int16_t kPaletteMenuFont = 1;
 constexpr int16_t kPaletteMenuFontSize = 9;
 
-// Whether the two rectangles overlap.
-bool rects_overlap(const OktRect& a, const OktRect& b);
+// Whether two rectangles overlap: rects_overlap of the layers' rectangle helpers.
+#include "layers/floater_transform.h"
 
 // The part of `at` (window coordinates) that lies under `clip`, the window
 // rectangle the off-screen picture stands at: as a rectangle of a picture

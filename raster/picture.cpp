@@ -7,6 +7,7 @@
 #include "effects/effect_services.h"
 #include "layers/crop_tool.h"
 #include "layers/floater_lifecycle.h"
+#include "layers/floater_transform.h"
 #include "layers/floater_tree.h"
 #include "layers/image_pyramid.h"
 #include "layers/layer_services.h"
@@ -169,14 +170,8 @@ void free_document_side(DocumentRecord* document)
 
 void release_source(FloaterRecord* record)
 {
-    if (record->transform_kind == kTransformSource && record->transform_source != nullptr) {
-        if (record->transform_source->is_document)
-            release_floater(record->transform_source);
-        else
-            picture_release(record->transform_source);
-    } else if (record->transform_kind == kTransformPyramid) {
-        release_image_pyramid(record->transform_pyramid);
-    }
+    // The source floater or pyramid of a pending transform, by its use count.
+    release_transform_source(record);
 }
 
 bool valid_document_size(int16_t height, int16_t width)

@@ -90,6 +90,17 @@ bool layer_fetch_2x2_plane(FloaterRecord* picture, int16_t plane, int32_t x, int
 // layer_fetch_2x2_plane. out[0] is the top byte's channel, out[3] the low
 // byte's. All 0 when the block cannot be fetched (false).
 bool layer_fetch_2x2(FloaterRecord* picture, int32_t x, int32_t y, uint16_t out[4]);
+// One row of an affine walk: `count` values starting at the 16.16 point
+// (u, v) of the picture's plane (kPlaneColor or kPlaneThird), the point moving
+// by (du, dv) after each. A point outside [0, width) x [0, height) gives the
+// plane's fill. Inside, interpolation 0 reads the pixel at ((u + 0x8000) >>
+// 16, (v + 0x8000) >> 16), kept inside the plane; 1 gives what
+// layer_sample_bilinear_mmx (colour) or layer_sample_plane4_bicubic (third
+// plane) gives at (u, v). The walk is kept in 64 bits, so no step wraps round.
+// Taps inside one tile are read straight from it a row at a time. False for
+// another plane or interpolation, or an absent plane (out untouched).
+bool sample_affine_row(FloaterRecord* picture, int16_t plane, int64_t u, int64_t v, int32_t du, int32_t dv,
+                       int32_t count, int16_t interpolation, uint32_t* out);
 // A fetched block mixed by the scalar formula, all four bytes.
 uint32_t bilinear_mix_2x2(const uint32_t top[2], const uint32_t bottom[2], int32_t fx, int32_t fy);
 

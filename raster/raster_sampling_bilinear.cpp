@@ -327,3 +327,20 @@ Sample16 layer_sample_bilinear_x16_masked(FloaterRecord* picture, int32_t x, int
     result.blue = uint16_t(colour[2]);
     return result;
 }
+
+bool layer_fetch_2x2(FloaterRecord* picture, int32_t x, int32_t y, uint16_t out[4])
+{
+    uint32_t top[2] = {}, bottom[2] = {};
+    int32_t fx = 0, fy = 0;
+    const bool ok = layer_fetch_2x2_plane(picture, kPlaneColor, x, y, top, bottom, &fx, &fy, nullptr, 0);
+    for (int i = 0; i < 4; ++i) {
+        const int shift = 24 - 8 * i;
+        const auto widen = [shift](uint32_t word) {
+            const int32_t v = tap_channel(word, shift);
+            return (v << 4) | (v >> 4);
+        };
+        out[i] = uint16_t(
+            sample_scalar_mix(widen(top[0]), widen(top[1]), widen(bottom[0]), widen(bottom[1]), fx, fy));
+    }
+    return ok;
+}

@@ -3,6 +3,7 @@
 #include "script/command_enable_rules.h"
 
 #include "layers/channel_list.h"
+#include "layers/floater_transform.h"
 #include "layers/floater_tree.h"
 #include "layers/selection_commands.h"
 #include "layers/selection_state.h"
@@ -46,7 +47,7 @@ bool rule_has_layer_mask(const FloaterRecord* floater)
 
 bool rule_pending_transform(const FloaterRecord* floater)
 {
-    return floater->type == kFloaterImage && floater->transform_pyramid;
+    return floater_has_pending_transform(floater);
 }
 
 // The document's own masks: every document's channel list holds its

@@ -1,6 +1,7 @@
 // script/dispatch_services.cpp: the stand-ins of the dispatcher's queries.
 #include "script/dispatch_services.h"
 
+#include "layers/floater_transform.h"
 #include "raster/picture.h"
 #include "shell/front_document.h"
 #include "shell/menu_state.h"
@@ -72,7 +73,7 @@ constexpr DispatchServices kStandInServices{
     .has_front_document = dispatch_has_front_document,
     .front_document_has_current_floater = dispatch_has_current_floater,
     .last_effect_menu_key = dispatch_no_effect,
-    .current_floater_has_pending_transform = dispatch_none,
+    .current_floater_has_pending_transform = current_floater_has_pending_transform,
     .current_floater_is_shapes = dispatch_none,
     .floater_plugin_index = dispatch_no_plugin,
     .collaboration_idle = dispatch_collaboration_idle,

@@ -29,12 +29,14 @@
 #include "layers/floater_dialogs.h"
 #include "layers/floater_drops.h"
 #include "layers/floater_picking.h"
+#include "layers/floater_transform_tokens.h"
 #include "layers/group_collapse.h"
 #include "layers/layers_list.h"
 #include "layers/magic_wand.h"
 #include "layers/mask_generation.h"
 #include "layers/mask_tokens.h"
 #include "layers/paint_bucket_tokens.h"
+#include "layers/place_file.h"
 #include "layers/selection_commands.h"
 #include "layers/selection_floating.h"
 #include "layers/selection_save_load.h"
@@ -231,6 +233,10 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_cmd_convert_to_floater,
     script_cmd_shape_linewidth,
     script_cmd_shape_fill,
+    script_cmd_free_transform,
+    script_cmd_commit_transform,
+    script_cmd_set_transform,
+    script_cmd_place,
     script_cmd_view_mask,
     script_resize_image,
     script_cmd_revert,

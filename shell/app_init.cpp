@@ -36,6 +36,7 @@
 #include "layers/floater_attributes.h"
 #include "layers/floater_creation.h"
 #include "layers/floater_dialogs.h"
+#include "layers/floater_transform_tokens.h"
 #include "layers/group_collapse.h"
 #include "layers/magic_wand.h"
 #include "layers/mask_generation.h"
@@ -194,6 +195,7 @@ bool app_init_open_files()
     bind_clone_source_command();
     bind_clone_document_command();
     bind_floater_arrangement_commands();
+    bind_floater_transform_commands();
     bind_custom_palette_commands();
     bind_paper_commands();
     bind_floater_attribute_commands();

@@ -2,6 +2,7 @@
 
 #include "layers/floater_attribute_commands.h"
 #include "layers/magic_wand.h"
+#include "layers/place_file.h"
 #include "layers/selection_commands.h"
 #include "layers/selection_marquee.h"
 
@@ -212,19 +213,24 @@ void command_open_recent(int16_t menu_item)
 void command_file_place()
 {
     OktFileSpec spec{};
-    if (open_document_file(&spec, false, false, true, true, false, false) != chosen_only_marker())
+    if (front_document() == nullptr ||
+        open_document_file(&spec, false, false, true, true, false, false) != chosen_only_marker())
         return;
     uint32_t type = 0;
     if (!get_file_type_checked(&spec, &type))
         return;
     char path[PATH_MAX];
     if (make_file_path(reinterpret_cast<const char*>(spec.name + 1), spec.volume, spec.parID, path,
-                       sizeof path)[0] == '\0')
+                       sizeof path)[0] == '\0' ||
+        std::strlen(path) > 255)
         return;
-    if (place_file_command(front_document(), path)) {
-        rebuild_channel_list();
-        update_ui_for_current_floater(1);
-    }
+    uint8_t counted[256];
+    counted[0] = uint8_t(std::strlen(path));
+    std::memcpy(counted + 1, path, counted[0]);
+    // The picture is read into a document of its own, which placing consumes.
+    DocumentRecord* picture = open_document_file(&spec, false, false, false, true, false, false);
+    if (picture != nullptr)
+        (void)place_file_command(picture, counted);
 }
 
 void command_file_save()

@@ -18,12 +18,6 @@ bool save_mixer_on_quit()
 void network_disconnect() {}
 void export_clipboard_before_quit() {}
 
-bool place_file_command(DocumentRecord*, const char*)
-{
-    report_not_available("Placing files");
-    return false;
-}
-
 bool new_frame_stack(int16_t, int16_t, int16_t, double, const int16_t*, uint32_t)
 {
     report_not_available("Movies");

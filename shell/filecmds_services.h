@@ -2,8 +2,7 @@
 // ask of parts of the program that are not built yet, by their final names.
 //
 // Movies (frame stacks), the EPS writer's options, the colour set, the
-// mixer, custom palettes, collaboration and placing files
-// into a document all belong to later work.
+// mixer, custom palettes and collaboration all belong to later work.
 // Each stand-in here does nothing observable, answers "nothing there", or
 // tells the user the feature is not available (a note alert naming it) and
 // answers failure: none pretends to have read, written or made anything.
@@ -26,12 +25,6 @@ bool save_mixer_on_quit();
 // leave or export.
 void network_disconnect();
 void export_clipboard_before_quit();
-
-// ---- Layers
-
-// Places a picture file into the document as a new layer. Not available:
-// false.
-bool place_file_command(DocumentRecord* document, const char* path);
 
 // ---- Movies (frame stacks)
 

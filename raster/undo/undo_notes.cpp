@@ -164,6 +164,20 @@ bool undo_note_type4(void* shape, int32_t dh, int32_t dv)
     return append(entry);
 }
 
+bool undo_note_transform_state(FloaterRecord* floater)
+{
+    if (floater == nullptr)
+        return false;
+    auto* entry = new_entry<UndoTransformEntry>(UNDO_ENTRY_TRANSFORM, floater, nullptr);
+    if (entry == nullptr)
+        return false;
+    entry->transform = floater->transform;
+    entry->retain_mask = floater->transform_retain_mask;
+    entry->mark = floater->transform_mark;
+    entry->interpolation = floater->transform_interpolation;
+    return append(entry);
+}
+
 bool undo_note_layer_attributes(FloaterRecord* floater)
 {
     UndoRecord* record = undo_newest_record();

@@ -1,13 +1,17 @@
 // The exchange of object steps (kinds 30 and 31): floaters added, deleted,
-// relinked, moved and groups whose bounds follow, and the current floater.
+// relinked, moved and groups whose bounds follow, transform states, and the
+// current floater.
 // Kind 30 takes the step back, walking the entries from the last with the
 // move distances negated; kind 31 puts it forward again from the first.
 //
 // Entries of code that does not exist yet (shape points and offsets,
-// pending transforms, plug-in pixels and data, text) make the whole step
+// plug-in pixels and data, text) make the whole step
 // not available: nothing is exchanged.
+#include <utility>
+
 #include "layers/floater_attribute_commands.h"
 #include "layers/floater_picking.h"
+#include "layers/floater_transform.h"
 #include "layers/floater_tree.h"
 #include "layers/layer_services.h"
 #include "raster/picture.h"
@@ -30,6 +34,7 @@ bool entry_available(const UndoObjectEntry* entry)
     case UNDO_ENTRY_MOVED:
     case UNDO_ENTRY_GROUP_BOUNDS:
     case UNDO_ENTRY_PLANES:
+    case UNDO_ENTRY_TRANSFORM:
         return true;
     default:
         return false;
@@ -87,6 +92,18 @@ bool exchange_entry(UndoObjectEntry* entry, bool back)
     case UNDO_ENTRY_GROUP_BOUNDS:
         compute_group_bounds(static_cast<FloaterRecord*>(entry->object));
         return true;
+    case UNDO_ENTRY_TRANSFORM: {
+        // The saved transform state and the live one change places; the
+        // floater is rendered again from its source.
+        auto* saved = static_cast<UndoTransformEntry*>(entry);
+        auto* floater = static_cast<FloaterRecord*>(entry->object);
+        std::swap(saved->transform, floater->transform);
+        std::swap(saved->retain_mask, floater->transform_retain_mask);
+        std::swap(saved->mark, floater->transform_mark);
+        std::swap(saved->interpolation, floater->transform_interpolation);
+        (void)render_pending_transform(floater);
+        return true;
+    }
     default:
         return true;
     }

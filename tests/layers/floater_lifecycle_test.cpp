@@ -71,6 +71,7 @@ FloaterRecord* give_transform_source(FloaterRecord* layer)
     EXPECT_NE(untransformed, nullptr);
     layer->transform_kind = kTransformSource;
     layer->transform_source = untransformed;
+    untransformed->use_count = 1; // its one holder, the layer
     return untransformed;
 }
 
@@ -367,9 +368,9 @@ TEST_F(FloaterLifecycleTest, ACopySharesThePendingTransformsSourceWithOneMoreUse
     EXPECT_EQ(copy->transform_source, untransformed);
     EXPECT_EQ(copy->transform_mark, 3);
     EXPECT_EQ(copy->transform_interpolation, 1);
-    EXPECT_EQ(untransformed->use_count, 1);
+    EXPECT_EQ(untransformed->use_count, 2);
     free_floater(copy);
-    EXPECT_EQ(untransformed->use_count, 0);
+    EXPECT_EQ(untransformed->use_count, 1);
     free_floater(source); // releases the last use of the source too
 }
 
@@ -415,11 +416,12 @@ TEST_F(FloaterLifecycleTest, AFailedGroupCopyFreesWhatItMadeAndTheUsesItTook)
     text->type = kFloaterText;
     list_insert_after(group->floaters.previous, text);
 
-    for (int i = 0; i < 3; ++i)
+    // Warm-up copies, until the allocator's pools have grown to what one needs.
+    for (int i = 0; i < 6; ++i)
         EXPECT_EQ(duplicate_floater(group, nullptr), nullptr);
     const int64_t before = heap_bytes_in_use();
     EXPECT_EQ(duplicate_floater(group, nullptr), nullptr);
-    EXPECT_EQ(untransformed->use_count, 0);
+    EXPECT_EQ(untransformed->use_count, 1);
     if (before >= 0) {
         EXPECT_EQ(heap_bytes_in_use(), before);
     }
@@ -435,13 +437,13 @@ TEST_F(FloaterLifecycleTest, ACancelledCopyIsFreedWithItsTransformUse)
 
     ASSERT_EQ(OktPPostEvent(kOktKeyDown, 27, nullptr), kOktNoErr); // Escape
     EXPECT_EQ(duplicate_floater(source, nullptr), nullptr);
-    EXPECT_EQ(untransformed->use_count, 0);
+    EXPECT_EQ(untransformed->use_count, 1);
     user_cancelled = 0;
     OktFlushEvents(0xFFFF, 0);
     // Without the cancel the same copy is made (a whole band of its tiles at once).
     FloaterRecord* copy = duplicate_floater(source, nullptr);
     ASSERT_NE(copy, nullptr);
-    EXPECT_EQ(untransformed->use_count, 1);
+    EXPECT_EQ(untransformed->use_count, 2);
     for (int plane = 0; plane < 4; ++plane)
         EXPECT_EQ(pixels_of(copy, plane), pixels_of(source, plane)) << plane;
     free_floater(copy);

@@ -44,9 +44,10 @@ namespace {
 // adjust_selected_colors (2), the colour set's five, the magic wand's
 // magic_wand_options and magic_wand_down (2), and the paint bucket's (the six
 // option and click keywords, seed_fill_data and mask_threshold_slider: 8),
-// canvas_size (1), crop (1) and the shapes' make_shape (1).
+// free transform's free_transform, commit_transform and set_transform (3),
+// place (1), canvas_size (1), crop (1) and the shapes' make_shape (1).
 constexpr int kStartupKeywords = 37 + 129 + 4 + 5 + 2 + 4 + 5 + 1 + 1 + 3 + 2 + 11 + 16 + 8 + 8 + 6 + 9 + 8 +
-                                 3 + 9 + 2 + 1 + 2 + 1 + 1 + 2 + 2 + 5 + 2 + 8 + 1 + 1 + 1;
+                                 3 + 9 + 2 + 1 + 2 + 1 + 1 + 2 + 2 + 5 + 2 + 8 + 3 + 1 + 1 + 1 + 1;
 
 uint8_t registry_handler_a(ScriptOp, Session*, ScriptToken*, ScriptContext, int16_t)
 {
