@@ -57,8 +57,9 @@ bool is_drifting(int16_t id)
 // text spans three lines, which the line-by-line import here cannot give
 // it: its first line is parsed and refused; its tokens are printed,
 // described and played.)
-constexpr int16_t kPlayedTokens[] = {51, 52, 116, 117, 266, 88, 75, 14, 183, 184, 185, 179,
-                                     265}; // crop: without a document it changes nothing
+constexpr int16_t kPlayedTokens[] = {
+    51, 52,  116, 117, 266, 88, 75,
+    14, 183, 184, 185, 179, 265}; // crop: without a document it changes nothing
 
 bool is_played(int16_t id)
 {
@@ -141,9 +142,9 @@ const FuzzTokenForms kForms{
                                                   "free_transform",
                                                   "commit_transform",
                                                   "set_transform", //
-                                                  "canvas_size",     //
-                                                  "crop",            //
-                                                  "make_shape",      //
+                                                  "canvas_size",   //
+                                                  "crop",          //
+                                                  "make_shape",    //
                                               });
         });
     },
