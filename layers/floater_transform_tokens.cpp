@@ -18,26 +18,6 @@ namespace {
 
 constexpr uint16_t kTransformTokenFlags = 2;
 
-// The twelve fields in record order, with their keywords.
-struct TransformField {
-    const char* name;
-    int32_t FloaterTransform::*member;
-};
-constexpr TransformField kTransformFields[12] = {
-    {"source_x", &FloaterTransform::source_x},
-    {"source_y", &FloaterTransform::source_y},
-    {"forwards_xx", &FloaterTransform::forwards_xx},
-    {"forwards_xy", &FloaterTransform::forwards_xy},
-    {"forwards_yx", &FloaterTransform::forwards_yx},
-    {"forwards_yy", &FloaterTransform::forwards_yy},
-    {"backwards_xx", &FloaterTransform::backwards_xx},
-    {"backwards_xy", &FloaterTransform::backwards_xy},
-    {"backwards_yx", &FloaterTransform::backwards_yx},
-    {"backwards_yy", &FloaterTransform::backwards_yy},
-    {"dest_x", &FloaterTransform::dest_x},
-    {"dest_y", &FloaterTransform::dest_y},
-};
-
 bool put_set_transform(Session* session, const SetTransformPayload& p)
 {
     ScriptTokenSink sink(session);
@@ -64,6 +44,8 @@ bool parse_transform_real(const char** cursor, const char* name, int32_t* out)
     return true;
 }
 
+} // namespace
+
 bool parse_transform_fields(const char** cursor, FloaterTransform* t, int first)
 {
     for (int i = first; i < first + 4; ++i)
@@ -71,6 +53,8 @@ bool parse_transform_fields(const char** cursor, FloaterTransform* t, int first)
             return false;
     return script_parse_end_of_line(cursor);
 }
+
+namespace {
 
 bool parse_set_transform(Session* session, const char** cursor)
 {

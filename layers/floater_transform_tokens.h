@@ -23,5 +23,29 @@ struct SetTransformPayload {
 };
 bool read_set_transform_payload(Session* session, const ScriptToken& header, SetTransformPayload* out);
 
+// The twelve fields in record order, with their keywords (the text forms of
+// set_transform and place carry them, four to a line).
+struct TransformField {
+    const char* name;
+    int32_t FloaterTransform::*member;
+};
+inline constexpr TransformField kTransformFields[12] = {
+    {"source_x", &FloaterTransform::source_x},
+    {"source_y", &FloaterTransform::source_y},
+    {"forwards_xx", &FloaterTransform::forwards_xx},
+    {"forwards_xy", &FloaterTransform::forwards_xy},
+    {"forwards_yx", &FloaterTransform::forwards_yx},
+    {"forwards_yy", &FloaterTransform::forwards_yy},
+    {"backwards_xx", &FloaterTransform::backwards_xx},
+    {"backwards_xy", &FloaterTransform::backwards_xy},
+    {"backwards_yx", &FloaterTransform::backwards_yx},
+    {"backwards_yy", &FloaterTransform::backwards_yy},
+    {"dest_x", &FloaterTransform::dest_x},
+    {"dest_y", &FloaterTransform::dest_y},
+};
+// Fields first .. first + 3 after their keywords, then the line's end; a real
+// that is not finite or lies outside 16.16 is refused (parse error 7).
+bool parse_transform_fields(const char** cursor, FloaterTransform* t, int first);
+
 // Binds Free Transform and Commit Transform under their command-table routine names.
 void bind_floater_transform_commands();

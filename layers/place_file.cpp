@@ -24,6 +24,7 @@
 #include "raster/undo/undo_engine.h"
 #include "raster/undo/undo_record.h"
 #include "raster/view_mapping.h"
+#include "script/recording.h"
 #include "shell/alerts.h"
 #include "shell/front_document.h"
 #include "shell/menu_state.h"
@@ -91,6 +92,10 @@ void place_out_of_memory(DocumentRecord* picture)
     picture_release(picture);
 }
 
+// The flattened picture made into the placed floater of the front document.
+bool place_flattened_picture(DocumentRecord* document, const FloaterTransform& transform,
+                             DocumentRecord* picture, bool retain, bool pyramid);
+
 } // namespace
 
 int32_t place_initial_scale(int32_t view_width, int32_t view_height, int32_t picture_width,
@@ -141,6 +146,20 @@ bool place_picture_into_document(const FloaterTransform& transform, DocumentReco
         place_out_of_memory(picture);
         return false;
     }
+    // Only the place token is recorded, whatever the steps below record.
+    const uint8_t suppressed = suppress_recording();
+    const bool placed = place_flattened_picture(document, transform, picture, retain, pyramid);
+    set_recording_suppressed(suppressed);
+    if (placed && document->current_floater != nullptr)
+        record_place(path, document->current_floater->transform, retain, pyramid);
+    return placed;
+}
+
+namespace {
+
+bool place_flattened_picture(DocumentRecord* document, const FloaterTransform& transform,
+                             DocumentRecord* picture, bool retain, bool pyramid)
+{
     if (document->window != nullptr)
         OktSetPort(document->window);
     if (document->current_floater != nullptr)
@@ -180,10 +199,11 @@ bool place_picture_into_document(const FloaterTransform& transform, DocumentReco
     document->current_masking_inverted = 0;
     update_dynamic_floaters_above(document, placed);
     picture_invalidate_rect(document, placed->bounds);
-    record_place(path, placed->transform, retain, pyramid);
     set_tool(kPlaceAfterTool);
     rebuild_channel_list();
     update_ui_for_current_floater(1);
     update_menus();
     return true;
 }
+
+} // namespace

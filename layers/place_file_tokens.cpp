@@ -8,10 +8,12 @@
 #include "fileio/document_script_commands.h"
 #include "fileio/file_routing.h"
 #include "layers/floater_transform.h"
+#include "layers/floater_transform_tokens.h"
 #include "layers/place_file.h"
 #include "platform/okt_files.h"
 #include "script/recording.h"
 #include "script/session.h"
+#include "script/text_form_describe.h"
 #include "script/text_form_export.h"
 #include "script/text_form_import.h"
 #include "script/token_payload.h"
@@ -21,31 +23,12 @@
 namespace {
 
 constexpr uint16_t kPlaceRegistration = 0x0002;
+constexpr int16_t kPlaceLabelPath = 93; // "File name"
 // The payload before the path: two words and twelve 16.16 values.
 constexpr int32_t kPlaceFixedPayload = kPlaceTokenFixedBytes - kScriptTokenHeaderSize;
 constexpr int32_t kPlacePayloadMax = kPlaceFixedPayload + 256;
 
-// The twelve values in record order, with their keywords.
-struct PlaceField {
-    const char* keyword;
-    int32_t FloaterTransform::*member;
-};
-constexpr PlaceField kPlaceFields[12] = {
-    {"source_x", &FloaterTransform::source_x},
-    {"source_y", &FloaterTransform::source_y},
-    {"forwards_xx", &FloaterTransform::forwards_xx},
-    {"forwards_xy", &FloaterTransform::forwards_xy},
-    {"forwards_yx", &FloaterTransform::forwards_yx},
-    {"forwards_yy", &FloaterTransform::forwards_yy},
-    {"backwards_xx", &FloaterTransform::backwards_xx},
-    {"backwards_xy", &FloaterTransform::backwards_xy},
-    {"backwards_yx", &FloaterTransform::backwards_yx},
-    {"backwards_yy", &FloaterTransform::backwards_yy},
-    {"dest_x", &FloaterTransform::dest_x},
-    {"dest_y", &FloaterTransform::dest_y},
-};
-// Which values each of the three text lines carries.
-constexpr int kPlaceLineStarts[4] = {0, 4, 8, 12};
+// The three text lines, four values each.
 constexpr const char* kPlaceLineWords[3] = {"place", "place2", "place3"};
 
 struct PlaceFields {
@@ -60,7 +43,7 @@ bool put_place_token(Session* session, const PlaceFields& fields)
     ScriptTokenSink sink(session);
     int32_t values[12];
     for (int i = 0; i < 12; ++i)
-        values[i] = fields.transform.*kPlaceFields[i].member;
+        values[i] = fields.transform.*kTransformFields[i].member;
     return sink.header(kTokenPlace, 0, kPlaceTokenFixedBytes + place_path_bytes(fields.path[0])) &&
            sink.word(fields.retain) && sink.word(fields.pyramid) &&
            sink.put(values, sizeof values, kItemInt32) && sink.counted(fields.path);
@@ -68,11 +51,14 @@ bool put_place_token(Session* session, const PlaceFields& fields)
 
 // The fields of a whole token: the path's length byte and its pad fill the
 // rest of the payload exactly, so the path never reaches past the token.
-bool read_place_fields(Session* session, const ScriptToken& header, PlaceFields* fields)
+bool read_place_fields(Session* session, const ScriptToken& header, PlaceFields* fields,
+                       int32_t* position = nullptr)
 {
     ScriptTokenPayload<kPlacePayloadMax> payload;
     if (!payload.read(session, header) || payload.size < kPlaceFixedPayload + 2)
         return false;
+    if (position != nullptr)
+        *position = payload.position;
     int32_t values[12];
     if (!payload.reader.item(kItemWords16, &fields->retain, 2) ||
         !payload.reader.item(kItemWords16, &fields->pyramid, 2) ||
@@ -84,30 +70,8 @@ bool read_place_fields(Session* session, const ScriptToken& header, PlaceFields*
         return false;
     std::memcpy(fields->path, payload.bytes + kPlaceFixedPayload, size_t(length) + 1);
     for (int i = 0; i < 12; ++i)
-        fields->transform.*kPlaceFields[i].member = values[i];
+        fields->transform.*kTransformFields[i].member = values[i];
     return true;
-}
-
-// A real of the text form as 16.16; a value that is not finite or does not
-// fit is refused like a bad number.
-bool parse_place_fixed(const char** cursor, const char* keyword, int32_t* out)
-{
-    double value = 0.0;
-    if (!script_parse_double(cursor, keyword, &value, 0.0, -1.0))
-        return false;
-    if (!transform_real_to_fixed(value, out)) {
-        script_parse_fail(kParseBadNumber);
-        return false;
-    }
-    return true;
-}
-
-bool parse_place_values(const char** cursor, int line, FloaterTransform* transform)
-{
-    for (int i = kPlaceLineStarts[line]; i < kPlaceLineStarts[line + 1]; ++i)
-        if (!parse_place_fixed(cursor, kPlaceFields[i].keyword, &(transform->*kPlaceFields[i].member)))
-            return false;
-    return script_parse_end_of_line(cursor);
 }
 
 bool parse_place(Session* session, const char** cursor)
@@ -116,13 +80,13 @@ bool parse_place(Session* session, const char** cursor)
     if (!script_parse_string(cursor, fields.path) ||
         !script_parse_short(cursor, "retain_mask", &fields.retain, 0, 1) ||
         !script_parse_short(cursor, "pyramid", &fields.pyramid, 1, 0) ||
-        !parse_place_values(cursor, 0, &fields.transform))
+        !parse_transform_fields(cursor, &fields.transform, 0))
         return false;
     for (int line = 1; line < 3; ++line) {
         char text[256];
         const char* p = nullptr;
         if (!script_read_named_line(&p, text, kPlaceLineWords[line]) ||
-            !parse_place_values(&p, line, &fields.transform))
+            !parse_transform_fields(&p, &fields.transform, 4 * line))
             return false;
     }
     return put_place_token(session, fields);
@@ -130,10 +94,10 @@ bool parse_place(Session* session, const char** cursor)
 
 void append_place_values(std::string& line, const FloaterTransform& transform, int index)
 {
-    for (int i = kPlaceLineStarts[index]; i < kPlaceLineStarts[index + 1]; ++i) {
+    for (int i = 4 * index; i < 4 * index + 4; ++i) {
         char value[64];
-        std::snprintf(value, sizeof value, " %s %8.5f", kPlaceFields[i].keyword,
-                      double(transform.*kPlaceFields[i].member) / 65536.0);
+        std::snprintf(value, sizeof value, " %s %8.5f", kTransformFields[i].name,
+                      double(transform.*kTransformFields[i].member) / 65536.0);
         line += value;
     }
     line += '\n';
@@ -212,8 +176,15 @@ uint8_t script_cmd_place(ScriptOp op, Session* session, ScriptToken* header, Scr
             return 0;
         place_file_from_script(fields);
         return 1;
-    case kScriptOpDescribe:
-        return read_place_fields(session, *header, &fields) ? 1 : 0;
+    case kScriptOpDescribe: {
+        int32_t position = 0;
+        if (!read_place_fields(session, *header, &fields, &position))
+            return 0;
+        // The path, as the document commands show theirs.
+        describe_param_bytes(kPlaceLabelPath, position + kPlaceFixedPayload,
+                             place_path_bytes(fields.path[0]));
+        return 1;
+    }
     }
     return 1;
 }

@@ -83,9 +83,9 @@ void masked_24_bit_object::WritePayload(PaletteWriteCursor& out) const
 
 bool masked_24_bit_object::Draw(PixelMapHandle offscreen, const OktRect& clip, int16_t pass)
 {
-    if (pass != kPassOffscreen || !rects_overlap(draw_rect, clip))
+    if (pass != kPassOffscreen || !palette_rects_meet(draw_rect, clip))
         return false;
-    if (rects_overlap(bounds, clip)) {
+    if (palette_rects_meet(bounds, clip)) {
         if (map_a == nullptr)
             return false;
         if (flags & kObjPatternUnder)
@@ -95,7 +95,7 @@ bool masked_24_bit_object::Draw(PixelMapHandle offscreen, const OktRect& clip, i
                 draw(this);
         composite_at(map_a, bounds, offscreen, clip, disabled ? kDisabledOpacity : 0x10000);
     }
-    if ((flags & kObjSecondPicture) && rects_overlap(aux_rect, clip))
+    if ((flags & kObjSecondPicture) && palette_rects_meet(aux_rect, clip))
         if (!composite_at(map_b, aux_rect, offscreen, clip, disabled ? kDisabledOpacity : 0x10000))
             return false;
     if (map_c != nullptr)

@@ -6,6 +6,12 @@
 #include "platform/okt_quickdraw.h"
 #include "platform/okt_windows.h"
 
+bool palette_rects_meet(const OktRect& a, const OktRect& b)
+{
+    OktRect meet{};
+    return OktSectRect(&a, &b, &meet);
+}
+
 bool area_under_clip(const OktRect& at, const OktRect& clip, OktRect* in_picture, OktRect* in_offscreen)
 {
     OktRect meet{};

@@ -13,8 +13,8 @@ constexpr uint32_t kAreaPictureType = 0x50335043; // 'P3PC'
 constexpr int16_t kPaletteMenuFont = 1;
 constexpr int16_t kPaletteMenuFontSize = 9;
 
-// Whether two rectangles overlap: rects_overlap of the layers' rectangle helpers.
-#include "layers/floater_transform.h"
+// Whether the two rectangles share a pixel (an empty one shares none).
+bool palette_rects_meet(const OktRect& a, const OktRect& b);
 
 // The part of `at` (window coordinates) that lies under `clip`, the window
 // rectangle the off-screen picture stands at: as a rectangle of a picture

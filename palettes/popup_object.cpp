@@ -158,7 +158,7 @@ void popup_object::WritePayload(PaletteWriteCursor& out) const
 
 bool popup_object::Draw(PixelMapHandle /*offscreen*/, const OktRect& clip, int16_t pass)
 {
-    if (pass != kPassWindow || !rects_overlap(draw_rect, clip) || OwnerWindow() == nullptr)
+    if (pass != kPassWindow || !palette_rects_meet(draw_rect, clip) || OwnerWindow() == nullptr)
         return false;
     OktSetPort(OwnerWindow());
     const OktRect& box = binding.item_rect;

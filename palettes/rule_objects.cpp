@@ -54,7 +54,7 @@ bool horiz_divider_object::Draw(PixelMapHandle /*offscreen*/, const OktRect& /*c
 
 bool vertical_divider_object::Draw(PixelMapHandle /*offscreen*/, const OktRect& clip, int16_t pass)
 {
-    if (pass != kPassWindow || !rects_overlap(draw_rect, clip))
+    if (pass != kPassWindow || !palette_rects_meet(draw_rect, clip))
         return false;
     const OktRect& b = bounds;
     draw_rule({{b.left, b.top, b.left, b.bottom, kPaletteDarkShadowColor},
@@ -83,7 +83,7 @@ bool horizontal_rail_object::Draw(PixelMapHandle /*offscreen*/, const OktRect& /
 
 bool vertical_rail_object::Draw(PixelMapHandle /*offscreen*/, const OktRect& clip, int16_t pass)
 {
-    if (pass != kPassWindow || !rects_overlap(draw_rect, clip))
+    if (pass != kPassWindow || !palette_rects_meet(draw_rect, clip))
         return false;
     const OktRect& b = bounds;
     const int16_t last = rule_at(b.bottom, -1);

@@ -22,7 +22,7 @@ class PlaceApp : public FillFlipProgram {
     // dialog's content.
     static constexpr int kPlaceItem = 3;
     static constexpr int kOpenWidth = 540, kOpenHeight = 300, kFirstRowX = 60, kFirstRowY = 64;
-    static constexpr int kPlaceWidth = 360, kPlaceHeight = 250;
+    static constexpr int kPlaceWidth = 400, kPlaceHeight = 250;
 
     // File > Place, the picture chosen in the Open dialog: the Place dialog is up.
     void open_place_dialog()

@@ -400,6 +400,28 @@ TEST_F(FloaterTransformDocument, CommitRefusesFloatersWithoutAPendingTransform)
     EXPECT_TRUE(current_floater_has_pending_transform());
 }
 
+// A floater near the far edge of the 16-bit range: its transformed floater
+// cannot be made, so Free Transform leaves it in place and says so (alert 11).
+TEST_F(FloaterTransformDocument, FreeTransformThatCannotMakeItsFloaterKeepsTheOriginal)
+{
+    FloaterRecord* f = layer_new_image(10, 10, 0x00112233);
+    ASSERT_NE(f, nullptr);
+    f->h = 32740;
+    f->bounds = OktRect{0, 32740, 10, 32750};
+    f->opacity = 0xFFFF;
+    list_insert_after(document_->floaters.previous, f);
+    document_->current_floater = f;
+    clear_alert_log();
+    free_transform_command();
+    EXPECT_EQ(document_->current_floater, f);
+    EXPECT_EQ(stack(), (std::vector<FloaterRecord*>{f}));
+    EXPECT_EQ(f->use_count, 0);
+    EXPECT_EQ(f->transform_kind, kTransformNone);
+    ASSERT_EQ(alert_log().size(), 1u);
+    EXPECT_EQ(alert_log()[0].index, kAlertOutOfMemory);
+    EXPECT_TRUE(list_is_empty(&document_->undo_list));
+}
+
 // Free, commit, undo, redo and dropped steps in many orders: the source is
 // held by each holder once and by nothing else (the document, freed at the
 // end with its undo and redo records, frees it with its last holder).
