@@ -68,6 +68,8 @@ bool make_rect_selection(OktRect rect, int16_t mode)
     DocumentRecord* document = front_document();
     if (document == nullptr)
         return false;
+    if (!shape_selections_available())
+        return false;
     ShapeFloaterRecord* shape =
         new_shape_floater(document, rect, kShapeKindRectangle, kShapeStyle, kShapeMarker);
     if (shape == nullptr)
@@ -90,6 +92,8 @@ void set_rectangular_selection_to_canvas(DocumentRecord* document)
     if (document == nullptr)
         return;
     const OktRect canvas = canvas_of(*document);
+    if (!shape_selections_available())
+        return;
     ShapeFloaterRecord* shape =
         new_shape_floater(document, canvas, kShapeKindRectangle, kShapeStyle, kShapeMarker);
     if (shape == nullptr)

@@ -164,6 +164,8 @@ DocumentRecord* tool_document(const OktEventRecord* event)
 
 void make_oval_selection(DocumentRecord* document, const OktRect& rect, const OktRect& previous, int16_t mode)
 {
+    if (!shape_selections_available())
+        return;
     ShapeFloaterRecord* shape = new_shape_floater(document, rect, kShapeKindOval, kOvalStyle, kOvalMarker);
     if (shape == nullptr)
         return;

@@ -133,8 +133,9 @@ void oval_points(ShapePoint* points, int32_t x0, int32_t y0, int32_t x1, int32_t
 // The shape leaves shape_change_queue first.
 void free_shape_floater(ShapeFloaterRecord* shape);
 
-// Tools 11 (rectangle) and 12 (oval): drags a new shape out; true when the
-// event was taken.
+// Tools 11 (rectangle) and 12 (oval): drags a new shape out, tracking the
+// pointer until the release (which it takes); true only when a drag goes on
+// after it returns, which never happens: false.
 bool shape_tool_mouse_down(OktEventRecord* event, int16_t tool);
 // The XOR feedback of a shape drag for `rect` (picture coordinates): the
 // one on screen is erased, then unless `erase_only` the new one is drawn.

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "layers/channel_list.h"
+#include "layers/crop_tool.h"
 #include "layers/floater_attribute_commands.h"
 #include "layers/floater_picking.h"
 #include "layers/layer_adjuster_internal.h"
@@ -39,10 +40,9 @@ constexpr int16_t kShapeCursorCross = 2;
 constexpr int kOvalFeedbackSteps = 50;
 constexpr int32_t kOvalFeedbackStep = 8235;
 
-// The XOR feedback on screen, in picture coordinates.
-uint8_t xor_feedback_drawn = 0;
-OktRect xor_feedback_rect{};
-int16_t xor_feedback_kind = 0;
+// The kind of the XOR feedback on screen (xor_feedback_rect, shared with the
+// crop tool, is its rectangle).
+int16_t shape_feedback_kind = 0;
 
 void draw_feedback_shape(DocumentRecord* document, const OktRect& rect, int16_t kind)
 {
@@ -134,12 +134,12 @@ void draw_shape_drag_feedback(const OktRect& rect, uint8_t erase_only, int16_t k
     OktPenNormal();
     OktPenMode(kOktPatXor);
     if (xor_feedback_drawn == 1)
-        draw_feedback_shape(document, xor_feedback_rect, xor_feedback_kind);
+        draw_feedback_shape(document, xor_feedback_rect, shape_feedback_kind);
     xor_feedback_drawn = 0;
     if (!erase_only) {
         draw_feedback_shape(document, rect, kind);
         xor_feedback_rect = rect;
-        xor_feedback_kind = kind;
+        shape_feedback_kind = kind;
         xor_feedback_drawn = 1;
     }
     OktPenNormal();
@@ -218,10 +218,12 @@ bool shape_tool_mouse_down(OktEventRecord* event, int16_t tool)
         info_show_rect_shape_tools(OktPoint{rect.top, rect.left}, OktPoint{rect.bottom, rect.right}, true);
     }
     draw_shape_drag_feedback(rect, 1, kind);
+    // The release was taken here, so the drag leaves nothing to track.
     if (moved && (rect.right - rect.left > 1 || rect.bottom - rect.top > 1)) {
         deselect(document);
         deselect_current_floater(document, 0);
-        return create_dragged_shape(rect, kind);
+        (void)create_dragged_shape(rect, kind);
+        return false;
     }
     deselect_current_floater(document, 0);
     publish_selected_floaters_bounds(false);

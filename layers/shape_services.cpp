@@ -1,8 +1,18 @@
 #include "layers/shape_services.h"
 
+#include "layers/shape_floater.h"
 #include "shell/alerts.h"
 
-void selection_from_floater_mask(ShapeFloaterRecord*, int16_t, int16_t, uint8_t) {}
+bool shape_selections_available()
+{
+    report_not_available("Making rectangle and oval selections");
+    return false;
+}
+
+void selection_from_floater_mask(ShapeFloaterRecord* shape, int16_t, int16_t, uint8_t)
+{
+    free_shape_floater(shape);
+}
 
 CircularList* trace_mask_into_paths(DocumentRecord*, const OktRect&)
 {

@@ -15,6 +15,10 @@ struct CircularList;
 struct DocumentRecord;
 struct ShapeFloaterRecord;
 
+// Whether a shape can be turned into a selection; until selection paths
+// exist the user is told that rectangle and oval selections are not
+// available and the answer is false, before anything is made or changed.
+bool shape_selections_available();
 // Turns the shape into a selection path, combines it with the selection by
 // `mode` and frees the shape.
 void selection_from_floater_mask(ShapeFloaterRecord* shape, int16_t mode, int16_t zero, uint8_t flag);

@@ -232,6 +232,7 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_cmd_compositing_method,
     script_variant_body,
     script_cmd_save_as_eps,
+    script_cmd_make_shape,
     script_cmd_convert_to_floater,
     script_cmd_shape_linewidth,
     script_cmd_shape_fill,
@@ -366,7 +367,6 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_cmd_remove_selection,
     script_cmd_reselect,
     script_cmd_load_selection_from_layer,
-    script_cmd_make_shape,
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "shapes/shapes_services.h"
 
+#include <algorithm>
 #include <new>
 #include <utility>
 
@@ -48,7 +49,31 @@ ShapeFloaterRecord* duplicate_shape_record(const ShapeFloaterRecord*)
 
 void apply_path_transforms(CircularList*, FixedPoint) {}
 
-void compute_shape_bounds(ShapeFloaterRecord*) {}
+void compute_shape_bounds(ShapeFloaterRecord* shape)
+{
+    // Stroke width, joins and caps are not drawn yet: the bounds are those of
+    // the outline's anchors and control points (which hold its curves).
+    if (shape == nullptr || shape->point_count <= 0 ||
+        OktGetHandleSize(shape->points) < (int32_t(shape->point_count) + 1) * kShapePointBytes)
+        return;
+    const ShapePoint* points = shape_points(shape);
+    int32_t min_x = points[0].anchor.x, max_x = min_x, min_y = points[0].anchor.y, max_y = min_y;
+    for (int16_t i = 0; i < shape->point_count; ++i)
+        for (const FixedPoint& p : {points[i].anchor, points[i].first_control, points[i].second_control}) {
+            min_x = std::min(min_x, p.x);
+            max_x = std::max(max_x, p.x);
+            min_y = std::min(min_y, p.y);
+            max_y = std::max(max_y, p.y);
+        }
+    shape->extent = IntRect{min_x, min_y, max_x, max_y};
+    auto floor_pixel = [](int32_t v) { return int16_t(std::clamp<int32_t>(v >> 16, -32767, 32767)); };
+    auto ceil_pixel = [](int32_t v) {
+        return int16_t(std::clamp<int64_t>((int64_t(v) + 0xFFFF) >> 16, -32767, 32767));
+    };
+    shape->bounds = OktRect{floor_pixel(min_y), floor_pixel(min_x), ceil_pixel(max_y), ceil_pixel(max_x)};
+    shape->h = shape->bounds.left;
+    shape->v = shape->bounds.top;
+}
 
 void swap_shape_points(UndoShapePointsEntry& entry)
 {

@@ -55,8 +55,9 @@ void apply_path_transforms(CircularList* head, FixedPoint offset);
 // The innermost path of the list that contains the 16.16 point, or null (no
 // path record exists yet: always null).
 CircularList* find_path_at_point(const FixedPoint* point, CircularList* paths);
-// Recomputes a shape's bounds from its outline, stroke width, join and cap
-// (no shape has an outline yet, so the bounds stay as they are).
+// Recomputes a shape's bounds from its outline: the anchors and control
+// points of its points (the stroke is not drawn yet, so its width, join and
+// cap do not count); a shape without points keeps its bounds.
 void compute_shape_bounds(ShapeFloaterRecord* shape);
 // Exchanges the shape's flags, point count, point handle, bounds and extent
 // with the entry's (a resize step's shape-point entry).

@@ -1,0 +1,187 @@
+// The rectangle shape tool through a person's hands: a drag and a drag
+// with Shift held (a square) on a new document, Undo and Redo. Shapes are
+// listed, not drawn, in this version, so the checks read what does show:
+// the exclusive-or frame the drag draws while the button is held (on paper
+// of a chosen colour its pixels are that colour inverted, along the edges
+// the pointer's path predicts at 100%), the canvas left as it was, and the
+// Layers list's new rows with their default names.
+#include "tests/app/brush_library_fixture.h"
+#include "tests/app/layers_list_fixture.h"
+
+namespace layers_list_app {
+namespace {
+
+constexpr uint32_t kPaper = 0xC08040;
+constexpr uint32_t kFrameColour = kPaper ^ 0xFFFFFF;
+constexpr size_t kEditMenu = 2;
+constexpr int kUndoItem = 1, kRedoItem = 2;
+
+bool is_paper(unsigned long v)
+{
+    return v == kPaper;
+}
+bool is_lit(unsigned long v)
+{
+    return v == kHighlight;
+}
+
+class ShapeToolsApp : public LayersListProgram {
+  protected:
+    // The frame's pixels now.
+    brush_library_app::Reader seen()
+    {
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(display_, frame_, &attributes);
+        const int width = attributes.width;
+        auto p = std::make_shared<std::vector<unsigned long>>(pixels(frame_, 0, 0, width, attributes.height));
+        return [p, width](int x, int y) {
+            return uint32_t((*p)[size_t(y) * size_t(width) + size_t(x)] & 0xFFFFFF);
+        };
+    }
+    // Where row `row` shows its name: right of the thumbnail, clear of the
+    // lock box.
+    palette_app::Box name_box(int row) const
+    {
+        const Rect r = row_rect(row);
+        const int left = r.left + kThumbLeft + kThumbSize + 2;
+        return palette_app::Box{left, r.top + 2, r.right() - kLockInset - kLockSide - 2 - left, r.height - 4};
+    }
+    bool row_shows(int row, const std::string& name)
+    {
+        return wait_until([&] { return brush_library_app::shows_text(seen(), name_box(row), name); }, 10);
+    }
+    bool row_lit(int row)
+    {
+        const Rect r = row_rect(row);
+        return count(r, is_lit) * 3 > size_t(r.width * r.height);
+    }
+    // No row at `row`: the list's white.
+    bool row_empty(int row)
+    {
+        const Rect r = row_rect(row);
+        const Rect inner{r.left + 1, r.top + 2, r.width - 2, r.height - 4};
+        return count(inner, [](unsigned long v) { return v == 0xFFFFFF; }) ==
+               size_t(inner.width * inner.height);
+    }
+    // Canvas point (x, y) at 100%.
+    int at_x(int x) const { return canvas_->left + x; }
+    int at_y(int y) const { return canvas_->top + y; }
+
+    // Presses at `from`, moves to `to` in steps (Shift held from the second
+    // step when `shift`), and waits, the button still down, for the frame of the
+    // canvas rectangle (left, top)-(right, bottom) (right and bottom one past
+    // the pointer's pixel); then releases. False, with what was wrong, when
+    // the frame did not show.
+    bool drag_shows_frame(int fx, int fy, int tx, int ty, bool shift, int left, int top, int right,
+                          int bottom, brush_library_app::Reader* during, std::string* problem)
+    {
+        move_to(frame_, at_x(fx), at_y(fy));
+        button(true);
+        for (int i = 1; i <= 8; ++i) {
+            move_to(frame_, at_x(fx + (tx - fx) * i / 8), at_y(fy + (ty - fy) * i / 8));
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            // Shift goes down once the drag is under way, as a person's does.
+            if (i == 2 && shift) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                hold_shift(true);
+            }
+        }
+        const bool shown = wait_until(
+            [&] {
+                *during = seen();
+                return frame_shows(*during, left, top, right, bottom, problem);
+            },
+            5);
+        button(false);
+        if (shift)
+            hold_shift(false);
+        return shown;
+    }
+    void hold_shift(bool down)
+    {
+        XSetInputFocus(display_, frame_, RevertToParent, CurrentTime);
+        XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, XK_Shift_L), down ? True : False, CurrentTime);
+        XSync(display_, False);
+    }
+    // Every edge pixel of the exclusive-or frame but the corners is inverted
+    // paper, and beside the edges, inside and out, paper stays.
+    bool frame_shows(const brush_library_app::Reader& at, int left, int top, int right, int bottom,
+                     std::string* problem) const
+    {
+        const auto wrong = [&](int x, int y, uint32_t want) {
+            if (at(at_x(x), at_y(y)) == want)
+                return false;
+            *problem = "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+            return true;
+        };
+        // The corners are drawn twice, by the lines meeting there, and so
+        // show the paper again.
+        for (int x = left + 1; x < right; ++x)
+            if (wrong(x, top, kFrameColour) || wrong(x, bottom, kFrameColour) || wrong(x, top - 1, kPaper) ||
+                wrong(x, bottom + 1, kPaper) || wrong(x, top + 1, kPaper))
+                return false;
+        for (int y = top + 1; y < bottom; ++y)
+            if (wrong(left, y, kFrameColour) || wrong(right, y, kFrameColour) || wrong(left - 1, y, kPaper) ||
+                wrong(left + 1, y, kPaper) || wrong(right - 1, y, kPaper) || wrong(right + 1, y, kPaper))
+                return false;
+        return true;
+    }
+    bool canvas_all_paper()
+    {
+        return wait_until(
+            [&] {
+                const Rect inner{canvas_->left, canvas_->top, canvas_->width, canvas_->height};
+                return count(inner, is_paper) == size_t(inner.width * inner.height);
+            },
+            10);
+    }
+    bool edit_item(int item) { return choose_menu_item(frame_, kEditMenu, item, {4, 11}); }
+
+    brush_library_app::HeadlessScreen headless_;
+};
+
+TEST_F(ShapeToolsApp, DragARectangleAndAShiftSquareThenUndoAndRedo)
+{
+    ASSERT_TRUE(start_with_document(kPaper)) << program_test::read_text(home_.path() + "/program.log");
+    ASSERT_TRUE(canvas_all_paper());
+    // The rectangle shape tool by its letter.
+    key(frame_, XK_i);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+
+    // A drag from (20, 30) to (120, 80) frames (20, 30)-(121, 81) while held.
+    std::string problem;
+    brush_library_app::Reader during;
+    EXPECT_TRUE(drag_shows_frame(20, 30, 120, 80, false, 20, 30, 121, 81, &during, &problem)) << problem;
+    // Released: a new row on top, lit, named "Rectangle 1"; the canvas row
+    // below it; the picture as it was (shapes are not drawn).
+    ASSERT_TRUE(wait_until([&] { return !row_empty(1); }, 10)) << "no new row";
+    EXPECT_TRUE(row_lit(0));
+    EXPECT_TRUE(row_empty(2));
+    EXPECT_TRUE(canvas_all_paper()) << "the frame stayed or something was drawn";
+
+    // With Shift held the drag from (140, 20) toward (220, 60) is a square
+    // of the smaller side: (140, 20)-(181, 61).
+    brush_library_app::Reader square;
+    EXPECT_TRUE(drag_shows_frame(140, 20, 220, 60, true, 140, 20, 181, 61, &square, &problem)) << problem;
+    EXPECT_EQ(square(at_x(200), at_y(20)), kPaper) << "the frame went on to the pointer";
+    ASSERT_TRUE(wait_until([&] { return !row_empty(2); }, 10)) << "no second shape row";
+    EXPECT_TRUE(row_lit(0));
+    // The first shape, no longer current, shows its name black on white.
+    EXPECT_TRUE(row_shows(1, "Rectangle 1"));
+    EXPECT_TRUE(canvas_all_paper());
+
+    // Undo takes the square's row away; Redo brings it back.
+    ASSERT_TRUE(edit_item(kUndoItem));
+    EXPECT_TRUE(wait_until([&] { return row_empty(2); }, 10)) << "undo kept the square";
+    ASSERT_TRUE(edit_item(kRedoItem));
+    EXPECT_TRUE(wait_until([&] { return !row_empty(2); }, 10)) << "redo did not bring the square back";
+    // The canvas row clicked: neither shape is current, both names show.
+    const Rect canvas_row = row_rect(2);
+    click(frame_, canvas_row.left + 110, canvas_row.top + canvas_row.height / 2);
+    ASSERT_TRUE(wait_until([&] { return row_lit(2); }, 10));
+    EXPECT_TRUE(row_shows(0, "Rectangle 2"));
+    EXPECT_TRUE(row_shows(1, "Rectangle 1"));
+}
+
+} // namespace
+} // namespace layers_list_app
