@@ -14,8 +14,8 @@
 namespace program_test {
 namespace {
 
-constexpr int kWidth = 2000, kHeight = 1500;
-constexpr uint32_t kPaper = 0x3366CC;
+constexpr int kRepaintWidth = 2000, kRepaintHeight = 1500;
+constexpr uint32_t kRepaintPaper = 0x3366CC;
 
 class RepaintScreen : public FillFlipProgram {
   protected:
@@ -69,9 +69,9 @@ class RepaintScreen : public FillFlipProgram {
 
 TEST_F(RepaintScreen, EveryRepaintEqualsAFreshRedraw)
 {
-    ASSERT_TRUE(open_document(kWidth, kHeight, kPaper)) << read_text(log_);
+    ASSERT_TRUE(open_document(kRepaintWidth, kRepaintHeight, kRepaintPaper)) << read_text(log_);
     // The window opens fitted: 2000 x 1500 at 50 %.
-    expect_view(ViewPrediction{kWidth, kHeight, 0.5}, "opened");
+    expect_view(ViewPrediction{kRepaintWidth, kRepaintHeight, 0.5}, "opened");
     const Shot at_half = settled();
     const Shot title_at_half = part(at_half, title_bar());
     const Shot field_at_half = part(at_half, zoom_field());
@@ -80,7 +80,7 @@ TEST_F(RepaintScreen, EveryRepaintEqualsAFreshRedraw)
     // The zoom field takes 40: the canvas, the title and the field follow.
     type_zoom("40");
     const double zoom = zoom_for_typed_percent(40);
-    const ViewPrediction centred{kWidth, kHeight, zoom};
+    const ViewPrediction centred{kRepaintWidth, kRepaintHeight, zoom};
     expect_view(centred, "40% typed");
     const Shot at_40 = settled();
     EXPECT_FALSE(part(at_40, title_bar()) == title_at_half) << "the title kept its zoom";
@@ -114,11 +114,12 @@ TEST_F(RepaintScreen, EveryRepaintEqualsAFreshRedraw)
 
     // The arrows: 8 pixels a click, the picture moving the other way.
     click_times(right_arrow_x(), horizontal_bar_y(), 3);
-    expect_repaint({kWidth, kHeight, zoom, 0.0, -3 * kArrowStep, 0}, "right arrow");
+    expect_repaint({kRepaintWidth, kRepaintHeight, zoom, 0.0, -3 * kArrowStep, 0}, "right arrow");
     click_times(vertical_bar_x(), down_arrow_y(), 3);
-    expect_repaint({kWidth, kHeight, zoom, 0.0, -3 * kArrowStep, -3 * kArrowStep}, "down arrow");
+    expect_repaint({kRepaintWidth, kRepaintHeight, zoom, 0.0, -3 * kArrowStep, -3 * kArrowStep},
+                   "down arrow");
     click_times(left_arrow_x(), horizontal_bar_y(), 3);
-    expect_repaint({kWidth, kHeight, zoom, 0.0, 0, -3 * kArrowStep}, "left arrow");
+    expect_repaint({kRepaintWidth, kRepaintHeight, zoom, 0.0, 0, -3 * kArrowStep}, "left arrow");
     click_times(vertical_bar_x(), up_arrow_y(), 3);
     expect_repaint(centred, "up arrow");
 
@@ -127,7 +128,7 @@ TEST_F(RepaintScreen, EveryRepaintEqualsAFreshRedraw)
     hold_key(XK_space, true);
     drag(cx, cy, cx + 60, cy + 40);
     hold_key(XK_space, false);
-    expect_repaint({kWidth, kHeight, zoom, 0.0, 60, 40}, "grabbed");
+    expect_repaint({kRepaintWidth, kRepaintHeight, zoom, 0.0, 60, 40}, "grabbed");
     hold_key(XK_space, true);
     drag(cx + 60, cy + 40, cx, cy);
     hold_key(XK_space, false);
@@ -136,11 +137,11 @@ TEST_F(RepaintScreen, EveryRepaintEqualsAFreshRedraw)
     // The troughs: half the content a click, and back.
     const int half_width = content_.width() / 2, half_height = content_.height() / 2;
     click(frame_, content_.right - kBar - 10, horizontal_bar_y());
-    expect_repaint({kWidth, kHeight, zoom, 0.0, -half_width, 0}, "horizontal trough");
+    expect_repaint({kRepaintWidth, kRepaintHeight, zoom, 0.0, -half_width, 0}, "horizontal trough");
     click(frame_, left_arrow_x() + kBar + 10, horizontal_bar_y());
     expect_repaint(centred, "horizontal trough back");
     click(frame_, vertical_bar_x(), content_.bottom - kBar - 10);
-    expect_repaint({kWidth, kHeight, zoom, 0.0, 0, -half_height}, "vertical trough");
+    expect_repaint({kRepaintWidth, kRepaintHeight, zoom, 0.0, 0, -half_height}, "vertical trough");
     click(frame_, vertical_bar_x(), up_arrow_y() + kBar + 10);
     expect_repaint(centred, "vertical trough back");
 
@@ -149,14 +150,14 @@ TEST_F(RepaintScreen, EveryRepaintEqualsAFreshRedraw)
     const auto scale = int64_t(std::lround(zoom * 65536.0));
     const double zoomed_in = stored_zoom(scale * 10 / 9);
     ASSERT_TRUE(choose_view_item(kZoomIn));
-    expect_repaint({kWidth, kHeight, zoomed_in}, "zoom in");
+    expect_repaint({kRepaintWidth, kRepaintHeight, zoomed_in}, "zoom in");
     const double zoomed_out = stored_zoom(int64_t(std::lround(zoomed_in * 65536.0)) * 9 / 10);
     ASSERT_TRUE(choose_view_item(kZoomOut));
-    expect_repaint({kWidth, kHeight, zoomed_out}, "zoom out");
+    expect_repaint({kRepaintWidth, kRepaintHeight, zoomed_out}, "zoom out");
 
     // The horizontal thumb dragged 40 pixels: the view moves by the value
     // the thumb's new place stands for, the picture still whole and straight.
-    const ScreenRect before = expect_view({kWidth, kHeight, zoomed_out}, "before the thumb");
+    const ScreenRect before = expect_view({kRepaintWidth, kRepaintHeight, zoomed_out}, "before the thumb");
     const int bar_left = content_.left + kHorizontalBarLeft, bar_length = content_.right - bar_left;
     const int travel = bar_length - 3 * kBar; // the track less the square thumb
     const int thumb_x = bar_left + kBar + travel / 2 + kBar / 2;
@@ -169,18 +170,18 @@ TEST_F(RepaintScreen, EveryRepaintEqualsAFreshRedraw)
         [&] {
             moved = settled();
             ScreenRect paper;
-            view_shows(moved, ViewPrediction{kWidth, kHeight, zoomed_out}, &paper, &problem);
+            view_shows(moved, ViewPrediction{kRepaintWidth, kRepaintHeight, zoomed_out}, &paper, &problem);
             shown = paper;
             return shown.left < before.left;
         },
         5));
-    const int range = (kWidth * zoomed_out + 2 * (content_.width() * 4 / 5)) - content_.width();
+    const int range = (kRepaintWidth * zoomed_out + 2 * (content_.width() * 4 / 5)) - content_.width();
     EXPECT_NEAR(before.left - shown.left, 40.0 * range / travel, 3.0);
-    expect_repaint({kWidth, kHeight, zoomed_out, 0.0, shown.left - before.left, 0}, "thumb");
+    expect_repaint({kRepaintWidth, kRepaintHeight, zoomed_out, 0.0, shown.left - before.left, 0}, "thumb");
 
     // 50 typed: the title and the field show what they showed at 50 %.
     type_zoom("50");
-    expect_view(ViewPrediction{kWidth, kHeight, zoom_for_typed_percent(50), 0.0,
+    expect_view(ViewPrediction{kRepaintWidth, kRepaintHeight, zoom_for_typed_percent(50), 0.0,
                                int(std::lround((shown.left - before.left) * 0.5 / zoomed_out)), 0},
                 "50% typed");
     const Shot back_at_half = settled();
@@ -195,7 +196,7 @@ TEST_F(RepaintScreen, EveryRepaintEqualsAFreshRedraw)
 // dialog is taken with OK for the pattern, which cannot be laid yet.
 TEST_F(RepaintScreen, AnAlertClosingOverTheScrollBarsLeavesTheWindowAsItStood)
 {
-    ASSERT_TRUE(open_document(640, 480, kPaper)) << read_text(log_);
+    ASSERT_TRUE(open_document(640, 480, kRepaintPaper)) << read_text(log_);
     const Shot before = settled();
     const ScreenRect vertical_bar{content_.right, content_.top, content_.right + kBar, content_.bottom};
     const ScreenRect bottom_bar{content_.left, content_.bottom, content_.right, content_.bottom + kBar};
