@@ -164,18 +164,21 @@ test)
     install_missing "${packages[@]}"
     defaults=$(test_defaults "${cmake_args[@]}")
     build_all $defaults "${cmake_args[@]}"
-    # As many tests as processors at once, and of the program's own tests
-    # (tests/app/, each a program, a test and an X server busy together) at
-    # most one per two processors, but two on any machine: more starve each
-    # other of the processor and their screens lag behind what they wait for.
-    # A test that hangs fails after four minutes instead of holding the run
-    # for CTest's default 25.
+    # Of the program's own tests (tests/app/, each a program, a test and an X
+    # server busy together) at most one per two processors run at once, but
+    # two on any machine: more starve each other of the processor and their
+    # screens lag behind what they wait for. Beside them run as many other
+    # tests as there are processors: those run at a lower priority
+    # (tests/CMakeLists.txt), so that they take only the processor time the
+    # program's tests leave while those wait. A test that hangs fails after
+    # four minutes instead of holding the run for CTest's default 25.
     processors=$(nproc)
     screens=$(( processors / 2 > 2 ? processors / 2 : 2 ))
     resources="$build/test-resources.json"
     printf '{"version":{"major":1,"minor":0},"local":[{"screens":[{"id":"0","slots":%d}]}]}\n' \
         "$screens" > "$resources"
-    ctest --test-dir "$build" --output-on-failure --timeout 240 -j"$processors" --resource-spec-file "$resources"
+    ctest --test-dir "$build" --output-on-failure --timeout 240 -j"$((processors + screens))" \
+        --resource-spec-file "$resources"
     ;;
 format)
     format_sources "${1:-}"

@@ -17,8 +17,8 @@
 namespace program_test {
 namespace {
 
-constexpr int kWidth = 240, kHeight = 160;
-constexpr uint32_t kPaper = 0xFFFFFF, kLayerColour = 0x2060A0;
+constexpr int kAttributesWidth = 240, kAttributesHeight = 160;
+constexpr uint32_t kAttributesPaper = 0xFFFFFF, kLayerColour = 0x2060A0;
 constexpr int kLayerLeft = 150, kLayerTop = 20;
 constexpr int kLayerAdjusterTool = 2;
 // The Layer Adjuster's panel in the Controls bar is laid out from the left:
@@ -55,7 +55,7 @@ class LayerAttributesApp : public CanvasProgram {
     // with the palettes out of the way.
     bool open_layer_document()
     {
-        paper_ = kPaper;
+        paper_ = kAttributesPaper;
         const std::string pictures = home_.path() + "/pictures";
         fs::create_directory(pictures);
         fs::copy_file(std::string(LUMARTI_GOLDEN_DIR) + "/layer_over_paper.rif", pictures + "/layer.rif");
@@ -89,14 +89,15 @@ TEST_F(LayerAttributesApp, TheOpacitySliderBlendsTheLayerOverThePaperAndUndoTake
 {
     ASSERT_TRUE(open_layer_document()) << read_text(log_);
     // At 100% the picture fills the window's content from its top-left.
-    const ScreenRect canvas{content_.left, content_.top, content_.left + kWidth, content_.top + kHeight};
+    const ScreenRect canvas{content_.left, content_.top, content_.left + kAttributesWidth,
+                            content_.top + kAttributesHeight};
     ASSERT_TRUE(wait_until([&] { return layer_pixel(canvas) == kLayerColour; }, 10))
         << std::hex << "the layer shows " << layer_pixel(canvas);
 
     // The palettes back (the same Window item shows them), and the Layer Adjuster.
     ASSERT_TRUE(choose_menu_item(frame_, kWindowMenuTitle, kHidePalettesItem, {}));
     const palette_app::Box adjuster = palette_app::tool_icon(kLayerAdjusterTool - 1);
-    ASSERT_TRUE(wait_until([&] { return settled().at(canvas.left, canvas.top) == kPaper; }, 10));
+    ASSERT_TRUE(wait_until([&] { return settled().at(canvas.left, canvas.top) == kAttributesPaper; }, 10));
     click(frame_, adjuster.centre_h(), adjuster.centre_v());
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
 
@@ -105,7 +106,7 @@ TEST_F(LayerAttributesApp, TheOpacitySliderBlendsTheLayerOverThePaperAndUndoTake
     ASSERT_TRUE(wait_until([&] { return layer_pixel(canvas) != kLayerColour; }, 10))
         << "the opacity did not change";
     const uint32_t blended = layer_pixel(canvas);
-    const double weight = one_weight(blended, kLayerColour, kPaper);
+    const double weight = one_weight(blended, kLayerColour, kAttributesPaper);
     EXPECT_GT(weight, 0.1) << std::hex << blended;
     EXPECT_LT(weight, 0.6) << std::hex << blended;
 
@@ -116,7 +117,7 @@ TEST_F(LayerAttributesApp, TheOpacitySliderBlendsTheLayerOverThePaperAndUndoTake
 
     // Past the track's left end: no opacity, the paper shows.
     drag_opacity_to(kTrackLeft - 40);
-    ASSERT_TRUE(wait_until([&] { return layer_pixel(canvas) == kPaper; }, 10))
+    ASSERT_TRUE(wait_until([&] { return layer_pixel(canvas) == kAttributesPaper; }, 10))
         << std::hex << "at no opacity the canvas shows " << layer_pixel(canvas);
 }
 

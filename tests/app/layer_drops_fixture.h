@@ -54,7 +54,9 @@ class LayerDropsProgram : public CanvasProgram {
             move_to(frame_, column, kMenuBarHeight + 4);
             found = lit(10);
         }
-        for (int v = kMenuBarHeight + 4; parent <= 0 && v < 400 && !found; v += 4) {
+        // Down in steps shorter than any item (10 pixels or more): each is
+        // looked at once.
+        for (int v = kMenuBarHeight + 4; parent <= 0 && v < 400 && !found; v += 8) {
             move_to(frame_, column, v);
             found = lit(0.1);
         }

@@ -25,8 +25,8 @@
 namespace program_test {
 namespace {
 
-constexpr int kWidth = 300, kHeight = 200;
-constexpr uint32_t kPaper = 0xFFFFFF, kBlack = 0x000000;
+constexpr int kBucketWidth = 300, kBucketHeight = 200;
+constexpr uint32_t kBucketPaper = 0xFFFFFF, kBlack = 0x000000;
 constexpr int kBucketTool = 20;
 // The white inside of the ring, the fade excluded, in picture pixels.
 constexpr OktRect kInside{54, 74, 146, 226};
@@ -40,7 +40,7 @@ class PaintBucketApp : public FillFlipProgram {
     // bucket picked; the canvas on the screen.
     bool open_ring()
     {
-        paper_ = kPaper;
+        paper_ = kBucketPaper;
         const std::string pictures = home_.path() + "/pictures";
         fs::create_directory(pictures);
         fs::copy_file(std::string(LUMARTI_GOLDEN_DIR) + "/bucket_ring.rif", pictures + "/ring.rif");
@@ -53,7 +53,7 @@ class PaintBucketApp : public FillFlipProgram {
         if (!choose_menu_item(frame_, kWindowMenuTitle, kHidePalettesItem, {}))
             return false;
         const palette_app::Box bucket = palette_app::tool_icon(kBucketTool - 1);
-        if (!wait_until([&] { return settled().at(canvas_.left, canvas_.top) == kPaper; }, 10))
+        if (!wait_until([&] { return settled().at(canvas_.left, canvas_.top) == kBucketPaper; }, 10))
             return false;
         click(frame_, bucket.centre_h(), bucket.centre_v());
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
@@ -69,7 +69,7 @@ class PaintBucketApp : public FillFlipProgram {
                 run = (frame.at(x, y) & 0xFFFFFF) == kBlack ? run + 1 : 0;
                 if (run == 180 && (x + 1 >= frame.area.right || (frame.at(x + 1, y) & 0xFFFFFF) != kBlack)) {
                     const int left = x - 179 - 60, top = y - 40;
-                    canvas_ = ScreenRect{left, top, left + kWidth, top + kHeight};
+                    canvas_ = ScreenRect{left, top, left + kBucketWidth, top + kBucketHeight};
                     // The window opens at the picture's size: its content is the canvas.
                     content_ = canvas_;
                     return frame.area.contains(canvas_.left, canvas_.top) &&
@@ -88,7 +88,7 @@ class PaintBucketApp : public FillFlipProgram {
         Shot out = opened_;
         for (int y = square.top; y < square.bottom; ++y)
             for (int x = square.left; x < square.right; ++x)
-                out.pixels[size_t(y) * size_t(kWidth) + size_t(x)] = colour;
+                out.pixels[size_t(y) * size_t(kBucketWidth) + size_t(x)] = colour;
         return out;
     }
     // Whether the canvas shows `want` everywhere but the fade (which the
@@ -98,12 +98,12 @@ class PaintBucketApp : public FillFlipProgram {
         return wait_until(
             [&] {
                 const Shot now = part(settled(), canvas_);
-                for (int y = 0; y < kHeight; ++y)
-                    for (int x = 0; x < kWidth; ++x) {
+                for (int y = 0; y < kBucketHeight; ++y)
+                    for (int x = 0; x < kBucketWidth; ++x) {
                         const bool fade = y >= 48 && y < 152 && x >= 68 && x < 232 &&
                                           !(y >= kInside.top && y < kInside.bottom && x >= kInside.left &&
                                             x < kInside.right);
-                        const size_t i = size_t(y) * size_t(kWidth) + size_t(x);
+                        const size_t i = size_t(y) * size_t(kBucketWidth) + size_t(x);
                         if (!fade && (now.pixels[i] & 0xFFFFFF) != (want.pixels[i] & 0xFFFFFF)) {
                             std::ostringstream at;
                             at << std::hex << "(" << std::dec << x << ", " << y << ") shows " << std::hex

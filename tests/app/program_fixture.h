@@ -418,8 +418,29 @@ class ProgramTest : public testing::Test {
         for (int i = 1; i < item; ++i)
             y += separators.count(i) ? kSeparatorHeight : line;
         move_to(frame, column, y + line / 2);
+        // The item lights once the menu has followed the pointer there. An
+        // item that cannot be chosen never does: the menu has followed the
+        // pointer once the first item's highlight is gone, and when no other
+        // has come a second after that, none will.
         int top = 0, height = 0;
-        const bool shown = wait_until([&] { return highlight(&top, &height) && top == y; }, 10);
+        bool lit = false;
+        Clock::time_point dark_since{};
+        bool dark = false;
+        wait_until(
+            [&] {
+                if (highlight(&top, &height)) {
+                    dark = false;
+                    lit = top == y;
+                    return lit;
+                }
+                if (!dark) {
+                    dark = true;
+                    dark_since = Clock::now();
+                }
+                return milliseconds_since(dark_since) > 1000;
+            },
+            10);
+        const bool shown = lit;
         if (!shown)
             move_to(frame, titles.back().second + 200, kMenuBarHeight / 2);
         button(false);

@@ -72,7 +72,9 @@ class ScriptListProgramTest : public dialog_screen::DialogScreenTest {
         move_to(frame_, (titles[title].first + titles[title].second) / 2, program_test::kMenuBarHeight / 2);
         button(true);
         int y = 0;
-        for (int v = program_test::kMenuBarHeight + 4; v < 400 && y == 0; v += 4) {
+        // Down in steps shorter than any item (10 pixels or more): each is
+        // looked at once.
+        for (int v = program_test::kMenuBarHeight + 4; v < 400 && y == 0; v += 8) {
             move_to(frame_, column, v);
             if (wait_until([&] { return black_run(column, program_test::kMenuBarHeight, &top, &line); }, 0.1))
                 y = top;

@@ -26,7 +26,7 @@ std::vector<uint8_t> counted(const std::string& text)
     return out;
 }
 
-std::string text_of(const uint8_t* value)
+std::string category_text_of(const uint8_t* value)
 {
     return std::string(reinterpret_cast<const char*>(value + 1), value[0]);
 }
@@ -67,7 +67,7 @@ class CategoryData : public testing::Test {
         std::memset(result, 0xEE, sizeof result);
         out.ok = read_category_data(file.Get(), result, name, &collect, &out);
         if (out.ok)
-            out.value = text_of(result);
+            out.value = category_text_of(result);
         else
             EXPECT_EQ(result[0], 0xEE) << "the result is left as it was";
         return out;

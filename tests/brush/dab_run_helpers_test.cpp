@@ -12,14 +12,14 @@
 
 namespace {
 
-constexpr int64_t kModulus = 2147483647; // 2^31 - 1
+constexpr int64_t kRunModulus = 2147483647; // 2^31 - 1
 
 int64_t power_mod(int64_t base, int64_t exponent)
 {
     int64_t result = 1;
-    for (base %= kModulus; exponent > 0; exponent >>= 1, base = base * base % kModulus)
+    for (base %= kRunModulus; exponent > 0; exponent >>= 1, base = base * base % kRunModulus)
         if (exponent & 1)
-            result = result * base % kModulus;
+            result = result * base % kRunModulus;
     return result;
 }
 
@@ -27,8 +27,8 @@ int64_t power_mod(int64_t base, int64_t exponent)
 // next x 2^-31.
 void set_next_state(int64_t next)
 {
-    const int64_t inverse = power_mod(16807, kModulus - 2);
-    g_engineRandomState = int32_t(next * inverse % kModulus);
+    const int64_t inverse = power_mod(16807, kRunModulus - 2);
+    g_engineRandomState = int32_t(next * inverse % kRunModulus);
     g_engineRandomSeeded = 1;
 }
 
@@ -51,7 +51,7 @@ TEST(JaggedSplit, PieceCountFollowsTheFirstRandomNumber)
         {int64_t(1) << 30, 6},       // 0.5
         {(int64_t(7) << 28) - 1, 7}, // just below 0.875
         {int64_t(7) << 28, 8},       // 0.875
-        {kModulus - 1, 8},
+        {kRunModulus - 1, 8},
     };
     for (const Case& c : cases) {
         set_next_state(c.state);
@@ -147,7 +147,7 @@ TEST(UnitDisc, RejectsPointsOnOrOutsideTheCircle)
 {
     // First pair (2r - 1) = (1 - 2^-30, ...) lies outside; the generator
     // goes on to the next pair.
-    set_next_state(kModulus - 1);
+    set_next_state(kRunModulus - 1);
     float x = 0, y = 0;
     random_point_in_unit_disc(&x, &y);
     EXPECT_LT(x * x + y * y, 1.0f);

@@ -105,7 +105,7 @@ void PrintTo(const FillCase& c, std::ostream* out)
     *out << c.name;
 }
 
-constexpr int kSide = 48;
+constexpr int kFillSide = 48;
 
 // Two copies of the same tile content, one filled through the procedures and
 // one through the fill, from a source whose piece changes every value along
@@ -138,13 +138,13 @@ class RenderedFillTest : public RenderedSourcesTest, public testing::WithParamIn
     std::vector<uint8_t> Fill(const std::vector<TexturedTriangle>& triangles, bool through_fill)
     {
         const FillCase& c = GetParam();
-        std::vector<uint8_t> tile(size_t(kSide) * kSide * 4);
+        std::vector<uint8_t> tile(size_t(kFillSide) * kFillSide * 4);
         for (size_t i = 0; i < tile.size(); ++i)
             tile[i] = uint8_t(paint_value(3, int32_t(i / 64), int32_t(i % 64)) >> 7);
         PixelMapView view;
-        view.rowBytes = c.cell == FillCell::PlaneByte ? kSide : kSide * 4;
-        view.width = kSide;
-        view.height = kSide;
+        view.rowBytes = c.cell == FillCell::PlaneByte ? kFillSide : kFillSide * 4;
+        view.width = kFillSide;
+        view.height = kFillSide;
         view.depth = view.stepDepth = c.cell == FillCell::PlaneByte ? 8 : 32;
         view.bytesPerPixel = int16_t(view.depth / 8);
         view.topDown = c.cell == FillCell::PlaneByte ? 0 : 1; // rows of the byte plane run upward
@@ -160,8 +160,8 @@ class RenderedFillTest : public RenderedSourcesTest, public testing::WithParamIn
             renderer.BindTileView(&view, c.cell == FillCell::MaskByte);
         renderer.tile_clip_left = 2;
         renderer.tile_clip_top = 3;
-        renderer.tile_clip_right = kSide - 3;
-        renderer.tile_clip_bottom = kSide - 4;
+        renderer.tile_clip_right = kFillSide - 3;
+        renderer.tile_clip_bottom = kFillSide - 4;
         renderer.tile_x_origin = 240;
         renderer.tile_y_origin = 480;
         FloaterRecord* mask = c.mask_layer ? document_ : nullptr;

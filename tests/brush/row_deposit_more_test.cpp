@@ -300,7 +300,7 @@ TEST_F(RowDepositMore, DensitySumsStayInsideTheBackTable)
 
 // ---- Water-colour rows: pigment words and the water row
 
-uint32_t pigment(uint32_t blue, uint32_t green, uint32_t red)
+uint32_t deposit_pigment(uint32_t blue, uint32_t green, uint32_t red)
 {
     return blue | green << 10 | red << 20;
 }
@@ -330,7 +330,7 @@ TEST_P(WetRows, MovesPigmentAndAddsWater)
     const BrushVariant saved = current_variant;
     current_variant.opacity = 0.5f;
     current_variant.wetness = 3.0f;
-    std::vector<uint32_t> d{pigment(500, 20, 1000)}, s{0}, m{c.mask};
+    std::vector<uint32_t> d{deposit_pigment(500, 20, 1000)}, s{0}, m{c.mask};
     std::vector<uint8_t> cov{c.coverage}, g{c.grain_byte};
     std::vector<float> water{0.25f};
     DepositRow row = row_deposit_test::make_row(c.mode, d, cov, g, s, m);
@@ -346,17 +346,17 @@ const WetCase kWetCases[] = {
     // Grain 255 at full grain: a weight of 383 carries blue and red past
     // their paint and below 0, where they stop (not at 1023).
     {"m22_past_the_paint_clamps_at_0", deposit_row_grain_wet_subtractive, 1, 0x10000, 255, 255, 0,
-     pigment(0, 60, 0), 1.7500001192092896f},
-    {"m22_grain_midpoint", deposit_row_grain_wet_subtractive, 1, 0x10000, 200, 128, 0, pigment(133, 41, 267),
-     1.4264706373214722f},
-    {"m22_mode2", deposit_row_grain_wet_subtractive, 2, 0x10000, 200, 200, 0x80000000, pigment(265, 33, 531),
-     0.8405536413192749f},
+     deposit_pigment(0, 60, 0), 1.7500001192092896f},
+    {"m22_grain_midpoint", deposit_row_grain_wet_subtractive, 1, 0x10000, 200, 128, 0,
+     deposit_pigment(133, 41, 267), 1.4264706373214722f},
+    {"m22_mode2", deposit_row_grain_wet_subtractive, 2, 0x10000, 200, 200, 0x80000000,
+     deposit_pigment(265, 33, 531), 0.8405536413192749f},
     {"m22_mode2_unselected", deposit_row_grain_wet_subtractive, 2, 0x10000, 200, 200, 0,
-     pigment(500, 20, 1000), 0.25f},
+     deposit_pigment(500, 20, 1000), 0.25f},
     {"m24_adds_up_to_1023", deposit_row_wet_diffuse_subtractive, 1, 0x10000, 255, 255, 0,
-     pigment(546, 90, 1023), 1.7500001192092896f},
+     deposit_pigment(546, 90, 1023), 1.7500001192092896f},
     {"m24_mode3_unselected", deposit_row_wet_diffuse_subtractive, 3, 0x10000, 255, 255, 0xFF000000,
-     pigment(500, 20, 1000), 0.25f},
+     deposit_pigment(500, 20, 1000), 0.25f},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, WetRows, testing::ValuesIn(kWetCases),
@@ -374,9 +374,11 @@ TEST_F(RowDepositMore, WetRemoveDensityScalesBothPigmentRows)
         uint32_t mask;
         uint32_t expected;
     };
-    for (const Case& c : {Case{1, 0, pigment(303, 12, 607)}, Case{3, 0x40000000, pigment(354, 14, 708)},
-                          Case{2, 0, pigment(500, 20, 1000)}}) {
-        std::vector<uint32_t> d{pigment(500, 20, 1000)}, second{pigment(500, 20, 1000)}, s{0}, m{c.mask};
+    for (const Case& c :
+         {Case{1, 0, deposit_pigment(303, 12, 607)}, Case{3, 0x40000000, deposit_pigment(354, 14, 708)},
+          Case{2, 0, deposit_pigment(500, 20, 1000)}}) {
+        std::vector<uint32_t> d{deposit_pigment(500, 20, 1000)}, second{deposit_pigment(500, 20, 1000)}, s{0},
+            m{c.mask};
         std::vector<uint8_t> cov{200}, g{0};
         DepositRow row = row_deposit_test::make_row(c.mode, d, cov, g, s, m);
         row.float_row = second.data();

@@ -56,28 +56,28 @@ INSTANTIATE_TEST_SUITE_P(Table, SprayDropCount,
                              return std::string(param_info.param.name);
                          });
 
-struct WeightCase {
+struct SpatterWeightCase {
     const char* name;
     int32_t profile;
     float weight; // at s = 0.5
 };
 
-class SprayDropWeight : public ::testing::TestWithParam<WeightCase> {};
+class SprayDropWeight : public ::testing::TestWithParam<SpatterWeightCase> {};
 
 TEST_P(SprayDropWeight, FollowsTheProfileAtHalfTheRadius)
 {
     EXPECT_FLOAT_EQ(spray_drop_weight(GetParam().profile, 0.25f), GetParam().weight);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, SprayDropWeight,
-                         ::testing::Values(WeightCase{"Cusp", 1, 0.25f}, WeightCase{"Cubic", 2, 0.5f},
-                                           WeightCase{"Linear", 3, 0.5f}, WeightCase{"Rounded", 4, 0.75f},
-                                           WeightCase{"WaterColor", 5, 0.25f},
-                                           WeightCase{"Trapezoid", 6, 1.0f},
-                                           WeightCase{"UnknownIsFull", 9, 1.0f}),
-                         [](const ::testing::TestParamInfo<WeightCase>& param_info) {
-                             return std::string(param_info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Table, SprayDropWeight,
+    ::testing::Values(SpatterWeightCase{"Cusp", 1, 0.25f}, SpatterWeightCase{"Cubic", 2, 0.5f},
+                      SpatterWeightCase{"Linear", 3, 0.5f}, SpatterWeightCase{"Rounded", 4, 0.75f},
+                      SpatterWeightCase{"WaterColor", 5, 0.25f}, SpatterWeightCase{"Trapezoid", 6, 1.0f},
+                      SpatterWeightCase{"UnknownIsFull", 9, 1.0f}),
+    [](const ::testing::TestParamInfo<SpatterWeightCase>& param_info) {
+        return std::string(param_info.param.name);
+    });
 
 TEST(SprayDropWeight, WaterColorIsClearOnTheAxisAndFullAtTheRim)
 {

@@ -17,7 +17,7 @@
 
 namespace {
 
-std::string text_of(const uint8_t* counted)
+std::string selection_text_of(const uint8_t* counted)
 {
     return std::string(reinterpret_cast<const char*>(counted + 1), counted[0]);
 }
@@ -50,8 +50,8 @@ TEST_F(OldNames, LibraryPairsMapOnceEachWay)
         Counted from(c.name), to(c.name);
         map_library_name_from_old(from.bytes);
         map_library_name_to_old(to.bytes);
-        EXPECT_EQ(text_of(from.bytes), c.from_old) << c.name;
-        EXPECT_EQ(text_of(to.bytes), c.to_old) << c.name;
+        EXPECT_EQ(selection_text_of(from.bytes), c.from_old) << c.name;
+        EXPECT_EQ(selection_text_of(to.bytes), c.to_old) << c.name;
     }
 }
 
@@ -62,11 +62,11 @@ TEST_F(OldNames, ReplacementsApplyOnceSoPairsNamingEachOtherEnd)
     Counted category("Old"), variant("A");
     uint32_t used = 0;
     ASSERT_TRUE(replace_old_variant_name(category.bytes, variant.bytes, &used));
-    EXPECT_EQ(text_of(category.bytes) + "/" + text_of(variant.bytes), "New/B");
+    EXPECT_EQ(selection_text_of(category.bytes) + "/" + selection_text_of(variant.bytes), "New/B");
     ASSERT_TRUE(replace_old_variant_name(category.bytes, variant.bytes, &used));
-    EXPECT_EQ(text_of(category.bytes) + "/" + text_of(variant.bytes), "Old/A");
+    EXPECT_EQ(selection_text_of(category.bytes) + "/" + selection_text_of(variant.bytes), "Old/A");
     EXPECT_FALSE(replace_old_variant_name(category.bytes, variant.bytes, &used));
-    EXPECT_EQ(text_of(category.bytes) + "/" + text_of(variant.bytes), "Old/A");
+    EXPECT_EQ(selection_text_of(category.bytes) + "/" + selection_text_of(variant.bytes), "Old/A");
 }
 
 TEST_F(OldNames, OnlyTheWholePairIsReplaced)
@@ -76,8 +76,8 @@ TEST_F(OldNames, OnlyTheWholePairIsReplaced)
         Counted c(category), v(variant);
         uint32_t used = 0;
         EXPECT_FALSE(replace_old_variant_name(c.bytes, v.bytes, &used)) << category << "/" << variant;
-        EXPECT_EQ(text_of(c.bytes), category);
-        EXPECT_EQ(text_of(v.bytes), variant);
+        EXPECT_EQ(selection_text_of(c.bytes), category);
+        EXPECT_EQ(selection_text_of(v.bytes), variant);
     }
 }
 
@@ -111,13 +111,13 @@ TEST_F(CellCache, LookupHandsOutClonesOfWhatWasStored)
     ASSERT_TRUE(lookup_category_cells(Counted("Pens").bytes, &out));
     ASSERT_EQ(out.size(), 2u);
     EXPECT_NE(out[0].get(), &first);
-    EXPECT_EQ(text_of(out[0]->name), "Fine");
-    EXPECT_EQ(text_of(out[1]->name), "Coarse");
+    EXPECT_EQ(selection_text_of(out[0]->name), "Fine");
+    EXPECT_EQ(selection_text_of(out[1]->name), "Coarse");
     // A second lookup is a fresh copy: what the first handed out is the caller's.
     out[0]->name[1] = 'X';
     CategoryCells again;
     ASSERT_TRUE(lookup_category_cells(Counted("Pens").bytes, &again));
-    EXPECT_EQ(text_of(again[0]->name), "Fine");
+    EXPECT_EQ(selection_text_of(again[0]->name), "Fine");
 }
 
 TEST_F(CellCache, ASeventhCategoryEvictsTheSmallestKey)
@@ -210,7 +210,7 @@ TEST_F(VariantMenu, OneItemPerVariantDisabledWhenItCannotBeChosen)
     for (int16_t i = 0; i < 3; ++i) {
         uint8_t text[256] = {};
         OktGetMenuItemText(menu, int16_t(3 + i), text);
-        EXPECT_EQ(text_of(text), items[i].first);
+        EXPECT_EQ(selection_text_of(text), items[i].first);
         EXPECT_EQ(OktIsMenuItemEnabled(menu, int16_t(3 + i)), items[i].second) << items[i].first;
     }
     OktDeleteMenu(1504);

@@ -86,28 +86,29 @@ TEST(BoxFilterRun, ABandFiltersEachOfItsLines)
     }
 }
 
-struct PassCase {
+struct MaskPassCase {
     const char* name;
     OktFixed radius;
     int32_t height, width;
     BoxPasses want;
 };
-class BoxPassChoice : public testing::TestWithParam<PassCase> {};
+class BoxPassChoice : public testing::TestWithParam<MaskPassCase> {};
 TEST_P(BoxPassChoice, FollowsTheRadius)
 {
-    const PassCase& c = GetParam();
+    const MaskPassCase& c = GetParam();
     const BoxPasses got = box_passes_for(c.radius, c.height, c.width);
     EXPECT_EQ(got.radius, c.want.radius);
     EXPECT_EQ(got.count, c.want.count);
     EXPECT_EQ(got.half_width, c.want.half_width);
 }
 INSTANTIATE_TEST_SUITE_P(Cases, BoxPassChoice,
-                         testing::Values(PassCase{"Radius2OnePassOf5", 2 << 16, 100, 100, {2, 1, 2}},
-                                         PassCase{"Radius10TwoPassesOf15", 10 << 16, 100, 100, {10, 2, 7}},
-                                         PassCase{"TwentyHighLimitsTo6", 10 << 16, 20, 100, {6, 2, 4}},
-                                         PassCase{"FractionDropped", 0x3E666, 100, 100, {3, 2, 2}},
-                                         PassCase{"NegativeIsNothing", -(4 << 16), 100, 100, {0, 1, 0}},
-                                         PassCase{"NarrowAreaLimits", 50 << 16, 300, 8, {2, 1, 2}}),
+                         testing::Values(MaskPassCase{"Radius2OnePassOf5", 2 << 16, 100, 100, {2, 1, 2}},
+                                         MaskPassCase{
+                                             "Radius10TwoPassesOf15", 10 << 16, 100, 100, {10, 2, 7}},
+                                         MaskPassCase{"TwentyHighLimitsTo6", 10 << 16, 20, 100, {6, 2, 4}},
+                                         MaskPassCase{"FractionDropped", 0x3E666, 100, 100, {3, 2, 2}},
+                                         MaskPassCase{"NegativeIsNothing", -(4 << 16), 100, 100, {0, 1, 0}},
+                                         MaskPassCase{"NarrowAreaLimits", 50 << 16, 300, 8, {2, 1, 2}}),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // ---- auto-mask values -------------------------------------------------------------------

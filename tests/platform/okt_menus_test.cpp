@@ -335,7 +335,7 @@ struct DamagedCase {
     Bytes bytes;
 };
 
-Bytes cut(Bytes b, size_t keep)
+Bytes menu_cut(Bytes b, size_t keep)
 {
     b.resize(keep);
     return b;
@@ -353,13 +353,13 @@ const Bytes kWhole = menu_resource(7, 0xFFFFFFFFu, "File", {{"Open", 0, 'O', 0, 
 // at 28, the closing zero at 37.
 const DamagedCase kDamagedCases[] = {
     {"empty", {}},
-    {"header_cut", cut(kWhole, 9)},
-    {"title_length_missing", cut(kWhole, 14)},
-    {"title_past_the_end", with_byte(cut(kWhole, 19), 14, 200)},
-    {"title_cut", cut(kWhole, 17)},
+    {"header_cut", menu_cut(kWhole, 9)},
+    {"title_length_missing", menu_cut(kWhole, 14)},
+    {"title_past_the_end", with_byte(menu_cut(kWhole, 19), 14, 200)},
+    {"title_cut", menu_cut(kWhole, 17)},
     {"item_name_past_the_end", with_byte(kWhole, 19, 250)},
-    {"item_attributes_cut", cut(kWhole, 26)},
-    {"list_without_its_closing_zero", cut(kWhole, 37)},
+    {"item_attributes_cut", menu_cut(kWhole, 26)},
+    {"list_without_its_closing_zero", menu_cut(kWhole, 37)},
     {"second_item_name_past_the_end", with_byte(kWhole, 28, 9)},
 };
 

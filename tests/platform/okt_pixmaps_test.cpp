@@ -78,7 +78,7 @@ Map tagged32(int16_t rows, int16_t cols, uint32_t top_byte = 0)
     return m;
 }
 
-constexpr uint32_t kUntouched = 0x00ABCDEF;
+constexpr uint32_t kPixmapUntouched = 0x00ABCDEF;
 
 struct RgnDeleter {
     void operator()(OktRegion* r) const { OktDisposeRgn(r); }
@@ -155,14 +155,14 @@ TEST_F(OktPixMaps, ScalingCountsFromTheRectanglesNotTheMaps)
         for (int x = 100; x < 110; ++x)
             src.set32(y, x, tag(y + 5, x - 100));
     Map dst(32, 8, 8, 20, 20);
-    dst.fill32(kUntouched);
+    dst.fill32(kPixmapUntouched);
     const OktRect src_rect{-3, 102, 0, 105}; // rows 2..4, columns 2..4 of the tags
     const OktRect dst_rect{22, 21, 28, 27};  // 6 x 6: every pixel twice
     OktCopyBits(&src.map, &dst.map, &src_rect, &dst_rect, kOktSrcCopy, nullptr);
     for (int y = 20; y < 28; ++y) {
         for (int x = 20; x < 28; ++x) {
             const bool inside = y >= 22 && x >= 21 && x < 27;
-            const uint32_t want = inside ? tag(2 + (y - 22) / 2, 2 + (x - 21) / 2) : kUntouched;
+            const uint32_t want = inside ? tag(2 + (y - 22) / 2, 2 + (x - 21) / 2) : kPixmapUntouched;
             EXPECT_EQ(dst.get32(y, x), want) << y << "," << x;
         }
     }
@@ -186,7 +186,7 @@ TEST_F(OktPixMaps, CopiesStayInsideTheDestinationAndReadOnlyTheSource)
 {
     Map src = tagged32(4, 4);
     Map dst(32, 6, 6);
-    dst.fill32(kUntouched);
+    dst.fill32(kPixmapUntouched);
     // The destination rectangle hangs off every side of the destination and
     // the source rectangle off the source's top-left: only pixels with both
     // a place and a source are written.
@@ -196,7 +196,7 @@ TEST_F(OktPixMaps, CopiesStayInsideTheDestinationAndReadOnlyTheSource)
     for (int y = 0; y < 6; ++y) {
         for (int x = 0; x < 6; ++x) {
             const bool has_source = y >= 1 && x >= 1 && y < 5 && x < 5;
-            EXPECT_EQ(dst.get32(y, x), has_source ? tag(y - 1, x - 1) : kUntouched) << y << "," << x;
+            EXPECT_EQ(dst.get32(y, x), has_source ? tag(y - 1, x - 1) : kPixmapUntouched) << y << "," << x;
         }
     }
 }
@@ -211,17 +211,17 @@ TEST_F(OktPixMaps, ThePortsRegionsClipOnlyItsOwnPixelMap)
     port_.clipRgn = clip.get();
     const OktRect r{0, 0, 8, 8};
 
-    dst.fill32(kUntouched);
+    dst.fill32(kPixmapUntouched);
     OktCopyBits(&src.map, &dst.map, &r, &r, kOktSrcCopy, nullptr);
     EXPECT_EQ(dst.get32(0, 0), tag(0, 0)) << "not the port's map: no clipping";
 
     port_.portPixMap = &dst.map;
-    dst.fill32(kUntouched);
+    dst.fill32(kPixmapUntouched);
     OktCopyBits(&src.map, &dst.map, &r, &r, kOktSrcCopy, nullptr);
     for (int y = 0; y < 8; ++y) {
         for (int x = 0; x < 8; ++x) {
             const bool inside = x >= 2 && x < 6 && y >= 1;
-            EXPECT_EQ(dst.get32(y, x), inside ? tag(y, x) : kUntouched) << y << "," << x;
+            EXPECT_EQ(dst.get32(y, x), inside ? tag(y, x) : kPixmapUntouched) << y << "," << x;
         }
     }
 }
@@ -230,7 +230,7 @@ TEST_F(OktPixMaps, TheMaskRegionClipsEveryCopy)
 {
     Map src = tagged32(6, 6);
     Map dst(32, 6, 6);
-    dst.fill32(kUntouched);
+    dst.fill32(kPixmapUntouched);
     // An L: two rectangles.
     Rgn mask = rect_rgn(0, 0, 2, 6);
     const Rgn foot = rect_rgn(0, 4, 6, 6);
@@ -240,7 +240,7 @@ TEST_F(OktPixMaps, TheMaskRegionClipsEveryCopy)
     for (int y = 0; y < 6; ++y) {
         for (int x = 0; x < 6; ++x) {
             const bool inside = x < 2 || y >= 4;
-            EXPECT_EQ(dst.get32(y, x), inside ? tag(y, x) : kUntouched) << y << "," << x;
+            EXPECT_EQ(dst.get32(y, x), inside ? tag(y, x) : kPixmapUntouched) << y << "," << x;
         }
     }
 }
@@ -402,11 +402,11 @@ TEST_F(OktPixMaps, UnknownModesDrawNothing)
 {
     Map src = tagged32(2, 2);
     Map dst(32, 2, 2);
-    dst.fill32(kUntouched);
+    dst.fill32(kPixmapUntouched);
     const OktRect r{0, 0, 2, 2};
     for (int16_t mode : {1, 4, 8, 36, 63, 65, -1})
         OktCopyBits(&src.map, &dst.map, &r, &r, mode, nullptr);
-    EXPECT_EQ(dst.get32(1, 1), kUntouched);
+    EXPECT_EQ(dst.get32(1, 1), kPixmapUntouched);
 }
 
 TEST_F(OktPixMaps, OneBitSourcesTakeThePortsColours)
@@ -572,12 +572,12 @@ TEST_F(OktPixMaps, OneBitMasksCopyWhereSet)
     mask.row(0)[0] = 0b10010110;
     mask.row(1)[0] = 0b00000001;
     Map dst(32, 2, 8);
-    dst.fill32(kUntouched);
+    dst.fill32(kPixmapUntouched);
     const OktRect r{0, 0, 2, 8};
     OktCopyMask(&src.map, &mask.map, &dst.map, &r, &r, &r);
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 8; ++x)
-            EXPECT_EQ(dst.get32(y, x), mask.bit(y, x) ? tag(y, x) : kUntouched) << y << "," << x;
+            EXPECT_EQ(dst.get32(y, x), mask.bit(y, x) ? tag(y, x) : kPixmapUntouched) << y << "," << x;
 }
 
 TEST_F(OktPixMaps, EightBitMasksBlendByTheirGreyLevel)
@@ -611,22 +611,22 @@ TEST_F(OktPixMaps, MasksScaleOntoTheDestinationAndClipIt)
     mask.set_bit(0, 0, 1); // top-left quarter
     mask.set_bit(1, 1, 1); // bottom-right quarter
     Map dst(32, 4, 4);
-    dst.fill32(kUntouched);
+    dst.fill32(kPixmapUntouched);
     const OktRect r{0, 0, 4, 4};
     const OktRect mask_rect{0, 0, 2, 2};
     OktCopyMask(&src.map, &mask.map, &dst.map, &r, &mask_rect, &r);
     for (int y = 0; y < 4; ++y) {
         for (int x = 0; x < 4; ++x) {
             const bool set = (y < 2) == (x < 2);
-            EXPECT_EQ(dst.get32(y, x), set ? tag(y, x) : kUntouched) << y << "," << x;
+            EXPECT_EQ(dst.get32(y, x), set ? tag(y, x) : kPixmapUntouched) << y << "," << x;
         }
     }
     // Pixels whose mask pixel is outside the mask are left alone.
-    dst.fill32(kUntouched);
+    dst.fill32(kPixmapUntouched);
     const OktRect beyond{0, 0, 4, 4};
     OktCopyMask(&src.map, &mask.map, &dst.map, &r, &beyond, &r);
     EXPECT_EQ(dst.get32(0, 0), tag(0, 0));
-    EXPECT_EQ(dst.get32(3, 3), kUntouched);
+    EXPECT_EQ(dst.get32(3, 3), kPixmapUntouched);
 }
 
 // ---- bad input -----------------------------------------------------------
@@ -644,17 +644,17 @@ TEST_F(OktPixMaps, ColumnsBeyondTheRowBytesAreOutsideTheMap)
 
     // The same map as a source: columns 6..9 have no source and stay.
     Map out(32, 3, 10);
-    out.fill32(kUntouched);
+    out.fill32(kPixmapUntouched);
     OktCopyBits(&dst.map, &out.map, &r, &r, kOktSrcCopy, nullptr);
     EXPECT_EQ(out.get32(1, 5), tag(1, 5));
-    EXPECT_EQ(out.get32(1, 6), kUntouched);
+    EXPECT_EQ(out.get32(1, 6), kPixmapUntouched);
 }
 
 TEST_F(OktPixMaps, BrokenRecordsAndRectanglesCopyNothing)
 {
     Map src = tagged32(4, 4);
     Map dst(32, 4, 4);
-    dst.fill32(kUntouched);
+    dst.fill32(kPixmapUntouched);
     const OktRect r{0, 0, 4, 4};
     struct Case {
         const char* name;
@@ -673,11 +673,12 @@ TEST_F(OktPixMaps, BrokenRecordsAndRectanglesCopyNothing)
         for (bool break_source : {true, false}) {
             Map s = tagged32(4, 4);
             Map d(32, 4, 4);
-            d.fill32(kUntouched);
+            d.fill32(kPixmapUntouched);
             c.breakit(break_source ? s.map : d.map);
             OktCopyBits(&s.map, &d.map, &r, &r, kOktSrcCopy, nullptr);
             OktCopyMask(&s.map, &s.map, &d.map, &r, &r, &r);
-            EXPECT_EQ(d.get32(0, 0), kUntouched) << c.name << (break_source ? " source" : " destination");
+            EXPECT_EQ(d.get32(0, 0), kPixmapUntouched)
+                << c.name << (break_source ? " source" : " destination");
         }
     }
     OktCopyBits(nullptr, &dst.map, &r, &r, kOktSrcCopy, nullptr);
@@ -689,14 +690,14 @@ TEST_F(OktPixMaps, BrokenRecordsAndRectanglesCopyNothing)
     const OktRect inverted{3, 3, 1, 1};
     OktCopyBits(&src.map, &dst.map, &empty, &r, kOktSrcCopy, nullptr);
     OktCopyBits(&src.map, &dst.map, &r, &inverted, kOktSrcCopy, nullptr);
-    EXPECT_EQ(dst.get32(0, 0), kUntouched);
+    EXPECT_EQ(dst.get32(0, 0), kPixmapUntouched);
 }
 
 TEST_F(OktPixMaps, RectanglesAtTheEndsOfSixteenBits)
 {
     Map src = tagged32(4, 4);
     Map dst(32, 4, 4, -2, 32760);
-    dst.fill32(kUntouched);
+    dst.fill32(kPixmapUntouched);
     // The widest rectangles 16 bits can hold, scaled both ways.
     const OktRect huge{-32768, -32768, 32767, 32767};
     const OktRect small{0, 0, 4, 4};

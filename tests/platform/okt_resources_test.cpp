@@ -32,12 +32,12 @@ using ResourceBytes = std::vector<uint8_t>;
 constexpr OktResType kTest = OktFourCC("TEST");
 constexpr OktResType kStringListType = OktFourCC("STR#");
 
-std::string text_of(const uint8_t* counted)
+std::string resource_text_of(const uint8_t* counted)
 {
     return std::string(reinterpret_cast<const char*>(counted + 1), counted[0]);
 }
 
-std::string text_of(OktHandle h)
+std::string resource_text_of(OktHandle h)
 {
     return std::string(*h, size_t(OktGetHandleSize(h)));
 }
@@ -119,20 +119,21 @@ TEST_F(OktResources, ChainSearchOrderOfGetAndGet1)
 
     OktHandle h1 = OktGetResource(kTest, 1);
     ASSERT_NE(h1, nullptr);
-    EXPECT_EQ(text_of(h1), "B1");
+    EXPECT_EQ(resource_text_of(h1), "B1");
     EXPECT_EQ(OktGetResource(kTest, 1), h1) << "one resource, one handle";
     OktHandle h2 = OktGetResource(kTest, 2);
     ASSERT_NE(h2, nullptr);
-    EXPECT_EQ(text_of(h2), "A2") << "found further down the chain";
+    EXPECT_EQ(resource_text_of(h2), "A2") << "found further down the chain";
     EXPECT_EQ(OktGet1Resource(kTest, 2), nullptr);
     EXPECT_EQ(OktResError(), kOktResNotFound);
 
     OktUseResFile(a);
     EXPECT_EQ(OktCurResFile(), a);
-    EXPECT_EQ(text_of(OktGetResource(kTest, 1)), "A1") << "files above the current one are not searched";
+    EXPECT_EQ(resource_text_of(OktGetResource(kTest, 1)), "A1")
+        << "files above the current one are not searched";
     EXPECT_EQ(OktGet1Resource(kTest, 2), h2);
     EXPECT_EQ(OktCount1Resources(kTest), 2);
-    EXPECT_EQ(text_of(OktGet1IndResource(kTest, 2)), "A2");
+    EXPECT_EQ(resource_text_of(OktGet1IndResource(kTest, 2)), "A2");
     EXPECT_EQ(OktGet1IndResource(kTest, 3), nullptr);
 
     EXPECT_EQ(OktOpenResFile((dir_ + "/b.rsr").c_str(), kOktResReadOnly), b) << "open twice: same file";
@@ -149,8 +150,8 @@ TEST_F(OktResources, ChainSearchOrderOfGetAndGet1)
 TEST_F(OktResources, NamedLookupComparesTheWholeName)
 {
     open(write("n.rsr", {item(kTest, 5, "brush", "x"), item(kTest, 6, "brushes", "y")}));
-    EXPECT_EQ(text_of(OktGet1NamedResource(kTest, Counted("brushes"))), "y");
-    EXPECT_EQ(text_of(OktGetNamedResource(kTest, Counted("brush"))), "x");
+    EXPECT_EQ(resource_text_of(OktGet1NamedResource(kTest, Counted("brushes"))), "y");
+    EXPECT_EQ(resource_text_of(OktGetNamedResource(kTest, Counted("brush"))), "x");
     EXPECT_EQ(OktGetNamedResource(kTest, Counted("Brush")), nullptr);
     EXPECT_EQ(OktResError(), kOktResNotFound);
 }
@@ -166,7 +167,7 @@ TEST_F(OktResources, ResLoadOffGivesAnEmptyMasterPointerWithItsSize)
     EXPECT_EQ(OktSizeResource(h), 12);
     OktLoadResource(h);
     ASSERT_NE(*h, nullptr);
-    EXPECT_EQ(text_of(h), "twelve bytes");
+    EXPECT_EQ(resource_text_of(h), "twelve bytes");
     EXPECT_EQ(OktSizeResource(h), 12);
 
     // Unloaded and never loaded: release must still free cleanly.
@@ -193,7 +194,7 @@ TEST_F(OktResources, EmptiedHandlesReloadAndUnloadedOnesDetachEmpty)
     EXPECT_EQ(OktSizeResource(h), 12) << "the stored size, while empty";
     EXPECT_EQ(OktGetResource(kTest, 1), h);
     ASSERT_NE(*h, nullptr) << "fetching fills it again";
-    EXPECT_EQ(text_of(h), "twelve bytes");
+    EXPECT_EQ(resource_text_of(h), "twelve bytes");
 
     OktSetResLoad(false);
     OktHandle unloaded = OktGetResource(kTest, 2);
@@ -205,7 +206,7 @@ TEST_F(OktResources, EmptiedHandlesReloadAndUnloadedOnesDetachEmpty)
     EXPECT_EQ(OktGetHandleSize(unloaded), 0);
     EXPECT_EQ(OktSizeResource(unloaded), -1);
     OktDisposeHandle(unloaded);
-    EXPECT_EQ(text_of(OktGetResource(kTest, 2)), "two");
+    EXPECT_EQ(resource_text_of(OktGetResource(kTest, 2)), "two");
 }
 
 TEST_F(OktResources, ReleaseAndDetach)
@@ -217,7 +218,7 @@ TEST_F(OktResources, ReleaseAndDetach)
     EXPECT_EQ(OktResError(), kOktNoErr);
     OktHandle reloaded = OktGetResource(kTest, 1);
     ASSERT_NE(reloaded, nullptr);
-    EXPECT_EQ(text_of(reloaded), "data");
+    EXPECT_EQ(resource_text_of(reloaded), "data");
 
     OktDetachResource(reloaded);
     EXPECT_EQ(OktResError(), kOktNoErr);
@@ -225,11 +226,11 @@ TEST_F(OktResources, ReleaseAndDetach)
     OktGetResInfo(reloaded, &id, nullptr, nullptr);
     EXPECT_NE(OktResError(), kOktNoErr) << "a detached handle is no resource";
     EXPECT_EQ(OktSizeResource(reloaded), -1);
-    EXPECT_EQ(text_of(reloaded), "data") << "the caller keeps the data";
+    EXPECT_EQ(resource_text_of(reloaded), "data") << "the caller keeps the data";
     OktHandle other = OktGetResource(kTest, 1);
     EXPECT_NE(other, nullptr);
     OktDisposeHandle(reloaded);
-    EXPECT_EQ(text_of(other), "data");
+    EXPECT_EQ(resource_text_of(other), "data");
 }
 
 TEST_F(OktResources, AddChangeRenameRemoveAndUpdateRoundTripThroughTheDisk)
@@ -302,8 +303,8 @@ TEST_F(OktResources, AddChangeRenameRemoveAndUpdateRoundTripThroughTheDisk)
     OktGetResInfo(back, &id, &type, name);
     EXPECT_EQ(id, 300);
     EXPECT_EQ(type, OktFourCC("NEWR"));
-    EXPECT_EQ(text_of(name), "new one");
-    EXPECT_EQ(text_of(back), "fresh");
+    EXPECT_EQ(resource_text_of(name), "new one");
+    EXPECT_EQ(resource_text_of(back), "fresh");
 }
 
 TEST_F(OktResources, WriteResourceAndRenameReachTheFileOnClose)
@@ -324,10 +325,10 @@ TEST_F(OktResources, WriteResourceAndRenameReachTheFileOnClose)
     EXPECT_EQ(OktGetResource(kTest, 7), nullptr);
     OktHandle moved = OktGetResource(kTest, 8);
     ASSERT_NE(moved, nullptr);
-    EXPECT_EQ(text_of(moved), "xyz");
+    EXPECT_EQ(resource_text_of(moved), "xyz");
     uint8_t name[256];
     OktGetResInfo(moved, nullptr, nullptr, name);
-    EXPECT_EQ(text_of(name), "seven") << "a null name keeps the old one";
+    EXPECT_EQ(resource_text_of(name), "seven") << "a null name keeps the old one";
 }
 
 TEST_F(OktResources, ProtectedResourcesAndReadOnlyFilesRefuseChanges)
@@ -403,7 +404,7 @@ TEST_F(OktResources, OpenByFolderAndSystemSetName)
     ASSERT_GT(ref, 0) << OktResError();
     EXPECT_EQ(OktResError(), kOktNoErr);
     EXPECT_EQ(OktCurResFile(), ref);
-    EXPECT_EQ(text_of(OktGet1Resource(kTest, 1)), "by name");
+    EXPECT_EQ(resource_text_of(OktGet1Resource(kTest, 1)), "by name");
     EXPECT_EQ(OktOpenResFile(path.c_str(), kOktResReadOnly), ref) << "the same file by its path";
 
     OktFileSpec spec; // volume 0, folder 0: the default folder
@@ -412,7 +413,7 @@ TEST_F(OktResources, OpenByFolderAndSystemSetName)
     ASSERT_GT(other, 0) << OktResError();
     EXPECT_NE(other, ref);
     EXPECT_EQ(OktCurResFile(), other);
-    EXPECT_EQ(text_of(OktGet1Resource(kTest, 1)), "other");
+    EXPECT_EQ(resource_text_of(OktGet1Resource(kTest, 1)), "other");
 
     OktCToPascal("caf\xE9.rsr", spec.name);
     EXPECT_EQ(OktFSpOpenResFile(&spec, kOktResReadOnly), ref) << "open already: its reference again";
@@ -465,7 +466,7 @@ TEST_F(OktResources, CreateResFileWritesAnEmptyMapAndNeverReplacesAFile)
     OktCloseResFile(ref);
     EXPECT_EQ(OktResError(), kOktNoErr);
     open(Path("new.rsr"));
-    EXPECT_EQ(text_of(OktGet1Resource(kTest, 1)), "hi");
+    EXPECT_EQ(resource_text_of(OktGet1Resource(kTest, 1)), "hi");
 
     Put("old.rsr", "keep");
     OktCToPascal("old.rsr", spec.name);
@@ -547,7 +548,7 @@ TEST_F(OktResources, OpeningAndWalkingATypeKeepsOnlyTheMap)
 
     OktLoadResource(handles[30]);
     ASSERT_NE(*handles[30], nullptr);
-    EXPECT_EQ(text_of(handles[30]), std::string(kSize, char('a' + 30 % 26)));
+    EXPECT_EQ(resource_text_of(handles[30]), std::string(kSize, char('a' + 30 % 26)));
 }
 
 TEST_F(OktResources, UnloadedResourcesLoadFromTheirNewPlacesAfterAnUpdate)
@@ -568,8 +569,8 @@ TEST_F(OktResources, UnloadedResourcesLoadFromTheirNewPlacesAfterAnUpdate)
     EXPECT_EQ(read_file(path).size(), 256u + (4 + 6) + (4 + 5) + 30 + 8 + 24) << "compacted";
 
     OktLoadResource(second);
-    EXPECT_EQ(text_of(second), "second");
-    EXPECT_EQ(text_of(OktGetResource(kTest, 3)), "third");
+    EXPECT_EQ(resource_text_of(second), "second");
+    EXPECT_EQ(resource_text_of(OktGetResource(kTest, 3)), "third");
     EXPECT_EQ(OktOpenResFile(path.c_str(), kOktResReadOnly), ref) << "the rewritten file is still this one";
     EXPECT_EQ(OktCurResFile(), ref);
 }
@@ -595,7 +596,7 @@ TEST_F(OktResources, WriteResourceAppendsAndLeavesTheFileWholeUntilTheUpdate)
 
     OktReleaseResource(h);
     EXPECT_EQ(OktResError(), kOktNoErr) << "written, so no longer changed";
-    EXPECT_EQ(text_of(OktGetResource(kTest, 7)), "longer data");
+    EXPECT_EQ(resource_text_of(OktGetResource(kTest, 7)), "longer data");
     OktUpdateResFile(ref);
     ASSERT_EQ(OktResError(), kOktNoErr);
     const ResourceBytes compacted = read_file(path);
@@ -639,11 +640,11 @@ TEST_F(OktResources, IndexedStringsAndDamagedLists)
     for (const Case& c : cases) {
         std::memset(out, 0x55, sizeof out);
         OktGetIndString(out, c.list, c.index);
-        EXPECT_EQ(text_of(out), c.want) << c.list << "/" << c.index;
+        EXPECT_EQ(resource_text_of(out), c.want) << c.list << "/" << c.index;
     }
     OktHandle s = OktGetString(4);
     ASSERT_NE(s, nullptr);
-    EXPECT_EQ(text_of(reinterpret_cast<uint8_t*>(*s)), "hi");
+    EXPECT_EQ(resource_text_of(reinterpret_cast<uint8_t*>(*s)), "hi");
 }
 
 TEST_F(OktResources, AtomicWriteLeavesTheOldFileWhenItFails)
@@ -714,7 +715,7 @@ TEST_F(StandardResources, InterfaceFontSettingsAndSwapFileName)
     };
     for (const auto& c : cases) {
         OktGetIndString(out, c.list, c.index);
-        EXPECT_EQ(text_of(out), c.want) << c.list << "/" << c.index;
+        EXPECT_EQ(resource_text_of(out), c.want) << c.list << "/" << c.index;
     }
     OktGetIndString(out, 3, 17);
     EXPECT_GT(out[0], 0) << "the swap file needs a name";

@@ -9,8 +9,8 @@
 
 namespace {
 
-constexpr int32_t kOpaque = 0x10000;
-constexpr int32_t kHalf = 0x8000;
+constexpr int32_t kOpaque16 = 0x10000;
+constexpr int32_t kHalf16 = 0x8000;
 
 // ---- Mixes
 
@@ -120,7 +120,7 @@ TEST_P(Methods16, OnlyNormalAndMultiplyAct)
     g_color = 0x1CFF;  // channels 7, 7, 31
     for (const RowFunction& f : kRows) {
         set_full_coverage(f);
-        for (const int32_t opacity : {kOpaque, kHalf}) {
+        for (const int32_t opacity : {kOpaque16, kHalf16}) {
             const uint16_t before = 0x1234; // channels 4, 17, 20
             EXPECT_EQ(run_one(f, method, opacity, before) != before, acts) << f.name << " at " << opacity;
         }
@@ -139,8 +139,8 @@ TEST(Composite16, NoOpacityOrNoPixelsDoNothing)
         for (const int16_t method : {0, 6}) {
             EXPECT_EQ(run_one(f, method, 0, 0x1234), 0x1234) << f.name;
             uint16_t row = 0x1234;
-            f.run(method, kOpaque, &row, 0);
-            f.run(method, kOpaque, &row, -3);
+            f.run(method, kOpaque16, &row, 0);
+            f.run(method, kOpaque16, &row, -3);
             EXPECT_EQ(row, 0x1234) << f.name;
         }
     }
@@ -150,14 +150,14 @@ TEST(Composite16, NoOpacityOrNoPixelsDoNothing)
 TEST(Composite16, MultiplyWhiteByWhite)
 {
     g_color = 0x7FFF;
-    EXPECT_EQ(run_one(row16(Row16::Color), 6, kOpaque, 0x7FFF), 0x7BDE);
-    EXPECT_EQ(run_one(row16(Row16::Color), 6, kOpaque, 0xFFFF), 0x7BDE); // the colour has no flag
+    EXPECT_EQ(run_one(row16(Row16::Color), 6, kOpaque16, 0x7FFF), 0x7BDE);
+    EXPECT_EQ(run_one(row16(Row16::Color), 6, kOpaque16, 0xFFFF), 0x7BDE); // the colour has no flag
     g_source = 0xFFFF;
     g_cov32 = 0x10000;
-    EXPECT_EQ(run_one(row16(Row16::Cov32), 6, kOpaque, 0x7FFF), 0xFBDE);
+    EXPECT_EQ(run_one(row16(Row16::Cov32), 6, kOpaque16, 0x7FFF), 0xFBDE);
     // Half opacity: x = 16 x 31 >> 5 = 15, then 31 + ((-16 x 16384 + 16384) >> 15) = 23.
     g_color = 0x4210;
-    EXPECT_EQ(run_one(row16(Row16::Color), 6, kHalf, 0x7FFF), 0x5EF7);
+    EXPECT_EQ(run_one(row16(Row16::Color), 6, kHalf16, 0x7FFF), 0x5EF7);
 }
 
 // ---- Method 0 at full opacity
@@ -207,7 +207,7 @@ TEST_P(FastPath16, WorkedValue)
     g_cov32 = c.coverage;
     g_cov8 = uint8_t(c.coverage);
     g_mask = uint16_t(c.coverage);
-    EXPECT_EQ(run_one(row16(c.row), 0, kOpaque, c.destination), c.want);
+    EXPECT_EQ(run_one(row16(c.row), 0, kOpaque16, c.destination), c.want);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FastPath16, testing::ValuesIn(kFastCases),
@@ -250,7 +250,7 @@ TEST_P(Weights16, HalfOpacity)
     g_cov32 = c.coverage;
     g_cov8 = uint8_t(c.coverage);
     g_mask = uint16_t(c.coverage);
-    EXPECT_EQ(run_one(row16(c.row), 0, kHalf, c.destination), c.want);
+    EXPECT_EQ(run_one(row16(c.row), 0, kHalf16, c.destination), c.want);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Weights16, testing::ValuesIn(kWeightCases),
@@ -262,7 +262,7 @@ TEST(Composite16, WholeRows)
 {
     uint16_t row[5] = {0x0000, 0x8000, 0x1234, 0x7FFF, 0x4210};
     const uint8_t coverage[5] = {255, 0, 255, 128, 0};
-    composite_color_row16_cov8(0, kOpaque, row, 0x7C1F, coverage, 5);
+    composite_color_row16_cov8(0, kOpaque16, row, 0x7C1F, coverage, 5);
     const uint16_t want[5] = {0x7C1F, 0x8000, 0x7C1F, 0x7DFF, 0x4210};
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(row[i], want[i]) << i;

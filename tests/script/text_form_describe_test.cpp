@@ -9,18 +9,18 @@
 
 namespace {
 
-std::vector<std::pair<ParamDescriptor, int32_t>> g_rows;
+std::vector<std::pair<ParamDescriptor, int32_t>> g_describe_rows;
 
 void collect(const ParamDescriptor& d, int32_t index)
 {
-    g_rows.emplace_back(d, index);
+    g_describe_rows.emplace_back(d, index);
 }
 
 class Descriptors : public testing::Test {
   protected:
     void SetUp() override
     {
-        g_rows.clear();
+        g_describe_rows.clear();
         describe_walk() = DescribeWalk{};
         describe_walk().row = collect;
         describe_walk().depth = 2;
@@ -61,11 +61,11 @@ TEST_F(Descriptors, OnlyAnOpenedDepthEmitsAndCounts)
     describe_param_byte(1, 13);
     describe_walk().row = collect;
     describe_param_byte(1, 14);
-    ASSERT_EQ(g_rows.size(), 2u);
-    EXPECT_EQ(g_rows[0].first.position, 10);
-    EXPECT_EQ(g_rows[0].second, 0);
-    EXPECT_EQ(g_rows[1].first.position, 14);
-    EXPECT_EQ(g_rows[1].second, 2);
+    ASSERT_EQ(g_describe_rows.size(), 2u);
+    EXPECT_EQ(g_describe_rows[0].first.position, 10);
+    EXPECT_EQ(g_describe_rows[0].second, 0);
+    EXPECT_EQ(g_describe_rows[1].first.position, 14);
+    EXPECT_EQ(g_describe_rows[1].second, 2);
 }
 
 struct BuilderCase {
@@ -117,8 +117,8 @@ TEST_P(Builders, FillTheirKindsFields)
 {
     const BuilderCase& c = GetParam();
     c.build();
-    ASSERT_EQ(g_rows.size(), 1u);
-    const ParamDescriptor& d = g_rows[0].first;
+    ASSERT_EQ(g_describe_rows.size(), 1u);
+    const ParamDescriptor& d = g_describe_rows[0].first;
     EXPECT_EQ(d.kind, c.kind);
     EXPECT_EQ(d.position, 100);
     EXPECT_EQ(d.size, c.size);

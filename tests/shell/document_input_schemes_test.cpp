@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr uint16_t C = kModCmd, S = kModShift, O = kModOption;
+constexpr uint16_t MC = kModCmd, MS = kModShift, MO = kModOption;
 constexpr bool kAlt = true, kCmd = false; // the two schemes: option picks, cmd picks
 
 using R = ToolRoute;
@@ -61,74 +61,74 @@ TEST_P(ToolTable, ReachesTheRoutine)
 const RouteCase kToolCases[] = {
     // brush, alt-picks-colour scheme
     {"brush_alt_plain_strokes", 1, 0, kAlt, R::kBrushStroke, 0, 0},
-    {"brush_alt_option_picks", 1, O, kAlt, R::kColourPicker, 0, 0},
-    {"brush_alt_cmd_adjuster", 1, C, kAlt, R::kLayerAdjuster, 0, 0},
-    {"brush_alt_cmd_shift_adjuster", 1, C | S, kAlt, R::kLayerAdjuster, 0, S},
-    {"brush_alt_cmd_option_adjuster", 1, C | O, kAlt, R::kLayerAdjuster, 0, O},
-    {"brush_alt_cmd_shift_option_resizes", 1, C | S | O, kAlt, R::kBrushResize, 0, 0},
-    {"brush_alt_shift_option_strokes", 1, S | O, kAlt, R::kBrushStroke, 0, 0},
-    {"brush_alt_shift_strokes", 1, S, kAlt, R::kBrushStroke, 0, 0},
+    {"brush_alt_option_picks", 1, MO, kAlt, R::kColourPicker, 0, 0},
+    {"brush_alt_cmd_adjuster", 1, MC, kAlt, R::kLayerAdjuster, 0, 0},
+    {"brush_alt_cmd_shift_adjuster", 1, MC | MS, kAlt, R::kLayerAdjuster, 0, MS},
+    {"brush_alt_cmd_option_adjuster", 1, MC | MO, kAlt, R::kLayerAdjuster, 0, MO},
+    {"brush_alt_cmd_shift_option_resizes", 1, MC | MS | MO, kAlt, R::kBrushResize, 0, 0},
+    {"brush_alt_shift_option_strokes", 1, MS | MO, kAlt, R::kBrushStroke, 0, 0},
+    {"brush_alt_shift_strokes", 1, MS, kAlt, R::kBrushStroke, 0, 0},
     // brush, cmd-picks-colour scheme
-    {"brush_cmd_cmd_picks", 1, C, kCmd, R::kColourPicker, 0, 0},
-    {"brush_cmd_cmd_option_resizes", 1, C | O, kCmd, R::kBrushResize, 0, 0},
-    {"brush_cmd_shift_source_points", 1, S, kCmd, R::kCloneSourcePoints, 0, 0},
-    {"brush_cmd_cmd_shift_destination_points", 1, C | S, kCmd, R::kCloneDestinationPoints, 0, 0},
-    {"brush_cmd_option_strokes", 1, O, kCmd, R::kBrushStroke, 0, 0},
+    {"brush_cmd_cmd_picks", 1, MC, kCmd, R::kColourPicker, 0, 0},
+    {"brush_cmd_cmd_option_resizes", 1, MC | MO, kCmd, R::kBrushResize, 0, 0},
+    {"brush_cmd_shift_source_points", 1, MS, kCmd, R::kCloneSourcePoints, 0, 0},
+    {"brush_cmd_cmd_shift_destination_points", 1, MC | MS, kCmd, R::kCloneDestinationPoints, 0, 0},
+    {"brush_cmd_option_strokes", 1, MO, kCmd, R::kBrushStroke, 0, 0},
     // layer adjuster
-    {"adjuster_alt_shift_option_picks", 2, S | O, kAlt, R::kColourPicker, 0, 0},
-    {"adjuster_alt_cmd_bit_cleared", 2, C | S, kAlt, R::kLayerAdjuster, 0, S},
-    {"adjuster_cmd_cmd_kept", 2, C, kCmd, R::kLayerAdjuster, 0, C},
-    {"adjuster_cmd_shift_option_keeps_shift", 2, C | S | O, kCmd, R::kLayerAdjuster, 0, S},
-    {"adjuster_cmd_shift_option_drags", 2, S | O, kCmd, R::kLayerAdjuster, 0, S | O},
+    {"adjuster_alt_shift_option_picks", 2, MS | MO, kAlt, R::kColourPicker, 0, 0},
+    {"adjuster_alt_cmd_bit_cleared", 2, MC | MS, kAlt, R::kLayerAdjuster, 0, MS},
+    {"adjuster_cmd_cmd_kept", 2, MC, kCmd, R::kLayerAdjuster, 0, MC},
+    {"adjuster_cmd_shift_option_keeps_shift", 2, MC | MS | MO, kCmd, R::kLayerAdjuster, 0, MS},
+    {"adjuster_cmd_shift_option_drags", 2, MS | MO, kCmd, R::kLayerAdjuster, 0, MS | MO},
     // crop
-    {"crop_alt_cmd_adjuster", 7, C, kAlt, R::kLayerAdjuster, 0, 0},
-    {"crop_alt_option_picks", 7, O, kAlt, R::kColourPicker, 0, 0},
-    {"crop_cmd_cmd_picks", 7, C, kCmd, R::kColourPicker, 0, 0},
-    {"crop_cmd_option_crops", 7, O, kCmd, R::kCrop, 0, 0},
+    {"crop_alt_cmd_adjuster", 7, MC, kAlt, R::kLayerAdjuster, 0, 0},
+    {"crop_alt_option_picks", 7, MO, kAlt, R::kColourPicker, 0, 0},
+    {"crop_cmd_cmd_picks", 7, MC, kCmd, R::kColourPicker, 0, 0},
+    {"crop_cmd_option_crops", 7, MO, kCmd, R::kCrop, 0, 0},
     // path tool
-    {"path_alt_cmd_off_path_adjuster", 8, C, kAlt, R::kLayerAdjuster, 0, 0},
-    {"path_cmd_cmd_picks_paths", 8, C, kCmd, R::kPathTool, kPathToolPick, 0},
+    {"path_alt_cmd_off_path_adjuster", 8, MC, kAlt, R::kLayerAdjuster, 0, 0},
+    {"path_cmd_cmd_picks_paths", 8, MC, kCmd, R::kPathTool, kPathToolPick, 0},
     // shape and text tools
-    {"tool9_alt_option_picks", 9, O, kAlt, R::kColourPicker, 0, 0},
-    {"tool9_cmd_option_shape_event", 9, O, kCmd, R::kShapeToolEvent1, 0, 0},
-    {"tool10_cmd_shape_select", 10, C, kAlt, R::kShapeSelectTool, 0, 0},
-    {"tool10_alt_option_picks", 10, O, kAlt, R::kColourPicker, 0, 0},
+    {"tool9_alt_option_picks", 9, MO, kAlt, R::kColourPicker, 0, 0},
+    {"tool9_cmd_option_shape_event", 9, MO, kCmd, R::kShapeToolEvent1, 0, 0},
+    {"tool10_cmd_shape_select", 10, MC, kAlt, R::kShapeSelectTool, 0, 0},
+    {"tool10_alt_option_picks", 10, MO, kAlt, R::kColourPicker, 0, 0},
     {"tool10_plain_pen", 10, 0, kCmd, R::kPenTool, 0, 0},
-    {"rect_shape_alt_option_picks", 11, O, kAlt, R::kColourPicker, 0, 0},
-    {"oval_shape_cmd_shape_select", 12, C, kCmd, R::kShapeSelectTool, 0, 0},
+    {"rect_shape_alt_option_picks", 11, MO, kAlt, R::kColourPicker, 0, 0},
+    {"oval_shape_cmd_shape_select", 12, MC, kCmd, R::kShapeSelectTool, 0, 0},
     {"oval_shape_plain_draws", 12, 0, kAlt, R::kShapeToolMouseDown, 12, 0},
-    {"text_alt_option_picks", 13, O, kAlt, R::kColourPicker, 0, 0},
-    {"text_cmd_option_types", 13, O, kCmd, R::kTextTool, 0, 0},
-    {"tool14_cmd_point_tool", 14, C, kAlt, R::kShapePointTool, 25, 0},
+    {"text_alt_option_picks", 13, MO, kAlt, R::kColourPicker, 0, 0},
+    {"text_cmd_option_types", 13, MO, kCmd, R::kTextTool, 0, 0},
+    {"tool14_cmd_point_tool", 14, MC, kAlt, R::kShapePointTool, 25, 0},
     {"tool25_plain_select_tool", 25, 0, kAlt, R::kShapeSelectTool, 14, 0},
     {"tool15_plain_marquee", 15, 0, kAlt, R::kShapeMarqueeTool, 0, 0},
-    {"tool16_alt_option_picks", 16, O, kAlt, R::kColourPicker, 0, 0},
+    {"tool16_alt_option_picks", 16, MO, kAlt, R::kColourPicker, 0, 0},
     {"tool17_plain", 17, 0, kCmd, R::kTextOrShapeEvent2, 0, 0},
     {"tool18_plain", 18, 0, kCmd, R::kShapeToolEvent2, 0, 0},
     // dropper, bucket and view tools
-    {"dropper_alt_cmd_adjuster", 19, C | O, kAlt, R::kLayerAdjuster, 0, O},
-    {"dropper_cmd_cmd_picks", 19, C, kCmd, R::kColourPicker, 0, 0},
-    {"bucket_alt_option_picks", 20, O, kAlt, R::kColourPicker, 0, 0},
-    {"bucket_cmd_cmd_picks", 20, C, kCmd, R::kColourPicker, 0, 0},
+    {"dropper_alt_cmd_adjuster", 19, MC | MO, kAlt, R::kLayerAdjuster, 0, MO},
+    {"dropper_cmd_cmd_picks", 19, MC, kCmd, R::kColourPicker, 0, 0},
+    {"bucket_alt_option_picks", 20, MO, kAlt, R::kColourPicker, 0, 0},
+    {"bucket_cmd_cmd_picks", 20, MC, kCmd, R::kColourPicker, 0, 0},
     {"bucket_plain_fills", 20, 0, kCmd, R::kPaintBucket, 0, 0},
-    {"magnifier_alt_cmd_adjuster", 21, C, kAlt, R::kLayerAdjuster, 0, 0},
+    {"magnifier_alt_cmd_adjuster", 21, MC, kAlt, R::kLayerAdjuster, 0, 0},
     {"magnifier_plain_zooms_in", 21, 0, kAlt, R::kZoom, 1, 0},
-    {"magnifier_option_zooms_out", 21, O, kCmd, R::kZoom, 0, 0},
-    {"magnifier_cmd_cmd_zooms_in", 21, C, kCmd, R::kZoom, 1, 0},
-    {"grabber_alt_cmd_zooms_in_first", 22, C, kAlt, R::kGrabber, 1, 0},
-    {"grabber_alt_cmd_option_zooms_out_first", 22, C | O, kAlt, R::kGrabber, 2, 0},
-    {"grabber_cmd_cmd_grabs", 22, C, kCmd, R::kGrabber, 0, 0},
-    {"rotate", 23, S, kAlt, R::kRotate, 0, 0},
+    {"magnifier_option_zooms_out", 21, MO, kCmd, R::kZoom, 0, 0},
+    {"magnifier_cmd_cmd_zooms_in", 21, MC, kCmd, R::kZoom, 1, 0},
+    {"grabber_alt_cmd_zooms_in_first", 22, MC, kAlt, R::kGrabber, 1, 0},
+    {"grabber_alt_cmd_option_zooms_out_first", 22, MC | MO, kAlt, R::kGrabber, 2, 0},
+    {"grabber_cmd_cmd_grabs", 22, MC, kCmd, R::kGrabber, 0, 0},
+    {"rotate", 23, MS, kAlt, R::kRotate, 0, 0},
     {"perspective_grid", 24, 0, kAlt, R::kPerspectiveGrid, 0, 0},
     // selection tools' modifiers (mode 2: new)
-    {"rect_alt_shift_adds", 3, S, kAlt, R::kRectSelection, 1, 0},
-    {"rect_alt_option_subtracts", 3, O, kAlt, R::kRectSelection, 2, 0},
-    {"rect_alt_shift_option_picks", 3, S | O, kAlt, R::kColourPicker, 0, 0},
-    {"oval_alt_cmd_option_adjuster", 4, C | O, kAlt, R::kLayerAdjuster, 0, O},
-    {"oval_cmd_cmd_subtracts", 4, C, kCmd, R::kOvalSelection, 2, 0},
-    {"rect_cmd_cmd_shift_drags", 3, C | S, kCmd, R::kPathTool, kPathToolMove, 0},
-    {"tool5_cmd_cmd_shift_drags_mode_1", 5, C | S, kCmd, R::kPathTool, 1, 0},
-    {"tool5_cmd_shift_adds", 5, S, kCmd, R::kPenTool, 1, 0},
+    {"rect_alt_shift_adds", 3, MS, kAlt, R::kRectSelection, 1, 0},
+    {"rect_alt_option_subtracts", 3, MO, kAlt, R::kRectSelection, 2, 0},
+    {"rect_alt_shift_option_picks", 3, MS | MO, kAlt, R::kColourPicker, 0, 0},
+    {"oval_alt_cmd_option_adjuster", 4, MC | MO, kAlt, R::kLayerAdjuster, 0, MO},
+    {"oval_cmd_cmd_subtracts", 4, MC, kCmd, R::kOvalSelection, 2, 0},
+    {"rect_cmd_cmd_shift_drags", 3, MC | MS, kCmd, R::kPathTool, kPathToolMove, 0},
+    {"tool5_cmd_cmd_shift_drags_mode_1", 5, MC | MS, kCmd, R::kPathTool, 1, 0},
+    {"tool5_cmd_shift_adds", 5, MS, kCmd, R::kPenTool, 1, 0},
     {"rect_plain_new", 3, 0, kAlt, R::kRectSelection, 0, 0},
 };
 
@@ -142,7 +142,7 @@ TEST(ToolTable, BrushCreatorCanvasKeepsTheCmdCombinationsFromTheLayerAdjuster)
     ToolClickState click;
     click.alt_picks_color = true;
     click.brush_creator = true;
-    click.modifiers = C;
+    click.modifiers = MC;
     FakeQueries queries;
     click.tool = 1;
     EXPECT_EQ(int(route_tool_click(click, queries).route), int(R::kBrushStroke));
@@ -157,9 +157,9 @@ TEST(ToolTable, CloningTurnsOptionAndShiftOptionIntoTheClonePoints)
     click.alt_picks_color = true;
     click.cloning = true;
     FakeQueries queries;
-    click.modifiers = O;
+    click.modifiers = MO;
     EXPECT_EQ(int(route_tool_click(click, queries).route), int(R::kCloneSourcePoints));
-    click.modifiers = S | O;
+    click.modifiers = MS | MO;
     EXPECT_EQ(int(route_tool_click(click, queries).route), int(R::kCloneDestinationPoints));
 }
 
@@ -168,7 +168,7 @@ TEST(ToolTable, PendingTransformHandleComesFirstForTheLayerAdjuster)
     ToolClickState click;
     click.tool = 2;
     click.alt_picks_color = true;
-    click.modifiers = S | O; // would pick the colour without a handle
+    click.modifiers = MS | MO; // would pick the colour without a handle
     FakeQueries queries;
     for (const int16_t handle : {int16_t(0), int16_t(5)}) {
         queries.handle = handle; // the bottom-left corner is handle 0
@@ -178,7 +178,7 @@ TEST(ToolTable, PendingTransformHandleComesFirstForTheLayerAdjuster)
     }
     // reached from another tool by the cmd scheme too
     click.tool = 19;
-    click.modifiers = C;
+    click.modifiers = MC;
     EXPECT_EQ(int(route_tool_click(click, queries).route), int(R::kTransformHandleDrag));
 }
 
@@ -187,7 +187,7 @@ TEST(ToolTable, PathToolOnAPathKeepsTheCmdClick)
     ToolClickState click;
     click.tool = 8;
     click.alt_picks_color = true;
-    click.modifiers = C;
+    click.modifiers = MC;
     FakeQueries queries;
     queries.path = true;
     const ToolRouteResult result = route_tool_click(click, queries);
@@ -202,7 +202,7 @@ TEST(ToolTable, BucketOnAnUnpaintableTargetIsRefused)
     FakeQueries queries;
     queries.unpaintable = true;
     EXPECT_EQ(int(route_tool_click(click, queries).route), int(R::kUnpaintable));
-    click.modifiers = C; // the picker needs no paintable target
+    click.modifiers = MC; // the picker needs no paintable target
     EXPECT_EQ(int(route_tool_click(click, queries).route), int(R::kColourPicker));
 }
 
@@ -210,7 +210,7 @@ TEST(ToolTable, GrabberWithShiftOnAPatternDragsTheOffset)
 {
     ToolClickState click;
     click.tool = 22;
-    click.modifiers = S;
+    click.modifiers = MS;
     FakeQueries queries;
     EXPECT_EQ(int(route_tool_click(click, queries).route), int(R::kGrabber));
     click.pattern = true;
@@ -263,7 +263,7 @@ TEST(SelectionModes, AddAndSubtractDoNotLookAtTheSelection)
 {
     ToolClickState click;
     click.tool = 3;
-    click.modifiers = S;
+    click.modifiers = MS;
     FakeQueries queries;
     queries.selection = true;
     EXPECT_EQ(route_tool_click(click, queries).argument, 1);
@@ -292,15 +292,15 @@ const WandCase kWandCases[] = {
     {"mode0_subtract", 0, kAlt, 0, 2},
     {"mode1_add", 0, kCmd, 1, 1},
     {"mode2_new", 0, kAlt, 2, 0},
-    {"alt_cmd_adjuster", C, kAlt, 2, 3},
-    {"alt_cmd_option_adjuster", C | O, kAlt, 2, 3},
-    {"alt_shift_adds", S, kAlt, 2, 1},
-    {"alt_option_subtracts", O, kAlt, 2, 2},
-    {"alt_shift_option_drags", S | O, kAlt, 2, 4},
-    {"cmd_shift_adds", S, kCmd, 2, 1},
-    {"cmd_cmd_subtracts", C, kCmd, 2, 2},
-    {"cmd_cmd_shift_drags", C | S, kCmd, 2, 4},
-    {"cmd_option_uses_mode", O, kCmd, 1, 1},
+    {"alt_cmd_adjuster", MC, kAlt, 2, 3},
+    {"alt_cmd_option_adjuster", MC | MO, kAlt, 2, 3},
+    {"alt_shift_adds", MS, kAlt, 2, 1},
+    {"alt_option_subtracts", MO, kAlt, 2, 2},
+    {"alt_shift_option_drags", MS | MO, kAlt, 2, 4},
+    {"cmd_shift_adds", MS, kCmd, 2, 1},
+    {"cmd_cmd_subtracts", MC, kCmd, 2, 2},
+    {"cmd_cmd_shift_drags", MC | MS, kCmd, 2, 4},
+    {"cmd_option_uses_mode", MO, kCmd, 1, 1},
 };
 
 INSTANTIATE_TEST_SUITE_P(ByScheme, WandActions, testing::ValuesIn(kWandCases),
@@ -312,11 +312,11 @@ TEST(WandActions, EachActionReachesItsRoutine)
     click.tool = 6;
     click.alt_picks_color = true;
     FakeQueries queries;
-    click.modifiers = S | O;
+    click.modifiers = MS | MO;
     EXPECT_EQ(int(route_tool_click(click, queries).route), int(R::kWandMouseDown));
-    click.modifiers = C;
+    click.modifiers = MC;
     EXPECT_EQ(int(route_tool_click(click, queries).route), int(R::kLayerAdjuster));
-    click.modifiers = O;
+    click.modifiers = MO;
     ToolRouteResult result = route_tool_click(click, queries);
     EXPECT_EQ(int(result.route), int(R::kWandSelectAt));
     EXPECT_EQ(result.argument, 2);
@@ -342,9 +342,9 @@ TEST(SpaceBar, TurnsAnyToolIntoAViewTool)
         int16_t argument;
     };
     const Case cases[] = {
-        {C, false, R::kZoom, 1},        {C | O, false, R::kZoom, 0},     {O, false, R::kRotate, 0},
-        {0, false, R::kGrabber, 0},     {S, true, R::kPatternOffset, 0}, {S, false, R::kGrabber, 0},
-        {S | O, false, R::kGrabber, 0},
+        {MC, false, R::kZoom, 1},         {MC | MO, false, R::kZoom, 0},    {MO, false, R::kRotate, 0},
+        {0, false, R::kGrabber, 0},       {MS, true, R::kPatternOffset, 0}, {MS, false, R::kGrabber, 0},
+        {MS | MO, false, R::kGrabber, 0},
     };
     for (const Case& c : cases) {
         ToolClickState click;
@@ -365,7 +365,7 @@ TEST(SpaceBar, TextToolKeepsTheClickWhilePaintingIsAllowed)
     EXPECT_EQ(int(space_bar_route(click, false).route), int(R::kGrabber));
     // without the painting floor a pattern is not dragged
     click.tool = 1;
-    click.modifiers = S;
+    click.modifiers = MS;
     click.pattern = true;
     EXPECT_EQ(int(space_bar_route(click, false).route), int(R::kGrabber));
 }
@@ -382,11 +382,11 @@ TEST(BackgroundClick, PicksTheColourOnlyForTheListedTools)
         bool picks;
     };
     const Case cases[] = {
-        {1, O, kAlt, false, true},      {1, O, kAlt, true, false},      {1, C, kCmd, false, true},
-        {1, O, kCmd, false, false},     {19, 0, kAlt, false, true},     {2, S | O, kAlt, false, true},
-        {2, S | O, kCmd, false, false}, {7, O, kAlt, false, true},      {7, C, kCmd, false, true},
-        {11, C, kAlt, false, true},     {13, O, kAlt, false, true},     {20, O, kCmd, false, false},
-        {20, C, kCmd, false, true},     {3, S | O, kAlt, false, false}, {6, 0, kAlt, false, false},
+        {1, MO, kAlt, false, true},       {1, MO, kAlt, true, false},       {1, MC, kCmd, false, true},
+        {1, MO, kCmd, false, false},      {19, 0, kAlt, false, true},       {2, MS | MO, kAlt, false, true},
+        {2, MS | MO, kCmd, false, false}, {7, MO, kAlt, false, true},       {7, MC, kCmd, false, true},
+        {11, MC, kAlt, false, true},      {13, MO, kAlt, false, true},      {20, MO, kCmd, false, false},
+        {20, MC, kCmd, false, true},      {3, MS | MO, kAlt, false, false}, {6, 0, kAlt, false, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(background_click_picks_colour(c.tool, c.modifiers, c.alt, c.cloning), c.picks)
