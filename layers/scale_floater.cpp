@@ -173,6 +173,60 @@ void scale_selected_visit(FloaterRecord* floater, void* context)
     (void)scale_image_floater(static_cast<DocumentRecord*>(context), floater);
 }
 
+// The sum of the selected shapes' and groups' centres, in pixels: a shape's
+// from its 16.16 bounds, a group's from its integer bounds.
+struct ShapeCentres {
+    double x = 0, y = 0;
+    int32_t count = 0;
+};
+
+void add_shape_centre(FloaterRecord* floater, void* context)
+{
+    auto* sum = static_cast<ShapeCentres*>(context);
+    if (floater->type == kFloaterShape) {
+        const IntRect& e = static_cast<const ShapeFloaterRecord*>(floater)->extent;
+        sum->x += (double(e.left) + e.right) / 2 / 65536;
+        sum->y += (double(e.top) + e.bottom) / 2 / 65536;
+    } else if (floater->type == kFloaterGroup) {
+        sum->x += (double(floater->bounds.left) + floater->bounds.right) / 2;
+        sum->y += (double(floater->bounds.top) + floater->bounds.bottom) / 2;
+    } else {
+        return;
+    }
+    ++sum->count;
+}
+
+void scale_shape_point(FixedPoint* point)
+{
+    scale_point_about_centre(&point->x, &point->y);
+}
+
+void scale_shape_visit(FloaterRecord* floater, void* context)
+{
+    auto* document = static_cast<DocumentRecord*>(context);
+    update_dynamic_floaters_above(document, floater);
+    transform_shape_tree(floater, scale_shape_point);
+    update_dynamic_floaters_above(document, floater);
+}
+
+// Scales the selected shapes point by point about the mean of their centres.
+bool scale_selected_shapes(DocumentRecord* document)
+{
+    ShapeCentres sum;
+    for_each_selected_floater(add_shape_centre, &sum);
+    if (sum.count == 0)
+        return false;
+    g_scale_centre.x = int32_t(std::lround(sum.x / sum.count * 65536));
+    g_scale_centre.y = int32_t(std::lround(sum.y / sum.count * 65536));
+    if (undo_begin_objects(kScaleUndoLabel) == nullptr) {
+        (void)alert_message(kAlertScaleFailed);
+        return false;
+    }
+    for_each_selected_floater(scale_shape_visit, document);
+    undo_close_step();
+    return true;
+}
+
 // N takes what G carried that scaling does not change.
 void take_attributes(const FloaterRecord* from, FloaterRecord* to)
 {
@@ -360,8 +414,10 @@ void apply_scale_to_selected()
         // The copies stand in the list where the floaters stood.
         refresh_floater_list_rows();
         picture_invalidate_rect(document, OktRect{0, 0, document->height, document->width});
+    } else if (current->type == kFloaterShape || group_contains_only_shapes(current)) {
+        if (!scale_selected_shapes(document))
+            return;
     } else {
-        // Shapes have no outline points yet; any other kind is not scaled.
         return;
     }
     (void)set_picture_changed(&document->changed, &kPictureChanged);

@@ -275,6 +275,7 @@ ShapeFloaterRecord* new_shape_floater(DocumentRecord* document, const OktRect* r
         return nullptr;
     *shape = default_shape_template;
     reset_owned_fields(shape);
+    shape->type = kFloaterShape; // whatever the template holds before start-up sets it
     if (document != nullptr)
         name_new_shape(document, shape, kind);
     shape->shape_kind = kind;

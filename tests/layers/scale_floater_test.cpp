@@ -8,6 +8,7 @@
 
 #include "layers/floater_tree.h"
 #include "layers/scale_floater.h"
+#include "layers/shape_floater.h"
 #include "raster/undo/undo_kinds.h"
 #include "shell/alerts.h"
 #include "tests/layers/floater_drops_fixture.h"
@@ -219,6 +220,33 @@ TEST_F(ScaleFloaters, AGroupScalesEachChildAboutTheGroupCentre)
     EXPECT_EQ(kids[0]->bounds, (OktRect{95, 55, 115, 75}));
     EXPECT_EQ(kids[1]->bounds, (OktRect{95, 215, 115, 235}));
     EXPECT_EQ(group->bounds, (OktRect{95, 55, 115, 235}));
+}
+
+// Two selected shapes scale point by point about the mean of their centres,
+// worked from their 16.16 bounds, in one step labelled Scale. (No outline
+// point can move yet: the points' walk stands in.)
+TEST_F(ScaleFloaters, ShapesScaleAboutTheMeanOfTheirCentres)
+{
+    const OktRect a{2, 3, 10, 20}, b{5, -4, 30, 8};
+    std::vector<ShapeFloaterRecord*> shapes;
+    for (const OktRect& r : {a, b}) {
+        ShapeFloaterRecord* shape = new_shape_floater(document_, r, kShapeKindRectangle, 4, -1);
+        ASSERT_NE(shape, nullptr);
+        compute_shape_bounds(shape);
+        list_insert_after(document_->floaters.previous, shape);
+        shapes.push_back(shape);
+    }
+    set_current_floater(document_, shapes.back());
+    for (ShapeFloaterRecord* shape : shapes)
+        shape->selected = 1;
+    g_scale_percent = ScalePercent{200.0f, 200.0f};
+    apply_scale_to_selected();
+    // Centres (11.5, 6) and (2, 17.5).
+    EXPECT_EQ(g_scale_centre.x, int32_t(6.75 * 65536));
+    EXPECT_EQ(g_scale_centre.y, int32_t(11.75 * 65536));
+    EXPECT_EQ(g_scale_centre.fx, 2 * 65536);
+    EXPECT_EQ(newest()->kind, UNDO_OBJECTS);
+    EXPECT_EQ(newest()->label, kScaleUndoLabel);
 }
 
 // A size past the limits: alert 249, the floater stays.
