@@ -27,6 +27,24 @@ bool fits_16(int64_t v)
     return v >= std::numeric_limits<int16_t>::min() && v <= std::numeric_limits<int16_t>::max();
 }
 
+// 16.16 arithmetic wraps as the fixed-point routines' callers expect, and
+// the overflow marker of a division (the most negative value) negates to the
+// most positive.
+OktFixed wrapping_sum(OktFixed a, OktFixed b, OktFixed c)
+{
+    return OktFixed(uint32_t(a) + uint32_t(b) + uint32_t(c));
+}
+
+OktFixed wrapping_difference(OktFixed a, OktFixed b)
+{
+    return OktFixed(uint32_t(a) - uint32_t(b));
+}
+
+OktFixed negated(OktFixed v)
+{
+    return v == std::numeric_limits<OktFixed>::min() ? std::numeric_limits<OktFixed>::max() : -v;
+}
+
 } // namespace
 
 FloaterTransform identity_floater_transform(int32_t x, int32_t y)
@@ -40,26 +58,28 @@ FloaterTransform identity_floater_transform(int32_t x, int32_t y)
 
 void update_backwards_matrix(FloaterTransform* t)
 {
-    const OktFixed det =
-        OktFixMul(t->forwards_xx, t->forwards_yy) - OktFixMul(t->forwards_xy, t->forwards_yx);
+    const int64_t wide_det =
+        int64_t(OktFixMul(t->forwards_xx, t->forwards_yy)) - OktFixMul(t->forwards_xy, t->forwards_yx);
+    const OktFixed det = OktFixed(std::clamp<int64_t>(wide_det, std::numeric_limits<OktFixed>::min(),
+                                                      std::numeric_limits<OktFixed>::max()));
     t->backwards_xx = OktFixDiv(t->forwards_yy, det);
-    t->backwards_xy = -OktFixDiv(t->forwards_xy, det);
-    t->backwards_yx = -OktFixDiv(t->forwards_yx, det);
+    t->backwards_xy = negated(OktFixDiv(t->forwards_xy, det));
+    t->backwards_yx = negated(OktFixDiv(t->forwards_yx, det));
     t->backwards_yy = OktFixDiv(t->forwards_xx, det);
 }
 
 void map_point_affine(const FloaterTransform& t, int32_t x, int32_t y, int32_t* out_x, int32_t* out_y)
 {
-    const int32_t dx = x - t.source_x, dy = y - t.source_y;
-    *out_x = OktFixMul(t.forwards_xy, dy) + OktFixMul(t.forwards_xx, dx) + t.dest_x;
-    *out_y = OktFixMul(t.forwards_yy, dy) + OktFixMul(t.forwards_yx, dx) + t.dest_y;
+    const int32_t dx = wrapping_difference(x, t.source_x), dy = wrapping_difference(y, t.source_y);
+    *out_x = wrapping_sum(OktFixMul(t.forwards_xy, dy), OktFixMul(t.forwards_xx, dx), t.dest_x);
+    *out_y = wrapping_sum(OktFixMul(t.forwards_yy, dy), OktFixMul(t.forwards_yx, dx), t.dest_y);
 }
 
 void map_point_inverse(const FloaterTransform& t, int32_t x, int32_t y, int32_t* out_x, int32_t* out_y)
 {
-    const int32_t dx = x - t.dest_x, dy = y - t.dest_y;
-    *out_x = OktFixMul(t.backwards_xy, dy) + OktFixMul(t.backwards_xx, dx) + t.source_x;
-    *out_y = OktFixMul(t.backwards_yy, dy) + OktFixMul(t.backwards_yx, dx) + t.source_y;
+    const int32_t dx = wrapping_difference(x, t.dest_x), dy = wrapping_difference(y, t.dest_y);
+    *out_x = wrapping_sum(OktFixMul(t.backwards_xy, dy), OktFixMul(t.backwards_xx, dx), t.source_x);
+    *out_y = wrapping_sum(OktFixMul(t.backwards_yy, dy), OktFixMul(t.backwards_yx, dx), t.source_y);
 }
 
 void map_point_affine_wide(const FloaterTransform& t, int64_t x, int64_t y, int64_t* out_x, int64_t* out_y)
