@@ -24,7 +24,11 @@ class RasterCommandsApp : public FillFlipProgram {
     static constexpr int kOverlayWidth = 460, kOverlayHeight = 300;
     static constexpr OktRect kPane{16, 16, 216, 216};
     static constexpr OktRect kUsingPopUp{16, 296, 38, 444};
+    static constexpr OktRect kBlendRadio{60, 232, 80, 444};
     static constexpr OktRect kDitherRadio{86, 232, 106, 444};
+    // Between the pop-up's box and the Blend button: blank unless the
+    // pop-up's menu is open over it.
+    static constexpr OktRect kUnderUsingPopUp{42, 296, 56, 444};
     static constexpr OktRect kOpacitySlider{228, 82, 248, 380};
     static constexpr int kPaneSide = 200;
 
@@ -120,16 +124,31 @@ TEST_F(RasterCommandsApp, ColorOverlayPreviewFollowsTheHandAndOkLaysItOnTheCanva
         << "the Color Overlay dialog did not show";
     // Paper Grain is the first source; the image's luminance is the next.
     ASSERT_TRUE(choose_next_pop_up_item(*dialog, kUsingPopUp)) << "the using pop-up";
-    // The dithered model: its radio button shows a dot once chosen.
+    // The menu has closed once the band it lit under the pop-up is the
+    // dialog's blank face again; a press sent before that would go to the
+    // menu's tracking instead of the dialog.
+    const ScreenRect under_pop_up = item_area(*dialog, kUnderUsingPopUp);
+    ASSERT_TRUE(wait_until([&] { return dark_pixels(shot(under_pop_up), under_pop_up) == 0; }, 10))
+        << "the using pop-up's menu did not close";
+    // The dithered model. Blend starts chosen: its button's circle shows the
+    // chosen look and Dither's the unchosen one. While the button is held
+    // the pressed look shows; the press lands only if the pointer is still
+    // over Dither when the program sees the release, so the pointer stays
+    // there until the two circles have swapped looks.
+    const auto circle = [&](OktRect item) {
+        const ScreenRect r = item_area(*dialog, item);
+        return shot(ScreenRect{r.left, r.top, r.left + 16, r.bottom}).pixels;
+    };
+    const std::vector<uint32_t> chosen_look = circle(kBlendRadio), unchosen_look = circle(kDitherRadio);
+    ASSERT_NE(chosen_look, unchosen_look) << "the model buttons do not show which is chosen";
     const ScreenRect dither = item_area(*dialog, kDitherRadio);
-    const ScreenRect dot{dither.left, dither.top, dither.left + 20, dither.bottom};
-    const Shot unchosen = shot(dot);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     move_to(frame_, dither.left + 30, (dither.top + dither.bottom) / 2);
     button(true);
     std::this_thread::sleep_for(std::chrono::milliseconds(60));
     button(false);
-    ASSERT_TRUE(wait_until([&] { return shot(dot) != unchosen; }, 5)) << "the dithered model was not chosen";
+    ASSERT_TRUE(wait_until(
+        [&] { return circle(kDitherRadio) == chosen_look && circle(kBlendRadio) == unchosen_look; }, 10))
+        << "the dithered model was not chosen";
     // Down from 100 % by the slider's left arrow box, each press held a
     // moment as a hand clicks. However many steps the presses made, the
     // white paper under the pane's corner tells the strength the pane was
