@@ -184,6 +184,19 @@ OktPoint pointer_in_port()
     return pt;
 }
 
+// Where the button came up, in the current port: the queued mouse-up's own
+// point (left queued), since the pointer may have moved on by the time the
+// release is noticed; without one, the pointer.
+OktPoint release_in_port()
+{
+    OktEventRecord up;
+    if (!OktOSEventAvail(kOktMouseUpMask, &up))
+        return pointer_in_port();
+    OktPoint pt = up.where;
+    OktGlobalToLocal(&pt);
+    return pt;
+}
+
 // 'CNTL': bounds, value, visible, filler, max, min, procID, refCon, title.
 constexpr size_t kCntlFixedSize = 22;
 
@@ -331,7 +344,7 @@ int16_t track_part(OktControl* c, int16_t part, OktControlActionProc action)
     bool inside = true;
     for (;;) {
         const bool down = OktStillDown();
-        inside = OktTestControl(c, pointer_in_port()) == part;
+        inside = OktTestControl(c, down ? pointer_in_port() : release_in_port()) == part;
         set_hilite(c, inside ? uint8_t(part) : uint8_t(kOktControlActive));
         if (!down)
             break;

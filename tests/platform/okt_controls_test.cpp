@@ -213,6 +213,23 @@ TEST_F(Controls, APushButtonReleasedOutsideIsNotChosen)
     EXPECT_EQ(at(24, 30), kOktThemeFace);
 }
 
+// The release counts where it happened: a pointer that moved on before the
+// tracking noticed the release does not undo the click.
+TEST_F(Controls, AReleaseInsideCountsThoughThePointerMovedOnBeforeItWasSeen)
+{
+    OktControl* button = make({20, 20, 40, 100}, kOktPushButtonProc, 0, 0, 0, "OK");
+    int step = 0;
+    const IdleHook hook([&] {
+        if (step++ == 0) {
+            OktHeadlessPostMouse(gh(60), gv(30), 1, false);
+            OktHeadlessPostMove(gh(200), gv(150));
+        }
+    });
+    OktControl* hit = nullptr;
+    EXPECT_EQ(click(60, 30, &hit), kOktInButton);
+    EXPECT_EQ(hit, button);
+}
+
 TEST_F(Controls, ACheckBoxIsToggledByTheProgramOnEachClickOnItsBoxOrTitle)
 {
     // The 13-pixel box: left 20, top 60 + (20 - 13) / 2 = 63; its centre (26, 69).
