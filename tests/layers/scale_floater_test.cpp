@@ -9,6 +9,7 @@
 #include "layers/floater_tree.h"
 #include "layers/scale_floater.h"
 #include "layers/shape_floater.h"
+#include "shapes/shapes_services.h"
 #include "raster/undo/undo_kinds.h"
 #include "shell/alerts.h"
 #include "tests/layers/floater_drops_fixture.h"
