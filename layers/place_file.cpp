@@ -177,6 +177,9 @@ bool place_flattened_picture(DocumentRecord* document, const FloaterTransform& t
         place_out_of_memory(picture);
         return false;
     }
+    // The placed floater is the layer's only holder: it is in no tree and no
+    // undo record, which taking the first use counts as a holder already.
+    --layer->use_count;
     const uint8_t length = std::min<uint8_t>(picture->file_name[0], 31);
     placed->name[0] = length;
     std::memcpy(placed->name + 1, picture->file_name + 1, length);

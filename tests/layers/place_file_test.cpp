@@ -242,6 +242,9 @@ TEST_F(PlaceIntoDocument, HalfSizeCoversHalfTheRectangle)
     const uint8_t path[] = "\x01p";
     ASSERT_TRUE(place_picture_into_document(half_size_at(20, 10), picture(), false, false, path));
     EXPECT_EQ(front()->bounds, (OktRect{10, 20, 12, 23}));
+    // The placed floater alone holds its source: freeing it frees the source.
+    ASSERT_NE(front()->transform_source, nullptr);
+    EXPECT_EQ(front()->transform_source->use_count, 1);
 }
 
 TEST_F(PlaceIntoDocument, RetainedMaskBecomesTheTransparency)

@@ -302,6 +302,7 @@ class TransformHandleDrag : public NavigationTest {
         source->opacity = 0xFFFF;
         FloaterRecord* floater = new_transformed_floater(source, nullptr, start_of(rect), 0, 0);
         EXPECT_NE(floater, nullptr);
+        --source->use_count; // in no tree: the floater is its only holder
         if (document_->current_floater != nullptr)
             document_->current_floater->selected = 0;
         floater->selected = 1;
