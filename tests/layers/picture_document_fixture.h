@@ -15,8 +15,7 @@
 #include "shell/front_document.h"
 #include "tests/support/silent_alerts.h"
 
-template <int16_t Height, int16_t Width>
-class PictureDocumentTest : public ::testing::Test {
+template <int16_t Height, int16_t Width> class PictureDocumentTest : public ::testing::Test {
   protected:
     static constexpr int16_t kHeight = Height, kWidth = Width;
 
