@@ -7,10 +7,8 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 
-#include "platform/okt_resources.h"
-#include "raster/tile_store.h"
+#include "bench/tile_cache_bench_main.h"
 
 #ifdef LUMARTI_BENCH_HAVE_VIPS
 #include <vips/vips.h>
@@ -44,21 +42,14 @@ inline void skip_vips_anchor(benchmark::State& state)
 }
 #endif
 
-// The main: libvips on one thread (where installed), the program's resources
-// and a started tile cache around the registered benchmarks.
+// The main: the tile cache benchmarks' with libvips started on one thread
+// (where installed).
 inline int run_vips_anchored_benchmarks(int argc, char** argv)
 {
-    setenv("LUMARTI_RESOURCE_DIR", LUMARTI_RUNTIME_DIR, 1);
 #ifdef LUMARTI_BENCH_HAVE_VIPS
     if (VIPS_INIT(argv[0]) != 0)
         return 1;
     vips_concurrency_set(1);
 #endif
-    if (OktOpenStandardResources() != kOktNoErr || !init_tile_cache())
-        return 1;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    close_tile_cache();
-    return 0;
+    return run_tile_cache_benchmarks(argc, argv);
 }
