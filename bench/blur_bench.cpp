@@ -15,15 +15,12 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/vips_anchor.h"
 #include "platform/okt_resources.h"
 #include "raster/blur_kernels.h"
 #include "raster/picture.h"
 #include "raster/tile_rows.h"
 #include "raster/tile_store.h"
-
-#ifdef LUMARTI_BENCH_HAVE_VIPS
-#include <vips/vips.h>
-#endif
 
 namespace {
 
@@ -140,20 +137,7 @@ void BM_VipsGaussBlur(benchmark::State& state)
     } else if (mask->Xsize != kernel.window_width()) {
         state.SkipWithError("the Gaussian mask is not as wide as the kernel's window");
     } else {
-        constexpr int kStripRows = 64;
-        VipsRegion* region = vips_region_new(out);
-        for (auto _ : state) {
-            for (int top = 0; top < kBlurHeight; top += kStripRows) {
-                const VipsRect strip{0, top, kBlurWidth, std::min(kStripRows, kBlurHeight - top)};
-                if (vips_region_prepare(region, &strip) != 0) {
-                    state.SkipWithError(vips_error_buffer());
-                    break;
-                }
-                benchmark::DoNotOptimize(VIPS_REGION_ADDR(region, 0, top));
-            }
-        }
-        g_object_unref(region);
-        state.SetItemsProcessed(state.iterations() * int64_t(kBlurWidth) * kBlurHeight);
+        form_vips_strips(state, out);
     }
     for (VipsImage* image : {out, mask, in})
         if (image != nullptr)
@@ -162,9 +146,7 @@ void BM_VipsGaussBlur(benchmark::State& state)
 #else
 void BM_VipsGaussBlur(benchmark::State& state)
 {
-    state.SkipWithError("libvips is not installed (Debian: libvips-dev); the anchor is skipped");
-    for (auto _ : state) {
-    }
+    skip_vips_anchor(state);
 }
 #endif
 BENCHMARK(BM_VipsGaussBlur)->Arg(5)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -173,17 +155,5 @@ BENCHMARK(BM_VipsGaussBlur)->Arg(5)->Unit(benchmark::kMillisecond)->UseRealTime(
 
 int main(int argc, char** argv)
 {
-    setenv("LUMARTI_RESOURCE_DIR", LUMARTI_RUNTIME_DIR, 1);
-#ifdef LUMARTI_BENCH_HAVE_VIPS
-    if (VIPS_INIT(argv[0]) != 0)
-        return 1;
-    vips_concurrency_set(1);
-#endif
-    if (OktOpenStandardResources() != kOktNoErr || !init_tile_cache())
-        return 1;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    close_tile_cache();
-    return 0;
+    return run_vips_anchored_benchmarks(argc, argv);
 }

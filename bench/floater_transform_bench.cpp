@@ -15,15 +15,12 @@
 #include <vector>
 
 #include "bench/bench_planes.h"
+#include "bench/vips_anchor.h"
 #include "layers/floater_transform.h"
 #include "platform/okt_resources.h"
 #include "raster/picture.h"
 #include "raster/tile_store.h"
 #include "shell/front_document.h"
-
-#ifdef LUMARTI_BENCH_HAVE_VIPS
-#include <vips/vips.h>
-#endif
 
 namespace {
 
@@ -161,20 +158,7 @@ void BM_VipsRotate(benchmark::State& state)
     if (in == nullptr || vips_rotate(in, &out, kDegrees, nullptr) != 0) {
         state.SkipWithError(vips_error_buffer());
     } else {
-        constexpr int kStripRows = 64;
-        VipsRegion* region = vips_region_new(out);
-        for (auto _ : state) {
-            for (int top = 0; top < out->Ysize; top += kStripRows) {
-                const VipsRect strip{0, top, out->Xsize, std::min(kStripRows, out->Ysize - top)};
-                if (vips_region_prepare(region, &strip) != 0) {
-                    state.SkipWithError(vips_error_buffer());
-                    break;
-                }
-                benchmark::DoNotOptimize(VIPS_REGION_ADDR(region, 0, top));
-            }
-        }
-        state.SetItemsProcessed(state.iterations() * int64_t(out->Xsize) * out->Ysize);
-        g_object_unref(region);
+        form_vips_strips(state, out);
     }
     for (VipsImage* image : {out, in})
         if (image != nullptr)
@@ -183,9 +167,7 @@ void BM_VipsRotate(benchmark::State& state)
 #else
 void BM_VipsRotate(benchmark::State& state)
 {
-    state.SkipWithError("libvips is not installed (Debian: libvips-dev); the anchor is skipped");
-    for (auto _ : state) {
-    }
+    skip_vips_anchor(state);
 }
 #endif
 BENCHMARK(BM_VipsRotate)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -194,16 +176,5 @@ BENCHMARK(BM_VipsRotate)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
-    setenv("LUMARTI_RESOURCE_DIR", LUMARTI_RUNTIME_DIR, 1);
-#ifdef LUMARTI_BENCH_HAVE_VIPS
-    if (VIPS_INIT(argv[0]) != 0)
-        return 1;
-    vips_concurrency_set(1);
-#endif
-    if (OktOpenStandardResources() != kOktNoErr || !init_tile_cache())
-        return 1;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return run_vips_anchored_benchmarks(argc, argv);
 }

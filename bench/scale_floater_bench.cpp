@@ -55,6 +55,25 @@ int16_t write_array_row(void* context, const uint32_t* row)
     return 0;
 }
 
+// One cubic pass of the floater's rows into h x w, as resize_image_floater
+// asks for it; any other outcome ends the run.
+void resample_floater_rows(int16_t h, int16_t w, ResampleSource source, void* source_context,
+                           ResampleSink sink, void* sink_context)
+{
+    ResampleRequest request;
+    request.cubic = 1;
+    request.source_height = kFloaterHeight;
+    request.source_width = kFloaterWidth;
+    request.destination_height = h;
+    request.destination_width = w;
+    request.source = source;
+    request.source_context = source_context;
+    request.sink = sink;
+    request.sink_context = sink_context;
+    if (resample_rows(request) != kResampleDone)
+        std::abort();
+}
+
 // The resampler alone: packed pixels, cubic, array to array.
 void BM_ResampleRowsAlone(benchmark::State& state)
 {
@@ -71,18 +90,7 @@ void BM_ResampleRowsAlone(benchmark::State& state)
     for (auto _ : state) {
         source.row = 0;
         sink.row = 0;
-        ResampleRequest request;
-        request.cubic = 1;
-        request.source_height = kFloaterHeight;
-        request.source_width = kFloaterWidth;
-        request.destination_height = h;
-        request.destination_width = w;
-        request.source = read_array_row;
-        request.source_context = &source;
-        request.sink = write_array_row;
-        request.sink_context = &sink;
-        if (resample_rows(request) != kResampleDone)
-            std::abort();
+        resample_floater_rows(h, w, read_array_row, &source, write_array_row, &sink);
         benchmark::DoNotOptimize(sink.pixels.data());
     }
     state.SetItemsProcessed(state.iterations() * destination_pixels(f));
@@ -115,18 +123,7 @@ void BM_ResampleRowsPlanes(benchmark::State& state)
         sink.width = w;
         sink.first_column = int16_t(rect.left - made->h);
         sink.first_row = int16_t(rect.top - made->v);
-        ResampleRequest request;
-        request.cubic = 1;
-        request.source_height = kFloaterHeight;
-        request.source_width = kFloaterWidth;
-        request.destination_height = h;
-        request.destination_width = w;
-        request.source = resize_read_plane_row;
-        request.source_context = &source;
-        request.sink = resize_write_plane_row;
-        request.sink_context = &sink;
-        if (resample_rows(request) != kResampleDone)
-            std::abort();
+        resample_floater_rows(h, w, resize_read_plane_row, &source, resize_write_plane_row, &sink);
         state.PauseTiming();
         release_floater(made);
         state.ResumeTiming();

@@ -56,29 +56,6 @@ struct CanvasJob {
     bool released_fourth = false; // the canvas's fourth plane goes into the entry
 };
 
-UndoLayerEntry* canvas_new_entry()
-{
-    const int32_t bytes = std::max<int32_t>(kCanvasSizeEntryBytes, int32_t(sizeof(UndoLayerEntry)));
-    char* block = OktNewPtrClear(bytes);
-    if (block == nullptr)
-        return nullptr;
-    auto* entry = new (block) UndoLayerEntry{};
-    list_init(&entry->annotations);
-    list_init(&entry->paths);
-    list_init(&entry->mosaic_tiles);
-    list_init(&entry->mosaic_buckets);
-    return entry;
-}
-
-void canvas_discard_entry(UndoLayerEntry* entry)
-{
-    if (entry == nullptr)
-        return;
-    for (TileGrid* grid : {&entry->colour, &entry->second, &entry->third, &entry->fourth, &entry->rendered})
-        tile_grid_free(grid);
-    OktDisposePtr(entry);
-}
-
 void canvas_exchange(TileGrid& live, void* owner, TileGrid& kept, DocumentRecord* document)
 {
     std::swap(live, kept);
@@ -94,7 +71,7 @@ class CanvasRebuild {
     ~CanvasRebuild()
     {
         for (CanvasJob& job : jobs_)
-            canvas_discard_entry(job.entry);
+            undo_layer_entry_discard(job.entry);
         record_.building = 0;
     }
     CanvasRebuild(const CanvasRebuild&) = delete;
@@ -286,7 +263,7 @@ class CanvasRebuild {
         job.old_width = owner.width;
         job.new_height = new_height;
         job.new_width = new_width;
-        job.entry = canvas_new_entry();
+        job.entry = undo_layer_entry_new(kCanvasSizeEntryBytes);
         if (job.entry == nullptr)
             return nullptr;
         jobs_.push_back(job);

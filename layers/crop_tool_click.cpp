@@ -294,10 +294,9 @@ void crop_drag_feedback(bool erase_only)
     if (document == nullptr)
         return;
     const CropRecord* record = crop_record(document);
-    AdjusterPortScope port(document->window);
-    clip_to_view(document);
-    OktPenNormal();
-    OktPenMode(kOktPatXor);
+    OktRect image{};
+    document_view_origin(document, &image);
+    XorFeedbackScope xor_pen(document->window, image);
     if (xor_feedback_drawn == 1) {
         const OktPattern previous = crop_phase_pattern(g_xor_phase);
         OktPenPat(&previous);
@@ -313,7 +312,6 @@ void crop_drag_feedback(bool erase_only)
         xor_feedback_rect = record->picture_rect;
         xor_feedback_drawn = 1;
     }
-    OktPenNormal();
     OktClipRect(&kOktWideOpenRect);
 }
 

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "platform/okt_fixmath.h"
+#include "platform/okt_geometry.h"
 #include "raster/picture.h"
 #include "shell/front_document.h"
 #include "toolkit/fixed_math.h"
@@ -199,18 +200,12 @@ void intersect_rects(OktRect* a, OktRect* delta, const OktRect& b)
 
 void offset_rect(OktRect* r, int16_t dh, int16_t dv)
 {
-    r->left = int16_t(r->left + dh);
-    r->right = int16_t(r->right + dh);
-    r->top = int16_t(r->top + dv);
-    r->bottom = int16_t(r->bottom + dv);
+    OktOffsetRect(r, dh, dv);
 }
 
 void inset_rect(OktRect* r, int16_t dh, int16_t dv)
 {
-    r->left = int16_t(r->left + dh);
-    r->right = int16_t(r->right - dh);
-    r->top = int16_t(r->top + dv);
-    r->bottom = int16_t(r->bottom - dv);
+    OktInsetRect(r, dh, dv);
 }
 
 void union_rect_into(const OktRect& a, OktRect* b)

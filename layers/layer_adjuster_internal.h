@@ -1,6 +1,7 @@
 // layers/layer_adjuster_internal.h: the drag of the layer adjuster after its
 // mouse-down has picked and selected the floaters.
 #pragma once
+#include "platform/okt_pen.h"
 #include "platform/okt_quickdraw.h"
 #include "platform/okt_types.h"
 #include "platform/okt_windows.h"
@@ -21,6 +22,26 @@ class AdjusterPortScope {
 
   private:
     OktPort* saved_ = nullptr;
+};
+
+// Feedback drawn by inverting, so that drawing it again erases it: for its
+// lifetime `window` is the current port, clipped to `clip` (window
+// coordinates), with a normal pen in XOR mode; at the end the pen is made
+// normal again and the previous port comes back. The clip is left as it is.
+class XorFeedbackScope {
+  public:
+    XorFeedbackScope(OktPort* window, const OktRect& clip) : port_(window)
+    {
+        OktClipRect(&clip);
+        OktPenNormal();
+        OktPenMode(kOktPatXor);
+    }
+    ~XorFeedbackScope() { OktPenNormal(); }
+    XorFeedbackScope(const XorFeedbackScope&) = delete;
+    XorFeedbackScope& operator=(const XorFeedbackScope&) = delete;
+
+  private:
+    AdjusterPortScope port_;
 };
 
 // Tracks the drag from the window point `anchor` until the release, showing

@@ -7,6 +7,7 @@
 
 #include "layers/color_cube.h"
 #include "layers/floater_drops.h"
+#include "layers/layer_adjuster_internal.h"
 #include "layers/magic_wand_internal.h"
 #include "layers/selection_state.h"
 #include "platform/okt_cursors.h"
@@ -65,18 +66,10 @@ void invert_drag_frame(DocumentRecord* document, const OktRect& window_rect)
 {
     if (document->window == nullptr)
         return;
-    OktPort* saved = nullptr;
-    OktGetPort(&saved);
-    OktSetPort(document->window);
-    const OktRect clip = document->window_rect;
-    OktClipRect(&clip);
-    OktPenNormal();
-    OktPenMode(kOktPatXor);
+    XorFeedbackScope xor_pen(document->window, document->window_rect);
     const OktRect frame{window_rect.top, window_rect.left, int16_t(window_rect.bottom + 1),
                         int16_t(window_rect.right + 1)};
     OktFrameRect(&frame);
-    OktPenNormal();
-    OktSetPort(saved);
 }
 
 // The rectangle spanned by two points, smaller coordinate first on each axis.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "layers/layer_adjuster_internal.h"
 #include "layers/scale_floater.h"
 #include "platform/okt_pen.h"
 #include "platform/okt_quickdraw.h"
@@ -243,13 +244,7 @@ void draw_scale_frame(DocumentRecord* document, const ScaleFrame& frame)
 {
     if (document == nullptr || document->window == nullptr)
         return;
-    OktPort* saved = nullptr;
-    OktGetPort(&saved);
-    OktSetPort(document->window);
-    const OktRect clip = document->window_rect;
-    OktClipRect(&clip);
-    OktPenNormal();
-    OktPenMode(kOktPatXor);
+    XorFeedbackScope xor_pen(document->window, document->window_rect);
     OktPoint c[4];
     for (int i = 0; i < 4; ++i)
         c[i] = frame_point_in_window(document, frame.corner[i]);
@@ -266,6 +261,4 @@ void draw_scale_frame(DocumentRecord* document, const ScaleFrame& frame)
                           int16_t(p.v + kFrameHandleHalf + 1), int16_t(p.h + kFrameHandleHalf + 1)};
         OktPaintRect(&box);
     }
-    OktPenNormal();
-    OktSetPort(saved);
 }

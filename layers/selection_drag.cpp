@@ -87,12 +87,9 @@ void draw_rubber_band(const OktRect& rect, uint8_t erase_only)
     DocumentRecord* document = front_document();
     if (document == nullptr || document->window == nullptr)
         return;
-    AdjusterPortScope port(document->window);
     OktRect image{};
     document_view_origin(document, &image);
-    OktClipRect(&image);
-    OktPenNormal();
-    OktPenMode(kOktPatXor);
+    XorFeedbackScope xor_pen(document->window, image);
     if (g_band.shown)
         frame_band(document, g_band.rect);
     g_band.shown = false;
@@ -101,5 +98,4 @@ void draw_rubber_band(const OktRect& rect, uint8_t erase_only)
         frame_band(document, rect);
         g_band = RubberBand{true, rect};
     }
-    OktPenNormal();
 }

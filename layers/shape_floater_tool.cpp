@@ -127,12 +127,9 @@ void draw_shape_drag_feedback(const OktRect& rect, uint8_t erase_only, int16_t k
     DocumentRecord* document = front_document();
     if (document == nullptr || document->window == nullptr)
         return;
-    AdjusterPortScope port(document->window);
     OktRect image{};
     document_view_origin(document, &image);
-    OktClipRect(&image);
-    OktPenNormal();
-    OktPenMode(kOktPatXor);
+    XorFeedbackScope xor_pen(document->window, image);
     if (xor_feedback_drawn == 1)
         draw_feedback_shape(document, xor_feedback_rect, shape_feedback_kind);
     xor_feedback_drawn = 0;
@@ -142,7 +139,6 @@ void draw_shape_drag_feedback(const OktRect& rect, uint8_t erase_only, int16_t k
         shape_feedback_kind = kind;
         xor_feedback_drawn = 1;
     }
-    OktPenNormal();
     OktClipRect(&kOktWideOpenRect);
 }
 

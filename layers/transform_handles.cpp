@@ -6,6 +6,7 @@
 #include "layers/floater_transform.h"
 #include "layers/floater_tree.h"
 #include "layers/image_pyramid.h"
+#include "layers/layer_adjuster_internal.h"
 #include "layers/selection_state.h"
 #include "palettes/thumbnail.h"
 #include "platform/okt_events.h"
@@ -87,22 +88,6 @@ void search_floater_handles(FloaterRecord* floater, void* context)
     search.found = transform_handle_in_points(window_points, search.where);
 }
 
-// The saved port, set to the front window for the scope.
-class HandlesPortScope {
-  public:
-    explicit HandlesPortScope(OktPort* port)
-    {
-        OktGetPort(&saved_);
-        OktSetPort(port);
-    }
-    ~HandlesPortScope() { OktSetPort(saved_); }
-    HandlesPortScope(const HandlesPortScope&) = delete;
-    HandlesPortScope& operator=(const HandlesPortScope&) = delete;
-
-  private:
-    OktPort* saved_ = nullptr;
-};
-
 } // namespace
 
 const FloaterRecord* transform_handles_source(const FloaterRecord* floater)
@@ -174,7 +159,7 @@ void draw_transform_handles()
     FixedPoint points[kTransformHandleCount];
     if (!transform_handle_points(floater, points))
         return;
-    HandlesPortScope port(document->window);
+    AdjusterPortScope port(document->window);
     OktRect area{};
     document_view_origin(document, &area);
     OktClipRect(&area);
@@ -235,7 +220,7 @@ bool transform_handle_hit(OktEventRecord* event, int16_t* out)
     if (document->window != nullptr) {
         // What the floater covered before the drag, and what it covers now
         // (a drag that grows the floater shows it beyond its old bounds).
-        HandlesPortScope port(document->window);
+        AdjusterPortScope port(document->window);
         OktInvalRect(&before);
         if (const FloaterRecord* current = document->current_floater) {
             const OktRect after = picture_rect_to_window_rect(*document, current->bounds);

@@ -56,14 +56,9 @@ struct ResizePlane {
 
 UndoLayerEntry* resize_new_entry(UndoRecord& record)
 {
-    char* block = OktNewPtrClear(int32_t(sizeof(UndoLayerEntry)));
-    if (block == nullptr)
+    UndoLayerEntry* entry = undo_layer_entry_new(int32_t(sizeof(UndoLayerEntry)));
+    if (entry == nullptr)
         return nullptr;
-    auto* entry = new (block) UndoLayerEntry{};
-    list_init(&entry->annotations);
-    list_init(&entry->paths);
-    list_init(&entry->mosaic_tiles);
-    list_init(&entry->mosaic_buckets);
     if (record.layer_entries.next == nullptr)
         list_init(&record.layer_entries);
     return entry;
@@ -87,14 +82,6 @@ UndoLayerEntry* resize_entry_for(UndoRecord& record, int32_t new_height, int32_t
 void resize_append_entry(UndoRecord& record, UndoLayerEntry* entry)
 {
     list_insert_after(record.layer_entries.previous, &entry->link);
-}
-
-// An entry that never joined the step: its grids and the block go.
-void resize_discard_entry(UndoLayerEntry* entry)
-{
-    for (TileGrid* grid : {&entry->colour, &entry->second, &entry->third, &entry->fourth, &entry->rendered})
-        tile_grid_free(grid);
-    OktDisposePtr(entry);
 }
 
 // Resamples every plane of `planes` into its fresh grid under one progress
@@ -166,13 +153,13 @@ bool resize_mask(UndoRecord& record, FloaterRecord* owner, MaskRecord* mask, int
                                      fill, live.element_type, live.in_use, live.range_min, live.range_max);
     record.building = 0;
     if (!made) {
-        resize_discard_entry(entry);
+        undo_layer_entry_discard(entry);
         alert_message(kAlertResizeNoGrid);
         return false;
     }
     ResizePlane plane{&live, &entry->colour, kResampleTopByte, 1, 1};
     if (!resize_resample_planes(&plane, 1, old_height, old_width, int16_t(new_height), int16_t(new_width))) {
-        resize_discard_entry(entry);
+        undo_layer_entry_discard(entry);
         return false;
     }
     resize_exchange(live, mask, entry->colour, record.document);
@@ -260,14 +247,14 @@ bool resize_owner_planes(UndoRecord& record, FloaterRecord& owner, double factor
                                    planes[k].live);
     record.building = 0;
     if (!made) {
-        resize_discard_entry(entry);
+        undo_layer_entry_discard(entry);
         OktInitCursor();
         alert_message(kAlertResizeNoGrid);
         return false;
     }
     if (!resize_resample_planes(planes, count, owner.height, owner.width, int16_t(new_height),
                                 int16_t(new_width))) {
-        resize_discard_entry(entry);
+        undo_layer_entry_discard(entry);
         OktInitCursor();
         return false;
     }

@@ -2,6 +2,7 @@
 // number of levels, and releasing what a record holds.
 #include "raster/undo/undo_record.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <new>
 
@@ -95,6 +96,32 @@ void release_layer_entry(CircularList* node)
     free_paths(&entry->paths);
     OktDisposePtr(entry);
 }
+
+} // namespace
+
+UndoLayerEntry* undo_layer_entry_new(int32_t bytes)
+{
+    char* block = OktNewPtrClear(std::max<int32_t>(bytes, int32_t(sizeof(UndoLayerEntry))));
+    if (block == nullptr)
+        return nullptr;
+    auto* entry = new (block) UndoLayerEntry{};
+    list_init(&entry->annotations);
+    list_init(&entry->paths);
+    list_init(&entry->mosaic_tiles);
+    list_init(&entry->mosaic_buckets);
+    return entry;
+}
+
+void undo_layer_entry_discard(UndoLayerEntry* entry)
+{
+    if (entry == nullptr)
+        return;
+    for (TileGrid* grid : {&entry->colour, &entry->second, &entry->third, &entry->fourth, &entry->rendered})
+        tile_grid_free(grid);
+    OktDisposePtr(entry);
+}
+
+namespace {
 
 void release_object_entry(CircularList* node)
 {

@@ -276,6 +276,11 @@ void undo_record_free(CircularList* record);
 void redo_record_free(CircularList* record);
 // Frees what a record that is on no list holds and puts it on the free list.
 void undo_record_release(UndoRecord* record);
+// A cleared block of `bytes` (at least the entry's own size) holding an empty
+// layer entry, its lists made empty; null when memory is short.
+UndoLayerEntry* undo_layer_entry_new(int32_t bytes);
+// An entry that never joined a step: its grids and its block go (null is ignored).
+void undo_layer_entry_discard(UndoLayerEntry* entry);
 // Gives up the oldest record that is not being built; false when none.
 bool undo_discard_oldest();
 // Frees the pool block (test teardown; no record may be on a document list).

@@ -19,6 +19,7 @@
 #include "raster/undo/undo_record.h"
 #include "shell/alerts.h"
 #include "shell/front_document.h"
+#include "tests/layers/picture_document_fixture.h"
 #include "tests/support/silent_alerts.h"
 
 namespace {
@@ -177,30 +178,8 @@ TEST(FloaterTransformRects, HelpersClipMoveAndUnite)
 
 // ---- transformed floaters on a document -------------------------------------------------
 
-class FloaterTransformDocument : public ::testing::Test {
+class FloaterTransformDocument : public PictureDocumentTest<300, 400> {
   protected:
-    static constexpr int16_t kHeight = 300, kWidth = 400;
-
-    void SetUp() override
-    {
-        setenv("LUMARTI_RESOURCE_DIR", LUMARTI_RUNTIME_DIR, 1);
-        ASSERT_EQ(OktOpenStandardResources(), kOktNoErr);
-        ASSERT_TRUE(init_tile_cache());
-        ASSERT_TRUE(undo_pool_init());
-        clear_alert_log();
-        document_ = picture_new_default(kHeight, kWidth, nullptr, 0x00FFFFFF, 0);
-        ASSERT_NE(document_, nullptr);
-        g_front_document = document_;
-    }
-    void TearDown() override
-    {
-        g_front_document = nullptr;
-        picture_release(document_);
-        undo_pool_close();
-        close_tile_cache();
-        unsetenv("LUMARTI_RESOURCE_DIR");
-    }
-
     // An image floater over `rect` of the document (transparent around it),
     // linked on top and current.
     FloaterRecord* add_floater(const OktRect& rect, uint32_t pixel = kInk)
@@ -240,8 +219,6 @@ class FloaterTransformDocument : public ::testing::Test {
     {
         return a.top == b.top && a.left == b.left && a.bottom == b.bottom && a.right == b.right;
     }
-
-    DocumentRecord* document_ = nullptr;
 };
 
 TEST_F(FloaterTransformDocument, FreeThenCommitGivesThePlainFloaterInPlace)

@@ -16,33 +16,11 @@
 #include "raster/undo/undo_record.h"
 #include "shell/alerts.h"
 #include "shell/front_document.h"
+#include "tests/layers/picture_document_fixture.h"
 #include "tests/support/silent_alerts.h"
 
-class MaskTest : public ::testing::Test {
+class MaskTest : public PictureDocumentTest<300, 2000> {
   protected:
-    static constexpr int16_t kHeight = 300, kWidth = 2000;
-
-    void SetUp() override
-    {
-        setenv("LUMARTI_RESOURCE_DIR", LUMARTI_RUNTIME_DIR, 1);
-        ASSERT_EQ(OktOpenStandardResources(), kOktNoErr);
-        ASSERT_TRUE(init_tile_cache());
-        ASSERT_TRUE(undo_pool_init());
-        clear_alert_log();
-        document_ = picture_new_default(kHeight, kWidth, nullptr, 0x00FFFFFF, 0);
-        ASSERT_NE(document_, nullptr);
-        g_front_document = document_;
-    }
-    void TearDown() override
-    {
-        g_front_document = nullptr;
-        g_front_current_floater = nullptr;
-        picture_release(document_);
-        undo_pool_close();
-        close_tile_cache();
-        unsetenv("LUMARTI_RESOURCE_DIR");
-    }
-
     // An opaque image floater over `rect`, the document's current one, every
     // pixel `pixel`.
     FloaterRecord* add_floater(const OktRect& rect, uint32_t pixel = 0x00336699)
@@ -85,6 +63,4 @@ class MaskTest : public ::testing::Test {
         ASSERT_TRUE(tile_grid_put_byte_row(&mask->mask_pixels, int16_t(y - bounds.top),
                                            int16_t(x - bounds.left), 1, &value));
     }
-
-    DocumentRecord* document_ = nullptr;
 };

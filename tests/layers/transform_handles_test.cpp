@@ -18,6 +18,7 @@
 #include "tests/layers/selection_fixture.h"
 #include "tests/shell/pointer_path_hook.h"
 #include "tests/shell/view_navigation_fixture.h"
+#include "tests/shell/window_drag_fixture.h"
 #include "toolkit/be_io.h"
 
 namespace transform_handles_test {
@@ -265,29 +266,15 @@ TEST(TransformSkewStep, EmptySourceCornerAndSingularMatrixAreRefused)
 
 // ---- Whole drags in a window
 
-class TransformHandleDrag : public NavigationTest {
+class TransformHandleDrag : public WindowDragTest {
   protected:
     void SetUp() override
     {
-        NavigationTest::SetUp();
-        ASSERT_TRUE(undo_pool_init());
-        // Window and picture coordinates coincide.
-        open_document(200, 300, 200, 300, true);
+        WindowDragTest::SetUp();
+        if (HasFatalFailure())
+            return;
         recorder_.attach();
         g_transform_drag = TransformDragState{};
-    }
-    void TearDown() override
-    {
-        OktHeadlessSetIdleHook(nullptr);
-        recorder_.detach();
-        document_->current_floater = nullptr;
-        g_front_current_floater = nullptr;
-        while (!list_is_empty(&document_->undo_list))
-            undo_record_free(document_->undo_list.next);
-        while (!list_is_empty(&document_->redo_list))
-            redo_record_free(document_->redo_list.next);
-        NavigationTest::TearDown();
-        undo_pool_close();
     }
     // A transformed floater of an opaque source over `rect`, current and
     // selected, with the identity transform Free Transform gives it.
@@ -327,10 +314,7 @@ class TransformHandleDrag : public NavigationTest {
         }
         return hit;
     }
-    int32_t steps() const { return list_count(&document_->undo_list); }
     int16_t newest_label() const { return undo_record_of(document_->undo_list.next)->label; }
-
-    HeaderRecorder recorder_;
 };
 
 TEST_F(TransformHandleDrag, HandlesSitOnTheTransformedSourceAndHiddenOrLockedFloatersHaveNone)

@@ -17,18 +17,19 @@
 #include "tests/layers/selection_fixture.h"
 #include "tests/shell/pointer_path_hook.h"
 #include "tests/shell/view_navigation_fixture.h"
+#include "tests/shell/window_drag_fixture.h"
 #include "toolkit/be_io.h"
 
 namespace layer_adjuster_drag_test {
 namespace {
 
-class LayerAdjusterDrag : public NavigationTest {
+class LayerAdjusterDrag : public WindowDragTest {
   protected:
     void SetUp() override
     {
-        NavigationTest::SetUp();
-        ASSERT_TRUE(undo_pool_init());
-        open_document(200, 300, 200, 300, true);
+        WindowDragTest::SetUp();
+        if (HasFatalFailure())
+            return;
         floater_ = layer_new_image(40, 40, 0x00AA0000u);
         ASSERT_NE(floater_, nullptr);
         floater_->h = 100;
@@ -38,19 +39,6 @@ class LayerAdjusterDrag : public NavigationTest {
         list_insert_after(&document_->floaters, floater_);
         recorder_.attach();
         g_layer_drag = LayerDragState{}; // no earlier click to make a double click of the first
-    }
-    void TearDown() override
-    {
-        OktHeadlessSetIdleHook(nullptr);
-        recorder_.detach();
-        document_->current_floater = nullptr;
-        g_front_current_floater = nullptr;
-        while (!list_is_empty(&document_->undo_list))
-            undo_record_free(document_->undo_list.next);
-        while (!list_is_empty(&document_->redo_list))
-            redo_record_free(document_->redo_list.next);
-        NavigationTest::TearDown();
-        undo_pool_close();
     }
     // A press at `from` (window = picture here), the moves of `path`, the release.
     int16_t drag(OktPoint from, std::vector<OktPoint> path, uint8_t copy = 0)
@@ -68,10 +56,7 @@ class LayerAdjusterDrag : public NavigationTest {
     {
         return g_front_document != nullptr && list_count(&g_front_document->floaters) == 2;
     }
-    int32_t steps() const { return list_count(&document_->undo_list); }
-
     FloaterRecord* floater_ = nullptr;
-    HeaderRecorder recorder_;
 };
 
 TEST_F(LayerAdjusterDrag, FivePixelsFromThePressMoveNothing)
