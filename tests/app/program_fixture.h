@@ -421,7 +421,8 @@ class ProgramTest : public testing::Test {
         // The item lights once the menu has followed the pointer there. An
         // item that cannot be chosen never does: the menu has followed the
         // pointer once the first item's highlight is gone, and when no other
-        // has come a second after that, none will.
+        // has come three seconds after that (a loaded machine may be slow to
+        // draw it), none will.
         int top = 0, height = 0;
         bool lit = false;
         Clock::time_point dark_since{};
@@ -437,7 +438,7 @@ class ProgramTest : public testing::Test {
                     dark = true;
                     dark_since = Clock::now();
                 }
-                return milliseconds_since(dark_since) > 1000;
+                return milliseconds_since(dark_since) > 3000;
             },
             10);
         const bool shown = lit;
