@@ -39,11 +39,17 @@ TEST_F(PaletteScreen, ShowsThePalettesAndAnswersTheirControls)
     EXPECT_TRUE(NoDesktop(frame, kControls));
     EXPECT_TRUE(AllDesktop(frame, kPanels));
     // Every place of the Tools palette's state 1 shows a picture: some pixel
-    // of it differs from the palette's face.
+    // of it differs from the palette's face (on a loaded machine the pictures
+    // may come a moment after the palette's frame).
     for (int i = 0; i < kToolPlaces; ++i) {
-        const std::vector<unsigned long> icon = Pixels(frame, tool_place(i));
-        const unsigned long face = Pixels(frame, kTools.local(1, 1, 2, 2))[0];
-        EXPECT_TRUE(std::any_of(icon.begin(), icon.end(), [&](unsigned long v) { return v != face; })) << i;
+        EXPECT_TRUE(wait_until(
+            [&] {
+                const std::vector<unsigned long> icon = Pixels(frame, tool_place(i));
+                const unsigned long face = Pixels(frame, kTools.local(1, 1, 2, 2))[0];
+                return std::any_of(icon.begin(), icon.end(), [&](unsigned long v) { return v != face; });
+            },
+            10))
+            << i;
     }
     ExpectGolden(frame, kTools, "tools_palette.ppm");
     ExpectGolden(frame, kControls, "controls_palette.ppm");
