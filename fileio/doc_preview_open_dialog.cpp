@@ -101,15 +101,16 @@ bool same_spec(const OktFileSpec& a, const OktFileSpec& b)
            std::memcmp(a.name, b.name, size_t(a.name[0]) + 1) == 0;
 }
 
-// The file's picture size and frames; false when it gives none.
+// The file's picture size; false when it gives none.
 bool probe_file(const OktFileSpec& spec, uint32_t type, int16_t* height, int16_t* width)
 {
-    if (type != kNativeType)
-        return false; // the other formats' probes and the movies are not built
+    const int16_t kind = file_kind_of_type(type);
+    if (kind == 0 || kind == kFileKindEps)
+        return false; // movies give no size here
     int16_t file = 0;
     if (OktHOpen(spec.volume, spec.parID, spec.name, kOktPermRead, &file) != kOktNoErr)
         return false;
-    const bool probed = native_file_probe(file, height, width);
+    const bool probed = probe_document_file(kind, file, height, width);
     (void)OktFSClose(file);
     return probed;
 }

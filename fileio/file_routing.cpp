@@ -6,6 +6,7 @@
 #include "fileio/doc_preview.h"
 #include "fileio/doc_reader.h"
 #include "fileio/doc_writer.h"
+#include "fileio/image_formats.h"
 #include "platform/okt_cursors.h"
 #include "platform/okt_files.h"
 #include "raster/picture.h"
@@ -28,12 +29,6 @@ constexpr uint32_t kTypeOfKind[kFileKindCount] = {
     0x47494666, // 'GIFf'
     0x4A504547, // 'JPEG'
     0x45505346, // 'EPSF'
-};
-
-// The user-facing name of each format whose reader or writer is not built.
-constexpr const char* kFormatName[kFileKindCount] = {
-    "Native documents", "TIFF files",  "PICT files", "Photoshop files", "BMP files",
-    "PCX files",        "Targa files", "GIF files",  "JPEG files",      "EPS files",
 };
 
 void show_watch_cursor()
@@ -62,15 +57,65 @@ bool open_for_reading(const OktFileSpec* spec, int16_t* file)
     return error == kOktNoErr;
 }
 
-// The readers by kind: only the native one is built.
+// The readers by kind (EPS is written only: the routing never asks for it).
 DocumentRecord* read_by_kind(int16_t kind, int16_t file, const OktFileSpec* spec, DocumentRecord* into,
-                             bool read_chunks, bool path_option, bool do_not_ask, bool clear_mask_bytes)
+                             bool read_chunks, bool path_option, bool do_not_ask, bool placing)
 {
-    if (kind == kFileKindNative)
-        return read_native_document(file, spec, into != nullptr, read_chunks, path_option, do_not_ask,
-                                    clear_mask_bytes);
-    report_not_available(kFormatName[kind - 1]);
-    return nullptr;
+    const bool revert = into != nullptr;
+    switch (kind) {
+    case kFileKindNative:
+        return read_native_document(file, spec, revert, read_chunks, path_option, do_not_ask, placing);
+    case kFileKindTiff:
+        return tiff_read_document(file, spec, revert, placing);
+    case kFileKindPict:
+        return pict_read_document(file, spec, revert, placing);
+    case kFileKindPhotoshop:
+        return psd_read_document(file, spec, revert, placing);
+    case kFileKindBmp:
+        return bmp_read_document(file, spec, revert, placing);
+    case kFileKindPcx:
+        return pcx_read_document(file, spec, revert, placing);
+    case kFileKindTarga:
+        return targa_read_document(file, spec, revert, placing);
+    case kFileKindGif:
+        return read_gif_file(file, spec, revert, placing);
+    case kFileKindJpeg:
+        return jpeg_read_document(file, spec, revert, placing);
+    default:
+        return nullptr;
+    }
+}
+
+// The writers by kind, their results as write_document_file gives them: 0
+// written, -1 cancelled by the user, 1 failed (the user was told).
+int16_t write_by_kind(int16_t kind, DocumentRecord* document, bool format_extra, bool interactive)
+{
+    const auto cancelled_as = [](int16_t result, int16_t cancelled) -> int16_t {
+        return result == cancelled ? -1 : result;
+    };
+    switch (kind) {
+    case kFileKindNative:
+        return write_native_document(document, interactive);
+    case kFileKindTiff:
+        return cancelled_as(tiff_write_document(document, format_extra, interactive), 2);
+    case kFileKindPict:
+        return pict_write_document(document, interactive) ? 1 : 0;
+    case kFileKindPhotoshop:
+        return cancelled_as(psd_write_document(document, format_extra, interactive), 3);
+    case kFileKindBmp:
+        return bmp_write_document(document, interactive);
+    case kFileKindPcx:
+        return pcx_write_document(document, interactive);
+    case kFileKindTarga:
+        return targa_write_document(document, interactive);
+    case kFileKindGif:
+        return cancelled_as(write_gif_file(document, interactive), 3);
+    case kFileKindJpeg:
+        return cancelled_as(jpeg_write_document(document, interactive), 3);
+    default:
+        report_not_available("Writing EPS files");
+        return 1;
+    }
 }
 
 // The smallest resolution a file may give; below it the common screen
@@ -167,8 +212,7 @@ bool get_file_type_checked(const OktFileSpec* spec, uint32_t* type)
     return file_type_of_spec(spec, type);
 }
 
-int16_t write_document_file(DocumentRecord* document, bool /*format_extra: the TIFF and Photoshop writers'*/,
-                            bool interactive)
+int16_t write_document_file(DocumentRecord* document, bool format_extra, bool interactive)
 {
     const int16_t kind = document->save_format;
     if (kind < 1 || kind > kFileKindCount)
@@ -183,12 +227,34 @@ int16_t write_document_file(DocumentRecord* document, bool /*format_extra: the T
             return -1;
     }
     show_watch_cursor();
-    if (kind == kFileKindNative) {
-        const int16_t result = write_native_document(document, interactive);
-        if (result == 0 && interactive)
-            store_document_preview(document);
-        return result;
+    const int16_t result = write_by_kind(kind, document, format_extra, interactive);
+    if (result == 0 && interactive)
+        store_document_preview(document);
+    return result;
+}
+
+bool probe_document_file(int16_t kind, int16_t file, int16_t* height, int16_t* width)
+{
+    switch (kind) {
+    case kFileKindNative:
+        return native_file_probe(file, height, width);
+    case kFileKindTiff:
+        return tiff_probe(file, height, width);
+    case kFileKindPict:
+        return pict_probe(file, height, width);
+    case kFileKindPhotoshop:
+        return psd_probe(file, height, width);
+    case kFileKindBmp:
+        return bmp_probe(file, height, width);
+    case kFileKindPcx:
+        return pcx_probe(file, height, width);
+    case kFileKindTarga:
+        return targa_probe(file, height, width);
+    case kFileKindGif:
+        return gif_probe(file, height, width);
+    case kFileKindJpeg:
+        return jpeg_probe(file, height, width);
+    default:
+        return false;
     }
-    report_not_available(kFormatName[kind - 1]);
-    return 1;
 }

@@ -3,8 +3,8 @@
 //
 // A format is known by its file kind, 1 to 10, shared with the Save As
 // choices and each document's save_format. The native format has its own
-// reader and writer; a format whose reader or writer is not built yet tells
-// the user so and fails, leaving the document and the file untouched.
+// reader and writer, the picture formats theirs (image_formats.h); EPS is
+// written only.
 // User-interface thread only.
 #pragma once
 #include <cstdint>
@@ -49,7 +49,8 @@ bool file_type_of_spec(const OktFileSpec* spec, uint32_t* type);
 // that document; otherwise a new one is made. On success *document is the
 // document, *kind its file kind, and the document records the file's place
 // and kind; on failure the user was told why (none for a cancelled read)
-// and *document is null.
+// and *document is null. `clear_mask_bytes` reads the picture to be placed
+// as a layer: its pixels get the top byte 0.
 bool read_document_file(const OktFileSpec* spec, DocumentRecord* into, bool read_document_chunks,
                         DocumentRecord** document, int16_t* kind, bool path_option, bool do_not_ask,
                         bool clear_mask_bytes);
@@ -69,4 +70,9 @@ bool get_file_type_checked(const OktFileSpec* spec, uint32_t* type);
 // `interactive`) or the kind is unknown; another non-zero value when the
 // write failed (the user was told). `format_extra` is the TIFF and
 // Photoshop writers' extra-data option.
+// After a good interactive write the file's preview is stored.
 int16_t write_document_file(DocumentRecord* document, bool format_extra, bool interactive);
+
+// The picture size of the open file `file` of file kind `kind`, read by the
+// kind's probe; false (outputs untouched) when the file gives none.
+bool probe_document_file(int16_t kind, int16_t file, int16_t* height, int16_t* width);

@@ -1,6 +1,7 @@
 // shell/image_browser.cpp: the image browser, its records and its cells.
 #include "shell/image_browser.h"
 
+#include "fileio/image_formats.h"
 #include "shell/browser_services.h"
 #include "shell/dialog_controls.h"
 #include "shell/dialog_support.h"
