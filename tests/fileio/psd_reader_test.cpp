@@ -624,5 +624,101 @@ TEST(PsdRowCounts, SumOfARun)
     EXPECT_EQ(sum_row_byte_counts(counts, -1), 0);
 }
 
+// The standard output of a shell command, and whether it ran and succeeded.
+bool command_output(const std::string& command, std::string* out)
+{
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return false;
+    out->clear();
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        out->append(buffer, n);
+    return pclose(pipe) == 0;
+}
+
+// Layered files the peer tool writes (its first image is the composite, the
+// others the layers from the bottom up) open here layer by layer: the same
+// places, names, pixels, opacity and visibility as the tool reads back.
+TEST_F(PsdReader, PeerLayeredFilesOpenLayerByLayer)
+{
+    struct PeerCase {
+        const char* name;
+        const char* images; // after the composite
+        const char* options;
+        bool opaque_bottom;
+    };
+    const PeerCase cases[] = {
+        {"transparent_bottom_rle",
+         "\\( -size 3x2 xc:'rgba(0,255,0,0.5)' -set label 'Half green' -set page +2+1 \\) "
+         "\\( -size 2x3 gradient:blue-yellow -set label Grad -set page +1+0 \\)",
+         "-compress RLE", false},
+        {"opaque_bottom_raw",
+         "\\( -size 6x4 plasma:fractal -set label Ground -set page +0+0 \\) "
+         "\\( -size 4x4 radial-gradient:'rgba(255,0,0,1)'-'rgba(0,0,255,0)' -set label Glow -set page +1+0 "
+         "\\)",
+         "-compress None", true},
+    };
+    for (const PeerCase& c : cases) {
+        const std::string file = path(std::string(c.name) + ".psd");
+        std::string out;
+        ASSERT_TRUE(command_output("convert -seed 7 -size 6x4 xc:'rgb(255,250,240)' " +
+                                       std::string(c.images) + " -depth 8 " + c.options + " '" + file +
+                                       "' 2>&1",
+                                   &out))
+            << out;
+        ASSERT_TRUE(command_output("identify -format '%w %h %X %Y %l\\n' '" + file + "'", &out)) << out;
+        std::vector<std::string> lines;
+        for (size_t at = 0; at < out.size();) {
+            const size_t end = out.find('\n', at);
+            lines.push_back(out.substr(at, end - at));
+            at = end == std::string::npos ? out.size() : end + 1;
+        }
+        ASSERT_EQ(lines.size(), 3u) << c.name;
+        DocumentRecord* document = read((std::string(c.name) + ".psd").c_str());
+        ASSERT_NE(document, nullptr) << c.name;
+        EXPECT_EQ(document->width, 6);
+        EXPECT_EQ(document->height, 4);
+        const std::vector<FloaterRecord*> layers = children(document);
+        ASSERT_EQ(layers.size(), c.opaque_bottom ? 1u : 2u) << c.name;
+        for (size_t i = 1; i < lines.size(); ++i) {
+            int w = 0, h = 0, x = 0, y = 0;
+            char label[64] = {};
+            ASSERT_GE(std::sscanf(lines[i].c_str(), "%d %d %d %d %63[^\n]", &w, &h, &x, &y, label), 4);
+            std::string rgba;
+            ASSERT_TRUE(
+                command_output("convert '" + file + "[" + std::to_string(i) + "]' -depth 8 rgba:-", &rgba));
+            ASSERT_EQ(rgba.size(), size_t(w) * size_t(h) * 4) << c.name << i;
+            const bool canvas = c.opaque_bottom && i == 1;
+            FloaterRecord* record =
+                canvas ? static_cast<FloaterRecord*>(document) : layers[c.opaque_bottom ? i - 2 : i - 1];
+            if (!canvas) {
+                EXPECT_EQ(name_of(record->name), label) << c.name << i;
+                EXPECT_EQ(record->bounds, (OktRect{int16_t(y), int16_t(x), int16_t(y + h), int16_t(x + w)}));
+                EXPECT_EQ(record->opacity, 0xFFFF);
+                EXPECT_EQ(record->flags & kFloaterHidden, 0u);
+            }
+            const int dx = canvas ? x : 0, dy = canvas ? y : 0;
+            for (int py = 0; py < h; ++py) {
+                std::vector<uint32_t> row(static_cast<size_t>(w));
+                ASSERT_TRUE(tile_grid_get_row(&record->color_plane, int16_t(py + dy), int16_t(dx), int16_t(w),
+                                              row.data()));
+                for (int px = 0; px < w; ++px) {
+                    const uint8_t* p =
+                        reinterpret_cast<const uint8_t*>(rgba.data()) + (size_t(py) * w + px) * 4;
+                    const uint32_t alpha =
+                        canvas || !record->mask_in_use ? 255u : 255u - (row[size_t(px)] >> 24);
+                    EXPECT_EQ(alpha, p[3]) << c.name << " layer " << i << " at " << px << "," << py;
+                    if (p[3] != 0) {
+                        EXPECT_EQ(row[size_t(px)] & 0x00FFFFFFu,
+                                  uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2])
+                            << c.name << " layer " << i << " at " << px << "," << py;
+                    }
+                }
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace psd_reader_test
