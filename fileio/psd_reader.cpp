@@ -724,12 +724,10 @@ int16_t psd_make_image_floater(PsdRead& run, const PsdLayer& layer, FloaterRecor
         mask->layer_mask_flag = (layer.mask_flags & 1) == 0 ? 1 : 0;
         mask->layer_mask_enabled = (layer.mask_flags & 2) == 0 ? 1 : 0;
     }
-    const PsdTarget target{&floater->color_plane,
-                           0,
-                           0,
-                           layer.columns(),
-                           layer.rows(),
-                           run.cmyk() || floater->mask_in_use ? 0u : 0xFF000000u};
+    // Floater pixels start opaque (top byte 0), also those of a layer
+    // without transparency, so that its pixels read as opaque wherever the
+    // floater's transparency is looked at (thumbnails, masking switched on).
+    const PsdTarget target{&floater->color_plane, 0, 0, layer.columns(), layer.rows(), 0u};
     return psd_read_layer_channels(run, layer, target, floater);
 }
 
