@@ -18,6 +18,7 @@
 #include "shell/new_document_settings.h"
 #include "tests/fileio/document_file_fixture.h"
 #include "tests/fileio/psd_test_files.h"
+#include "tests/support/not_available_notes.h"
 #include "toolkit/circular_list.h"
 
 namespace psd_reader_test {
@@ -716,6 +717,20 @@ TEST_F(PsdReader, PeerLayeredFilesOpenLayerByLayer)
             }
         }
     }
+}
+
+// Without the separation tables a CMYK file says "not available" and opens nothing.
+TEST_F(PsdReader, CmykSaysNotAvailableWithoutSeparations)
+{
+    File f = flat_file(0);
+    f.mode = 4;
+    f.channels = 4;
+    f.merged = planes({kRed, kGreen, kBlue, kRed});
+    NotAvailableNotes notes;
+    EXPECT_EQ(open_psd(f.bytes()), nullptr);
+    ASSERT_EQ(NotAvailableNotes::texts().size(), 1u);
+    EXPECT_NE(NotAvailableNotes::texts()[0].find("CMYK Photoshop files"), std::string::npos)
+        << NotAvailableNotes::texts()[0];
 }
 
 } // namespace
