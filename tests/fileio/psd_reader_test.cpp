@@ -232,8 +232,8 @@ TEST(PsdBlendKeys, MapToCompositingMethods)
             key = key << 8 | uint8_t(c.key[i]);
         EXPECT_EQ(psd_blend_key_method(key), c.method) << c.key;
     }
-    EXPECT_EQ(psd_blend_key_method(fourcc("mron")), -1);
-    EXPECT_EQ(psd_blend_key_method(fourcc("pass")), -1);
+    EXPECT_EQ(psd_blend_key_method(OktFourCC("mron")), -1);
+    EXPECT_EQ(psd_blend_key_method(OktFourCC("pass")), -1);
 }
 
 TEST_F(PsdReader, LayerAttributesAndMask)
@@ -242,7 +242,7 @@ TEST_F(PsdReader, LayerAttributesAndMask)
     Layer a; // transparent bottom: everything is a floater
     a.bottom = 2;
     a.right = 2;
-    a.key = fourcc("mul ");
+    a.key = OktFourCC("mul ");
     a.opacity = 128;
     a.flags = 0x02; // hidden
     a.name = std::string(40, 'n');
@@ -250,11 +250,11 @@ TEST_F(PsdReader, LayerAttributesAndMask)
                   raw_channel(-2, {9, 8})};
     // Mask rectangle (0,1)-(2,2), default colour 255, flags 2 (second flag clear).
     a.mask_data = {0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 2, 255, 2, 0, 0};
-    a.blocks = block(fourcc("luni"), {0, 0, 0, 0});
+    a.blocks = block(OktFourCC("luni"), {0, 0, 0, 0});
     Layer b;
     b.bottom = 1;
     b.right = 1;
-    b.key = fourcc("zzzz");
+    b.key = OktFourCC("zzzz");
     b.channels = {raw_channel(-1, {0}), raw_channel(0, {5}), raw_channel(1, {6}), raw_channel(2, {7}),
                   raw_channel(3, {99})}; // 3 is not an RGB channel: skipped
     f.layers = {a, b};
@@ -448,7 +448,7 @@ struct DamageCase {
     int16_t message;
 };
 const DamageCase kDamageCases[] = {
-    {"signature", [](File& f) { f.signature = fourcc("8BPX"); }, 31},
+    {"signature", [](File& f) { f.signature = OktFourCC("8BPX"); }, 31},
     {"version", [](File& f) { f.version = 2; }, 31},
     {"sixteen_bits", [](File& f) { f.depth = 16; }, 639},
     {"indexed_mode", [](File& f) { f.mode = 2; }, 33},
@@ -457,8 +457,9 @@ const DamageCase kDamageCases[] = {
     {"no_rows", [](File& f) { f.rows = 0; }, 31},
     {"too_tall", [](File& f) { f.rows = 20000; }, 73},
     {"too_few_channels", [](File& f) { f.channels = 2; }, 31},
-    {"blend_signature", [](File& f) { f.layers[0].blend_signature = fourcc("8BIX"); }, 31},
-    {"block_signature", [](File& f) { f.layers[0].blocks = block(fourcc("luni"), {}, fourcc("MIB8")); }, 31},
+    {"blend_signature", [](File& f) { f.layers[0].blend_signature = OktFourCC("8BIX"); }, 31},
+    {"block_signature", [](File& f) { f.layers[0].blocks = block(OktFourCC("luni"), {}, OktFourCC("MIB8")); },
+     31},
     {"extra_not_used_up", [](File& f) { f.layers[0].blocks = {0, 0, 0, 0, 0, 0}; }, 249},
     {"extra_past_section", [](File& f) { f.layers[0].extra_adjust = 100000; }, 31},
     {"inverted_rectangle", [](File& f) { f.layers[0].bottom = -1; }, 31},
@@ -509,7 +510,7 @@ TEST_F(PsdReader, DamagedFilesAreRefusedWithTheirMessage)
 TEST_F(PsdReader, UnknownFirstBlockAsksOnceAndGoesOn)
 {
     File f = layered_file();
-    f.layers[0].blocks = block(fourcc("levl"), {0, 1});
+    f.layers[0].blocks = block(OktFourCC("levl"), {0, 1});
     f.layers.push_back(f.layers[0]);
     clear_alert_log();
     DocumentRecord* document = open_psd(f.bytes()); // silent alerts answer 1: go on
@@ -575,7 +576,7 @@ TEST_F(PsdReader, ProbeGivesTheSizeOfGoodHeadersOnly)
     };
     const ProbeCase cases[] = {
         {"good", kPsdSignature, 1, 2, true},
-        {"signature", fourcc("GIF8"), 1, 2, false},
+        {"signature", OktFourCC("GIF8"), 1, 2, false},
         {"version", kPsdSignature, 2, 2, false},
         {"no_rows", kPsdSignature, 1, 0, false},
     };
