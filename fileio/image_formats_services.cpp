@@ -38,18 +38,6 @@ bool pict_probe(int16_t, int16_t*, int16_t*)
 }
 // ---- end of PICT ----
 
-// ---- Photoshop reader ----
-DocumentRecord* psd_read_document(int16_t, const OktFileSpec*, bool, bool)
-{
-    report_not_available("Photoshop files");
-    return nullptr;
-}
-bool psd_probe(int16_t, int16_t*, int16_t*)
-{
-    return false;
-}
-// ---- end of Photoshop reader ----
-
 // ---- Photoshop writer ----
 int16_t psd_write_document(DocumentRecord*, bool, bool)
 {
