@@ -18,20 +18,6 @@ int16_t tiff_write_document(DocumentRecord*, bool, bool)
 bool tiff_probe(int16_t, int16_t*, int16_t*) { return false; }
 // ---- end of TIFF ----
 
-// ---- PICT ----
-DocumentRecord* pict_read_document(int16_t, const OktFileSpec*, bool, bool)
-{
-    report_not_available("PICT files");
-    return nullptr;
-}
-bool pict_write_document(DocumentRecord*, bool)
-{
-    report_not_available("PICT files");
-    return true;
-}
-bool pict_probe(int16_t, int16_t*, int16_t*) { return false; }
-// ---- end of PICT ----
-
 // ---- Photoshop reader ----
 DocumentRecord* psd_read_document(int16_t, const OktFileSpec*, bool, bool)
 {

@@ -35,10 +35,10 @@ constexpr int32_t kPictHeadBytes = 122;       // the written head, at offset 512
 constexpr int32_t kPictProbeHeadBytes = 40;   // size, frame, version and header opcode
 constexpr int32_t kPictDirectBitsBytes = 70;  // the record that opens every band
 constexpr int32_t kPictBandPixelBytes = 262144;
-constexpr int32_t kPictMaxWriteWidth = 4096;  // widths from this on are refused (219)
-constexpr int32_t kPictRawRowBytes = 7;       // rows of at most this many bytes are not coded
+constexpr int32_t kPictMaxWriteWidth = 4096;     // widths from this on are refused (219)
+constexpr int32_t kPictRawRowBytes = 7;          // rows of at most this many bytes are not coded
 constexpr int32_t kPictShortCountRowBytes = 250; // coded lengths take one byte up to here
-constexpr int32_t kPictPackPiece = 127;       // source bytes coded per OktPackBits call
+constexpr int32_t kPictPackPiece = 127;          // source bytes coded per OktPackBits call
 constexpr int32_t kPictReadPoolBytes = 128 * 1024;
 
 constexpr uint16_t kPictVersionOp = 0x0011;
@@ -197,7 +197,7 @@ struct PictWriteState {
     int32_t resolution = 0;  // 16.16 pixels per inch
     int32_t band_height = 0; // rows of a full band
     int32_t rows_written = 0;
-    int32_t band_end = 0;    // the row after the current band's last
+    int32_t band_end = 0; // the row after the current band's last
     int32_t picture_start = kPictFileHeaderBytes;
     uint8_t* planes = nullptr; // the row split into its four planes
     uint8_t* packed = nullptr; // the coded planes

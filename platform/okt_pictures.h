@@ -16,7 +16,9 @@
 // with a one-bit bitmap, or a pixel map of 1, 2, 4 or 8 bits a pixel with its
 // colour table; 0x009A DirectBitsRect and 0x009B DirectBitsRgn with 32-bit
 // pixels, unpacked (packType 1) or with each row's component planes packed
-// (packType 4); 0x00A0 and 0x00A1 comments, skipped; 0x00FF end. Drawing
+// (packType 4), whose fourth component, when they have four and are copied
+// (srcCopy or ditherCopy) into a 32-bit map, becomes the drawn pixels' top
+// byte; 0x00A0 and 0x00A1 comments, skipped; 0x00FF end. Drawing
 // stops at the end opcode, at any other opcode, at bits of another kind or
 // wider than a 32-bit pixel map can be (8191 pixels), and at the first field,
 // count, length or row that the data does not hold; what was drawn until
