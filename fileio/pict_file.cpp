@@ -229,10 +229,12 @@ PictDirectBits pict_band_record(int32_t width, int32_t top, int32_t bottom, int3
     return bits;
 }
 
-// A side at 72 dots per inch, rounded.
+// A side at 72 dots per inch, rounded, kept at least 1 (an empty frame would
+// make the picture one that draws nothing) and within 16 bits.
 int16_t pict_side_at_72(int32_t pixels, int32_t resolution)
 {
-    return int16_t(std::lround(double(pixels) * kPictDpi72 / double(resolution)));
+    const long side = std::lround(double(pixels) * kPictDpi72 / double(resolution));
+    return int16_t(std::clamp<long>(side, 1, INT16_MAX));
 }
 
 void pict_pad_even(BufferedFile* file)

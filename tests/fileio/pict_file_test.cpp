@@ -171,6 +171,22 @@ TEST(PictHead, TheWrittenHeadHasEveryFieldInPlace)
     EXPECT_EQ(std::memcmp(&head, &fresh, sizeof head), 0);
 }
 
+TEST(PictHead, TheFrameIsTheSizeAt72DotsPerInchRoundedAndNeverEmpty)
+{
+    struct Case {
+        int32_t width, height, dpi, frame_w, frame_h;
+    };
+    const Case cases[] = {
+        {300, 200, 144, 150, 100}, {5, 3, 72, 5, 3},           {2, 2, 300, 1, 1},
+        {10, 7, 150, 5, 3},        {16000, 10, 1, 32767, 720},
+    };
+    for (const Case& c : cases) {
+        const PictHead head = pict_make_head(c.width, c.height, c.dpi << 16, 1);
+        EXPECT_EQ(head.size_frame.frame.right, c.frame_w) << c.width << " at " << c.dpi;
+        EXPECT_EQ(head.size_frame.frame.bottom, c.frame_h) << c.height << " at " << c.dpi;
+    }
+}
+
 TEST(PictHead, BandHeightIsAQuarterMegabyteOfPixels)
 {
     struct Case {
@@ -318,7 +334,7 @@ TEST_F(PictFiles, RoundTripKeepsEveryPixelAndTheResolution)
     const int16_t saved_base = tile_slot_base();
     for (const Case& c : cases) {
         DocumentRecord* document = make_picture(c.height, c.width, "round.pict");
-        document->resolution = 150.0f;
+        document->resolution = c.width == 2 ? 300.0f : 150.0f; // 2 x 2 at 300: a frame of 1 x 1
         ASSERT_FALSE(write(document).empty());
         if (c.base_slots > 0)
             set_tile_slot_base(c.base_slots);
@@ -327,7 +343,7 @@ TEST_F(PictFiles, RoundTripKeepsEveryPixelAndTheResolution)
         ASSERT_NE(back, nullptr) << c.width;
         ASSERT_EQ(back->width, c.width);
         ASSERT_EQ(back->height, c.height);
-        EXPECT_EQ(back->resolution, 150.0f);
+        EXPECT_EQ(back->resolution, document->resolution);
         EXPECT_EQ(pixels(back), pixels(document)) << c.width << " x " << c.height; // top bytes 255
         EXPECT_TRUE(user_masks_of(back).empty());
         EXPECT_EQ(back->has_selection, 0);
@@ -530,6 +546,36 @@ TEST_F(PictFiles, ImageMagicksFilesOpenHereWithTheSamePixels)
         EXPECT_EQ(back->resolution, 72.0f);
         EXPECT_TRUE(user_masks_of(back).empty()) << c.name;
     }
+}
+
+// The fourth component is ImageMagick's alpha: a user mask leaves as it and
+// its alpha comes in as a user mask.
+TEST_F(PictFiles, AUserMaskAndImageMagicksAlphaAreTheSameFourthComponent)
+{
+    DocumentRecord* document = make_picture(9, 40);
+    add_user_mask(document, 9, 40, 0, "mask");
+    const std::vector<uint8_t> mask = mask_values(user_masks_of(document).front(), 9, 40);
+    ASSERT_FALSE(write(document).empty());
+    EXPECT_EQ(run_output("convert 'PICT:" + path("pic.pict") + "' -alpha extract -depth 8 gray:-"), mask);
+    EXPECT_EQ(run_output("convert 'PICT:" + path("pic.pict") + "' -alpha off -depth 8 rgb:-"),
+              rgb_of(pixels(document)));
+
+    // Theirs: the same colours and the mask as alpha.
+    std::vector<uint8_t> rgba;
+    const std::vector<uint32_t> colours = pixels(document);
+    for (size_t i = 0; i < colours.size(); ++i)
+        rgba.insert(rgba.end(),
+                    {uint8_t(colours[i] >> 16), uint8_t(colours[i] >> 8), uint8_t(colours[i]), mask[i]});
+    ASSERT_TRUE(write_file_bytes(path("in.rgba"), rgba));
+    ASSERT_EQ(std::system(("convert -size 40x9 -depth 8 'rgba:" + path("in.rgba") +
+                           "' 'PICT:" + path("alpha.pict") + "'")
+                              .c_str()),
+              0);
+    DocumentRecord* back = read("alpha.pict");
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(user_masks_of(back).size(), 1u);
+    EXPECT_EQ(mask_values(user_masks_of(back).front(), 9, 40), mask);
+    EXPECT_EQ(pixels(back), colours);
 }
 
 } // namespace
