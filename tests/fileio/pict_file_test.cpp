@@ -19,6 +19,7 @@
 #include "raster/picture.h"
 #include "raster/tile_rows.h"
 #include "raster/tile_store.h"
+#include "shell/front_document.h"
 #include "tests/fileio/document_file_fixture.h"
 #include "tests/support/silent_alerts.h"
 
@@ -495,6 +496,46 @@ TEST_F(PictFiles, TheProbeGivesTheSourceSizeAndRefusesShortFiles)
     EXPECT_FALSE(probe("stub.pict", &h, &w));
     EXPECT_EQ(h, -1);
     EXPECT_EQ(w, -1);
+}
+
+// A revert rebuilds the front document from the file, and a file refused
+// by its header leaves the front document as it was.
+TEST_F(PictFiles, ARevertRebuildsTheFrontDocumentOnlyFromAGoodHeader)
+{
+    DocumentRecord* saved = make_picture(20, 30, "saved.pict");
+    ASSERT_FALSE(write(saved).empty());
+    std::vector<uint8_t> bad = file_bytes("saved.pict");
+    put_be16(bad, 512 + 34, 20000); // too wide to draw
+    ASSERT_TRUE(write_file_bytes(path("bad.pict"), bad));
+
+    DocumentRecord* front = make_document(6, 8, "front.pict");
+    const std::vector<uint32_t> before = pixels(front);
+    g_front_document = front;
+    const auto revert = [&](const char* name) {
+        uint8_t counted[64] = {uint8_t(std::strlen(name))};
+        std::memcpy(counted + 1, name, counted[0]);
+        OktFileSpec spec{};
+        spec.volume = default_.volume();
+        spec.parID = default_.dir();
+        std::memcpy(spec.name, counted, counted[0] + 1u);
+        int16_t ref = 0;
+        EXPECT_EQ(OktHOpen(spec.volume, spec.parID, spec.name, kOktPermRead, &ref), kOktNoErr);
+        DocumentRecord* document = pict_read_document(ref, &spec, true, false);
+        OktFSClose(ref);
+        return document;
+    };
+    clear_alert_log();
+    EXPECT_EQ(revert("bad.pict"), nullptr);
+    EXPECT_TRUE(alert_raised(kNotMade));
+    ASSERT_EQ(front->width, 8);
+    ASSERT_EQ(front->height, 6);
+    EXPECT_EQ(pixels(front), before);
+
+    EXPECT_EQ(revert("saved.pict"), front);
+    g_front_document = nullptr;
+    ASSERT_EQ(front->width, 30);
+    ASSERT_EQ(front->height, 20);
+    EXPECT_EQ(pixels(front), pixels(saved));
 }
 
 // ---- Against ImageMagick ----
