@@ -434,9 +434,10 @@ bool pict_write_document(DocumentRecord* document, bool /*interactive*/)
         ok = pict_patch_head(state.file, head, state.file->Position() - kPictFileHeaderBytes);
     }
     ok = ok && commit_output_file();
+    if (!ok)
+        discard_output_file();
     free_io_buffer_pool();
     if (!ok) {
-        discard_output_file();
         (void)alert_message(kPictAlertWriteError);
         return true;
     }
@@ -643,8 +644,7 @@ bool pict_draw_bands(PictReadJob& job)
         OktDrawPicture(job.picture, &frame);
         pict_set_read_stream(nullptr);
         if (!mask && pict_any_top_byte(job.band, size_t(rows) * size_t(job.width))) {
-            const uint8_t no_name[1] = {0};
-            mask = add_user_mask(job.document, job.document, no_name);
+            mask = add_user_mask(job.document, job.document, nullptr); // a generated name
             if (!mask) {
                 (void)alert_message(kPictAlertNoMemory);
                 return false;
