@@ -4,6 +4,7 @@
 // ImageMagick.
 #include "fileio/pict_file.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -551,15 +552,31 @@ TEST_F(PictFiles, OurFilesOpenInImageMagickWithTheSamePixels)
     }
 }
 
+// Each kind of picture ImageMagick writes: direct pixels of many colours and
+// of few, and its indexed pictures (PackBitsRect with a colour table) of a
+// palette, greys and black and white, wide and narrow (rows of fewer than 8
+// bytes are stored unpacked). Each opens here as ImageMagick reads it back.
 TEST_F(PictFiles, ImageMagicksFilesOpenHereWithTheSamePixels)
 {
-    // Many colours (direct pixels) and few (ImageMagick may index them).
     struct Case {
         const char* name;
-        int colours;
+        int colours; // 0: every pixel its own colour
+        int16_t width;
+        const char* options;
     };
-    for (const Case c : {Case{"many", 0}, Case{"four", 4}, Case{"two", 2}}) {
-        const int16_t width = 61, height = 19;
+    const Case cases[] = {
+        {"direct_many", 0, 61, ""},
+        {"direct_few", 4, 61, ""},
+        {"direct_two", 2, 61, ""},
+        {"palette", 4, 61, "-type Palette"},
+        {"palette_narrow", 4, 5, "-type Palette"},
+        {"palette_quantized", 0, 61, "-type Palette"},
+        {"greys", 0, 61, "-type Grayscale"},
+        {"black_and_white", 0, 61, "-type Bilevel"},
+        {"black_and_white_narrow", 0, 40, "-type Bilevel"},
+    };
+    for (const Case& c : cases) {
+        const int16_t width = c.width, height = 19;
         std::vector<uint8_t> rgb;
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x) {
@@ -578,12 +595,30 @@ TEST_F(PictFiles, ImageMagicksFilesOpenHereWithTheSamePixels)
         file.insert(file.end(), rgb.begin(), rgb.end());
         ASSERT_TRUE(write_file_bytes(path("in.ppm"), file));
         const std::string name = std::string(c.name) + ".pict";
-        ASSERT_EQ(std::system(("convert '" + path("in.ppm") + "' 'PICT:" + path(name) + "'").c_str()), 0);
+        ASSERT_EQ(
+            std::system(
+                ("convert '" + path("in.ppm") + "' " + c.options + " 'PICT:" + path(name) + "'").c_str()),
+            0);
+        const std::vector<uint8_t> theirs =
+            run_output("convert 'PICT:" + path(name) + "' -alpha off -depth 8 rgb:-");
+        ASSERT_EQ(theirs.size(), rgb.size()) << c.name;
+        if (c.options[0] == 0) {
+            EXPECT_EQ(theirs, rgb) << c.name; // direct pixels keep every colour
+        }
         DocumentRecord* back = read(name.c_str());
         ASSERT_NE(back, nullptr) << c.name;
         ASSERT_EQ(back->width, width);
         ASSERT_EQ(back->height, height);
-        EXPECT_EQ(rgb_of(pixels(back)), rgb) << c.name;
+        // A palette of more colours than it holds is made of 16-bit colours
+        // between the 8-bit steps: ImageMagick reads them as v / 257 cut
+        // down, this reader rounds; either way they lie within one step.
+        const int slack = std::string(c.name) == "palette_quantized" ? 1 : 0;
+        const std::vector<uint8_t> ours = rgb_of(pixels(back));
+        const auto differ = std::mismatch(ours.begin(), ours.end(), theirs.begin(),
+                                          [slack](uint8_t a, uint8_t b) { return std::abs(a - b) <= slack; });
+        EXPECT_TRUE(differ.first == ours.end()) << c.name << ": pixel " << (differ.first - ours.begin()) / 3
+                                                << " channel " << (differ.first - ours.begin()) % 3 << " is "
+                                                << int(*differ.first) << ", there " << int(*differ.second);
         EXPECT_EQ(back->resolution, 72.0f);
         EXPECT_TRUE(user_masks_of(back).empty()) << c.name;
     }
