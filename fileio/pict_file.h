@@ -184,12 +184,14 @@ bool pict_picture_size(const PictProbeHead& head, int32_t* height, int32_t* widt
 // ---- Writing ----
 
 // The head for a picture `width` x `height` at `resolution` (16.16 pixels
-// per inch; the frame is the size at 72 dots per inch, rounded), whose
-// first band is `band_height` rows; native order, the size word 0.
+// per inch; the frame is the size at 72 dots per inch, rounded, each side at
+// least 1), whose first band is `band_height` rows; native order, the size
+// word 0.
 PictHead pict_make_head(int32_t width, int32_t height, int32_t resolution, int32_t band_height);
 
-// What the writer keeps from row to row: the file, the sizes and the
-// plane buffers (each width x 4 + 64 bytes).
+// What the writer keeps from row to row: the file, the sizes and the row
+// buffers: `planes` holds width x 4 bytes, `packed` their code (width x 4
+// plus one byte for every 127 of them, rounded up).
 struct PictWriteState {
     BufferedFile* file = nullptr;
     int32_t width = 0;
@@ -197,8 +199,7 @@ struct PictWriteState {
     int32_t resolution = 0;  // 16.16 pixels per inch
     int32_t band_height = 0; // rows of a full band
     int32_t rows_written = 0;
-    int32_t band_end = 0; // the row after the current band's last
-    int32_t picture_start = kPictFileHeaderBytes;
+    int32_t band_end = 0;      // the row after the current band's last
     uint8_t* planes = nullptr; // the row split into its four planes
     uint8_t* packed = nullptr; // the coded planes
 };
