@@ -21,23 +21,6 @@ bool tiff_probe(int16_t, int16_t*, int16_t*)
 }
 // ---- end of TIFF ----
 
-// ---- PICT ----
-DocumentRecord* pict_read_document(int16_t, const OktFileSpec*, bool, bool)
-{
-    report_not_available("PICT files");
-    return nullptr;
-}
-bool pict_write_document(DocumentRecord*, bool)
-{
-    report_not_available("PICT files");
-    return true;
-}
-bool pict_probe(int16_t, int16_t*, int16_t*)
-{
-    return false;
-}
-// ---- end of PICT ----
-
 // ---- Photoshop writer ----
 int16_t psd_write_document(DocumentRecord*, bool, bool)
 {
