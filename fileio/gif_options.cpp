@@ -28,8 +28,8 @@ uint32_t gif_threshold_of_slider(OktFixed value)
     return byte == 0 ? kGifLowestMaskThreshold : byte << 24;
 }
 
-bool set_gif_export_options(int16_t bits, bool interlace, bool dither, bool transparency, bool grey_transparent,
-                            bool shared_palette)
+bool set_gif_export_options(int16_t bits, bool interlace, bool dither, bool transparency,
+                            bool grey_transparent, bool shared_palette)
 {
     if (bits < 1 || bits > kGifColorSetBits)
         return false;
@@ -134,9 +134,9 @@ int32_t pack_show_gif_preview(DocumentRecord* picture, const uint8_t* record, in
     PackGifOptions r;
     if (picture == nullptr || !decode_pack_gif_options(record, size, &r) || !pack_code_valid(r))
         return kPackResultParameter;
-    if (!show_gif_preview_window(picture, r.palette_code, r.palette_code == kGifColorSetBits, kGifHistogramBits,
-                                 r.dither != 0, r.transparency != 0, r.grey_transparent != 0,
-                                 kGifDefaultMaskThreshold))
+    if (!show_gif_preview_window(picture, r.palette_code, r.palette_code == kGifColorSetBits,
+                                 kGifHistogramBits, r.dither != 0, r.transparency != 0,
+                                 r.grey_transparent != 0, kGifDefaultMaskThreshold))
         return kPackResultMemory;
     return kPackResultOk;
 }

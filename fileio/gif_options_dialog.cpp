@@ -65,7 +65,8 @@ void gif_options_draw_item(OktDialogRecord* dialog, int16_t item)
             return;
         OktRect box{};
         OktGetDialogItem(dialog, kGifItemPreview, nullptr, nullptr, &box);
-        OktRect frame{int16_t(box.top - 1), int16_t(box.left - 1), int16_t(box.bottom + 1), int16_t(box.right + 1)};
+        OktRect frame{int16_t(box.top - 1), int16_t(box.left - 1), int16_t(box.bottom + 1),
+                      int16_t(box.right + 1)};
         OktFrameRect(&frame);
         gif_preview_control().DrawImage();
         return;
@@ -155,8 +156,9 @@ bool GifOptionsDialog::open()
     OktGetDialogItem(dialog_, kGifItemThreshold, nullptr, nullptr, &box);
     OktSetDialogItem(dialog_, kGifItemThreshold, kOktUserItem, &gif_options_draw_item, &box);
     c_.slider = gif_slider_of_threshold(c_.threshold);
-    g_gif_threshold_slider = slider_new(box, 0, kGifSliderMaximum, &c_.slider, dialog_, nullptr,
-                                        pstr_to_cstr(label, text), format_percent_value, kGifSliderStep, true);
+    g_gif_threshold_slider =
+        slider_new(box, 0, kGifSliderMaximum, &c_.slider, dialog_, nullptr, pstr_to_cstr(label, text),
+                   format_percent_value, kGifSliderStep, true);
     if (g_gif_threshold_slider == nullptr)
         return false;
     if (preview_) {
@@ -172,8 +174,8 @@ bool GifOptionsDialog::open()
         // The still form ends above the animation items it hides.
         OktGetDialogItem(dialog_, kGifItemFirstAnimation, nullptr, nullptr, &box);
         const OktRect content = dialog_->portRect;
-        OktSizeWindow(dialog_, int16_t(content.right - content.left), int16_t(box.top - kGifStillBottomMargin),
-                      false);
+        OktSizeWindow(dialog_, int16_t(content.right - content.left),
+                      int16_t(box.top - kGifStillBottomMargin), false);
     }
     if (preview_)
         OktHideDialogItem(dialog_, kGifItemNoPreview);
@@ -281,7 +283,8 @@ bool GifOptionsDialog::accept()
         return false;
     }
     int16_t loop_count = 0;
-    if (c_.loop && !dialog_item_get_short(dialog_item_handle(dialog_, kGifItemLoopCount), &loop_count, 0, 32767)) {
+    if (c_.loop &&
+        !dialog_item_get_short(dialog_item_handle(dialog_, kGifItemLoopCount), &loop_count, 0, 32767)) {
         OktSelectDialogItemText(dialog_, kGifItemLoopCount, 0, 32767);
         return false;
     }
@@ -400,7 +403,9 @@ GifDialogChoices choices_from(int16_t bits, bool use_color_set, bool dither, boo
 {
     GifDialogChoices c;
     c.use_color_set = use_color_set || bits == kGifColorSetBits;
-    c.bits = c.use_color_set ? kGifColorSetBits : bits >= 1 && bits <= 8 ? bits : GifExportOptions{}.color_bits;
+    c.bits = c.use_color_set          ? kGifColorSetBits
+             : bits >= 1 && bits <= 8 ? bits
+                                      : GifExportOptions{}.color_bits;
     c.dither = dither;
     c.transparency = transparency;
     c.grey = grey;
@@ -418,8 +423,8 @@ bool gif_export_dialog(DocumentRecord* picture, int16_t& color_bits, bool& use_c
                        bool& transparency, bool& grey_transparent, bool& interlace, bool& ncsa, bool& cern,
                        bool& client_side, uint32_t& threshold)
 {
-    GifDialogChoices c = choices_from(color_bits, use_color_set, dither, transparency, grey_transparent, interlace,
-                                      ncsa, cern, client_side, threshold);
+    GifDialogChoices c = choices_from(color_bits, use_color_set, dither, transparency, grey_transparent,
+                                      interlace, ncsa, cern, client_side, threshold);
     GifOptionsDialog dialog(picture, false, c);
     if (!dialog.run())
         return false;
@@ -441,8 +446,8 @@ bool animated_gif_options_dialog(DocumentRecord* picture, int16_t& color_bits, b
                                  bool& ncsa, bool& cern, bool& client_side, uint32_t& threshold,
                                  int16_t& delay, uint8_t& disposal, bool& loop, int16_t& loop_count)
 {
-    GifDialogChoices c = choices_from(color_bits, use_color_set, dither, transparency, grey_transparent, interlace,
-                                      ncsa, cern, client_side, threshold);
+    GifDialogChoices c = choices_from(color_bits, use_color_set, dither, transparency, grey_transparent,
+                                      interlace, ncsa, cern, client_side, threshold);
     c.delay = delay;
     c.disposal = disposal <= 3 ? disposal : 0;
     c.loop = loop;

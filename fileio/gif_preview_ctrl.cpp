@@ -59,8 +59,9 @@ GifPreviewMapper::~GifPreviewMapper()
     OktDisposeHandle(reinterpret_cast<OktHandle>(table_));
 }
 
-bool GifPreviewMapper::begin(DocumentRecord* picture, int16_t bits, bool use_color_set, int16_t histogram_bits,
-                             bool dither, bool transparency, bool grey_transparent, uint32_t threshold)
+bool GifPreviewMapper::begin(DocumentRecord* picture, int16_t bits, bool use_color_set,
+                             int16_t histogram_bits, bool dither, bool transparency, bool grey_transparent,
+                             uint32_t threshold)
 {
     if (picture == nullptr || picture->width <= 0 || picture->height <= 0)
         return false;

@@ -44,8 +44,9 @@ struct GifPreviewWindowFrame {
 
 } // namespace
 
-bool show_gif_preview_window(DocumentRecord* picture, int16_t bits, bool use_color_set, int16_t histogram_bits,
-                             bool dither, bool transparency, bool grey_transparent, uint32_t threshold)
+bool show_gif_preview_window(DocumentRecord* picture, int16_t bits, bool use_color_set,
+                             int16_t histogram_bits, bool dither, bool transparency, bool grey_transparent,
+                             uint32_t threshold)
 {
     if (picture == nullptr || picture->width <= 0 || picture->height <= 0)
         return false;
@@ -96,8 +97,8 @@ bool show_gif_preview_window(DocumentRecord* picture, int16_t bits, bool use_col
         std::copy_n(colors.get() + (across.src_begin - map_from), shown_w, row_pixels);
         const int16_t v = int16_t(down.dst_begin + (y - down.src_begin));
         const OktRect destination{v, int16_t(across.dst_begin), int16_t(v + 1), int16_t(across.dst_end)};
-        OktCopyBits(frame.row_map, OktGetPortPixMap(OktGetDialogPort(dialog)), &source, &destination, kOktSrcCopy,
-                    nullptr);
+        OktCopyBits(frame.row_map, OktGetPortPixMap(OktGetDialogPort(dialog)), &source, &destination,
+                    kOktSrcCopy, nullptr);
     }
     composite_end();
 
