@@ -28,6 +28,16 @@ uint32_t gif_threshold_of_slider(OktFixed value)
     return byte == 0 ? kGifLowestMaskThreshold : byte << 24;
 }
 
+int16_t gif_bits_for_color_count(int32_t count)
+{
+    if (count < 2)
+        return 0;
+    int16_t bits = 1;
+    while (bits < 8 && (int32_t(1) << bits) < count)
+        ++bits;
+    return bits;
+}
+
 bool set_gif_export_options(int16_t bits, bool interlace, bool dither, bool transparency,
                             bool grey_transparent, bool shared_palette)
 {

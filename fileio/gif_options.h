@@ -130,6 +130,10 @@ constexpr OktFixed gif_slider_of_threshold(uint32_t threshold)
 // The threshold of a slider value: byte = value >> 8 (255 from 65536 up),
 // byte << 24, but a byte of 0 gives kGifLowestMaskThreshold.
 uint32_t gif_threshold_of_slider(OktFixed value);
+// Bits for a colour set of `count` colours: the smallest from 1 up with
+// 2^bits >= count (8 from 256 up); 0 for a set under 2 colours, which then
+// takes median cut of the picture instead.
+int16_t gif_bits_for_color_count(int32_t count);
 // Whether the still dialog shows a preview of a picture this size.
 constexpr bool gif_preview_allowed(int32_t width, int32_t height)
 {

@@ -65,6 +65,17 @@ TEST(GifSlider, AThresholdSurvivesTheSliderBothWays)
         EXPECT_EQ(gif_threshold_of_slider(gif_slider_of_threshold(byte << 24)), byte << 24) << byte;
 }
 
+TEST(GifColorSetBits, TheSmallestPowerOfTwoHoldingTheSetAndNoneUnderTwoColours)
+{
+    struct Case {
+        int32_t count;
+        int16_t bits;
+    };
+    for (const Case c : {Case{-1, 0}, Case{0, 0}, Case{1, 0}, Case{2, 1}, Case{3, 2}, Case{4, 2}, Case{5, 3},
+                         Case{128, 7}, Case{129, 8}, Case{256, 8}, Case{1000, 8}})
+        EXPECT_EQ(gif_bits_for_color_count(c.count), c.bits) << c.count;
+}
+
 TEST(GifPreviewLimit, FromSevenAndAHalfMillionPixelsThereIsNoPreview)
 {
     EXPECT_TRUE(gif_preview_allowed(3000, 2499)); // 7,497,000
