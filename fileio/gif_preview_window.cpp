@@ -21,6 +21,7 @@
 #include "shell/dialog_placement.h"
 #include "shell/dialog_support.h"
 #include "shell/menu_state.h"
+#include "toolkit/system_services.h"
 
 namespace {
 
@@ -81,6 +82,7 @@ bool show_gif_preview_window(DocumentRecord* picture, int16_t bits, bool use_col
     OktShowWindow(dialog);
     OktSetPort(OktGetDialogPort(dialog));
     OktDrawDialog(dialog);
+    draw_default_button_ring(dialog);
     // The ditherer carries its error from row to row: then every row from
     // the first is mapped, whole, and only the visible ones are drawn.
     const int32_t first_row = mapper.dithering() ? 0 : down.src_begin;
