@@ -601,5 +601,54 @@ TEST_F(GifOptionsScreen, ThePreviewWindowShowsTheSmallPictureInTheMiddleInItsGif
     EXPECT_EQ(at(47, 39) & 0xF8F8F8, kOpaqueBlue & 0xF8F8F8);
 }
 
+TEST_F(GifOptionsScreen, AColourSetUnderTwoColoursTakesMedianCutOfThePicture)
+{
+    // No colour set is open: the preview still shows the picture's colours.
+    DocumentRecord* document = picture(16, 16, 0);
+    ASSERT_NE(document, nullptr);
+    CGIFPreviewCtrl control;
+    control.SetDocument(document);
+    control.SetOptions(kGifColorSetBits, true, 5, false, false, true, 0x40000000);
+    ASSERT_NE(control.rendered(), nullptr);
+    for (uint32_t p : rendered_pixels(control.rendered()))
+        ASSERT_EQ(p & 0xF8F8F8, kOpaqueBlue & 0xF8F8F8);
+}
+
+TEST_F(GifOptionsScreen, ThePackSuiteHandsOverThePictureAndMakesPreviewControlsOfItsOwn)
+{
+    DocumentRecord* document = picture(20, 20, 0);
+    ASSERT_NE(document, nullptr);
+    // The plug-in's copy: one reference more, which each call gives back.
+    const std::vector<uint8_t> bad = pack_record(12, 0, 0, 0, 0, 0);
+    document->ref_count = 2;
+    EXPECT_EQ(pack_show_gif_preview(document, bad.data(), 12), kPackResultParameter);
+    ASSERT_EQ(document->ref_count, 1);
+    const std::vector<uint8_t> good = pack_record(2, 0, 1, 1, 0, 0);
+    document->ref_count = 2;
+    {
+        Script script({[] {}, [] { ok(); }});
+        EXPECT_EQ(pack_show_gif_preview(document, good.data(), 12), kPackResultOk);
+    }
+    ASSERT_EQ(document->ref_count, 1);
+
+    CGIFPreviewCtrl sentinel;
+    CGIFPreviewCtrl* control = &sentinel;
+    EXPECT_EQ(pack_new_gif_preview(document, nullptr, 3, &control), kPackResultParameter);
+    EXPECT_EQ(control, nullptr);
+    EXPECT_EQ(pack_new_gif_preview(document, nullptr, 3, nullptr), kPackResultParameter);
+    OktDialogRecord* dialog = OktGetNewDialog(kGifOptionsDialog, nullptr, kOktDialogInFront);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_EQ(pack_new_gif_preview(document, dialog, kGifItemPreview, &control), kPackResultOk);
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(control->Dialog(), dialog);
+    EXPECT_EQ(control->Item(), kGifItemPreview);
+    EXPECT_EQ(control->Document(), document);
+    EXPECT_NE(control, &gif_preview_control());
+    control->SetOptions(3, false, 5, false, false, true, 0x40000000);
+    EXPECT_NE(control->rendered(), nullptr);
+    delete control;
+    OktDisposeDialog(dialog);
+}
+
 } // namespace
 } // namespace gif_options_test
