@@ -13,6 +13,7 @@
 #include "platform/okt_dialog_mgr.h"
 #include "platform/okt_dialogs.h"
 #include "platform/okt_events.h"
+#include "platform/okt_pixmaps.h"
 #include "platform/okt_quickdraw.h"
 #include "platform/okt_resources.h"
 #include "platform/okt_windows.h"
@@ -171,11 +172,15 @@ bool GifOptionsDialog::open()
             OktHideDialogItem(dialog_, item);
         OktHideDialogItem(dialog_, kGifItemAnimationExtraA);
         OktHideDialogItem(dialog_, kGifItemAnimationExtraB);
-        // The still form ends above the animation items it hides.
+        // The still form ends above the animation items it hides, centred
+        // as the full form was.
         OktGetDialogItem(dialog_, kGifItemFirstAnimation, nullptr, nullptr, &box);
-        const OktRect content = dialog_->portRect;
-        OktSizeWindow(dialog_, int16_t(content.right - content.left),
-                      int16_t(box.top - kGifStillBottomMargin), false);
+        const int16_t width = int16_t(dialog_->portRect.right - dialog_->portRect.left);
+        const int16_t height = int16_t(box.top - kGifStillBottomMargin);
+        OktSizeWindow(dialog_, width, height, false);
+        const OktPoint where =
+            dialog_position_at(OktGetMainDevice()->gdRect, OktGetMBarHeight(), width, height, 50);
+        OktMoveWindow(dialog_, where.h, where.v, true);
     }
     if (preview_)
         OktHideDialogItem(dialog_, kGifItemNoPreview);
