@@ -403,23 +403,50 @@ bool GifOptionsDialog::run()
     }
 }
 
-GifDialogChoices choices_from(int16_t bits, bool use_color_set, bool dither, bool transparency, bool grey,
-                              bool interlace, bool ncsa, bool cern, bool client_side, uint32_t threshold)
+// The caller's variables the still items edit.
+struct GifStillRefs {
+    int16_t& bits;
+    bool& use_color_set;
+    bool& dither;
+    bool& transparency;
+    bool& grey;
+    bool& interlace;
+    bool& ncsa;
+    bool& cern;
+    bool& client_side;
+    uint32_t& threshold;
+};
+
+GifDialogChoices choices_from(const GifStillRefs& r)
 {
     GifDialogChoices c;
-    c.use_color_set = use_color_set || bits == kGifColorSetBits;
-    c.bits = c.use_color_set          ? kGifColorSetBits
-             : bits >= 1 && bits <= 8 ? bits
-                                      : GifExportOptions{}.color_bits;
-    c.dither = dither;
-    c.transparency = transparency;
-    c.grey = grey;
-    c.interlace = interlace;
-    c.ncsa = ncsa;
-    c.cern = cern;
-    c.client_side = client_side;
-    c.threshold = threshold;
+    c.use_color_set = r.use_color_set || r.bits == kGifColorSetBits;
+    c.bits = c.use_color_set              ? kGifColorSetBits
+             : r.bits >= 1 && r.bits <= 8 ? r.bits
+                                          : GifExportOptions{}.color_bits;
+    c.dither = r.dither;
+    c.transparency = r.transparency;
+    c.grey = r.grey;
+    c.interlace = r.interlace;
+    c.ncsa = r.ncsa;
+    c.cern = r.cern;
+    c.client_side = r.client_side;
+    c.threshold = r.threshold;
     return c;
+}
+
+void store_choices(const GifDialogChoices& c, const GifStillRefs& r)
+{
+    r.bits = c.bits;
+    r.use_color_set = c.use_color_set;
+    r.dither = c.dither;
+    r.transparency = c.transparency;
+    r.grey = c.grey;
+    r.interlace = c.interlace;
+    r.ncsa = c.ncsa;
+    r.cern = c.cern;
+    r.client_side = c.client_side;
+    r.threshold = c.threshold;
 }
 
 } // namespace
@@ -428,21 +455,13 @@ bool gif_export_dialog(DocumentRecord* picture, int16_t& color_bits, bool& use_c
                        bool& transparency, bool& grey_transparent, bool& interlace, bool& ncsa, bool& cern,
                        bool& client_side, uint32_t& threshold)
 {
-    GifDialogChoices c = choices_from(color_bits, use_color_set, dither, transparency, grey_transparent,
-                                      interlace, ncsa, cern, client_side, threshold);
+    const GifStillRefs refs{color_bits, use_color_set, dither, transparency, grey_transparent,
+                            interlace,  ncsa,          cern,   client_side,  threshold};
+    GifDialogChoices c = choices_from(refs);
     GifOptionsDialog dialog(picture, false, c);
     if (!dialog.run())
         return false;
-    color_bits = c.bits;
-    use_color_set = c.use_color_set;
-    dither = c.dither;
-    transparency = c.transparency;
-    grey_transparent = c.grey;
-    interlace = c.interlace;
-    ncsa = c.ncsa;
-    cern = c.cern;
-    client_side = c.client_side;
-    threshold = c.threshold;
+    store_choices(c, refs);
     return true;
 }
 
@@ -451,8 +470,9 @@ bool animated_gif_options_dialog(DocumentRecord* picture, int16_t& color_bits, b
                                  bool& ncsa, bool& cern, bool& client_side, uint32_t& threshold,
                                  int16_t& delay, uint8_t& disposal, bool& loop, int16_t& loop_count)
 {
-    GifDialogChoices c = choices_from(color_bits, use_color_set, dither, transparency, grey_transparent,
-                                      interlace, ncsa, cern, client_side, threshold);
+    const GifStillRefs refs{color_bits, use_color_set, dither, transparency, grey_transparent,
+                            interlace,  ncsa,          cern,   client_side,  threshold};
+    GifDialogChoices c = choices_from(refs);
     c.delay = delay;
     c.disposal = disposal <= 3 ? disposal : 0;
     c.loop = loop;
@@ -460,16 +480,7 @@ bool animated_gif_options_dialog(DocumentRecord* picture, int16_t& color_bits, b
     GifOptionsDialog dialog(picture, true, c);
     if (!dialog.run())
         return false;
-    color_bits = c.bits;
-    use_color_set = c.use_color_set;
-    dither = c.dither;
-    transparency = c.transparency;
-    grey_transparent = c.grey;
-    interlace = c.interlace;
-    ncsa = c.ncsa;
-    cern = c.cern;
-    client_side = c.client_side;
-    threshold = c.threshold;
+    store_choices(c, refs);
     delay = c.delay;
     disposal = c.disposal;
     loop = c.loop;
