@@ -86,16 +86,3 @@ bool targa_probe(int16_t, int16_t*, int16_t*) { return false; }
 // ---- end of BMP, PCX and Targa ----
 
 
-// ---- JPEG ----
-DocumentRecord* jpeg_read_document(int16_t, const OktFileSpec*, bool, bool)
-{
-    report_not_available("JPEG files");
-    return nullptr;
-}
-int16_t jpeg_write_document(DocumentRecord*, bool)
-{
-    report_not_available("JPEG files");
-    return 1;
-}
-bool jpeg_probe(int16_t, int16_t*, int16_t*) { return false; }
-// ---- end of JPEG ----
