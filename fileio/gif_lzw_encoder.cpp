@@ -178,7 +178,8 @@ bool gif_lzw_encode(const uint8_t* row, int32_t count, uint8_t* output, int32_t*
     // the caller) and then in the row itself.
     const uint8_t* start = row - e.length;
     const auto reset_when_full = [&](int32_t position) {
-        if ((e.next_free == kGifResetAtCode || e.pool_left < kGifResetPoolLow) && (position < count || !last_row)) {
+        if ((e.next_free == kGifResetAtCode || e.pool_left < kGifResetPoolLow) &&
+            (position < count || !last_row)) {
             if (e.prefix >= 0)
                 writer.put(uint32_t(e.prefix));
             writer.put(clear);
@@ -213,8 +214,8 @@ bool gif_lzw_encode(const uint8_t* row, int32_t count, uint8_t* output, int32_t*
         const int32_t bytes = pack_symbols(e.pool.get() + e.pool_free, start, e.symbol_bits, length);
         GifEncodeEntry& entry = e.entries[size_t(e.next_free)];
         const size_t bucket = hash % kGifHashBuckets;
-        entry = GifEncodeEntry{uint16_t(e.next_free), uint16_t(length), e.pool_free, hash, e.buckets[bucket],
-                               int16_t(e.prefix), symbol};
+        entry = GifEncodeEntry{uint16_t(e.next_free), uint16_t(length),  e.pool_free, hash,
+                               e.buckets[bucket],     int16_t(e.prefix), symbol};
         e.buckets[bucket] = int16_t(e.next_free);
         e.pool_free += bytes;
         ++e.next_free;

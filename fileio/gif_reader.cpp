@@ -37,7 +37,7 @@ struct GifDecoderState {
     int32_t next_free = 0;
     uint32_t held = 0; // bit accumulator, codes taken from the low end
     int32_t held_bits = 0;
-    int32_t previous = -1;         // the previous code, -1 after a reset
+    int32_t previous = -1;                 // the previous code, -1 after a reset
     std::vector<uint8_t> previous_symbols; // its string at the start of a call
 };
 
@@ -64,6 +64,12 @@ void gif_decoder_add(GifDecoderState& d, const uint8_t* symbols, int32_t length)
         d.pool_left -= bytes;
     }
     ++d.next_free;
+}
+
+// Codes widen once the next free code reaches the width's limit, checked
+// after every code (with a minimum code size of 1 already after the first).
+void gif_decoder_widen(GifDecoderState& d)
+{
     if (d.next_free >= (1 << d.width) && d.width < kGifMaxCodeWidth) {
         ++d.width;
         d.mask = (1u << d.width) - 1;
@@ -158,7 +164,8 @@ bool gif_read_color_table(BufferedFile& file, uint8_t size_bits, uint32_t* palet
     if (file.Read(rgb, entries * 3) != kBufferedReadOk)
         return false;
     for (int32_t i = 0; i < entries; ++i)
-        palette[i] = kGifEntryOpaque | uint32_t(rgb[3 * i]) << 16 | uint32_t(rgb[3 * i + 1]) << 8 | rgb[3 * i + 2];
+        palette[i] =
+            kGifEntryOpaque | uint32_t(rgb[3 * i]) << 16 | uint32_t(rgb[3 * i + 1]) << 8 | rgb[3 * i + 2];
     return true;
 }
 
@@ -497,7 +504,8 @@ bool gif_lzw_decode(const uint8_t** input, int32_t* input_count, uint8_t** outpu
     if (d.previous >= 0) {
         const GifDecodeEntry& entry = d.table[size_t(d.previous)];
         previous_length = entry.length;
-        unpack_symbols(d.previous_symbols.data(), d.pool.get() + entry.offset, d.symbol_bits, previous_length);
+        unpack_symbols(d.previous_symbols.data(), d.pool.get() + entry.offset, d.symbol_bits,
+                       previous_length);
         previous = d.previous_symbols.data();
     }
     bool ok = true;
@@ -573,6 +581,7 @@ bool gif_lzw_decode(const uint8_t** input, int32_t* input_count, uint8_t** outpu
         previous_length = length;
         out += length;
         room -= length;
+        gif_decoder_widen(d);
     }
     *input = in;
     *input_count = in_left;

@@ -52,7 +52,7 @@ TEST_P(PackSymbols, PacksMostSignificantFirstAndUnpacksBack)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PackSymbols, testing::ValuesIn(kPackCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& case_info) { return std::string(case_info.param.name); });
 
 TEST(PackSymbols, EveryWidthRoundTripsALongString)
 {
@@ -132,11 +132,12 @@ TEST_F(GifDecoder, DecodingStopsWhereTheRoomRunsLowAndGoesOnInTheNextCall)
 
 TEST_F(GifDecoder, AfterAClearTheNextCodeIsOutputDirectly)
 {
-    // min 2: clear 4, end 5. Codes: clear, 1, 1, 6 ("1 1"), clear, 3, end.
+    // min 2: clear 4, end 5. Codes: clear, 1, 1, 6 ("1 1"), which makes the
+    // next code 8 and the width 4; then clear, 3 and end at width 3 again.
     giftest::BitWriter w;
     for (uint32_t code : {4u, 1u, 1u, 6u})
         w.put(code, 3);
-    w.put(4, 3);
+    w.put(4, 4);
     w.put(3, 3);
     w.put(5, 3);
     std::vector<uint8_t> out;
@@ -171,30 +172,30 @@ TEST_P(GifDecoderBad, FailsWithThePoolLeft)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, GifDecoderBad, testing::ValuesIn(kBadStreams),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& case_info) { return std::string(case_info.param.name); });
 
 TEST_F(GifDecoder, AStringLongerThanTheRoomFailsBeforeItIsCopied)
 {
     // A uniform run: its strings grow by one symbol a code.
-    const std::vector<uint8_t> stream = giftest::lzw_encode(std::vector<uint8_t>(200000, 3), 2);
-    std::vector<uint8_t> out;
+    const std::vector<uint8_t> stream = giftest::lzw_encode(std::vector<uint8_t>(600000, 3), 2);
     bool end = false;
-    // Room 1500: the strings reach the room while more than 1000 bytes are free.
-    std::vector<uint8_t> guarded(1500 + 64, 0xEE);
+    // Room 1010: the strings outgrow it while more than 1000 bytes are free.
+    constexpr int32_t kRoom = 1010;
+    std::vector<uint8_t> guarded(kRoom + 64, 0xEE);
     std::vector<uint8_t> padded = stream;
     padded.insert(padded.end(), 4, 0);
     const uint8_t* in = padded.data();
     int32_t in_left = int32_t(padded.size());
     uint8_t* o = guarded.data();
-    int32_t room = 1500;
+    int32_t room = kRoom;
     bool ok = true;
-    // Drain the output each time the decoder stops, keeping the room at 1500.
+    // Drain the output each time the decoder stops, keeping the room.
     for (int calls = 0; ok && !end && calls < 10000; ++calls) {
         o = guarded.data();
-        room = 1500;
+        room = kRoom;
         ok = gif_lzw_decode(&in, &in_left, &o, &room, &end, 2, calls == 0);
         EXPECT_GE(room, 0);
-        EXPECT_EQ(guarded[1500], 0xEE) << "nothing written past the room";
+        EXPECT_EQ(guarded[kRoom], 0xEE) << "nothing written past the room";
     }
     EXPECT_FALSE(ok);
     EXPECT_GT(gif_decoder_pool_left(), 0);
@@ -373,10 +374,21 @@ const DamagedCase kDamaged[] = {
     {"height_0", kAlertGifNotGif, [](GifSpec& s) { s.height = 0; }, nullptr},
     {"cut_in_the_table", kAlertGifNotGif, nullptr, [](std::vector<uint8_t>& b) { b.resize(15); }},
     {"cut_in_the_data", kAlertGifNotGif, nullptr, [](std::vector<uint8_t>& b) { b.resize(b.size() - 4); }},
-    {"cut_in_an_extension", kAlertGifNotGif, [](GifSpec& s) { s.before_image = {0x21, 0xFE, 9, 'a'}; },
+    {"cut_in_an_extension", kAlertGifNotGif,
+     [](GifSpec& s) {
+         s.before_image = {0x21, 0xFE, 9, 'a'};
+     },
      [](std::vector<uint8_t>& b) { b.resize(13 + 6 + 4); }},
-    {"bad_code", kAlertGifBadData, [](GifSpec& s) { code_stream(s, {4, 7}); }, nullptr},
-    {"next_free_code_first", kAlertGifBadData, [](GifSpec& s) { code_stream(s, {4, 6}); }, nullptr},
+    {"bad_code", kAlertGifBadData,
+     [](GifSpec& s) {
+         code_stream(s, {4, 7});
+     },
+     nullptr},
+    {"next_free_code_first", kAlertGifBadData,
+     [](GifSpec& s) {
+         code_stream(s, {4, 6});
+     },
+     nullptr},
 };
 
 class GifReaderDamaged : public GifFileTest, public testing::WithParamInterface<DamagedCase> {};
@@ -396,15 +408,15 @@ TEST_P(GifReaderDamaged, IsRefusedWithItsAlert)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, GifReaderDamaged, testing::ValuesIn(kDamaged),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& case_info) { return std::string(case_info.param.name); });
 
 TEST_F(GifReader, ALongUniformImageOutgrowsTheIndexBuffer)
 {
     // Strings of one colour grow past the free room of the index buffer.
     GifSpec spec;
     spec.width = 1000;
-    spec.height = 1200;
-    spec.indices.assign(size_t(1000) * 1200, 1);
+    spec.height = 700;
+    spec.indices.assign(size_t(1000) * 700, 1);
     clear_alert_log();
     EXPECT_EQ(read_gif_bytes(build_gif(spec)), nullptr);
     EXPECT_EQ(last_alert(), kAlertGifBadData);
@@ -491,31 +503,34 @@ TEST_P(GifReaderPeer, OpensWithTheSamePixels)
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             const int k = (x / 4 + y / 3) % 20;
-            const uint32_t rgb = k == 0 ? 0x0000FFu : uint32_t(k * 12) << 16 | uint32_t(255 - k * 9) << 8 | 40;
+            const uint32_t rgb =
+                k == 0 ? 0x0000FFu : uint32_t(k * 12) << 16 | uint32_t(255 - k * 9) << 8 | 40;
             expected.push_back(rgb);
             ppm.push_back(uint8_t(rgb >> 16));
             ppm.push_back(uint8_t(rgb >> 8));
             ppm.push_back(uint8_t(rgb));
         }
     ASSERT_TRUE(write_file_bytes(path("in.ppm"), ppm));
-    ASSERT_TRUE(giftest::run("convert '" + path("in.ppm") + "' " + GetParam().options + " '" + path("peer.gif") +
-                             "'"));
+    ASSERT_TRUE(giftest::run("convert '" + path("in.ppm") + "' " + GetParam().options + " '" +
+                             path("peer.gif") + "'"));
     DocumentRecord* document = read_gif("peer.gif");
     ASSERT_NE(document, nullptr);
     ASSERT_EQ(document->width, width);
     ASSERT_EQ(document->height, height);
     const std::vector<uint32_t> pixels = pixels_of(document);
     for (size_t i = 0; i < pixels.size(); ++i) {
-        EXPECT_EQ(pixels[i] & 0xFFFFFF, expected[i]) << i;
-        if (GetParam().transparent)
-            EXPECT_EQ(pixels[i] >> 24, expected[i] == 0x0000FFu ? 0xFFu : 0u) << i;
-        else
-            EXPECT_EQ(pixels[i] >> 24, 0xFFu) << i;
+        const bool clear = GetParam().transparent && expected[i] == 0x0000FFu;
+        // The peer tool gives its transparent entry a colour of its own.
+        if (!clear) {
+            EXPECT_EQ(pixels[i] & 0xFFFFFF, expected[i]) << i;
+        }
+        const uint32_t mask = GetParam().transparent && !clear ? 0u : 0xFFu;
+        EXPECT_EQ(pixels[i] >> 24, mask) << i;
     }
     EXPECT_EQ(document->has_selection, GetParam().transparent ? 1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, GifReaderPeer, testing::ValuesIn(kPeerFiles),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& case_info) { return std::string(case_info.param.name); });
 
 } // namespace

@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -54,15 +53,15 @@ struct BitWriter {
 // string not yet known until the table is full, the end code last.
 // `zero_codes` codes of 0 may follow the end code at its width, and the last
 // partial byte may be dropped.
-inline std::vector<uint8_t> lzw_encode(const std::vector<uint8_t>& indices, int min_code_size, int zero_codes = 0,
-                                       bool keep_partial = true)
+inline std::vector<uint8_t> lzw_encode(const std::vector<uint8_t>& indices, int min_code_size,
+                                       int zero_codes = 0, bool keep_partial = true)
 {
     BitWriter out;
     const int clear = 1 << min_code_size;
     const int end = clear + 1;
     int width = min_code_size + 1;
     int next = clear + 2;
-    std::map<std::pair<int, int>, int> known;
+    std::vector<int16_t> known(size_t(4096) << 8, -1); // by prefix code and symbol
     out.put(uint32_t(clear), width);
     int prefix = -1;
     for (uint8_t symbol : indices) {
@@ -70,14 +69,14 @@ inline std::vector<uint8_t> lzw_encode(const std::vector<uint8_t>& indices, int 
             prefix = symbol;
             continue;
         }
-        const auto found = known.find({prefix, symbol});
-        if (found != known.end()) {
-            prefix = found->second;
+        int16_t& found = known[size_t(prefix) << 8 | symbol];
+        if (found >= 0) {
+            prefix = found;
             continue;
         }
         out.put(uint32_t(prefix), width);
         if (next < 4096) {
-            known[{prefix, symbol}] = next++;
+            found = int16_t(next++);
             if (next == (1 << width) + 1 && width < 12)
                 ++width;
         }
@@ -102,8 +101,8 @@ struct GifSpec {
     int transparent = -1;                             // a control extension with this index
     bool interlaced = false;
     int min_code_size = 2;
-    std::vector<uint8_t> indices; // width x height, in file order
-    std::vector<uint8_t> data;    // replaces the coded indices when not empty
+    std::vector<uint8_t> indices;      // width x height, in file order
+    std::vector<uint8_t> data;         // replaces the coded indices when not empty
     std::vector<uint8_t> before_image; // blocks put between the table and the image
 };
 

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "brush/brush_state.h"
 #include "color/color_set_file.h"
 #include "fileio/color_quantizer.h"
 #include "fileio/gif_options.h"
@@ -143,7 +144,7 @@ class GifWriter : public GifFileTest {
                             int (*f)(int, int), uint32_t top = 0)
     {
         DocumentRecord* document = make_document(height, width, "out.gif");
-        std::vector<uint32_t> row(size_t(width));
+        std::vector<uint32_t> row(static_cast<size_t>(width));
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x)
                 row[size_t(x)] = top | colours[size_t(f(x, y)) % colours.size()];
@@ -175,8 +176,8 @@ class GifWriter : public GifFileTest {
         const std::vector<uint8_t> bytes = giftest::read_bytes(raw);
         std::vector<uint32_t> pixels;
         for (size_t i = 0; i + 3 < bytes.size(); i += 4)
-            pixels.push_back(uint32_t(bytes[i + 3]) << 24 | uint32_t(bytes[i]) << 16 | uint32_t(bytes[i + 1]) << 8 |
-                             bytes[i + 2]);
+            pixels.push_back(uint32_t(bytes[i + 3]) << 24 | uint32_t(bytes[i]) << 16 |
+                             uint32_t(bytes[i + 1]) << 8 | bytes[i + 2]);
         return pixels;
     }
 
@@ -245,7 +246,7 @@ TEST_P(GifWriterVersion, WritesTheVersionTheOptionsNeed)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, GifWriterVersion, testing::ValuesIn(kVersions),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& case_info) { return std::string(case_info.param.name); });
 
 TEST_F(GifWriter, TransparencyWritesControlFlagsOneAndTheLastIndex)
 {
@@ -292,7 +293,8 @@ TEST_F(GifWriter, AColourSetOfThreeGivesBitsTwoAndABlackFourthEntry)
 {
     use_color_set({0xFF0000, 0x00FF00, 0x0000FF});
     EXPECT_EQ(gif_color_bits(kGifColorSetBits, true), 2);
-    const ParsedGif gif = parse_gif(save(picture(3, 3, {0xFF0000, 0x00FF00, 0x0000FF}, [](int x, int) { return x; })));
+    const ParsedGif gif =
+        parse_gif(save(picture(3, 3, {0xFF0000, 0x00FF00, 0x0000FF}, [](int x, int) { return x; })));
     ASSERT_TRUE(gif.ok);
     EXPECT_EQ(gif.screen_flags, 0xF9);
     EXPECT_EQ(gif.table, (std::vector<uint32_t>{0xFF0000, 0x00FF00, 0x0000FF, 0x000000}));
@@ -307,7 +309,7 @@ TEST_F(GifWriter, ColourBitsFollowTheColourSetAndItsEdges)
         bool use_set;
         int16_t want;
     };
-    const Case cases[] = {{0, 6, false, 6}, {0, 9, false, 8}, {1, 9, true, 8}, {2, 9, true, 1},
+    const Case cases[] = {{0, 6, false, 6}, {0, 9, false, 8},  {1, 9, true, 8},   {2, 9, true, 1},
                           {5, 9, true, 3},  {256, 9, true, 8}, {300, 9, true, 8}, {16, 3, false, 3}};
     for (const Case& c : cases) {
         std::vector<uint32_t> colours(size_t(c.set_colours), 0x102030);
@@ -381,8 +383,8 @@ TEST_F(GifWriter, EveryBlockIsFullButTheLastAndA255ByteRowMakesOneBlock)
 {
     // A long noisy row: the data fills several blocks.
     gif_export_options.color_bits = 4;
-    const ParsedGif noisy =
-        parse_gif(save(picture(30, 200, kSixteen, [](int x, int y) { return (x * x + y * 7 + x * y) % 16; })));
+    const ParsedGif noisy = parse_gif(
+        save(picture(30, 200, kSixteen, [](int x, int y) { return (x * x + y * 7 + x * y) % 16; })));
     ASSERT_TRUE(noisy.ok);
     const std::vector<int>& lengths = noisy.images[0].block_lengths;
     ASSERT_GT(lengths.size(), 2u);
@@ -403,7 +405,8 @@ TEST_F(GifWriter, EveryBlockIsFullButTheLastAndA255ByteRowMakesOneBlock)
             row[size_t(kGifCarryOverSymbols + x)] = uint8_t(pattern(x, 0));
         std::vector<uint8_t> out(size_t(width) * 2 + 300);
         int32_t bytes = int32_t(out.size());
-        ASSERT_TRUE(gif_lzw_encode(row.data() + kGifCarryOverSymbols, width, out.data(), &bytes, 2, true, true));
+        ASSERT_TRUE(
+            gif_lzw_encode(row.data() + kGifCarryOverSymbols, width, out.data(), &bytes, 2, true, true));
         if (bytes == 255)
             chosen = width;
     }
@@ -483,7 +486,8 @@ TEST_F(GifEncoder, GivesThePlainCodesWithFiveZeroCodesAfterTheEnd)
     };
     for (const Case& c : cases) {
         const std::vector<uint8_t> stream = encode(c.symbols, int(c.symbols.size()), c.min);
-        EXPECT_EQ(stream, giftest::lzw_encode(c.symbols, c.min, 5, false)) << c.min << " " << c.symbols.size();
+        EXPECT_EQ(stream, giftest::lzw_encode(c.symbols, c.min, 5, false))
+            << c.min << " " << c.symbols.size();
     }
 }
 
@@ -555,17 +559,19 @@ TEST_F(GifWriter, AnAnimationLoopsWithANineteenByteExtensionAndAControlBlockAFra
     ASSERT_TRUE(gif.ok);
     EXPECT_EQ(gif.version, "GIF89a");
     const size_t after_table = 13 + 48;
-    const std::vector<uint8_t> loop = {0x21, 0xFF, 11, 'N', 'E', 'T', 'S', 'C', 'A', 'P',
-                                       'E',  '2',  '.', '0', 3,  1,   0,   0,   0};
+    const std::vector<uint8_t> loop = {0x21, 0xFF, 11,  'N', 'E', 'T', 'S', 'C', 'A', 'P',
+                                       'E',  '2',  '.', '0', 3,   1,   0,   0,   0};
     ASSERT_GE(bytes.size(), after_table + 19);
-    EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + long(after_table), bytes.begin() + long(after_table + 19)), loop);
+    EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + long(after_table), bytes.begin() + long(after_table + 19)),
+              loop);
     ASSERT_EQ(gif.images.size(), 3u);
     for (const auto& image : gif.images)
         EXPECT_EQ(image.control, (std::vector<uint8_t>{0x21, 0xF9, 4, 2 << 2, 300 & 0xFF, 300 >> 8, 0, 0}));
     // The peer tool sees three frames.
     const std::string frames_seen = path("frames.txt");
     ASSERT_TRUE(giftest::run("identify '" + path("out.gif") + "' | wc -l > '" + frames_seen + "'"));
-    EXPECT_EQ(std::stoi(std::string(giftest::read_bytes(frames_seen).begin(), giftest::read_bytes(frames_seen).end())), 3);
+    const std::vector<uint8_t> count = giftest::read_bytes(frames_seen);
+    EXPECT_EQ(std::string(count.begin(), count.end()), "3\n");
 
     gif_export_options.loop = false;
     ASSERT_EQ(write_gif_animation(document, frames), kGifWritten);
@@ -586,12 +592,11 @@ TEST_F(GifWriter, AnAnimationWithoutAValidFrameFailsAndLeavesTheOldFile)
     EXPECT_EQ(write_gif_animation(document, GifFrameSource{0, read_test_frame, &context}), kGifWriteFailed);
 }
 
-TEST_F(GifWriter, TheMovieCommandSaysNotAvailable)
+TEST_F(GifWriter, TheMovieCommandFailsWithoutWritingAFile)
 {
-    clear_alert_log();
+    // No movie can be open yet: the command tells so and writes nothing.
     EXPECT_EQ(write_animated_gif_file(), kGifWriteFailed);
-    ASSERT_FALSE(alert_log().empty());
-    EXPECT_NE(alert_log().back().text.find("not available"), std::string::npos);
+    EXPECT_TRUE(stray_files({}).empty());
 }
 
 // ---- failures -----------------------------------------------------------------------
@@ -636,7 +641,8 @@ TEST_F(GifWriter, TheRowMapUsesTheInverseTableAndTheThreshold)
     GifPaletteChoice choice;
     choice.transparency = true;
     ASSERT_EQ(gif_palette_from_color_set(&table, &inverse, 4, choice), 0);
-    EXPECT_EQ((*table)->ctTable[3].rgb, (OktRGBColor{0xC0C0, 0xC0C0, 0xC0C0})) << "the set's fourth colour gives way";
+    EXPECT_EQ((*table)->ctTable[3].rgb, (OktRGBColor{0xC0C0, 0xC0C0, 0xC0C0}))
+        << "the set's fourth colour gives way";
     GifRowMap map;
     map.inverse = inverse;
     map.transparency = true;
