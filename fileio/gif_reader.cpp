@@ -98,6 +98,13 @@ uint32_t gif_take_code(GifDecoderState& d, const uint8_t*& in, int32_t& in_left)
     return code;
 }
 
+// A code whose string does not fit the room left waits for the next call.
+void gif_put_back_code(GifDecoderState& d, uint32_t code)
+{
+    d.held = (d.held << d.width) | code;
+    d.held_bits += d.width;
+}
+
 // ---- reading the file ------------------------------------------------------------
 
 constexpr int32_t kGifRoomNeeded = 200000;
@@ -334,10 +341,14 @@ int16_t gif_read_pixels(BufferedFile& file, const GifImageHeader& header, Docume
             std::memmove(input->bytes, in, size_t(in_left));
             input->held = in_left;
             held += produced;
-            // The data is used up without an end code: the rest of the
-            // image has no pixels in the file.
-            if (produced == 0 && used == 0 && input->data_end)
-                break;
+            if (produced == 0 && used == 0) {
+                // The data is used up without an end code: the rest of the
+                // image has no pixels in the file.
+                if (in_left <= 3)
+                    break;
+                // A string longer than the whole free index buffer.
+                return kAlertGifBadData;
+            }
         }
         // Pixels the file does not give are index 0.
         if (held < width) {
@@ -545,7 +556,7 @@ bool gif_lzw_decode(const uint8_t** input, int32_t* input_count, uint8_t** outpu
                 break;
             }
             if (length > room) {
-                ok = false;
+                gif_put_back_code(d, code);
                 break;
             }
             unpack_symbols(out, d.pool.get() + entry.offset, d.symbol_bits, length);
@@ -564,7 +575,7 @@ bool gif_lzw_decode(const uint8_t** input, int32_t* input_count, uint8_t** outpu
             }
             length = previous_length + 1;
             if (length > room) {
-                ok = false;
+                gif_put_back_code(d, code);
                 break;
             }
             if (adding && d.pool_left < length) {

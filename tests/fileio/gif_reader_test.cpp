@@ -2,6 +2,7 @@
 // file, the probe, and files made by the peer tool.
 #include "fileio/gif_reader.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -174,31 +175,38 @@ TEST_P(GifDecoderBad, FailsWithThePoolLeft)
 INSTANTIATE_TEST_SUITE_P(Cases, GifDecoderBad, testing::ValuesIn(kBadStreams),
                          [](const auto& case_info) { return std::string(case_info.param.name); });
 
-TEST_F(GifDecoder, AStringLongerThanTheRoomFailsBeforeItIsCopied)
+TEST_F(GifDecoder, AStringLongerThanTheRoomWaitsForTheNextCall)
 {
-    // A uniform run: its strings grow by one symbol a code.
-    const std::vector<uint8_t> stream = giftest::lzw_encode(std::vector<uint8_t>(600000, 3), 2);
-    bool end = false;
-    // Room 1010: the strings outgrow it while more than 1000 bytes are free.
-    constexpr int32_t kRoom = 1010;
-    std::vector<uint8_t> guarded(kRoom + 64, 0xEE);
-    std::vector<uint8_t> padded = stream;
+    // A uniform run: its strings grow by one symbol a code, to about 1090.
+    const std::vector<uint8_t> indices(600000, 3);
+    std::vector<uint8_t> padded = giftest::lzw_encode(indices, 2);
     padded.insert(padded.end(), 4, 0);
+    // A string of 1040 to 1079 symbols leaves more than 1000 bytes of this
+    // room and too few for the next string.
+    constexpr int32_t kRoom = 2080;
+    std::vector<uint8_t> guarded(kRoom + 64, 0xEE);
     const uint8_t* in = padded.data();
     int32_t in_left = int32_t(padded.size());
-    uint8_t* o = guarded.data();
-    int32_t room = kRoom;
-    bool ok = true;
-    // Drain the output each time the decoder stops, keeping the room.
-    for (int calls = 0; ok && !end && calls < 10000; ++calls) {
-        o = guarded.data();
-        room = kRoom;
-        ok = gif_lzw_decode(&in, &in_left, &o, &room, &end, 2, calls == 0);
-        EXPECT_GE(room, 0);
-        EXPECT_EQ(guarded[kRoom], 0xEE) << "nothing written past the room";
+    bool end = false;
+    size_t decoded = 0;
+    bool all_threes = true;
+    int stopped_short = 0;
+    for (int calls = 0; !end && calls < 100000; ++calls) {
+        uint8_t* o = guarded.data();
+        int32_t room = kRoom;
+        ASSERT_TRUE(gif_lzw_decode(&in, &in_left, &o, &room, &end, 2, calls == 0));
+        ASSERT_GE(room, 0);
+        ASSERT_EQ(guarded[kRoom], 0xEE) << "nothing written past the room";
+        if (room > 1000 && !end)
+            ++stopped_short; // the next string did not fit
+        for (const uint8_t* p = guarded.data(); p < o; ++p)
+            all_threes = all_threes && *p == 3;
+        decoded += size_t(o - guarded.data());
     }
-    EXPECT_FALSE(ok);
-    EXPECT_GT(gif_decoder_pool_left(), 0);
+    EXPECT_TRUE(end);
+    EXPECT_GT(stopped_short, 0);
+    EXPECT_EQ(decoded, indices.size());
+    EXPECT_TRUE(all_threes);
 }
 
 TEST_F(GifDecoder, TailSharingKeepsAUniformImageInAFewBytesAnEntry)
@@ -410,16 +418,20 @@ TEST_P(GifReaderDamaged, IsRefusedWithItsAlert)
 INSTANTIATE_TEST_SUITE_P(Cases, GifReaderDamaged, testing::ValuesIn(kDamaged),
                          [](const auto& case_info) { return std::string(case_info.param.name); });
 
-TEST_F(GifReader, ALongUniformImageOutgrowsTheIndexBuffer)
+TEST_F(GifReader, ALongUniformImageReadsWhole)
 {
-    // Strings of one colour grow past the free room of the index buffer.
+    // Its strings grow past the room the index buffer has left; each waits
+    // for the next row.
     GifSpec spec;
     spec.width = 1000;
     spec.height = 700;
+    spec.colors = {0x000000, 0x3366CC};
     spec.indices.assign(size_t(1000) * 700, 1);
     clear_alert_log();
-    EXPECT_EQ(read_gif_bytes(build_gif(spec)), nullptr);
-    EXPECT_EQ(last_alert(), kAlertGifBadData);
+    DocumentRecord* document = read_gif_bytes(build_gif(spec));
+    ASSERT_NE(document, nullptr) << last_alert();
+    const std::vector<uint32_t> pixels = pixels_of(document);
+    EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0xFF3366CCu), long(pixels.size()));
 }
 
 TEST_F(GifReader, RevertReadsIntoTheFrontPictureAndKeepsItOnAFailure)
@@ -483,6 +495,15 @@ struct PeerCase {
     const char* options; // of the peer tool's conversion
     bool transparent;
 };
+
+TEST_F(GifReader, AFlatPictureOfThePeerToolOpens)
+{
+    ASSERT_TRUE(giftest::run("convert -size 600x400 'xc:rgb(10,200,30)' '" + path("flat.gif") + "'"));
+    DocumentRecord* document = read_gif("flat.gif");
+    ASSERT_NE(document, nullptr) << last_alert();
+    const std::vector<uint32_t> pixels = pixels_of(document);
+    EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0xFF0AC81Eu), long(pixels.size()));
+}
 
 const PeerCase kPeerFiles[] = {
     {"plain", "", false},

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -416,6 +417,26 @@ TEST_F(GifWriter, EveryBlockIsFullButTheLastAndA255ByteRowMakesOneBlock)
     const ParsedGif exact = parse_gif(save(picture(1, int16_t(chosen), {0x000000, 0xFFFFFF}, pattern)));
     ASSERT_TRUE(exact.ok);
     EXPECT_EQ(exact.images[0].block_lengths, (std::vector<int>{255}));
+}
+
+TEST_F(GifWriter, AFlatPictureCarriesLongStringsFromRowToRow)
+{
+    // One colour: the strings grow past the width and are carried over
+    // before each row.
+    gif_export_options.color_bits = 8;
+    DocumentRecord* document = picture(1000, 300, {0x2040F0}, [](int, int) { return 0; });
+    save(document);
+    DocumentRecord* back = read_gif("out.gif");
+    ASSERT_NE(back, nullptr) << last_alert();
+    const std::vector<uint32_t> pixels = pixels_of(back);
+    ASSERT_EQ(pixels.size(), size_t(300000));
+    const uint32_t first = pixels[0];
+    EXPECT_EQ(std::count(pixels.begin(), pixels.end(), first), long(pixels.size()));
+    const std::vector<uint32_t> peer = peer_rgba("out.gif");
+    ASSERT_EQ(peer.size(), pixels.size());
+    EXPECT_EQ(std::count(peer.begin(), peer.end(), first), long(peer.size()));
+    for (int shift : {0, 8, 16})
+        EXPECT_LE(std::abs(int((first >> shift) & 0xFF) - int((0x2040F0u >> shift) & 0xFF)), 7);
 }
 
 // ---- the encoder --------------------------------------------------------------------
