@@ -1,11 +1,13 @@
 // The GIF writer's LZW encoder: strings found through 1029 hash chains, kept
 // packed at the minimum code size in a pool of 512,000 bytes.
+#include "fileio/gif_writer.h"
+
+#include <cstdint>
 #include <memory>
 #include <new>
 
 #include "fileio/gif_reader.h"
 #include "fileio/gif_symbols.h"
-#include "fileio/gif_writer.h"
 
 namespace {
 
@@ -93,10 +95,19 @@ void gif_encoder_restart(GifEncoderState& e, int16_t min_code_size)
     e.prefix = -1;
 }
 
+// The bucket of the string that extends the entry `prefix` by `symbol`. The
+// rolling hash alone would put every string of one repeated index 0 into one
+// bucket (it stays 0), so the chains are keyed by the prefix and the symbol.
+size_t gif_bucket_of(int32_t prefix, uint8_t symbol)
+{
+    const uint32_t mixed = (uint32_t(prefix) << 8 | symbol) * 0x9E3779B1u;
+    return size_t((uint64_t(mixed) * uint64_t(kGifHashBuckets)) >> 32);
+}
+
 // The entry that extends the current string by `symbol`, or -1.
 int32_t gif_find_extension(const GifEncoderState& e, uint32_t hash, int32_t length, uint8_t symbol)
 {
-    for (int32_t i = e.buckets[hash % kGifHashBuckets]; i >= 0; i = e.entries[size_t(i)].next) {
+    for (int32_t i = e.buckets[gif_bucket_of(e.prefix, symbol)]; i >= 0; i = e.entries[size_t(i)].next) {
         const GifEncodeEntry& entry = e.entries[size_t(i)];
         if (entry.hash == hash && entry.length == length && entry.prefix == e.prefix && entry.last == symbol)
             return entry.code;
@@ -178,7 +189,8 @@ bool gif_lzw_encode(const uint8_t* row, int32_t count, uint8_t* output, int32_t*
     // the caller) and then in the row itself.
     const uint8_t* start = row - e.length;
     const auto reset_when_full = [&](int32_t position) {
-        if ((e.next_free == kGifResetAtCode || e.pool_left < kGifResetPoolLow) && (position < count || !last_row)) {
+        if ((e.next_free == kGifResetAtCode || e.pool_left < kGifResetPoolLow) &&
+            (position < count || !last_row)) {
             if (e.prefix >= 0)
                 writer.put(uint32_t(e.prefix));
             writer.put(clear);
@@ -212,9 +224,9 @@ bool gif_lzw_encode(const uint8_t* row, int32_t count, uint8_t* output, int32_t*
         e.pool_left -= length;
         const int32_t bytes = pack_symbols(e.pool.get() + e.pool_free, start, e.symbol_bits, length);
         GifEncodeEntry& entry = e.entries[size_t(e.next_free)];
-        const size_t bucket = hash % kGifHashBuckets;
-        entry = GifEncodeEntry{uint16_t(e.next_free), uint16_t(length), e.pool_free, hash, e.buckets[bucket],
-                               int16_t(e.prefix), symbol};
+        const size_t bucket = gif_bucket_of(e.prefix, symbol);
+        entry = GifEncodeEntry{uint16_t(e.next_free), uint16_t(length),  e.pool_free, hash,
+                               e.buckets[bucket],     int16_t(e.prefix), symbol};
         e.buckets[bucket] = int16_t(e.next_free);
         e.pool_free += bytes;
         ++e.next_free;

@@ -37,7 +37,7 @@ struct GifDecoderState {
     int32_t next_free = 0;
     uint32_t held = 0; // bit accumulator, codes taken from the low end
     int32_t held_bits = 0;
-    int32_t previous = -1;         // the previous code, -1 after a reset
+    int32_t previous = -1;                 // the previous code, -1 after a reset
     std::vector<uint8_t> previous_symbols; // its string at the start of a call
 };
 
@@ -64,6 +64,12 @@ void gif_decoder_add(GifDecoderState& d, const uint8_t* symbols, int32_t length)
         d.pool_left -= bytes;
     }
     ++d.next_free;
+}
+
+// Codes widen once the next free code reaches the width's limit, checked
+// after every code (with a minimum code size of 1 already after the first).
+void gif_decoder_widen(GifDecoderState& d)
+{
     if (d.next_free >= (1 << d.width) && d.width < kGifMaxCodeWidth) {
         ++d.width;
         d.mask = (1u << d.width) - 1;
@@ -90,6 +96,13 @@ uint32_t gif_take_code(GifDecoderState& d, const uint8_t*& in, int32_t& in_left)
     d.held >>= d.width;
     d.held_bits -= d.width;
     return code;
+}
+
+// A code whose string does not fit the room left waits for the next call.
+void gif_put_back_code(GifDecoderState& d, uint32_t code)
+{
+    d.held = (d.held << d.width) | code;
+    d.held_bits += d.width;
 }
 
 // ---- reading the file ------------------------------------------------------------
@@ -158,7 +171,8 @@ bool gif_read_color_table(BufferedFile& file, uint8_t size_bits, uint32_t* palet
     if (file.Read(rgb, entries * 3) != kBufferedReadOk)
         return false;
     for (int32_t i = 0; i < entries; ++i)
-        palette[i] = kGifEntryOpaque | uint32_t(rgb[3 * i]) << 16 | uint32_t(rgb[3 * i + 1]) << 8 | rgb[3 * i + 2];
+        palette[i] =
+            kGifEntryOpaque | uint32_t(rgb[3 * i]) << 16 | uint32_t(rgb[3 * i + 1]) << 8 | rgb[3 * i + 2];
     return true;
 }
 
@@ -327,10 +341,14 @@ int16_t gif_read_pixels(BufferedFile& file, const GifImageHeader& header, Docume
             std::memmove(input->bytes, in, size_t(in_left));
             input->held = in_left;
             held += produced;
-            // The data is used up without an end code: the rest of the
-            // image has no pixels in the file.
-            if (produced == 0 && used == 0 && input->data_end)
-                break;
+            if (produced == 0 && used == 0) {
+                // The data is used up without an end code: the rest of the
+                // image has no pixels in the file.
+                if (in_left <= 3)
+                    break;
+                // A string longer than the whole free index buffer.
+                return kAlertGifBadData;
+            }
         }
         // Pixels the file does not give are index 0.
         if (held < width) {
@@ -497,7 +515,8 @@ bool gif_lzw_decode(const uint8_t** input, int32_t* input_count, uint8_t** outpu
     if (d.previous >= 0) {
         const GifDecodeEntry& entry = d.table[size_t(d.previous)];
         previous_length = entry.length;
-        unpack_symbols(d.previous_symbols.data(), d.pool.get() + entry.offset, d.symbol_bits, previous_length);
+        unpack_symbols(d.previous_symbols.data(), d.pool.get() + entry.offset, d.symbol_bits,
+                       previous_length);
         previous = d.previous_symbols.data();
     }
     bool ok = true;
@@ -537,7 +556,7 @@ bool gif_lzw_decode(const uint8_t** input, int32_t* input_count, uint8_t** outpu
                 break;
             }
             if (length > room) {
-                ok = false;
+                gif_put_back_code(d, code);
                 break;
             }
             unpack_symbols(out, d.pool.get() + entry.offset, d.symbol_bits, length);
@@ -556,7 +575,7 @@ bool gif_lzw_decode(const uint8_t** input, int32_t* input_count, uint8_t** outpu
             }
             length = previous_length + 1;
             if (length > room) {
-                ok = false;
+                gif_put_back_code(d, code);
                 break;
             }
             if (adding && d.pool_left < length) {
@@ -573,6 +592,7 @@ bool gif_lzw_decode(const uint8_t** input, int32_t* input_count, uint8_t** outpu
         previous_length = length;
         out += length;
         room -= length;
+        gif_decoder_widen(d);
     }
     *input = in;
     *input_count = in_left;

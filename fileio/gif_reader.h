@@ -40,10 +40,12 @@ void gif_decoder_reset(int16_t min_code_size);
 // bytes of room) while more than 3 input bytes and more than 1000 bytes of
 // room remain; advances both positions and lowers both counts by what was
 // used and produced. Sets *end_seen when the end code arrives. `first_call`
-// resets the decoder for a new image (min_code_size 1 to 8). False on a bad
-// code, a code equal to the next free code with no previous string, a string
-// longer than the room left or than 10,000 symbols, or a full pool
-// (gif_decoder_pool_left tells which).
+// resets the decoder for a new image (min_code_size 1 to 8). A code whose
+// string is longer than the room left is not taken: the call ends there and
+// the next call, with more room, goes on from it. False on a bad code, a
+// code equal to the next free code with no previous string, a previous
+// string longer than 10,000 symbols, or a full pool (gif_decoder_pool_left
+// tells which).
 [[nodiscard]] bool gif_lzw_decode(const uint8_t** input, int32_t* input_count, uint8_t** output,
                                   int32_t* output_room, bool* end_seen, int16_t min_code_size,
                                   bool first_call);

@@ -177,8 +177,8 @@ void gif_put_sub_block(BufferedFile* out, const uint8_t* bytes, int32_t n)
 int16_t gif_encode_row(GifSaveRun& run, bool first, bool last)
 {
     int32_t bytes = run.held_size - run.kept;
-    if (!gif_lzw_encode(run.row_start(), run.width, run.held.get() + run.kept, &bytes, run.min_code_size, first,
-                        last))
+    if (!gif_lzw_encode(run.row_start(), run.width, run.held.get() + run.kept, &bytes, run.min_code_size,
+                        first, last))
         return gif_encoder_pool_left() > 0 ? kAlertGifStringTooLong : kAlertGifEncoderPoolFull;
     const int32_t carried = gif_encoder_string_length();
     std::memmove(run.row_start() - carried, run.row_start() + run.width - carried, size_t(carried));
@@ -224,7 +224,8 @@ int16_t gif_write_rows(GifSaveRun& run, bool interlace, bool dither)
             alert = gif_encode_row(run, encoded == 0, encoded + 1 == run.height);
             ++encoded;
             ++run.rows_done;
-            const int64_t fraction = kGifPaletteProgressEnd + (run.rows_done * 65536 / run.rows_total) * 3 / 4;
+            const int64_t fraction =
+                kGifPaletteProgressEnd + (run.rows_done * 65536 / run.rows_total) * 3 / 4;
             (void)progress_update(uint16_t(std::min<int64_t>(fraction, 0xFFFF)), 0);
         }
         if (dither)
@@ -242,7 +243,8 @@ int16_t gif_write_rows(GifSaveRun& run, bool interlace, bool dither)
 
 // Median cut over every composited row of every frame.
 int16_t gif_palette_from_frames(DocumentRecord* picture, const GifFrameSource& frames, int16_t count,
-                                const GifPaletteChoice& choice, OktColorTableHandle* table, OktHandle* inverse)
+                                const GifPaletteChoice& choice, OktColorTableHandle* table,
+                                OktHandle* inverse)
 {
     GifPaletteTables tables;
     std::unique_ptr<uint32_t[]> row(new (std::nothrow) uint32_t[size_t(picture->width) + 16]);
@@ -259,7 +261,8 @@ int16_t gif_palette_from_frames(DocumentRecord* picture, const GifFrameSource& f
         }
         composite_end();
     }
-    const bool built = build_color_table(tables.table, 0, gif_cut_count(count, choice), choice.histogram_bits);
+    const bool built =
+        build_color_table(tables.table, 0, gif_cut_count(count, choice), choice.histogram_bits);
     histogram_free();
     if (!built)
         return -1;
@@ -283,11 +286,10 @@ bool gif_open_run(GifSaveRun& run, int16_t palette_alert, const GifExportOptions
     choice.transparent_color = gif_transparent_color(options.grey_transparent);
     const bool shared = frames == nullptr && gif_gathering_shared_palette && options.shared_palette;
     const bool from_frames = frames != nullptr && !(options.use_color_set && color_set().count >= 2);
-    const int16_t built =
-        from_frames
-            ? gif_palette_from_frames(run.document, *frames, run.count, choice, &run.table, &run.inverse)
-            : gif_build_palette(run.document, run.bits, options.use_color_set, shared, choice, &run.table,
-                                &run.inverse);
+    const int16_t built = from_frames ? gif_palette_from_frames(run.document, *frames, run.count, choice,
+                                                                &run.table, &run.inverse)
+                                      : gif_build_palette(run.document, run.bits, options.use_color_set,
+                                                          shared, choice, &run.table, &run.inverse);
     if (built != 0) {
         alert_message(palette_alert);
         return false;
@@ -368,10 +370,13 @@ uint32_t gif_transparent_color(bool grey)
 int16_t gif_color_bits(int16_t bits, bool use_color_set)
 {
     if (use_color_set || bits == kGifColorSetBits) {
-        const int16_t from_set = use_color_set ? gif_bits_for_color_count(color_set().count) : int16_t(0);
-        if (from_set > 0)
-            return from_set;
-        return 8;
+        const int32_t colors = use_color_set ? color_set().count : 0;
+        if (colors < 2)
+            return 8; // median cut of the picture
+        int16_t from_set = 1;
+        while ((int32_t(1) << from_set) < colors && from_set < 8)
+            ++from_set;
+        return from_set;
     }
     return std::clamp<int16_t>(bits, 1, 8);
 }
@@ -379,7 +384,8 @@ int16_t gif_color_bits(int16_t bits, bool use_color_set)
 int16_t gif_palette_from_picture(DocumentRecord* picture, OktColorTableHandle* table, OktHandle* inverse,
                                  int16_t count, const GifPaletteChoice& choice)
 {
-    if (picture == nullptr || !gif_palette_count_ok(count, choice) || picture->width <= 0 || picture->height <= 0)
+    if (picture == nullptr || !gif_palette_count_ok(count, choice) || picture->width <= 0 ||
+        picture->height <= 0)
         return -1;
     GifPaletteTables tables;
     std::unique_ptr<uint32_t[]> row(new (std::nothrow) uint32_t[size_t(picture->width) + 16]);
@@ -392,7 +398,8 @@ int16_t gif_palette_from_picture(DocumentRecord* picture, OktColorTableHandle* t
         (void)progress_update(uint16_t(int32_t(y) * kGifPaletteProgressEnd / picture->height), 0);
     }
     composite_end();
-    const bool built = build_color_table(tables.table, 0, gif_cut_count(count, choice), choice.histogram_bits);
+    const bool built =
+        build_color_table(tables.table, 0, gif_cut_count(count, choice), choice.histogram_bits);
     histogram_free();
     if (!built)
         return -1;
@@ -465,8 +472,8 @@ void gif_map_row(const GifRowMap& map, const uint32_t* pixels, uint8_t* indices,
             indices[x] = map.transparent_index;
 }
 
-int16_t write_gif_header(BufferedFile* out, OktColorTableHandle table, int16_t count, int16_t width, int16_t height,
-                         bool transparency, bool interlace, bool animation)
+int16_t write_gif_header(BufferedFile* out, OktColorTableHandle table, int16_t count, int16_t width,
+                         int16_t height, bool transparency, bool interlace, bool animation)
 {
     int16_t bits = 1;
     while ((1 << bits) < count && bits < 8)
@@ -529,8 +536,25 @@ int16_t write_gif_image_descriptor(BufferedFile* out, int16_t width, int16_t hei
 
 int16_t write_gif_loop_extension(BufferedFile* out, int16_t loop_count)
 {
-    const uint8_t block[19] = {0x21, 0xFF, 11,  'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0', 3, 1,
-                               uint8_t(loop_count), uint8_t(uint16_t(loop_count) >> 8), 0};
+    const uint8_t block[19] = {0x21,
+                               0xFF,
+                               11,
+                               'N',
+                               'E',
+                               'T',
+                               'S',
+                               'C',
+                               'A',
+                               'P',
+                               'E',
+                               '2',
+                               '.',
+                               '0',
+                               3,
+                               1,
+                               uint8_t(loop_count),
+                               uint8_t(uint16_t(loop_count) >> 8),
+                               0};
     out->Write(block, 19);
     return 0;
 }
