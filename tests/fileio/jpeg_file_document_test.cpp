@@ -11,14 +11,13 @@
 #include <string>
 #include <vector>
 
-#include <jpeglib.h>
-
 #include <gtest/gtest.h>
 
 #include "fileio/image_formats.h"
 #include "fileio/jpeg_file.h"
 #include "layers/row_compositor.h"
 #include "tests/fileio/document_file_fixture.h"
+#include "tests/fileio/jpeg_test_support.h"
 
 namespace jpeg_file_document_test {
 
@@ -86,37 +85,7 @@ std::vector<uint32_t> test_picture(int width, int height)
     return pixels;
 }
 
-// A file made by the coding library with the density and colour space given.
-std::string library_file(int width, int height, int components, J_COLOR_SPACE space, uint8_t unit,
-                         uint16_t density)
-{
-    jpeg_compress_struct info{};
-    jpeg_error_mgr error{};
-    info.err = jpeg_std_error(&error);
-    jpeg_create_compress(&info);
-    unsigned char* bytes = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &bytes, &size);
-    info.image_width = JDIMENSION(width);
-    info.image_height = JDIMENSION(height);
-    info.input_components = components;
-    info.in_color_space = space;
-    jpeg_set_defaults(&info);
-    info.density_unit = unit;
-    info.X_density = density;
-    info.Y_density = density;
-    jpeg_start_compress(&info, TRUE);
-    std::vector<uint8_t> row(size_t(width * components), 100);
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW p = row.data();
-        jpeg_write_scanlines(&info, &p, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    std::string file(reinterpret_cast<const char*>(bytes), size);
-    std::free(bytes);
-    return file;
-}
+using jpeg_test::library_file_with_density;
 
 class JpegDocuments : public DocumentFileTest {
   protected:
@@ -288,7 +257,7 @@ TEST_F(JpegDocuments, TheResolutionComesFromTheDensityUnit)
     };
     for (const Case c :
          {Case{2, 118, 299.72f}, Case{1, 300, 300.0f}, Case{2, 100, 254.0f}, Case{0, 1, 72.0f}}) {
-        put("u.jpg", library_file(8, 8, 3, JCS_RGB, c.unit, c.density));
+        put("u.jpg", library_file_with_density(8, 8, 3, JCS_RGB, c.unit, c.density));
         DocumentRecord* document = open("u.jpg");
         ASSERT_NE(document, nullptr);
         EXPECT_FLOAT_EQ(document->resolution, c.resolution) << int(c.unit) << " " << c.density;
@@ -297,14 +266,14 @@ TEST_F(JpegDocuments, TheResolutionComesFromTheDensityUnit)
 
 TEST_F(JpegDocuments, ColourSpacesOtherThanGreyAndRgbGiveMessage453AndNoDocument)
 {
-    put("cmyk.jpg", library_file(8, 8, 4, JCS_CMYK, 1, 72));
+    put("cmyk.jpg", library_file_with_density(8, 8, 4, JCS_CMYK, 1, 72));
     EXPECT_EQ(open("cmyk.jpg"), nullptr);
     EXPECT_EQ(messages(), std::vector<int16_t>{kJpegColorSpaceMessage});
 }
 
 TEST_F(JpegDocuments, UnreadableFilesGiveMessage445AndNoDocument)
 {
-    const std::string good = library_file(16, 16, 3, JCS_RGB, 1, 72);
+    const std::string good = library_file_with_density(16, 16, 3, JCS_RGB, 1, 72);
     const std::string cases[][2] = {
         {"junk.jpg", "no picture here"},
         {"cut.jpg", good.substr(0, good.size() - 60)},

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include "platform/okt_windows.h"
 #include "shell/dialog_controls.h"
 #include "tests/fileio/document_file_fixture.h"
+#include "tests/fileio/jpeg_test_support.h"
 #include "tests/platform/window_test_support.h"
 
 namespace jpeg_options_dialog_test {
@@ -59,20 +61,13 @@ class JpegOptionsDialog : public DocumentFileTest {
         OktHeadlessResetWindows();
         OktSetPort(nullptr);
         DocumentFileTest::SetUp();
-        const char* old = std::getenv("TMPDIR");
-        had_tmpdir_ = old != nullptr;
-        if (had_tmpdir_)
-            old_tmpdir_ = old;
-        setenv("TMPDIR", temp_.path().c_str(), 1);
+        tmpdir_ = std::make_unique<jpeg_test::TmpdirScope>(temp_.path());
         jpeg_export_options() = JpegExportOptions{};
     }
     void TearDown() override
     {
         OktHeadlessSetIdleHook(nullptr);
-        if (had_tmpdir_)
-            setenv("TMPDIR", old_tmpdir_.c_str(), 1);
-        else
-            unsetenv("TMPDIR");
+        tmpdir_.reset();
         jpeg_export_options() = JpegExportOptions{};
         DocumentFileTest::TearDown();
         OktHeadlessResetWindows();
@@ -89,8 +84,7 @@ class JpegOptionsDialog : public DocumentFileTest {
     }
 
     TempFolder temp_;
-    bool had_tmpdir_ = false;
-    std::string old_tmpdir_;
+    std::unique_ptr<jpeg_test::TmpdirScope> tmpdir_;
 };
 
 TEST_F(JpegOptionsDialog, CancelGivesThreeAndWritesNothing)
