@@ -16,6 +16,7 @@
 #include "fileio/image_formats.h"
 #include "fileio/jpeg_file.h"
 #include "layers/row_compositor.h"
+#include "shell/front_document.h"
 #include "tests/fileio/document_file_fixture.h"
 #include "tests/fileio/jpeg_test_support.h"
 
@@ -305,6 +306,30 @@ TEST_F(JpegDocuments, AFailedSaveWritesNothingAndKeepsTheOldFile)
     for (const auto& entry : std::filesystem::directory_iterator(docs_.path()))
         files += entry.path().filename().string().find("keep") != std::string::npos;
     EXPECT_EQ(files, 1u);
+}
+
+TEST_F(JpegDocuments, RevertRebuildsTheFrontDocumentAndADamagedFileLeavesItWhole)
+{
+    DocumentRecord* front = make_document(10, 12, "front.jpg");
+    g_front_document = front;
+    write_ppm(path("src.ppm"), 24, 16, test_picture(24, 16));
+    ASSERT_TRUE(run("cjpeg -outfile '" + path("new.jpg") + "' '" + path("src.ppm") + "'"));
+    ASSERT_TRUE(run("djpeg -pnm -outfile '" + path("new.ppm") + "' '" + path("new.jpg") + "'"));
+
+    // A damaged file is refused before the front document is touched.
+    const std::string good = read_bytes(path("new.jpg"));
+    put("bad.jpg", good.substr(0, 20));
+    const std::vector<uint32_t> before = canvas(front);
+    EXPECT_EQ(jpeg_read_path_document(path("bad.jpg").c_str(), true, false), nullptr);
+    EXPECT_EQ(front->width, 12);
+    EXPECT_EQ(canvas(front), before);
+
+    DocumentRecord* reverted = jpeg_read_path_document(path("new.jpg").c_str(), true, false);
+    g_front_document = nullptr;
+    ASSERT_EQ(reverted, front) << "the front document itself is rebuilt";
+    EXPECT_EQ(front->width, 24);
+    EXPECT_EQ(front->height, 16);
+    EXPECT_EQ(low_bytes(canvas(front)), read_netpbm(path("new.ppm")).pixels);
 }
 
 } // namespace jpeg_file_document_test
