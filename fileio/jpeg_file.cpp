@@ -25,6 +25,7 @@
 #include "platform/okt_memory.h"
 #include "platform/plat_atomic_write.h"
 #include "platform/plat_codepage.h"
+#include "platform/plat_file.h"
 #include "raster/tile_store.h"
 #include "shell/alerts.h"
 #include "toolkit/buffered_file.h"
@@ -180,6 +181,19 @@ int32_t jpeg_percent(float fraction)
     return std::min<int32_t>(int32_t(double(fraction) * 100.0), 100);
 }
 
+// Opens a file by its path in the system set (the names on disk are UTF-8)
+// for binary reading; null when it cannot be opened or is a folder.
+FILE* jpeg_open_for_reading(const char* path)
+{
+    int fd = -1;
+    if (path == nullptr || plat_file_open(path, 1, fd) != 0)
+        return nullptr;
+    FILE* file = fdopen(fd, "rb");
+    if (file == nullptr)
+        (void)plat_file_close(fd);
+    return file;
+}
+
 } // namespace
 
 // ---- reading -------------------------------------------------------------------
@@ -189,7 +203,7 @@ extern "C" JpegReadHandle* JpegReadCreate(const char* path)
     auto* h = static_cast<JpegReadHandle*>(std::calloc(1, sizeof(JpegReadHandle)));
     if (h == nullptr)
         return nullptr;
-    h->file = path != nullptr ? std::fopen(path, "rb") : nullptr;
+    h->file = jpeg_open_for_reading(path);
     if (h->file == nullptr) {
         h->status = kJpegStatusNoFile;
         return h;
@@ -499,7 +513,7 @@ bool jpeg_probe_ref(int16_t ref_num, int32_t* height, int32_t* width)
 
 bool jpeg_probe_file(const char* path, int32_t* height, int32_t* width)
 {
-    FILE* file = path != nullptr ? std::fopen(path, "rb") : nullptr;
+    FILE* file = jpeg_open_for_reading(path);
     if (file == nullptr)
         return false;
     auto* s = static_cast<JpegProbeState*>(std::calloc(1, sizeof(JpegProbeState)));

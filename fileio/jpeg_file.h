@@ -88,7 +88,8 @@ constexpr int16_t kJpegPathMessage = 563;
 
 extern "C" {
 
-// Opens `path` (binary, read) and reads its header; decompression starts
+// Opens `path` (system-set text, as every path here) for binary reading and
+// reads its header; decompression starts
 // with the library's defaults: grey files give 1-byte pixels, YCbCr and RGB
 // 4-byte pixels. Never null: status 2 when the file cannot be opened, 1 when
 // the header cannot be read or the file is refused (see above).

@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include <jpeglib.h>
-
 #include <gtest/gtest.h>
 
 #include "fileio/image_formats.h"
 #include "fileio/jpeg_file.h"
 #include "layers/row_compositor.h"
+#include "shell/front_document.h"
 #include "tests/fileio/document_file_fixture.h"
+#include "tests/fileio/jpeg_test_support.h"
 
 namespace jpeg_file_document_test {
 
@@ -86,37 +86,7 @@ std::vector<uint32_t> test_picture(int width, int height)
     return pixels;
 }
 
-// A file made by the coding library with the density and colour space given.
-std::string library_file(int width, int height, int components, J_COLOR_SPACE space, uint8_t unit,
-                         uint16_t density)
-{
-    jpeg_compress_struct info{};
-    jpeg_error_mgr error{};
-    info.err = jpeg_std_error(&error);
-    jpeg_create_compress(&info);
-    unsigned char* bytes = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &bytes, &size);
-    info.image_width = JDIMENSION(width);
-    info.image_height = JDIMENSION(height);
-    info.input_components = components;
-    info.in_color_space = space;
-    jpeg_set_defaults(&info);
-    info.density_unit = unit;
-    info.X_density = density;
-    info.Y_density = density;
-    jpeg_start_compress(&info, TRUE);
-    std::vector<uint8_t> row(size_t(width * components), 100);
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW p = row.data();
-        jpeg_write_scanlines(&info, &p, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    std::string file(reinterpret_cast<const char*>(bytes), size);
-    std::free(bytes);
-    return file;
-}
+using jpeg_test::library_file_with_density;
 
 class JpegDocuments : public DocumentFileTest {
   protected:
@@ -288,7 +258,7 @@ TEST_F(JpegDocuments, TheResolutionComesFromTheDensityUnit)
     };
     for (const Case c :
          {Case{2, 118, 299.72f}, Case{1, 300, 300.0f}, Case{2, 100, 254.0f}, Case{0, 1, 72.0f}}) {
-        put("u.jpg", library_file(8, 8, 3, JCS_RGB, c.unit, c.density));
+        put("u.jpg", library_file_with_density(8, 8, 3, JCS_RGB, c.unit, c.density));
         DocumentRecord* document = open("u.jpg");
         ASSERT_NE(document, nullptr);
         EXPECT_FLOAT_EQ(document->resolution, c.resolution) << int(c.unit) << " " << c.density;
@@ -297,14 +267,14 @@ TEST_F(JpegDocuments, TheResolutionComesFromTheDensityUnit)
 
 TEST_F(JpegDocuments, ColourSpacesOtherThanGreyAndRgbGiveMessage453AndNoDocument)
 {
-    put("cmyk.jpg", library_file(8, 8, 4, JCS_CMYK, 1, 72));
+    put("cmyk.jpg", library_file_with_density(8, 8, 4, JCS_CMYK, 1, 72));
     EXPECT_EQ(open("cmyk.jpg"), nullptr);
     EXPECT_EQ(messages(), std::vector<int16_t>{kJpegColorSpaceMessage});
 }
 
 TEST_F(JpegDocuments, UnreadableFilesGiveMessage445AndNoDocument)
 {
-    const std::string good = library_file(16, 16, 3, JCS_RGB, 1, 72);
+    const std::string good = library_file_with_density(16, 16, 3, JCS_RGB, 1, 72);
     const std::string cases[][2] = {
         {"junk.jpg", "no picture here"},
         {"cut.jpg", good.substr(0, good.size() - 60)},
@@ -336,6 +306,30 @@ TEST_F(JpegDocuments, AFailedSaveWritesNothingAndKeepsTheOldFile)
     for (const auto& entry : std::filesystem::directory_iterator(docs_.path()))
         files += entry.path().filename().string().find("keep") != std::string::npos;
     EXPECT_EQ(files, 1u);
+}
+
+TEST_F(JpegDocuments, RevertRebuildsTheFrontDocumentAndADamagedFileLeavesItWhole)
+{
+    DocumentRecord* front = make_document(10, 12, "front.jpg");
+    g_front_document = front;
+    write_ppm(path("src.ppm"), 24, 16, test_picture(24, 16));
+    ASSERT_TRUE(run("cjpeg -outfile '" + path("new.jpg") + "' '" + path("src.ppm") + "'"));
+    ASSERT_TRUE(run("djpeg -pnm -outfile '" + path("new.ppm") + "' '" + path("new.jpg") + "'"));
+
+    // A damaged file is refused before the front document is touched.
+    const std::string good = read_bytes(path("new.jpg"));
+    put("bad.jpg", good.substr(0, 20));
+    const std::vector<uint32_t> before = canvas(front);
+    EXPECT_EQ(jpeg_read_path_document(path("bad.jpg").c_str(), true, false), nullptr);
+    EXPECT_EQ(front->width, 12);
+    EXPECT_EQ(canvas(front), before);
+
+    DocumentRecord* reverted = jpeg_read_path_document(path("new.jpg").c_str(), true, false);
+    g_front_document = nullptr;
+    ASSERT_EQ(reverted, front) << "the front document itself is rebuilt";
+    EXPECT_EQ(front->width, 24);
+    EXPECT_EQ(front->height, 16);
+    EXPECT_EQ(low_bytes(canvas(front)), read_netpbm(path("new.ppm")).pixels);
 }
 
 } // namespace jpeg_file_document_test

@@ -23,6 +23,7 @@
 #include "platform/okt_memory.h"
 #include "platform/plat_atomic_write.h"
 #include "shell/alerts.h"
+#include "tests/fileio/jpeg_test_support.h"
 #include "tests/support/silent_alerts.h"
 #include "tests/support/temp_folder.h"
 #include "toolkit/qz_file.h"
@@ -51,37 +52,7 @@ int channel_distance(uint32_t a, uint32_t b)
     return worst;
 }
 
-// A file made by the coding library with the settings `setup` gives, from
-// rows of `components` bytes a pixel all holding `value`.
-std::string library_file(int width, int height, int components, J_COLOR_SPACE space, uint8_t value,
-                         void (*setup)(jpeg_compress_struct&))
-{
-    jpeg_compress_struct info{};
-    jpeg_error_mgr error{};
-    info.err = jpeg_std_error(&error);
-    jpeg_create_compress(&info);
-    unsigned char* bytes = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &bytes, &size);
-    info.image_width = JDIMENSION(width);
-    info.image_height = JDIMENSION(height);
-    info.input_components = components;
-    info.in_color_space = space;
-    jpeg_set_defaults(&info);
-    if (setup != nullptr)
-        setup(info);
-    jpeg_start_compress(&info, TRUE);
-    std::vector<uint8_t> row(size_t(width * components), value);
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW p = row.data();
-        jpeg_write_scanlines(&info, &p, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    std::string file(reinterpret_cast<const char*>(bytes), size);
-    std::free(bytes);
-    return file;
-}
+using jpeg_test::library_file;
 
 // The alert log's message numbers.
 std::vector<int16_t> messages()

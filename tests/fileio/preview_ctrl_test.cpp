@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 
 #include "fileio/jpeg_file.h"
 #include "tests/fileio/document_file_fixture.h"
+#include "tests/fileio/jpeg_test_support.h"
 
 namespace preview_ctrl_test {
 
@@ -159,18 +161,11 @@ class JpegPreview : public DocumentFileTest {
     void SetUp() override
     {
         DocumentFileTest::SetUp();
-        const char* old = std::getenv("TMPDIR");
-        had_tmpdir_ = old != nullptr;
-        if (had_tmpdir_)
-            old_tmpdir_ = old;
-        setenv("TMPDIR", temp_.path().c_str(), 1);
+        tmpdir_ = std::make_unique<jpeg_test::TmpdirScope>(temp_.path());
     }
     void TearDown() override
     {
-        if (had_tmpdir_)
-            setenv("TMPDIR", old_tmpdir_.c_str(), 1);
-        else
-            unsetenv("TMPDIR");
+        tmpdir_.reset();
         jpeg_export_options() = JpegExportOptions{};
         DocumentFileTest::TearDown();
     }
@@ -184,8 +179,7 @@ class JpegPreview : public DocumentFileTest {
     }
 
     TempFolder temp_;
-    bool had_tmpdir_ = false;
-    std::string old_tmpdir_;
+    std::unique_ptr<jpeg_test::TmpdirScope> tmpdir_;
 };
 
 TEST_F(JpegPreview, AStaleFileOneMakesThePreviewUseFileTwoAndReuseIt)
