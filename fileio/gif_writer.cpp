@@ -370,13 +370,8 @@ uint32_t gif_transparent_color(bool grey)
 int16_t gif_color_bits(int16_t bits, bool use_color_set)
 {
     if (use_color_set || bits == kGifColorSetBits) {
-        const int32_t colors = use_color_set ? color_set().count : 0;
-        if (colors < 2)
-            return 8; // median cut of the picture
-        int16_t from_set = 1;
-        while ((int32_t(1) << from_set) < colors && from_set < 8)
-            ++from_set;
-        return from_set;
+        const int16_t from_set = use_color_set ? gif_bits_for_color_count(color_set().count) : int16_t(0);
+        return from_set > 0 ? from_set : int16_t(8); // a set under 2 colours: median cut
     }
     return std::clamp<int16_t>(bits, 1, 8);
 }
