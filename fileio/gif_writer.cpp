@@ -96,6 +96,39 @@ int16_t gif_cut_count(int16_t count, const GifPaletteChoice& choice)
     return int16_t(choice.transparency ? count - 1 : count);
 }
 
+// Median cut over every composited row of the picture, or of every frame
+// the source reads into it.
+int16_t gif_palette_by_median_cut(DocumentRecord* picture, const GifFrameSource* frames, int16_t count,
+                                  const GifPaletteChoice& choice, OktColorTableHandle* table,
+                                  OktHandle* inverse)
+{
+    if (picture == nullptr || !gif_palette_count_ok(count, choice) || picture->width <= 0 ||
+        picture->height <= 0)
+        return -1;
+    GifPaletteTables tables;
+    std::unique_ptr<uint32_t[]> row(new (std::nothrow) uint32_t[size_t(picture->width) + 16]);
+    if (!tables.make(count) || !row || !histogram_alloc(choice.histogram_bits))
+        return -1;
+    const int32_t passes = frames != nullptr ? frames->frame_count : 1;
+    for (int32_t frame = 0; frame < passes; ++frame) {
+        if (frames != nullptr && !frames->read_frame(frames->context, frame, picture))
+            continue;
+        (void)composite_reset_row_cache();
+        for (int16_t y = 0; y < picture->height; ++y) {
+            composite_row(picture, y, 0, picture->width, row.get(), 0);
+            histogram_add_pixels(row.get(), picture->width, choice.histogram_bits);
+            (void)progress_update(uint16_t(int32_t(y) * kGifPaletteProgressEnd / picture->height), 0);
+        }
+        composite_end();
+    }
+    const bool built =
+        build_color_table(tables.table, 0, gif_cut_count(count, choice), choice.histogram_bits);
+    histogram_free();
+    if (!built)
+        return -1;
+    return tables.finish(count, choice, table, inverse);
+}
+
 // ---- the save ---------------------------------------------------------------------
 
 class GifWriteProgress {
@@ -241,34 +274,6 @@ int16_t gif_write_rows(GifSaveRun& run, bool interlace, bool dither)
     return 0;
 }
 
-// Median cut over every composited row of every frame.
-int16_t gif_palette_from_frames(DocumentRecord* picture, const GifFrameSource& frames, int16_t count,
-                                const GifPaletteChoice& choice, OktColorTableHandle* table,
-                                OktHandle* inverse)
-{
-    GifPaletteTables tables;
-    std::unique_ptr<uint32_t[]> row(new (std::nothrow) uint32_t[size_t(picture->width) + 16]);
-    if (!tables.make(count) || !row || !histogram_alloc(choice.histogram_bits))
-        return -1;
-    for (int32_t frame = 0; frame < frames.frame_count; ++frame) {
-        if (!frames.read_frame(frames.context, frame, picture))
-            continue;
-        (void)composite_reset_row_cache();
-        for (int16_t y = 0; y < picture->height; ++y) {
-            composite_row(picture, y, 0, picture->width, row.get(), 0);
-            histogram_add_pixels(row.get(), picture->width, choice.histogram_bits);
-            (void)progress_update(uint16_t(int32_t(y) * kGifPaletteProgressEnd / picture->height), 0);
-        }
-        composite_end();
-    }
-    const bool built =
-        build_color_table(tables.table, 0, gif_cut_count(count, choice), choice.histogram_bits);
-    histogram_free();
-    if (!built)
-        return -1;
-    return tables.finish(count, choice, table, inverse);
-}
-
 // Opens the output and the encoder for the run (an animation's palette
 // comes from all its frames); false after the alert.
 bool gif_open_run(GifSaveRun& run, int16_t palette_alert, const GifExportOptions& options,
@@ -286,8 +291,8 @@ bool gif_open_run(GifSaveRun& run, int16_t palette_alert, const GifExportOptions
     choice.transparent_color = gif_transparent_color(options.grey_transparent);
     const bool shared = frames == nullptr && gif_gathering_shared_palette && options.shared_palette;
     const bool from_frames = frames != nullptr && !(options.use_color_set && color_set().count >= 2);
-    const int16_t built = from_frames ? gif_palette_from_frames(run.document, *frames, run.count, choice,
-                                                                &run.table, &run.inverse)
+    const int16_t built = from_frames ? gif_palette_by_median_cut(run.document, frames, run.count, choice,
+                                                                  &run.table, &run.inverse)
                                       : gif_build_palette(run.document, run.bits, options.use_color_set,
                                                           shared, choice, &run.table, &run.inverse);
     if (built != 0) {
@@ -379,26 +384,7 @@ int16_t gif_color_bits(int16_t bits, bool use_color_set)
 int16_t gif_palette_from_picture(DocumentRecord* picture, OktColorTableHandle* table, OktHandle* inverse,
                                  int16_t count, const GifPaletteChoice& choice)
 {
-    if (picture == nullptr || !gif_palette_count_ok(count, choice) || picture->width <= 0 ||
-        picture->height <= 0)
-        return -1;
-    GifPaletteTables tables;
-    std::unique_ptr<uint32_t[]> row(new (std::nothrow) uint32_t[size_t(picture->width) + 16]);
-    if (!tables.make(count) || !row || !histogram_alloc(choice.histogram_bits))
-        return -1;
-    (void)composite_reset_row_cache();
-    for (int16_t y = 0; y < picture->height; ++y) {
-        composite_row(picture, y, 0, picture->width, row.get(), 0);
-        histogram_add_pixels(row.get(), picture->width, choice.histogram_bits);
-        (void)progress_update(uint16_t(int32_t(y) * kGifPaletteProgressEnd / picture->height), 0);
-    }
-    composite_end();
-    const bool built =
-        build_color_table(tables.table, 0, gif_cut_count(count, choice), choice.histogram_bits);
-    histogram_free();
-    if (!built)
-        return -1;
-    return tables.finish(count, choice, table, inverse);
+    return gif_palette_by_median_cut(picture, nullptr, count, choice, table, inverse);
 }
 
 int16_t gif_palette_from_color_set(OktColorTableHandle* table, OktHandle* inverse, int16_t count,
