@@ -13,7 +13,7 @@
 
 #include "brush/brush_library.h"
 #include "brush/variant_record.h"
-#include "fileio/jpeg_files.h"
+#include "fileio/jpeg_file.h"
 #include "platform/okt_backend.h"
 #include "platform/okt_files.h"
 #include "platform/okt_headless.h"
@@ -40,7 +40,7 @@ inline void write_jpeg(const fs::path& path, int32_t width, int32_t height)
     std::vector<uint32_t> pixels(size_t(width) * size_t(height));
     for (size_t i = 0; i < pixels.size(); ++i)
         pixels[i] = uint32_t(i * 2654435761u) & 0xFFFFFF;
-    if (jpeg_write_pixels_file(path.c_str(), width, height, pixels.data()) != kJpegWriteDone)
+    if (jpeg_write_pixel_file(path.c_str(), width, height, pixels.data()) != kJpegWriteDone)
         std::abort();
 }
 

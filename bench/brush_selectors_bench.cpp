@@ -19,7 +19,7 @@
 #include "brush/brush_selectors.h"
 #include "brush/variant_record.h"
 #include "brush/variant_selection.h"
-#include "fileio/jpeg_files.h"
+#include "fileio/jpeg_file.h"
 #include "platform/okt_backend.h"
 #include "platform/okt_files.h"
 #include "platform/okt_headless.h"
@@ -110,7 +110,7 @@ void BM_ReadTheSameJpegFiles(benchmark::State& state)
         for (const fs::path& file : files) {
             int32_t width = 0, height = 0;
             uint32_t* pixels = nullptr;
-            if (jpeg_read_file_image_2(file.c_str(), &width, &height, &pixels, 0) != kJpegReadDone)
+            if (jpeg_read_pixel_file(file.c_str(), &height, &width, &pixels, false) == nullptr)
                 state.SkipWithError("a picture could not be read");
             OktDisposePtr(pixels);
         }

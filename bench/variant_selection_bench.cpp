@@ -21,7 +21,7 @@
 #include "brush/prebuilt_brush_file.h"
 #include "brush/variant_record.h"
 #include "brush/variant_selection.h"
-#include "fileio/jpeg_files.h"
+#include "fileio/jpeg_file.h"
 #include "platform/okt_backend.h"
 #include "platform/okt_files.h"
 #include "platform/okt_headless.h"

@@ -14,9 +14,6 @@ inline constexpr char kCategoryDataName[] = "CategoryData.xml";
 inline constexpr char kChangedPrefix[] = "c_";
 inline constexpr char kVariantExtension[] = "xml";
 
-// The tile-cache room asked for before a JPEG is read or written.
-constexpr int32_t kJpegRoomBytes = 2097152;
-
 // Messages of string list 1.
 constexpr int16_t kMessageNoMemory = 11;
 constexpr int16_t kMessageCannotCreateFile = 21;

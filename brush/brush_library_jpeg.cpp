@@ -3,7 +3,7 @@
 #include "brush/brush_library.h"
 
 #include "brush/brush_library_internal.h"
-#include "fileio/jpeg_files.h"
+#include "fileio/jpeg_file.h"
 #include "platform/plat_file.h"
 #include "raster/tile_store.h"
 #include "shell/alerts.h"
@@ -38,7 +38,7 @@ bool folder_takes_file(const TQZString& path)
 
 bool read_captured_dab_image(const TQZString& path, int32_t* height, int32_t* width, OktHandle* pixels)
 {
-    return make_jpeg_room() && jpeg_read_file_image(path.Text(), height, width, pixels);
+    return make_jpeg_room() && jpeg_read_grey_file(path.Text(), height, width, pixels) != nullptr;
 }
 
 bool write_grey_jpeg_file(const TQZString& path, const uint8_t* pixels, int32_t height, int32_t width)
@@ -50,5 +50,5 @@ bool write_grey_jpeg_file(const TQZString& path, const uint8_t* pixels, int32_t 
 bool write_pixels_jpeg_file(const TQZString& path, const uint32_t* pixels, int32_t height, int32_t width)
 {
     return make_jpeg_room() && folder_takes_file(path) &&
-           jpeg_write_pixels_file(path.Text(), width, height, pixels) == kJpegWriteDone;
+           jpeg_write_pixel_file(path.Text(), width, height, pixels) == kJpegWriteDone;
 }

@@ -11,7 +11,7 @@
 #include "brush/brush_selectors_internal.h"
 #include "brush/variant_files.h"
 #include "brush/variant_selection.h"
-#include "fileio/jpeg_files.h"
+#include "fileio/jpeg_file.h"
 #include "platform/okt_memory.h"
 #include "platform/okt_resources.h"
 #include "raster/tile_store.h"
@@ -171,7 +171,7 @@ PixelMapHandle read_selector_image(const TQZString& path, int16_t height, int16_
     }
     int32_t read_width = 0, read_height = 0;
     uint32_t* read_pixels = nullptr;
-    if (jpeg_read_file_image_2(path.Text(), &read_width, &read_height, &read_pixels, 0) != kJpegReadDone)
+    if (jpeg_read_pixel_file(path.Text(), &read_height, &read_width, &read_pixels, false) == nullptr)
         return nullptr;
     std::unique_ptr<uint32_t, PtrDisposer> pixels(read_pixels);
     // The sides decide before a single pixel is copied: a picture of

@@ -74,36 +74,3 @@ bool targa_probe(int16_t, int16_t*, int16_t*)
 }
 // ---- end of BMP, PCX and Targa ----
 
-// ---- GIF ----
-DocumentRecord* read_gif_file(int16_t, const OktFileSpec*, bool, bool)
-{
-    report_not_available("GIF files");
-    return nullptr;
-}
-int16_t write_gif_file(DocumentRecord*, bool)
-{
-    report_not_available("GIF files");
-    return 1;
-}
-bool gif_probe(int16_t, int16_t*, int16_t*)
-{
-    return false;
-}
-// ---- end of GIF ----
-
-// ---- JPEG ----
-DocumentRecord* jpeg_read_document(int16_t, const OktFileSpec*, bool, bool)
-{
-    report_not_available("JPEG files");
-    return nullptr;
-}
-int16_t jpeg_write_document(DocumentRecord*, bool)
-{
-    report_not_available("JPEG files");
-    return 1;
-}
-bool jpeg_probe(int16_t, int16_t*, int16_t*)
-{
-    return false;
-}
-// ---- end of JPEG ----

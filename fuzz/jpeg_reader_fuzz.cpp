@@ -1,54 +1,128 @@
-// fuzz/jpeg_reader_fuzz.cpp: a brush library JPEG read from a file, as
-// pixels and as grey. Whatever the bytes, nothing is read or written outside
-// the file and the blocks, a refused file leaves the outputs alone, both
-// readers agree on whether and at what sides the file reads, and a picture
-// that reads writes out and reads back at the same sides.
+// fuzz/jpeg_reader_fuzz.cpp: a JPEG file read by every reader of the JPEG
+// unit: the brush library's pixel and grey readers, the open dialog's probe
+// and the document reader. Whatever the bytes, nothing is read or written
+// outside the file and the blocks, a refused file leaves the outputs alone,
+// the readers agree on whether and at what sides the file reads, and a
+// picture that reads writes out and reads back at the same sides.
 //
 // Input: the file's bytes.
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 
-#include "fileio/jpeg_files.h"
+#include "fileio/image_formats.h"
+#include "fileio/jpeg_file.h"
 #include "fuzz/fuzz_support.h"
+#include "platform/okt_files.h"
 #include "platform/okt_memory.h"
+#include "raster/picture.h"
+#include "raster/tile_store.h"
+#include "shell/alerts.h"
+#include "shell/general_prefs.h"
 #include "toolkit/user_abort.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+namespace {
+
+void jpeg_fuzz_start_once()
 {
+    static bool started = false;
+    if (started)
+        return;
+    started = true;
     set_alerts_silent(true);
-    const FuzzFile input(data, size);
-    int32_t width = -1, height = -1;
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string folder = std::string(tmp != nullptr && *tmp != 0 ? tmp : "/tmp") + "/";
+    general_prefs().swap_folder[0] = uint8_t(folder.size());
+    std::memcpy(general_prefs().swap_folder + 1, folder.data(), folder.size());
+    fuzz_check(init_tile_cache(), "the tile cache starts");
+}
+
+// The brush library's readers: true when the file read; both must agree.
+bool read_as_brush_image(const std::string& path, int32_t* width, int32_t* height)
+{
+    int32_t w = -1, h = -1;
     uint32_t* pixels = nullptr;
-    const int32_t result = jpeg_read_file_image_2(input.Path().c_str(), &width, &height, &pixels, 1);
+    const uint32_t* block = jpeg_read_pixel_file(path.c_str(), &h, &w, &pixels);
     int32_t grey_width = -1, grey_height = -1;
     OktHandle grey = nullptr;
-    const bool grey_read = jpeg_read_file_image(input.Path().c_str(), &grey_height, &grey_width, &grey);
-    fuzz_check(grey_read == (result == kJpegReadDone), "both readers take the same files");
-    if (result != kJpegReadDone) {
-        fuzz_check(width == -1 && height == -1 && pixels == nullptr,
-                   "a refused file leaves the outputs alone");
+    const OktHandle grey_block = jpeg_read_grey_file(path.c_str(), &grey_height, &grey_width, &grey);
+    fuzz_check((grey_block != nullptr) == (block != nullptr), "both brush readers take the same files");
+    if (block == nullptr) {
+        fuzz_check(w == -1 && h == -1 && pixels == nullptr, "a refused file leaves the outputs alone");
         fuzz_check(grey == nullptr && grey_width == -1, "a refused file leaves the grey outputs alone");
-        return 0;
+        return false;
     }
-    fuzz_check(width >= 1 && height >= 1 && width <= kJpegMaxSide && height <= kJpegMaxSide &&
-                   int64_t(width) * height <= kJpegMaxPixels,
+    fuzz_check(block == pixels && grey_block == grey, "the blocks are returned and stored");
+    fuzz_check(w >= 1 && h >= 1 && w <= kJpegMaxSide && h <= kJpegMaxSide && int64_t(w) * h <= kJpegMaxPixels,
                "the sides are within the bounds");
-    fuzz_check(grey_width == width && grey_height == height, "both readers give the same sides");
-    fuzz_check(OktGetHandleSize(grey) == width * height, "the grey handle holds the picture");
+    fuzz_check(grey_width == w && grey_height == h, "both readers give the same sides");
+    fuzz_check(OktGetHandleSize(grey) == w * h, "the grey handle holds the picture");
     uint32_t top = 0;
-    for (int64_t i = 0; i < int64_t(width) * height; ++i)
+    for (int64_t i = 0; i < int64_t(w) * h; ++i)
         top |= pixels[i] >> 24;
     fuzz_check(top == 0, "the top byte of every pixel is clear");
 
     const std::string copy = fuzz_folder_path("copy.jpg");
-    fuzz_check(jpeg_write_pixels_file(copy.c_str(), width, height, pixels) == kJpegWriteDone,
+    fuzz_check(jpeg_write_pixel_file(copy.c_str(), w, h, pixels) == kJpegWriteDone,
                "a picture that read writes");
-    uint32_t* again = nullptr;
     int32_t again_width = 0, again_height = 0;
-    fuzz_check(jpeg_read_file_image_2(copy.c_str(), &again_width, &again_height, &again, 0) == kJpegReadDone,
-               "a written picture reads back");
-    fuzz_check(again_width == width && again_height == height, "the written picture keeps its sides");
+    uint32_t* again = jpeg_read_pixel_file(copy.c_str(), &again_height, &again_width, nullptr, false);
+    fuzz_check(again != nullptr, "a written picture reads back");
+    fuzz_check(again_width == w && again_height == h, "the written picture keeps its sides");
     OktDisposePtr(again);
     OktDisposePtr(pixels);
     OktDisposeHandle(grey);
+    *width = w;
+    *height = h;
+    return true;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    jpeg_fuzz_start_once();
+    const FuzzFile input(data, size);
+    int32_t width = 0, height = 0;
+    const bool brush_read = read_as_brush_image(input.Path(), &width, &height);
+
+    // The probe over the open file and the document reader by specification.
+    OktFileSpec spec;
+    std::memcpy(spec.name, input.Name(), input.Name()[0] + 1u);
+    int16_t ref = 0;
+    fuzz_check(OktHOpen(0, 0, spec.name, kOktPermRead, &ref) == kOktNoErr, "the input opens");
+    int16_t probe_height = -1, probe_width = -1;
+    const bool probed = jpeg_probe(ref, &probe_height, &probe_width);
+    DocumentRecord* document = jpeg_read_document(ref, &spec, false, false);
+    OktFSClose(ref);
+    if (!probed)
+        fuzz_check(probe_height == -1 && probe_width == -1, "a failed probe leaves the outputs alone");
+    if (document == nullptr) {
+        fuzz_check(!brush_read, "a file the brush readers take opens as a document");
+        return 0;
+    }
+    fuzz_check(probed && probe_height == document->height && probe_width == document->width,
+               "the probe gives the document's sides");
+    if (brush_read)
+        fuzz_check(width == document->width && height == document->height, "the readers give the same sides");
+
+    // Saved as JPEG and opened again: the same sides. Large pictures are
+    // left out to keep each input quick under the sanitizers.
+    if (int32_t(document->height) * document->width <= (1 << 18)) {
+        static constexpr uint8_t kCopy[] = {8, 'c', 'o', 'p', 'y', '.', 'j', 'p', 'g'};
+        document->file_volume = 0;
+        document->file_parent = 0;
+        std::memset(document->file_name, 0, sizeof document->file_name);
+        std::memcpy(document->file_name, kCopy, sizeof kCopy);
+        fuzz_check(jpeg_write_document(document, false) == 0, "a document that was read saves");
+        OktFileSpec copy;
+        std::memcpy(copy.name, kCopy, sizeof kCopy);
+        DocumentRecord* again = jpeg_read_document(0, &copy, false, false);
+        fuzz_check(again != nullptr && again->width == document->width && again->height == document->height,
+                   "a saved document reads back at its sides");
+        picture_release(again);
+    }
+    picture_release(document);
     return 0;
 }

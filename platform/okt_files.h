@@ -99,6 +99,26 @@ OktErr OktFSClose(int16_t refNum);
 struct PlatMappedView;
 OktErr OktMapForReading(int16_t refNum, int64_t offset, int64_t length, PlatMappedView** view);
 
+// Specification calls. OktFSMakeFSSpec fills *spec with (volume, folder
+// id, name) made real (the volume and folder a working directory or 0
+// stands for): kOktNoErr when the file or folder exists, kOktFileNotFound
+// when only the name is missing (*spec is filled all the same), another
+// error for an unknown folder or a bad name (*spec untouched). OktFSpCreate
+// creates the file exclusively: kOktDuplicateName when it exists already.
+OktErr OktFSMakeFSSpec(int16_t volume, int32_t dirID, const uint8_t* name, OktFileSpec* spec);
+OktErr OktFSpCreate(const OktFileSpec* spec, uint32_t creator, uint32_t fileType, int16_t scriptTag);
+OktErr OktFSpDelete(const OktFileSpec* spec);
+
+// The system's folders. With kOktTemporaryFolderType the folder $TMPDIR
+// names (an absolute path), else /tmp; it is made when missing and
+// `createFolder` is set. `volume` kOktOnSystemDisk (or 0) is the only disk
+// of this target. Outputs written only on success; kOktFolderNotFound for
+// another type or a folder that is not there.
+constexpr uint32_t kOktTemporaryFolderType = 0x74656D70; // 'temp'
+constexpr int16_t kOktOnSystemDisk = -32768;
+OktErr OktFindFolder(int16_t volume, uint32_t folderType, bool createFolder, int16_t* foundVolume,
+                     int32_t* foundDirID);
+
 // Block calls. Read/Write: refNum, buffer, reqCount, posMode, posOffset in;
 // actCount and posOffset (the new mark) out. GetEOF: misc out. SetEOF: misc
 // in. Close: refNum. FlushVol: volume (0 = the default volume).

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "fileio/jpeg_files.h"
+#include "fileio/jpeg_file.h"
 #include "toolkit/user_abort.h"
 #include "tools/rescomp/rescomp_bmp.h"
 
@@ -53,7 +53,7 @@ int main(int argc, char** argv)
     for (int32_t y = 0; y < image.height; ++y)
         for (int32_t x = 0; x < image.width; ++x)
             pixels[size_t(y) * size_t(image.width) + size_t(x)] = pixel_at(image, x, y);
-    if (jpeg_write_pixels_file(output, image.width, image.height, pixels.data()) != kJpegWriteDone)
+    if (jpeg_write_pixel_file(output, image.width, image.height, pixels.data()) != kJpegWriteDone)
         return fail(std::string(output) + ": cannot be written");
     return 0;
 }

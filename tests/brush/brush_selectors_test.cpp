@@ -16,7 +16,7 @@
 #include "brush/brush_selectors.h"
 #include "brush/variant_record.h"
 #include "brush/variant_selection.h"
-#include "fileio/jpeg_files.h"
+#include "fileio/jpeg_file.h"
 #include "platform/okt_memory.h"
 #include "platform/okt_resources.h"
 #include "script/palette_commands.h"
@@ -49,7 +49,7 @@ std::string text_of(const uint8_t* name)
 void write_jpeg(const fs::path& path, int32_t width, int32_t height, uint32_t color)
 {
     const std::vector<uint32_t> pixels(size_t(width) * size_t(height), color);
-    ASSERT_EQ(jpeg_write_pixels_file(path.c_str(), width, height, pixels.data()), kJpegWriteDone) << path;
+    ASSERT_EQ(jpeg_write_pixel_file(path.c_str(), width, height, pixels.data()), kJpegWriteDone) << path;
 }
 
 std::vector<std::string> cell_names(const CDropDownListControl& selector)

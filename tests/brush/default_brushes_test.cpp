@@ -13,7 +13,7 @@
 
 #include "brush/category_data.h"
 #include "brush/variant_xml.h"
-#include "fileio/jpeg_files.h"
+#include "fileio/jpeg_file.h"
 #include "platform/okt_memory.h"
 #include "platform/okt_resources.h"
 #include "tests/support/default_brushes.h"
@@ -115,7 +115,7 @@ TEST(DefaultBrushes, EachCategoryRemembersOneOfItsVariantsAndHasAThirtyPixelIcon
         const fs::path icon = kLibrary / (category + ".jpg");
         int32_t width = 0, height = 0;
         uint32_t* pixels = nullptr;
-        ASSERT_EQ(jpeg_read_file_image_2(icon.c_str(), &width, &height, &pixels, 1), kJpegReadDone) << icon;
+        ASSERT_NE(jpeg_read_pixel_file(icon.c_str(), &height, &width, &pixels), nullptr) << icon;
         EXPECT_EQ(width, 30) << icon;
         EXPECT_EQ(height, 30) << icon;
         // Drawn in black on white: both show.
@@ -164,7 +164,7 @@ TEST(DefaultBrushes, EveryCapturedVariantHasItsCapturedDab)
         const fs::path image = kLibrary / v.category / (v.name + ".jpg");
         int32_t height = 0, width = 0;
         OktHandle pixels = nullptr;
-        ASSERT_TRUE(jpeg_read_file_image(image.c_str(), &height, &width, &pixels)) << image;
+        ASSERT_NE(jpeg_read_grey_file(image.c_str(), &height, &width, &pixels), nullptr) << image;
         // Coverage: some full paint, some none.
         const auto* bytes = reinterpret_cast<const uint8_t*>(*pixels);
         const auto [low, high] = std::minmax_element(bytes, bytes + height * width);

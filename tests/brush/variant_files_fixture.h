@@ -20,7 +20,7 @@
 #include "brush/variant_record.h"
 #include "brush/variant_selection.h"
 #include "brush/variant_xml.h"
-#include "fileio/jpeg_files.h"
+#include "fileio/jpeg_file.h"
 #include "platform/okt_backend.h"
 #include "platform/okt_headless.h"
 #include "platform/okt_resources.h"
@@ -191,7 +191,7 @@ class VariantLibrary : public dab_builder_fixture::DabBuild {
             const fs::path first = fs::path(folder_.path()) / (std::string("preview") + extension);
             if (!fs::exists(first)) {
                 const std::vector<uint32_t> pixels(size_t(width * height), 0x00E6E6E6);
-                ASSERT_EQ(jpeg_write_pixels_file(first.c_str(), width, height, pixels.data()),
+                ASSERT_EQ(jpeg_write_pixel_file(first.c_str(), width, height, pixels.data()),
                           kJpegWriteDone);
             }
             fs::copy_file(first, target, fs::copy_options::overwrite_existing);
@@ -215,7 +215,7 @@ class VariantLibrary : public dab_builder_fixture::DabBuild {
         for (const Category& category : library()) {
             fs::create_directories(library_folder() / category.name);
             std::vector<uint32_t> icon(30 * 30, 0x00808080);
-            ASSERT_EQ(jpeg_write_pixels_file((library_folder() / (category.name + ".jpg")).c_str(), 30, 30,
+            ASSERT_EQ(jpeg_write_pixel_file((library_folder() / (category.name + ".jpg")).c_str(), 30, 30,
                                              icon.data()),
                       kJpegWriteDone);
             for (const std::string& variant : category.variants) {
