@@ -87,7 +87,8 @@ struct TiffReadState {
     uint32_t* pixels = nullptr;
     uint8_t scale[256] = {};
     TiffLzwTables* lzw = nullptr;
-    T4BitReader bits_in;
+    T4BitReader bits_in[kTiffMaxPlanes]; // compressions 2, 32773 and 32809
+    bool past_last_strip = false;
     // Pixel fill.
     uint8_t fill = 255;
     uint32_t top_mask = 0xFF000000u;
