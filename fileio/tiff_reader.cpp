@@ -173,9 +173,11 @@ int16_t read_strip_tables(const TiffSource& source, const TiffDirectory& d, Tiff
     }
     if (s->rows_per_strip < 1)
         return kTiffAlertDamaged;
-    s->strips_per_plane = int32_t(strips / s->planes);
+    s->strips_per_plane = int32_t(std::min<int64_t>(strips / s->planes, 0x7FFFFFFF));
     const uint32_t needed = uint32_t(s->strips_per_plane) * uint32_t(s->planes);
-    if (s->strips_per_plane < 1 || needed > count)
+    // Every table entry takes at least two bytes of the file: a count that
+    // the file cannot hold sizes nothing.
+    if (s->strips_per_plane < 1 || needed > count || uint64_t(needed) * 2 > source.length)
         return kTiffAlertDamaged;
     for (int32_t p = 0; p < s->planes; ++p)
         if (!allocate(&s->strip_offsets[p], size_t(s->strips_per_plane)))
@@ -259,7 +261,9 @@ TiffReadEnd read_rows(TiffReadState* s, DocumentRecord* document, MaskRecord* ma
     OktGetIndString(title, kGeneralMessagesList, kTiffOpeningTitle);
     progress_begin(title);
     TiffReadEnd end = TiffReadEnd::Done;
-    for (int32_t y = 0; y < s->length; ++y) {
+    // After a decode error the rest would be white rows of a picture that is
+    // refused at the end: the read stops there.
+    for (int32_t y = 0; y < s->length && !s->decode_error; ++y) {
         tiff_decode_row(s, s->pixels);
         if (mask != nullptr) {
             (void)tile_grid_put_byte_row_from_lane(&mask->mask_pixels, int16_t(y), 0, int16_t(s->width),

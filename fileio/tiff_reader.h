@@ -130,7 +130,8 @@ bool tiff_packbits_row(T4BitReader* reader, uint8_t* destination, int32_t n);
 bool tiff_thunderscan_row(T4BitReader* reader, uint8_t* destination, int32_t width);
 // One modified Huffman row of `width` pixels into n bytes (black runs are
 // 1 bits), starting on a byte boundary; runs are cut at the width. The row
-// ends early, white, when the reader runs out.
+// ends early, white, when the reader runs out within it; false when no bit
+// is left for the row at all.
 bool tiff_ccitt_decode_row(T4BitReader* reader, uint8_t* destination, int32_t n, int32_t width);
 
 // The chosen colour plug-in when it converts CMYK, else null (and the

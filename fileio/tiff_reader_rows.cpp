@@ -338,6 +338,9 @@ bool tiff_ccitt_decode_row(T4BitReader* reader, uint8_t* destination, int32_t n,
 {
     t4_align_to_byte(reader);
     std::memset(destination, 0, size_t(std::max(n, 0)));
+    // Every row holds at least one code: none left is a strip cut short.
+    if (t4_reader_empty(reader))
+        return false;
     width = std::min(width, n * 8);
     bool black = false;
     for (int32_t x = 0; x < width && !t4_reader_empty(reader); black = !black) {

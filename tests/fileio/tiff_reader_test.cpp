@@ -489,6 +489,11 @@ std::vector<TiffRefusedCase> tiff_refused_cases()
     truncated.directory(picture_tags(2, 2, 1, 1, 8, 122, 4));
     (void)truncated.add({1, 2});
     cases.push_back({"truncated_rows", truncated.bytes(), kTiffAlertDamaged});
+    // Two rows of fax codes (a byte each) at the end of the file for four rows.
+    TiffBytes fax;
+    fax.directory(picture_tags(2, 4, 0, 1, 1, 122, 2, {{259, 3, {kTiffCcittHuffman}}}));
+    (void)fax.add(bits_of("0111 0000 0111 0000"));
+    cases.push_back({"fax_rows_missing", fax.bytes(), kTiffAlertDamaged});
     return cases;
 }
 
