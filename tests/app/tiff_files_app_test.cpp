@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "tests/app/dialog_fixture.h"
 #include "tests/app/file_fixture.h"
 
 namespace program_test {
@@ -113,38 +114,15 @@ class TiffFilesProgram : public FileProgramTest {
         return question_;
     }
 
-    // The question's content top-left: a black frame line of its width
-    // whose ends go down its sides to a bottom line its height below.
+    // The question's content top-left, found by its frame.
     std::optional<OktPoint> question_on_screen(Window frame)
     {
-        const dialog_checks::Dialog& d = question();
         const OktPoint size = frame_size(frame);
-        const Pixels s = grab(frame, 0, 0, size.h, size.v);
-        if (s.empty())
+        const Pixels seen = grab(frame, 0, 0, size.h, size.v);
+        if (seen.empty())
             return std::nullopt;
-        const int w = d.width(), h = d.height();
-        const auto black = [&](int x, int y) { return x < s.width && y < s.height && s.at(x, y) == 0; };
-        for (int y = 0; y + h + 1 < s.height; ++y)
-            for (int x = 0; x + w + 1 < s.width;) {
-                if (!black(x, y)) {
-                    ++x;
-                    continue;
-                }
-                int end = x;
-                while (end < s.width && black(end, y))
-                    ++end;
-                if (end - x == w + 2 || end - x == w + 3) {
-                    bool sides = true;
-                    for (int v = y; v <= y + h + 1 && sides; ++v)
-                        sides = black(x, v) && black(x + w + 1, v);
-                    for (int u = x; u <= x + w + 1 && sides; ++u)
-                        sides = black(u, y + h + 1);
-                    if (sides)
-                        return OktPoint{int16_t(y + 1), int16_t(x + 1)};
-                }
-                x = end;
-            }
-        return std::nullopt;
+        const dialog_screen::Shot shot{seen.width, seen.height, seen.rgb};
+        return dialog_screen::find_dialog_of_size(shot, question().width(), question().height());
     }
 
     // Save As with `name` typed over the proposed one; true once the RGB or

@@ -8,11 +8,23 @@
 
 #include "fileio/image_formats.h"
 #include "fileio/tiff_reader.h"
+#include "fileio/tiff_writer.h"
 #include "tests/fileio/document_file_fixture.h"
 #include "tests/fileio/tiff_test_support.h"
 
 class TiffFileTest : public DocumentFileTest {
   protected:
+    // The writer's remembered RGB or CMYK answer is the tests' to set.
+    void SetUp() override
+    {
+        DocumentFileTest::SetUp();
+        saved_choice_ = g_tiff_rgb_choice;
+    }
+    void TearDown() override
+    {
+        g_tiff_rgb_choice = saved_choice_;
+        DocumentFileTest::TearDown();
+    }
     OktFileSpec spec_of(const char* name) const
     {
         OktFileSpec spec;
@@ -55,6 +67,8 @@ class TiffFileTest : public DocumentFileTest {
     }
     // The only alert shown, or 0 when none or several were.
     static int16_t only_alert() { return alert_log().size() == 1 ? alert_log()[0].index : 0; }
+
+    int16_t saved_choice_ = 1;
 };
 
 using TiffTag = TiffBytes::Tag;

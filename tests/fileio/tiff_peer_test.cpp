@@ -20,16 +20,6 @@ constexpr int kPeerWidth = 7, kPeerHeight = 5;
 
 class TiffPeerTest : public TiffFileTest {
   protected:
-    void SetUp() override
-    {
-        TiffFileTest::SetUp();
-        saved_choice_ = g_tiff_rgb_choice;
-    }
-    void TearDown() override
-    {
-        g_tiff_rgb_choice = saved_choice_;
-        TiffFileTest::TearDown();
-    }
     // Runs a shell command in the folder; its standard output, and whether it succeeded.
     bool run(const std::string& command, std::vector<uint8_t>* output = nullptr) const
     {
@@ -53,7 +43,6 @@ class TiffPeerTest : public TiffFileTest {
             raw[i] = uint8_t(i * seed + 11);
         ASSERT_TRUE(write_file_bytes(path(name), raw));
     }
-    int16_t saved_choice_ = 1;
 };
 
 struct PeerMadeCase {

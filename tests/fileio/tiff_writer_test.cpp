@@ -57,16 +57,6 @@ INSTANTIATE_TEST_SUITE_P(Sizes, TiffLayout, testing::ValuesIn(kTiffLayoutCases),
 
 class TiffWriterTest : public TiffFileTest {
   protected:
-    void SetUp() override
-    {
-        TiffFileTest::SetUp();
-        saved_choice_ = g_tiff_rgb_choice;
-    }
-    void TearDown() override
-    {
-        g_tiff_rgb_choice = saved_choice_;
-        TiffFileTest::TearDown();
-    }
     std::vector<uint8_t> write(DocumentRecord* document, bool rgb, bool with_alpha)
     {
         g_tiff_rgb_choice = rgb ? 1 : 0;
@@ -75,7 +65,6 @@ class TiffWriterTest : public TiffFileTest {
         return file_bytes(
             std::string(reinterpret_cast<const char*>(document->file_name + 1), document->file_name[0]));
     }
-    int16_t saved_choice_ = 1;
 };
 
 TEST_F(TiffWriterTest, A100By100RgbFileByteByByte)
