@@ -5,7 +5,7 @@
 // and CMYK; chunky or separate planes; strips uncompressed, modified
 // Huffman (2), LZW (5, with or without horizontal differencing), PackBits
 // (32773) or ThunderScan (32809). tiff_read_document and tiff_probe are
-// declared in image_formats.h; the pieces below are the reader's own.
+// declared in image_formats.h; the functions below are the reader's own.
 // User-interface thread only: one read runs at a time.
 #pragma once
 #include <cstdint>

@@ -5,6 +5,7 @@
 
 #include "fileio/tiff_internal.h"
 #include "layers/mask_records.h"
+#include "shell/front_document.h"
 #include "tests/fileio/tiff_fixture.h"
 
 namespace {
@@ -516,6 +517,35 @@ TEST_F(TiffFileTest, SurplusSamplesAreCautionedAndIgnored)
     ASSERT_NE(document, nullptr);
     EXPECT_EQ(only_alert(), kTiffCautionSamples);
     EXPECT_EQ(pixels_of(document)[0], 0x00010203u);
+}
+
+TEST_F(TiffFileTest, RevertRebuildsTheFrontDocumentOnlyFromAWholeFile)
+{
+    DocumentRecord* front = make_document(3, 2, "front.tif");
+    g_front_document = front;
+    const std::vector<uint32_t> before = pixels_of(front);
+    const auto revert = [&](const std::vector<uint8_t>& bytes) {
+        EXPECT_TRUE(write_file_bytes(path("front.tif"), bytes));
+        const OktFileSpec spec = spec_of("front.tif");
+        int16_t ref = 0;
+        EXPECT_EQ(OktHOpen(spec.volume, spec.parID, spec.name, kOktPermRead, &ref), kOktNoErr);
+        DocumentRecord* document = tiff_read_document(ref, &spec, true, false);
+        OktFSClose(ref);
+        return document;
+    };
+    // A strip that does not decode: the document on screen is left as it was.
+    EXPECT_EQ(revert(picture_file(2, 2, 1, 1, 8, lzw_codes({256, 10, 400, 257}), {{259, 3, {kTiffLzw}}})),
+              nullptr);
+    EXPECT_EQ(only_alert(), kTiffAlertDamaged);
+    EXPECT_EQ(front->height, 3);
+    EXPECT_EQ(front->width, 2);
+    EXPECT_EQ(pixels_of(front), before);
+    // A whole file: the same document at the file's size with its pixels.
+    EXPECT_EQ(revert(picture_file(4, 1, 1, 1, 8, {1, 2, 3, 4})), front);
+    EXPECT_EQ(front->height, 1);
+    EXPECT_EQ(front->width, 4);
+    EXPECT_EQ(pixels_of(front), (std::vector<uint32_t>{0xFF010101, 0xFF020202, 0xFF030303, 0xFF040404}));
+    g_front_document = nullptr;
 }
 
 } // namespace
