@@ -246,27 +246,27 @@ void tiff_cmyk_row_to_rgb(const uint8_t* source, uint32_t* destination, int32_t 
 {
     if (count <= 0)
         return;
-    // The words are made where the pixels go; each quadruple is read whole
-    // before its word is stored, so the source may be the destination.
+    const uint32_t top = top_mask & 0xFF000000u;
+    if (separation_tables_ready()) {
+        std::vector<uint32_t> words(static_cast<size_t>(count));
+        for (int32_t i = 0; i < count; ++i) {
+            const uint8_t* q = source + size_t(i) * 4;
+            words[size_t(i)] = uint32_t(q[0]) << 24 | uint32_t(q[1]) << 16 | uint32_t(q[2]) << 8 | q[3];
+        }
+        if (cmyk_to_rgb_pixels(words.data(), destination, count)) {
+            for (int32_t i = 0; i < count; ++i)
+                destination[i] = (destination[i] & 0xFFFFFFu) | top;
+            return;
+        }
+    }
+    // Each quadruple is read whole before its pixel is stored, so the source
+    // may be the destination's own bytes.
     for (int32_t i = 0; i < count; ++i) {
         const uint8_t* q = source + size_t(i) * 4;
-        destination[i] = uint32_t(q[0]) << 24 | uint32_t(q[1]) << 16 | uint32_t(q[2]) << 8 | q[3];
+        const uint32_t c = q[0], m = q[1], y = q[2], k = q[3];
+        const auto ink = [k](uint32_t v) { return 255 - std::min(255u, v + k); };
+        destination[i] = top | ink(c) << 16 | ink(m) << 8 | ink(y);
     }
-    bool converted = false;
-    if (separation_tables_ready()) {
-        std::vector<uint32_t> words(destination, destination + count);
-        converted = cmyk_to_rgb_pixels(words.data(), destination, count);
-    }
-    if (!converted)
-        for (int32_t i = 0; i < count; ++i) {
-            const uint32_t word = destination[i];
-            const int32_t k = int32_t(word & 0xFFu);
-            const auto ink = [k](uint32_t v) { return uint32_t(255 - std::min(255, int32_t(v) + k)); };
-            destination[i] =
-                ink(word >> 24) << 16 | ink((word >> 16) & 0xFFu) << 8 | ink((word >> 8) & 0xFFu);
-        }
-    for (int32_t i = 0; i < count; ++i)
-        destination[i] = (destination[i] & 0xFFFFFFu) | (top_mask & 0xFF000000u);
 }
 
 bool tiff_packbits_row(T4BitReader* reader, uint8_t* destination, int32_t n)

@@ -180,6 +180,27 @@ bool choose_cmyk(bool interactive, bool* cancelled)
     return !rgb;
 }
 
+// Pixels to R, G, B bytes (and 255 - the top byte as alpha).
+void pack_rgb_row(const uint32_t* __restrict pixels, uint8_t* __restrict out, int32_t count, bool alpha)
+{
+    if (alpha) {
+        for (int32_t x = 0; x < count; ++x) {
+            const uint32_t p = pixels[x];
+            out[4 * x] = uint8_t(p >> 16);
+            out[4 * x + 1] = uint8_t(p >> 8);
+            out[4 * x + 2] = uint8_t(p);
+            out[4 * x + 3] = uint8_t(255 - (p >> 24));
+        }
+        return;
+    }
+    for (int32_t x = 0; x < count; ++x) {
+        const uint32_t p = pixels[x];
+        out[3 * x] = uint8_t(p >> 16);
+        out[3 * x + 1] = uint8_t(p >> 8);
+        out[3 * x + 2] = uint8_t(p);
+    }
+}
+
 // Writes the rows and the tables; false on a write error.
 bool write_rows(DocumentRecord* document, const TiffWriteLayout& layout, TiffWriteState* s, MaskRecord* mask)
 {
@@ -198,15 +219,7 @@ bool write_rows(DocumentRecord* document, const TiffWriteLayout& layout, TiffWri
         if (s->cmyk) {
             tiff_rgb_row_to_cmyk(s, pixels.data(), s->row, width, s->alpha);
         } else {
-            uint8_t* out = s->row;
-            for (int32_t x = 0; x < width; ++x) {
-                const uint32_t p = pixels[size_t(x)];
-                *out++ = uint8_t(p >> 16);
-                *out++ = uint8_t(p >> 8);
-                *out++ = uint8_t(p);
-                if (s->alpha)
-                    *out++ = uint8_t(255 - (p >> 24));
-            }
+            pack_rgb_row(pixels.data(), s->row, width, s->alpha);
         }
         file->Write(s->row, s->row_bytes);
         s->strip_left -= s->row_bytes;
@@ -280,14 +293,16 @@ void tiff_rgb_row_to_cmyk(TiffWriteState* state, const uint32_t* pixels, uint8_t
     } else if (words != nullptr && separation_tables_ready()) {
         converted = rgb_to_cmyk_pixels(pixels, words, count);
     }
+    const size_t step = with_alpha ? 5 : 4;
     for (int32_t i = 0; i < count; ++i) {
         const uint32_t w = converted ? words[i] : simple(pixels[i]);
-        *out++ = uint8_t(w >> 24);
-        *out++ = uint8_t(w >> 16);
-        *out++ = uint8_t(w >> 8);
-        *out++ = uint8_t(w);
+        uint8_t* at = out + size_t(i) * step;
+        at[0] = uint8_t(w >> 24);
+        at[1] = uint8_t(w >> 16);
+        at[2] = uint8_t(w >> 8);
+        at[3] = uint8_t(w);
         if (with_alpha)
-            *out++ = uint8_t(255 - (pixels[i] >> 24));
+            at[4] = uint8_t(255 - (pixels[i] >> 24));
     }
 }
 
