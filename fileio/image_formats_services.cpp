@@ -15,7 +15,10 @@ bool pict_write_document(DocumentRecord*, bool)
     report_not_available("PICT files");
     return true;
 }
-bool pict_probe(int16_t, int16_t*, int16_t*) { return false; }
+bool pict_probe(int16_t, int16_t*, int16_t*)
+{
+    return false;
+}
 // ---- end of PICT ----
 
 // ---- Photoshop reader ----
@@ -24,7 +27,10 @@ DocumentRecord* psd_read_document(int16_t, const OktFileSpec*, bool, bool)
     report_not_available("Photoshop files");
     return nullptr;
 }
-bool psd_probe(int16_t, int16_t*, int16_t*) { return false; }
+bool psd_probe(int16_t, int16_t*, int16_t*)
+{
+    return false;
+}
 // ---- end of Photoshop reader ----
 
 // ---- Photoshop writer ----
@@ -66,9 +72,18 @@ int16_t targa_write_document(DocumentRecord*, bool)
     report_not_available("Targa files");
     return 1;
 }
-bool bmp_probe(int16_t, int16_t*, int16_t*) { return false; }
-bool pcx_probe(int16_t, int16_t*, int16_t*) { return false; }
-bool targa_probe(int16_t, int16_t*, int16_t*) { return false; }
+bool bmp_probe(int16_t, int16_t*, int16_t*)
+{
+    return false;
+}
+bool pcx_probe(int16_t, int16_t*, int16_t*)
+{
+    return false;
+}
+bool targa_probe(int16_t, int16_t*, int16_t*)
+{
+    return false;
+}
 // ---- end of BMP, PCX and Targa ----
 
 // ---- GIF ----
@@ -82,7 +97,10 @@ int16_t write_gif_file(DocumentRecord*, bool)
     report_not_available("GIF files");
     return 1;
 }
-bool gif_probe(int16_t, int16_t*, int16_t*) { return false; }
+bool gif_probe(int16_t, int16_t*, int16_t*)
+{
+    return false;
+}
 // ---- end of GIF ----
 
 // ---- JPEG ----
@@ -96,5 +114,8 @@ int16_t jpeg_write_document(DocumentRecord*, bool)
     report_not_available("JPEG files");
     return 1;
 }
-bool jpeg_probe(int16_t, int16_t*, int16_t*) { return false; }
+bool jpeg_probe(int16_t, int16_t*, int16_t*)
+{
+    return false;
+}
 // ---- end of JPEG ----
