@@ -4,23 +4,6 @@
 #include "fileio/image_formats.h"
 #include "shell/alerts.h"
 
-// ---- TIFF ----
-DocumentRecord* tiff_read_document(int16_t, const OktFileSpec*, bool, bool)
-{
-    report_not_available("TIFF files");
-    return nullptr;
-}
-int16_t tiff_write_document(DocumentRecord*, bool, bool)
-{
-    report_not_available("TIFF files");
-    return 1;
-}
-bool tiff_probe(int16_t, int16_t*, int16_t*)
-{
-    return false;
-}
-// ---- end of TIFF ----
-
 // ---- Photoshop writer ----
 int16_t psd_write_document(DocumentRecord*, bool, bool)
 {
