@@ -15,7 +15,10 @@ int16_t tiff_write_document(DocumentRecord*, bool, bool)
     report_not_available("TIFF files");
     return 1;
 }
-bool tiff_probe(int16_t, int16_t*, int16_t*) { return false; }
+bool tiff_probe(int16_t, int16_t*, int16_t*)
+{
+    return false;
+}
 // ---- end of TIFF ----
 
 // ---- PICT ----
@@ -29,7 +32,10 @@ bool pict_write_document(DocumentRecord*, bool)
     report_not_available("PICT files");
     return true;
 }
-bool pict_probe(int16_t, int16_t*, int16_t*) { return false; }
+bool pict_probe(int16_t, int16_t*, int16_t*)
+{
+    return false;
+}
 // ---- end of PICT ----
 
 // ---- Photoshop reader ----
@@ -38,7 +44,10 @@ DocumentRecord* psd_read_document(int16_t, const OktFileSpec*, bool, bool)
     report_not_available("Photoshop files");
     return nullptr;
 }
-bool psd_probe(int16_t, int16_t*, int16_t*) { return false; }
+bool psd_probe(int16_t, int16_t*, int16_t*)
+{
+    return false;
+}
 // ---- end of Photoshop reader ----
 
 // ---- Photoshop writer ----
@@ -48,42 +57,6 @@ int16_t psd_write_document(DocumentRecord*, bool, bool)
     return 1;
 }
 // ---- end of Photoshop writer ----
-
-// ---- BMP, PCX and Targa ----
-DocumentRecord* bmp_read_document(int16_t, const OktFileSpec*, bool, bool)
-{
-    report_not_available("BMP files");
-    return nullptr;
-}
-DocumentRecord* pcx_read_document(int16_t, const OktFileSpec*, bool, bool)
-{
-    report_not_available("PCX files");
-    return nullptr;
-}
-DocumentRecord* targa_read_document(int16_t, const OktFileSpec*, bool, bool)
-{
-    report_not_available("Targa files");
-    return nullptr;
-}
-int16_t bmp_write_document(DocumentRecord*, bool)
-{
-    report_not_available("BMP files");
-    return 1;
-}
-int16_t pcx_write_document(DocumentRecord*, bool)
-{
-    report_not_available("PCX files");
-    return 1;
-}
-int16_t targa_write_document(DocumentRecord*, bool)
-{
-    report_not_available("Targa files");
-    return 1;
-}
-bool bmp_probe(int16_t, int16_t*, int16_t*) { return false; }
-bool pcx_probe(int16_t, int16_t*, int16_t*) { return false; }
-bool targa_probe(int16_t, int16_t*, int16_t*) { return false; }
-// ---- end of BMP, PCX and Targa ----
 
 // ---- GIF ----
 DocumentRecord* read_gif_file(int16_t, const OktFileSpec*, bool, bool)
@@ -96,7 +69,10 @@ int16_t write_gif_file(DocumentRecord*, bool)
     report_not_available("GIF files");
     return 1;
 }
-bool gif_probe(int16_t, int16_t*, int16_t*) { return false; }
+bool gif_probe(int16_t, int16_t*, int16_t*)
+{
+    return false;
+}
 // ---- end of GIF ----
 
 // ---- JPEG ----
@@ -110,5 +86,8 @@ int16_t jpeg_write_document(DocumentRecord*, bool)
     report_not_available("JPEG files");
     return 1;
 }
-bool jpeg_probe(int16_t, int16_t*, int16_t*) { return false; }
+bool jpeg_probe(int16_t, int16_t*, int16_t*)
+{
+    return false;
+}
 // ---- end of JPEG ----
