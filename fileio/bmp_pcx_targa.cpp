@@ -240,14 +240,16 @@ int32_t pcx_decode_row(const uint8_t* in, int32_t in_size, uint8_t* row, int32_t
     int32_t used = 0;
     int32_t filled = 0;
     while (filled < row_size && used < in_size) {
-        const uint8_t code = in[used++];
+        const uint8_t code = in[used];
         if (code < 192) {
             row[filled++] = code;
+            ++used;
             continue;
         }
-        if (used >= in_size)
-            break;
-        const uint8_t value = in[used++];
+        if (used + 1 >= in_size)
+            break; // the run's value is not here
+        const uint8_t value = in[used + 1];
+        used += 2;
         const int32_t n = std::min<int32_t>(code - 192, row_size - filled);
         std::memset(row + filled, value, size_t(n));
         filled += n;

@@ -82,12 +82,13 @@ class RasterFileTest : public DocumentFileTest {
             p &= 0xFFFFFF;
         return pixels;
     }
-    // The peer tool's pixels of the file `name` (0x00RRGGBB), or empty when
-    // the tool cannot read it.
+    // The peer tool's pixels of the file `name` (0x00RRGGBB) turned the way
+    // the file says it is shown, or empty when the tool cannot read it.
     std::vector<uint32_t> peer_pixels(const std::string& name)
     {
         const std::string out = path(name + ".rgb");
-        const std::string command = "convert '" + path(name) + "' -depth 8 'rgb:" + out + "' 2>/dev/null";
+        const std::string command =
+            "convert '" + path(name) + "' -auto-orient -depth 8 'rgb:" + out + "' 2>/dev/null";
         if (std::system(command.c_str()) != 0)
             return {};
         const std::vector<uint8_t> bytes = file_bytes(name + ".rgb");
