@@ -1,7 +1,9 @@
 #include "fileio/bmp_pcx_targa.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "toolkit/le_io.h"
@@ -217,21 +219,36 @@ int32_t pcx_encode_row(const uint32_t* pixels, int32_t width, int32_t bytes_per_
             line[x] = uint8_t(pixels[x] >> shift);
         std::memset(line + width, 0, size_t(bytes_per_line - width));
     }
-    int32_t written = 0;
-    int32_t i = 0;
-    while (i < total) {
-        const uint8_t value = planes[i];
+    const uint8_t* at = planes;
+    const uint8_t* const end = planes + total;
+    uint8_t* coded = out;
+    while (at < end) {
+        const uint8_t value = *at;
+        const int32_t limit = int32_t(std::min<ptrdiff_t>(63, end - at));
         int32_t n = 1;
-        while (n < 63 && i + n < total && planes[i + n] == value)
-            ++n;
-        i += n;
-        if (n == 1 && value < 64) {
-            out[written++] = value;
-        } else {
-            out[written++] = uint8_t(192 + n);
-            out[written++] = value;
+        // Equal bytes eight at a time while eight are left within the run's limit.
+        const uint64_t spread = value * 0x0101010101010101ull;
+        while (n + 8 <= limit) {
+            uint64_t word;
+            std::memcpy(&word, at + n, sizeof word);
+            const uint64_t differ = word ^ spread;
+            if (differ != 0) {
+                n += std::countr_zero(differ) >> 3; // little-endian: the first byte that differs
+                goto counted;
+            }
+            n += 8;
         }
+        while (n < limit && at[n] == value)
+            ++n;
+    counted:
+        // A single byte below 64 stands for itself; anything else is a pair.
+        const bool itself = n == 1 && value < 64;
+        coded[0] = itself ? value : uint8_t(192 + n);
+        coded[1] = value;
+        coded += itself ? 1 : 2;
+        at += n;
     }
+    const int32_t written = int32_t(coded - out);
     return written;
 }
 
