@@ -18,11 +18,10 @@ constexpr uint32_t kPcxFileType = 0x50435820;       // 'PCX '
 constexpr uint32_t kTargaFileType = 0x54504943;     // 'TPIC'
 constexpr uint32_t kRasterFileCreator = 0x51575637; // 'QWV7'
 
-// Messages of string list 1.
-constexpr int16_t kAlertRasterNoMemory = 11;
-constexpr int16_t kAlertRasterCloseFailed = 20;
+// Messages of string list 1 of these formats; the readers also show 11
+// (no memory), 17 (a damaged BMP) and 73 (no document) of doc_reader.h and
+// doc_writer.h, the writers 20 (the file could not be written).
 constexpr int16_t kAlertRasterEmptyImage = 43;
-constexpr int16_t kAlertRasterNoDocument = 73;
 constexpr int16_t kAlertBmpBadHeader = 144;
 constexpr int16_t kAlertPcxBadHeader = 145;
 constexpr int16_t kAlertTargaBadHeader = 146;

@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "fileio/doc_reader.h"
 #include "fileio/doc_writer.h"
 #include "layers/row_compositor.h"
 #include "platform/okt_files.h"
@@ -23,9 +24,8 @@
 
 namespace bpt_files {
 
-// "The document could not be read: the file is damaged." A BMP whose
-// tables or pixels lie outside the file.
-constexpr int16_t kAlertRasterDamaged = 17;
+// A BMP whose tables or pixels lie outside the file is damaged.
+constexpr int16_t kAlertRasterDamaged = kAlertDocReadError;
 // The reader's pool request, and the extra bytes of each row buffer.
 constexpr int32_t kReadPoolRequest = 0x10000;
 constexpr int32_t kRowSlack = 64;
@@ -486,7 +486,7 @@ ReadPass read_pass(int16_t ref_num, const OktFileSpec* spec, bool reuse, bool pl
     try {
         row.resize(size_t(decoder.width) + size_t(kRowSlack));
     } catch (const std::bad_alloc&) {
-        alert_message(kAlertRasterNoMemory);
+        alert_message(kAlertDocNoMemory);
         return pass;
     }
     DocumentRecord* document =
@@ -494,7 +494,7 @@ ReadPass read_pass(int16_t ref_num, const OktFileSpec* spec, bool reuse, bool pl
               : picture_new_default(int16_t(decoder.height), int16_t(decoder.width), spec, 0xFFFFFFFF, 0);
     if (document == nullptr) {
         if (!reuse)
-            alert_message(kAlertRasterNoDocument);
+            alert_message(kAlertDocCannotMake);
         return pass;
     }
     decoder.prepare(document);
@@ -527,7 +527,7 @@ DocumentRecord* read_raster_document(int16_t ref_num, const OktFileSpec* spec, b
                                      bool placing, int16_t title)
 {
     if (!alloc_io_buffer_pool(kReadPoolRequest)) {
-        alert_message(kAlertRasterNoMemory);
+        alert_message(kAlertDocNoMemory);
         return nullptr;
     }
     // The front document is rebuilt only from a file that reads whole, so a
@@ -651,7 +651,7 @@ int16_t write_raster_document(DocumentRecord* document, RasterEncoder& encoder, 
     std::vector<uint32_t> row;
     if (!alloc_io_buffer_pool(-(width * 4 + 512))) {
         discard_output_file();
-        alert_message(kAlertRasterNoMemory);
+        alert_message(kAlertDocNoMemory);
         return 1;
     }
     row.resize(size_t(width));
@@ -677,7 +677,7 @@ int16_t write_raster_document(DocumentRecord* document, RasterEncoder& encoder, 
     const bool written = file->stickyError == 0 && commit_output_file();
     if (!written) {
         discard_output_file();
-        alert_message(kAlertRasterCloseFailed);
+        alert_message(kAlertDocDiskFull);
     }
     free_io_buffer_pool();
     return written ? 0 : 1;

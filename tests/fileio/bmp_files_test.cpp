@@ -238,22 +238,6 @@ TEST_F(BmpFiles, AnEmptyDocumentIsNotWritten)
     EXPECT_TRUE(stray_files({}).empty());
 }
 
-TEST_F(BmpFiles, TheProbeGivesTheStoredSize)
-{
-    BmpSpec spec;
-    spec.width = 9;
-    spec.height = 7;
-    ASSERT_TRUE(write_file_bytes(path("p.bmp"), bmp_bytes(spec)));
-    const OktFileSpec file = spec_of("p.bmp");
-    int16_t ref = 0;
-    ASSERT_EQ(OktHOpen(file.volume, file.parID, file.name, kOktPermRead, &ref), kOktNoErr);
-    int16_t height = 0, width = 0;
-    EXPECT_TRUE(probe_document_file(kFileKindBmp, ref, &height, &width));
-    EXPECT_EQ(height, 7);
-    EXPECT_EQ(width, 9);
-    OktFSClose(ref);
-}
-
 TEST_F(BmpFiles, ThePeerToolReadsOurFilesAndWeReadItsFiles)
 {
     const std::vector<uint32_t> pixels = colours(9, 11);

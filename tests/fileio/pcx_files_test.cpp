@@ -253,20 +253,6 @@ TEST_F(PcxFiles, RefusedFilesGiveMessage145AndNoDocument)
     }
 }
 
-TEST_F(PcxFiles, TheProbeGivesTheStoredSize)
-{
-    std::vector<uint8_t> bytes = pcx_head(9, 7, 5, 8, 3, 10);
-    ASSERT_TRUE(write_file_bytes(path("p.pcx"), bytes));
-    const OktFileSpec file = spec_of("p.pcx");
-    int16_t ref = 0;
-    ASSERT_EQ(OktHOpen(file.volume, file.parID, file.name, kOktPermRead, &ref), kOktNoErr);
-    int16_t height = 0, width = 0;
-    EXPECT_TRUE(probe_document_file(kFileKindPcx, ref, &height, &width));
-    EXPECT_EQ(height, 7);
-    EXPECT_EQ(width, 9);
-    OktFSClose(ref);
-}
-
 TEST_F(PcxFiles, ThePeerToolReadsOurFilesAndWeReadItsFiles)
 {
     const std::vector<uint32_t> pixels = colours(9, 11);

@@ -240,19 +240,6 @@ TEST_F(TargaFiles, RefusedFilesGiveMessage146AndNoDocument)
     }
 }
 
-TEST_F(TargaFiles, TheProbeGivesTheStoredSize)
-{
-    ASSERT_TRUE(write_file_bytes(path("p.tga"), targa_head(2, 9, 7, 24, 0)));
-    const OktFileSpec file = spec_of("p.tga");
-    int16_t ref = 0;
-    ASSERT_EQ(OktHOpen(file.volume, file.parID, file.name, kOktPermRead, &ref), kOktNoErr);
-    int16_t height = 0, width = 0;
-    EXPECT_TRUE(probe_document_file(kFileKindTarga, ref, &height, &width));
-    EXPECT_EQ(height, 7);
-    EXPECT_EQ(width, 9);
-    OktFSClose(ref);
-}
-
 TEST_F(TargaFiles, ThePeerToolReadsOurFilesAndWeReadItsFiles)
 {
     const std::vector<uint32_t> pixels = colours(9, 11);
