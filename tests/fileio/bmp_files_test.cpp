@@ -1,5 +1,6 @@
 // BMP files: the header as written and read, the colour tables, the
 // refusals, and the peer tool's reading of our files and ours of its files.
+#include "shell/front_document.h"
 #include "tests/fileio/bmp_pcx_targa_fixture.h"
 
 namespace bmp_files_test {
@@ -224,6 +225,39 @@ TEST_F(BmpFiles, RefusedFilesGiveTheirMessageAndNoDocument)
     clear_alert_log();
     EXPECT_EQ(open_raster_bytes({'B', 'M', 0, 0}, "bad.bmp"), nullptr);
     EXPECT_EQ(first_alert(), kAlertBmpBadHeader);
+}
+
+TEST_F(BmpFiles, RevertRebuildsTheFrontDocumentOnlyFromAWholeFile)
+{
+    DocumentRecord* front = make_document(6, 9, "front.bmp");
+    const std::vector<uint32_t> before = canvas(front);
+    g_front_document = front;
+    const OktFileSpec spec = spec_of("revert.bmp");
+    DocumentRecord* read = nullptr;
+    int16_t kind = 0;
+    // A file cut inside its rows: refused, the front document as it was.
+    BmpSpec damaged;
+    damaged.cut = 3;
+    ASSERT_TRUE(write_file_bytes(path("revert.bmp"), bmp_bytes(damaged)));
+    EXPECT_FALSE(read_document_file(&spec, front, false, &read, &kind, false, true, false));
+    EXPECT_EQ(first_alert(), 17);
+    EXPECT_EQ(front->height, 6);
+    EXPECT_EQ(front->width, 9);
+    EXPECT_EQ(canvas(front), before);
+    // A whole file: the front document takes its size and pixels.
+    BmpSpec whole;
+    whole.width = 7;
+    ASSERT_TRUE(write_file_bytes(path("revert.bmp"), bmp_bytes(whole)));
+    EXPECT_TRUE(read_document_file(&spec, front, false, &read, &kind, false, true, false));
+    EXPECT_EQ(read, front);
+    EXPECT_EQ(kind, kFileKindBmp);
+    ASSERT_EQ(front->width, 7);
+    ASSERT_EQ(front->height, 5);
+    const std::vector<uint32_t> after = canvas(front);
+    for (int32_t y = 0; y < 5; ++y)
+        for (int32_t x = 0; x < 7; ++x)
+            EXPECT_EQ(after[size_t(y) * 7 + size_t(x)], 0xFF000000u | colour_at(x, y)) << x << ", " << y;
+    g_front_document = nullptr;
 }
 
 TEST_F(BmpFiles, AnEmptyDocumentIsNotWritten)
