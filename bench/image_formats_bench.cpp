@@ -117,12 +117,11 @@ void name_document(DocumentRecord* document, const char* name)
     std::memcpy(document->file_name + 1, name, document->file_name[0]);
 }
 
+// A format not built yet only shows its "not available" note, which is
+// not a message of the alert log; a real failure shows a message.
 bool not_available_told()
 {
-    for (const AlertLogEntry& entry : alert_log())
-        if (entry.alert_id == kNotAvailableAlert)
-            return true;
-    return false;
+    return alert_log().empty();
 }
 
 // Writes the scene as `format`; false, with the reason in the state, when
