@@ -244,17 +244,23 @@ bool write_scene_sources()
 const std::string kScene = "-size 4000x3000 -depth 8 rgb:";
 
 // ImageMagick writing the scene as the format, less the same command
-// writing to "null:" (its start-up and its reading of the raw bytes).
+// writing to "null:" (its start-up and its reading of the raw bytes). Our
+// saves end by syncing the file to the disk and renaming it into place, so
+// "synced_Mpx/s" also counts the time `sync` then takes over its file
+// (less sync's own start-up on an empty file).
 void BM_MagickWrite(benchmark::State& state, const FormatCase* format)
 {
-    const std::string out =
-        std::string(format->magick) + ":" + in_folder(std::string("magick_") + format->file);
+    const std::string path = in_folder(std::string("magick_") + format->file);
+    const std::string out = std::string(format->magick) + ":" + path;
     const std::string source = "convert " + kScene + in_folder("scene.rgb") + " " + format->options + " ";
     const double base = write_scene_sources() ? least_seconds(source + "null:") : -1.0;
+    std::ofstream(in_folder("empty")).close();
+    const double sync_base = least_seconds("sync '" + in_folder("empty") + "'");
     if (base < 0) {
         state.SkipWithError("missing: ImageMagick's convert is not installed (not a failure)");
         return;
     }
+    double synced = 0.0;
     for (auto _ : state) {
         const double t = run_seconds(source + "'" + out + "'");
         if (t < 0) {
@@ -262,9 +268,13 @@ void BM_MagickWrite(benchmark::State& state, const FormatCase* format)
             break;
         }
         state.SetIterationTime(std::max(t - base, 1e-6));
+        const double s = sync_base >= 0 ? run_seconds("sync '" + path + "'") : -1.0;
+        synced += std::max(t - base, 1e-6) + (s >= 0 ? std::max(s - sync_base, 0.0) : 0.0);
     }
     state.counters["Mpx/s"] =
         benchmark::Counter(kMegapixels * double(state.iterations()), benchmark::Counter::kIsRate);
+    if (synced > 0)
+        state.counters["synced_Mpx/s"] = kMegapixels * double(state.iterations()) / synced;
 }
 
 // ImageMagick reading its own file of the scene, less it reading a 1 x 1
