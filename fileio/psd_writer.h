@@ -24,11 +24,10 @@
 struct BufferedFile;
 struct DocumentRecord;
 struct FloaterRecord;
-struct PsdLengthTable;
+struct PsdLengthTable; // psd_support.h
+struct PsdPathRecord;  // psd_support.h
 
-// File type and the most path resources one file takes (ids 2000 to 2997).
-constexpr uint32_t kPsdFileType = 0x38425053; // '8BPS'
-constexpr uint32_t kPsdSignature = 0x3842494D; // '8BIM'
+// The most path resources one file takes (ids 2000 to 2997).
 constexpr int16_t kPsdFirstPathId = 2000;
 constexpr int32_t kPsdMostPaths = 998;
 
@@ -42,7 +41,7 @@ constexpr int16_t kPsdProfileId = 1039;
 // Sizes of the fixed parts.
 constexpr int32_t kPsdHeaderBytes = 26;
 constexpr int32_t kPsdPathRecordBytes = 26;
-constexpr int32_t kPsdDisplayInfoBytes = 14;  // per user mask
+constexpr int32_t kPsdDisplayInfoBytes = 14;   // per user mask
 constexpr int32_t kPsdLayerMaskDataBytes = 20; // the extra data's mask part, when a layer mask is saved
 
 // Layer flags written in each record.
@@ -59,33 +58,11 @@ constexpr int16_t kPsdSelectionCaution = 209;
 // String 35 of list 1: the progress title of the merged image.
 constexpr int16_t kPsdProgressTitleString = 35;
 
-// Path records' selectors.
-constexpr uint16_t kPsdClosedSubpathLength = 0;
-constexpr uint16_t kPsdClosedLinkedKnot = 1;
-constexpr uint16_t kPsdClosedUnlinkedKnot = 2;
-constexpr uint16_t kPsdOpenSubpathLength = 3;
-constexpr uint16_t kPsdOpenLinkedKnot = 4;
-constexpr uint16_t kPsdOpenUnlinkedKnot = 5;
 // A knot whose controls move independently.
 constexpr uint32_t kPsdKnotUnlinkedFlag = 0x100000;
 
 // The blend key of a compositing method ('norm' for methods without their own).
 uint32_t psd_blend_key_for_method(int16_t composite_method);
-
-// One point of a path record: 8.24 fractions of the height and the width.
-struct PsdPathPoint {
-    int32_t vertical = 0, horizontal = 0;
-    friend constexpr bool operator==(const PsdPathPoint&, const PsdPathPoint&) = default;
-};
-
-// One 26-byte path record: a selector and three points (for a subpath
-// length record, the knot count sits in the two bytes after the selector
-// and the rest is zero).
-struct PsdPathRecord {
-    uint16_t selector = 0;
-    PsdPathPoint before, anchor, after;
-    friend constexpr bool operator==(const PsdPathRecord&, const PsdPathRecord&) = default;
-};
 
 // A path as the writer takes it, in picture coordinates (16.16).
 struct PsdPathKnot {
@@ -198,7 +175,8 @@ int32_t psd_count_layers(const DocumentRecord* document);
 
 // ---- paths ----------------------------------------------------------------------
 
-// A knot's record: `selector` is the closed or open, linked or unlinked kind.
+// A knot's record (psd_support.h's PsdPathRecord, points before, anchor,
+// after as 8.24 fractions): `selector` is the closed or open, linked or unlinked kind.
 PsdPathRecord psd_knot_point_to_path(const PsdPathKnot& knot, FixedPoint arriving, uint16_t selector,
                                      int32_t height, int32_t width);
 // A polygon point's record: all three points the same.
