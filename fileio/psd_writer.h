@@ -64,10 +64,12 @@ constexpr uint32_t kPsdKnotUnlinkedFlag = 0x100000;
 // The blend key of a compositing method ('norm' for methods without their own).
 uint32_t psd_blend_key_for_method(int16_t composite_method);
 
-// A path as the writer takes it, in picture coordinates (16.16).
+// A path as the writer takes it, in picture coordinates (16.16), its knots
+// as the path records keep them: the anchor, the leaving control and the
+// control before the next anchor.
 struct PsdPathKnot {
-    FixedPoint before, anchor, after; // the arriving control, the anchor and the leaving control
-    uint32_t flags = 0;               // kPsdKnotUnlinkedFlag
+    FixedPoint anchor, leaving, before_next;
+    uint32_t flags = 0; // kPsdKnotUnlinkedFlag
 };
 struct PsdSubpath {
     bool closed = false;
@@ -105,6 +107,10 @@ struct PsdWriteContext {
     uint8_t* coded_row = nullptr;
     int32_t row_capacity = 0; // pixels the scratch rows hold
     bool failed = false;      // a coder or memory failure: the save ends with 1
+    uint8_t canvas_name[256] = {}; // counted string: the canvas layer's name
+    // Progress over every row written, and whether a progress level is open.
+    int64_t rows_total = 0, rows_done = 0;
+    bool progress_open = false;
 };
 
 // ---- layer records ----------------------------------------------------------
@@ -175,8 +181,10 @@ int32_t psd_count_layers(const DocumentRecord* document);
 
 // ---- paths ----------------------------------------------------------------------
 
-// A knot's record (psd_support.h's PsdPathRecord, points before, anchor,
-// after as 8.24 fractions): `selector` is the closed or open, linked or unlinked kind.
+// A knot's record (psd_support.h's PsdPathRecord: the control before the
+// anchor, the anchor and the leaving control as 8.24 fractions of the height
+// and the width; a zero size counts as 1). `arriving` is the previous knot's
+// before_next; `selector` the closed or open, linked or unlinked kind.
 PsdPathRecord psd_knot_point_to_path(const PsdPathKnot& knot, FixedPoint arriving, uint16_t selector,
                                      int32_t height, int32_t width);
 // A polygon point's record: all three points the same.
