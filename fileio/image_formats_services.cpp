@@ -41,14 +41,6 @@ DocumentRecord* psd_read_document(int16_t, const OktFileSpec*, bool, bool)
 bool psd_probe(int16_t, int16_t*, int16_t*) { return false; }
 // ---- end of Photoshop reader ----
 
-// ---- Photoshop writer ----
-int16_t psd_write_document(DocumentRecord*, bool, bool)
-{
-    report_not_available("Photoshop files");
-    return 1;
-}
-// ---- end of Photoshop writer ----
-
 // ---- BMP, PCX and Targa ----
 DocumentRecord* bmp_read_document(int16_t, const OktFileSpec*, bool, bool)
 {

@@ -105,8 +105,8 @@ struct PsdWriteContext {
     uint32_t* converted = nullptr; // CMYK rows
     uint8_t* channel_row = nullptr;
     uint8_t* coded_row = nullptr;
-    int32_t row_capacity = 0; // pixels the scratch rows hold
-    bool failed = false;      // a coder or memory failure: the save ends with 1
+    int32_t row_capacity = 0;      // pixels the scratch rows hold
+    bool failed = false;           // a coder or memory failure: the save ends with 1
     uint8_t canvas_name[256] = {}; // counted string: the canvas layer's name
     // Progress over every row written, and whether a progress level is open.
     int64_t rows_total = 0, rows_done = 0;
