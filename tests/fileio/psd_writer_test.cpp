@@ -21,7 +21,10 @@
 #include "fileio/file_routing.h"
 #include "fileio/image_formats.h"
 #include "fileio/psd_support.h"
+#include "fileio/save_options.h"
 #include "layers/mask_records.h"
+#include "shapes/shape_floater_record.h"
+#include "shell/app_startup.h"
 #include "shell/grid.h"
 #include "tests/fileio/document_file_fixture.h"
 #include "toolkit/buffered_file.h"
@@ -634,6 +637,96 @@ TEST_F(PsdWriterTest, GuidesAndGridGoIntoTheirResource)
     EXPECT_EQ(be32_at(g, 26), 400u);
     EXPECT_EQ(g[30], 1);
     EXPECT_EQ(g[31], 0);
+}
+
+TEST_F(PsdWriterTest, AShapeIsWrittenAsItsDrawnLayersAndAContainersMembersFollowIt)
+{
+    DocumentRecord* document = make(14, 16);
+    FloaterRecord* fill = add_image(document, {2, 2, 8, 9}, "fill", 31);
+    FloaterRecord* stroke = add_image(document, {1, 1, 10, 11}, "stroke", 32);
+    list_unlink(fill);
+    list_unlink(stroke);
+    auto* shape = new (OktNewPtrClear(int32_t(sizeof(ShapeFloaterRecord)))) ShapeFloaterRecord{};
+    shape->type = kFloaterShape;
+    for (CircularList* list : {&shape->floaters, &shape->paths, &shape->annotations, &shape->user_masks})
+        list_init(list);
+    set_name(shape, "Oval");
+    shape->opacity = 0xFFFF;
+    shape->composite_method = 11;
+    shape->cached_fill_layer = fill;
+    shape->cached_stroke_layer = stroke;
+    list_insert_after(document->floaters.previous, shape);
+    FloaterRecord* base = add_image(document, {0, 0, 6, 6}, "Base", 1);
+    add_image(base, {3, 4, 12, 13}, "Held", 2);
+
+    EXPECT_EQ(psd_count_layers(document), 5);
+    const Parsed p = parse(save_psd(document));
+    list_unlink(shape);
+    shape->~ShapeFloaterRecord();
+    OktDisposePtr(shape);
+    ASSERT_TRUE(p.ok);
+    ASSERT_EQ(p.layer_count, 5);
+    ASSERT_EQ(p.records.size(), 5u);
+    const char* names[] = {"Oval", "Oval", "Base", "Held"};
+    const OktRect rects[] = {{2, 2, 8, 9}, {1, 1, 10, 11}, {0, 0, 6, 6}, {3, 4, 12, 13}};
+    for (size_t i = 0; i < 4; ++i) {
+        const Record& r = p.records[i + 1];
+        EXPECT_EQ(std::string(r.name.begin(), r.name.end()), names[i]);
+        EXPECT_EQ(r.top, rects[i].top);
+        EXPECT_EQ(r.left, rects[i].left);
+        EXPECT_EQ(r.bottom, rects[i].bottom);
+        EXPECT_EQ(r.right, rects[i].right);
+        EXPECT_EQ(be32_at(r.blocks.at(key("lyid")), 0), i + 2);
+    }
+    EXPECT_EQ(p.records[1].blend_key, key("mul "));
+    // A shape's drawn layers keep their own transparency.
+    const std::vector<uint32_t> drawn = rows_of(document, fill);
+    EXPECT_EQ(joined(p.records[1].channels[3]), expected_channel(drawn, -1, true));
+    EXPECT_EQ(joined(p.records[1].channels[0]), expected_channel(drawn, 0, false));
+    picture_release(fill);
+    picture_release(stroke);
+}
+
+TEST_F(PsdWriterTest, NamesGoToUtf16FromTheProgramsCharacterSet)
+{
+    DocumentRecord* document = make(4, 4);
+    FloaterRecord* layer = add_image(document, {0, 0, 2, 2}, "x", 1);
+    static constexpr uint8_t kName[] = {5, 'C', 'a', 'f', 0x8E, '!'}; // e acute
+    std::memcpy(layer->name, kName, sizeof kName);
+    const Parsed p = parse(save_psd(document));
+    ASSERT_TRUE(p.ok);
+    const std::vector<uint8_t>& luni = p.records.at(1).blocks.at(key("luni"));
+    ASSERT_EQ(luni.size(), 16u);
+    EXPECT_EQ(be32_at(luni, 0), 5u);
+    EXPECT_EQ(be16_at(luni, 10), 0x00E9);
+    EXPECT_EQ(be16_at(luni, 12), '!');
+    EXPECT_EQ(be16_at(luni, 14), 0);
+    EXPECT_EQ(p.records[1].name_field, 8u);
+}
+
+TEST_F(PsdWriterTest, CmykWithoutSeparationTablesIsNotAvailableAndWritesNothing)
+{
+    OktFileSpec spec{};
+    spec.volume = default_.volume();
+    spec.parID = default_.dir();
+    std::memcpy(spec.name, "\x05Prefs", 6);
+    OktFSpCreateResFile(&spec, kOktCreatorProgram, 0, 0);
+    ASSERT_EQ(OktResError(), kOktNoErr);
+    const int16_t saved_prefs = prefs_file_refnum;
+    prefs_file_refnum = OktFSpOpenResFile(&spec, kOktResReadWrite);
+    ASSERT_GT(prefs_file_refnum, 0);
+    SaveOptions options;
+    options.photoshop_question = kSaveAnswerNo; // CMYK without asking
+    ASSERT_TRUE(save_options_write(options));
+
+    DocumentRecord* document = make(4, 4);
+    const int16_t result = psd_write_document(document, false, false);
+    OktCloseResFile(prefs_file_refnum);
+    prefs_file_refnum = saved_prefs;
+    EXPECT_EQ(result, 1);
+    // Refused before anything was made: no message of a failed write.
+    EXPECT_TRUE(alert_log().empty());
+    EXPECT_TRUE(stray_files({"Prefs"}).empty());
 }
 
 TEST(PsdBlendKeys, EachMethodHasItsKey)
