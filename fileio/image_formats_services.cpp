@@ -32,15 +32,6 @@ bool pict_write_document(DocumentRecord*, bool)
 bool pict_probe(int16_t, int16_t*, int16_t*) { return false; }
 // ---- end of PICT ----
 
-// ---- Photoshop reader ----
-DocumentRecord* psd_read_document(int16_t, const OktFileSpec*, bool, bool)
-{
-    report_not_available("Photoshop files");
-    return nullptr;
-}
-bool psd_probe(int16_t, int16_t*, int16_t*) { return false; }
-// ---- end of Photoshop reader ----
-
 // ---- BMP, PCX and Targa ----
 DocumentRecord* bmp_read_document(int16_t, const OktFileSpec*, bool, bool)
 {
