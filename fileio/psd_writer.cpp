@@ -483,7 +483,7 @@ bool pw_write_pixel_record(PsdWriteContext& context, const PwPsdPixelPart& part)
             return false;
     }
     const uint8_t flags =
-        uint8_t(kPsdLayerFlags | ((owner->flags & kFloaterHidden) != 0 ? kPsdHiddenFlag : 0));
+        uint8_t(kPsdLayerRecordFlags | ((owner->flags & kFloaterHidden) != 0 ? kPsdHiddenRecordFlag : 0));
     pw_write_blend(file, psd_blend_key_for_method(owner->composite_method), uint8_t(owner->opacity / 257),
                    flags);
     pw_put32(file, uint32_t(pw_pixel_extra_bytes(context, part)));
@@ -834,7 +834,7 @@ bool psd_write_canvas_record(PsdWriteContext& context)
     for (int16_t id = 0; id < context.color_channels; ++id)
         if (!psd_write_channel_info(context, id, id, raw))
             return false;
-    pw_write_blend(file, kPwKeyNorm, 255, kPsdCanvasFlags);
+    pw_write_blend(file, kPwKeyNorm, 255, kPsdCanvasRecordFlags);
     pw_put32(file, psd_canvas_extra_size(context));
     pw_put32(file, 0);
     pw_write_blending_ranges(file, context);
@@ -893,7 +893,7 @@ bool psd_write_group_record(PsdWriteContext& context, FloaterRecord* group, bool
     pw_put16(file, uint16_t(-1));
     pw_put32(file, 2);
     const uint8_t flags =
-        uint8_t(kPsdGroupFlags | ((group->flags & kFloaterHidden) != 0 ? kPsdHiddenFlag : 0));
+        uint8_t(kPsdGroupRecordFlags | ((group->flags & kFloaterHidden) != 0 ? kPsdHiddenRecordFlag : 0));
     pw_write_blend(file, kPwKeyNorm, 255, flags);
     pw_put32(file, uint32_t(pw_group_extra_bytes(context, group, divider)));
     pw_put32(file, 0);

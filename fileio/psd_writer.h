@@ -45,10 +45,10 @@ constexpr int32_t kPsdDisplayInfoBytes = 14;   // per user mask
 constexpr int32_t kPsdLayerMaskDataBytes = 20; // the extra data's mask part, when a layer mask is saved
 
 // Layer flags written in each record.
-constexpr uint8_t kPsdCanvasFlags = 0x29;
-constexpr uint8_t kPsdLayerFlags = 0x28;
-constexpr uint8_t kPsdGroupFlags = 0x38;
-constexpr uint8_t kPsdHiddenFlag = 0x02;
+constexpr uint8_t kPsdCanvasRecordFlags = 0x29;
+constexpr uint8_t kPsdLayerRecordFlags = 0x28;
+constexpr uint8_t kPsdGroupRecordFlags = 0x38;
+constexpr uint8_t kPsdHiddenRecordFlag = 0x02;
 
 // String 413 of list 1: the canvas layer's name.
 constexpr int16_t kPsdCanvasNameString = 413;
