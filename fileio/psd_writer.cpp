@@ -492,8 +492,10 @@ bool pw_write_pixel_record(PsdWriteContext& context, const PwPsdPixelPart& part)
         pw_put32(file, kPsdLayerMaskDataBytes);
         pw_write_rect(file, m.top, m.left, m.bottom, m.right);
         pw_put8(file, mask->layer_mask_fill);
+        // Bit 0 for the first enabled flag, bit 1 for the second, the one
+        // the compositor obeys: a switched-off mask.
         pw_put8(file,
-                uint8_t((mask->layer_mask_enabled == 0 ? 1 : 0) | (mask->layer_mask_flag == 0 ? 2 : 0)));
+                uint8_t((mask->layer_mask_flag == 0 ? 1 : 0) | (mask->layer_mask_enabled == 0 ? 2 : 0)));
         pw_put16(file, 0);
     } else {
         pw_put32(file, 0);

@@ -25,6 +25,7 @@
 #include "layers/mask_records.h"
 #include "shapes/shape_floater_record.h"
 #include "shell/app_startup.h"
+#include "shell/front_document.h"
 #include "shell/grid.h"
 #include "tests/fileio/document_file_fixture.h"
 #include "toolkit/buffered_file.h"
@@ -390,7 +391,7 @@ TEST_F(PsdWriterTest, LayeredRecordsCarryTheirKeysFlagsNamesAndBlocks)
     inner->mask_in_use = 1;
     LayerMaskRecord* mask = add_layer_mask(inner, {5, 4, 9, 8}, 0x100 | 0x200 | 200);
     ASSERT_NE(mask, nullptr);
-    mask->layer_mask_enabled = 0;
+    mask->layer_mask_flag = 0;
     FloaterRecord* hidden = add_image(document, {0, 0, 3, 3}, "Top layer", 3);
     hidden->flags |= kFloaterHidden;
 
@@ -727,6 +728,114 @@ TEST_F(PsdWriterTest, CmykWithoutSeparationTablesIsNotAvailableAndWritesNothing)
     // Refused before anything was made: no message of a failed write.
     EXPECT_TRUE(alert_log().empty());
     EXPECT_TRUE(stray_files({"Prefs"}).empty());
+}
+
+// ---- through our own reader ------------------------------------------------------
+
+std::vector<FloaterRecord*> members_of(FloaterRecord* parent)
+{
+    std::vector<FloaterRecord*> out;
+    for (CircularList* n = parent->floaters.next; n != &parent->floaters; n = n->next)
+        out.push_back(static_cast<FloaterRecord*>(n));
+    return out;
+}
+
+std::string text_of(const uint8_t* counted)
+{
+    return std::string(reinterpret_cast<const char*>(counted + 1), counted[0]);
+}
+
+std::vector<uint8_t> mask_values(MaskRecord* mask, int16_t rows, int16_t columns)
+{
+    std::vector<uint8_t> out(size_t(rows) * size_t(columns));
+    for (int16_t y = 0; y < rows; ++y)
+        mask_read_row(mask, y, 0, columns, out.data() + size_t(y) * size_t(columns));
+    return out;
+}
+
+TEST_F(PsdWriterTest, SavedLayersOpenAgainThroughTheReader)
+{
+    DocumentRecord* document = make(18, 22);
+    document->resolution = 150.0f;
+    FloaterRecord* cut = add_image(document, {2, 3, 12, 17}, "Cut", 21);
+    cut->mask_in_use = 1;
+    cut->composite_method = 12;
+    cut->opacity = 128 * 257;
+    cut->flags |= kFloaterHidden;
+    FloaterRecord* group = add_group(document, "Folder");
+    group->expanded = 1;
+    FloaterRecord* held = add_image(group, {0, 5, 18, 9}, "Held", 4);
+    held->opacity = 0xFFFF;
+    LayerMaskRecord* mask = add_layer_mask(held, {2, 5, 10, 8}, 0x100 | 0x200 | 40);
+    ASSERT_NE(mask, nullptr);
+    for (int16_t y = 0; y < 8; ++y) {
+        const uint32_t lane[3] = {uint32_t(y * 30), uint32_t(y * 30 + 1), uint32_t(y * 30 + 2)};
+        mask_write_row_from_lane(mask, y, 0, 3, lane, 0);
+    }
+    mask->layer_mask_enabled = 0;
+    FloaterRecord* plain = add_image(document, {10, 0, 18, 6}, "Plain", 9);
+    plain->opacity = 0xFFFF;
+    add_user_mask(document, 18, 22, 0, "Edge");
+
+    for (uint8_t option : {uint8_t(0), uint8_t(1)}) {
+        SCOPED_TRACE(int(option));
+        document->save_option = option;
+        ASSERT_EQ(psd_write_document(document, true, false), 0);
+        OktFileSpec spec{};
+        spec.volume = default_.volume();
+        spec.parID = default_.dir();
+        std::memcpy(spec.name, "\x07pic.psd", 8);
+        int16_t ref = 0;
+        ASSERT_EQ(OktHOpen(spec.volume, spec.parID, spec.name, kOktPermRead, &ref), kOktNoErr);
+        DocumentRecord* read = psd_read_document(ref, &spec, false, false);
+        OktFSClose(ref);
+        ASSERT_NE(read, nullptr) << alert_log().size();
+        owned_.push_back(read);
+        ASSERT_EQ(read->height, 18);
+        ASSERT_EQ(read->width, 22);
+        EXPECT_NEAR(read->resolution, 150.0f, 0.01f);
+        // The canvas record had no transparency: it is the canvas again.
+        const std::vector<uint32_t> canvas = plane_pixels(&document->color_plane, 18, 22);
+        const std::vector<uint32_t> again = plane_pixels(&read->color_plane, 18, 22);
+        for (size_t i = 0; i < canvas.size(); ++i)
+            ASSERT_EQ(again[i] & 0xFFFFFF, canvas[i] & 0xFFFFFF) << i;
+
+        const std::vector<FloaterRecord*> top = members_of(read);
+        ASSERT_EQ(top.size(), 3u);
+        EXPECT_EQ(text_of(top[0]->name), "Cut");
+        EXPECT_EQ(top[0]->opacity, 32896);
+        EXPECT_EQ(top[0]->composite_method, 12);
+        EXPECT_NE(top[0]->flags & kFloaterHidden, 0u);
+        EXPECT_EQ(top[0]->bounds, cut->bounds);
+        EXPECT_EQ(rows_of(read, top[0]), rows_of(document, cut));
+
+        ASSERT_EQ(top[1]->type, kFloaterGroup);
+        EXPECT_EQ(text_of(top[1]->name), "Folder");
+        EXPECT_EQ(top[1]->expanded, 1);
+        const std::vector<FloaterRecord*> inside = members_of(top[1]);
+        ASSERT_EQ(inside.size(), 1u);
+        EXPECT_EQ(text_of(inside[0]->name), "Held");
+        EXPECT_EQ(inside[0]->opacity, 0xFFFF);
+        auto* back = static_cast<LayerMaskRecord*>(inside[0]->layer_mask);
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->GetBounds(), mask->GetBounds());
+        EXPECT_EQ(back->layer_mask_fill, 40);
+        EXPECT_EQ(back->layer_mask_enabled, 0);
+        EXPECT_EQ(back->layer_mask_flag, 1);
+        EXPECT_EQ(mask_values(back, 8, 3), mask_values(mask, 8, 3));
+
+        // A layer that does not use its transparency comes back opaque.
+        EXPECT_EQ(text_of(top[2]->name), "Plain");
+        std::vector<uint32_t> opaque = rows_of(document, plain);
+        for (uint32_t& pixel : opaque)
+            pixel &= 0x00FFFFFF;
+        EXPECT_EQ(rows_of(read, top[2]), opaque);
+
+        const std::vector<MaskRecord*> masks = user_masks_of(read);
+        ASSERT_EQ(masks.size(), 1u);
+        EXPECT_EQ(text_of(masks[0]->mask_name), "Edge");
+        EXPECT_EQ(mask_values(masks[0], 18, 22), mask_values(user_masks_of(document)[0], 18, 22));
+    }
 }
 
 TEST(PsdBlendKeys, EachMethodHasItsKey)
