@@ -4,7 +4,9 @@
 // is read by ImageMagick layer by layer: each layer's opaque pixels are the
 // colours the screen shows where the view puts them, the canvas layer is
 // named and the merged image is the paper.
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 
 #include "tests/app/floater_moves_fixture.h"
@@ -112,7 +114,9 @@ TEST_F(PsdSaveApp, TwoLayersSavedAsPhotoshopOpenLayerByLayerInImageMagick)
     ASSERT_TRUE(open_document(kWidth, kHeight, kPaper)) << read_text(log_);
     const ScreenRect canvas = expect_view(ViewPrediction{kWidth, kHeight, 1.0}, "opened");
     const ScreenRect first{canvas.left + 30, canvas.top + 30, canvas.left + 120, canvas.top + 90};
-    const ScreenRect second{canvas.left + 150, canvas.top + 110, canvas.left + 260, canvas.top + 190};
+    // Both strokes stay clear of the canvas's middle row and column, where
+    // the window's content is found again after the file is reopened.
+    const ScreenRect second{canvas.left + 180, canvas.top + 140, canvas.left + 290, canvas.top + 210};
     ASSERT_TRUE(paint_new_layer(first)) << read_text(log_);
     ASSERT_TRUE(paint_new_layer(second)) << read_text(log_);
     const Shot painted = settled();
@@ -184,7 +188,52 @@ TEST_F(PsdSaveApp, TwoLayersSavedAsPhotoshopOpenLayerByLayerInImageMagick)
         EXPECT_LE(canvas.top + scenes[i].y, box.top);
         EXPECT_GE(canvas.top + scenes[i].y + scenes[i].height, box.bottom);
     }
+
+    // Quit and open the file again: its layers show the picture as it was
+    // painted, and a drag with the layer adjuster moves the top stroke alone.
     quit();
+    pid_ = start({file}, home_.path(), log_);
+    frame_ = wait_for_ready_frame(30);
+    ASSERT_NE(frame_, 0u) << read_text(log_);
+    // The palettes stay hidden as the quit left them.
+    ScreenRect reopened;
+    ASSERT_TRUE(wait_until([&] { return find_canvas_by_paper(kWidth, kHeight, &reopened); }, 20))
+        << read_text(log_);
+    const int ox = reopened.left - canvas.left, oy = reopened.top - canvas.top;
+    // `r` (the first window's place) of the painted picture shows moved by (dx, dy).
+    const auto shows = [&](const Shot& now, const ScreenRect& r, int dx, int dy) {
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                if (now.at(x + ox + dx, y + oy + dy) != painted.at(x, y))
+                    return false;
+        return true;
+    };
+    ASSERT_TRUE(wait_until([&] { return shows(settled(), canvas, 0, 0); }, 20)) << "not the painted picture";
+    // The drag starts on an opaque pixel of the top layer near its middle:
+    // the adjuster takes the layer under the pointer, and the spray leaves
+    // gaps in the stroke.
+    int cx = 0, cy = 0;
+    for (int best = INT32_MAX, y = 0; y < top.height; ++y)
+        for (int x = 0; x < top.width; ++x) {
+            const int px = canvas.left + top.x + x, py = canvas.top + top.y + y;
+            const int distance = std::abs(px - (second.left + second.right) / 2) +
+                                 std::abs(py - (second.top + second.bottom) / 2);
+            if (top.alpha(x, y) == 255 && distance < best) {
+                best = distance;
+                cx = px + ox;
+                cy = py + oy;
+            }
+        }
+    ASSERT_NE(cx, 0) << "no opaque pixel in the top layer";
+    drag_with({XK_Control_L}, cx, cy, cx - 40, cy);
+    EXPECT_TRUE(wait_until(
+        [&] {
+            const Shot now = settled();
+            return shows(now, second, -40, 0) && shows(now, first, 0, 0);
+        },
+        20))
+        << "the top stroke did not move on its own";
+    quit_without_saving();
 }
 
 } // namespace
