@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "color/color_services.h"
+#include "fileio/doc_container.h"
 #include "fileio/doc_writer.h"
 #include "fileio/file_routing.h"
 #include "fileio/image_formats.h"
@@ -32,27 +33,21 @@
 
 namespace {
 
-constexpr uint32_t pw_psd_key(const char (&k)[5])
-{
-    return uint32_t(uint8_t(k[0])) << 24 | uint32_t(uint8_t(k[1])) << 16 | uint32_t(uint8_t(k[2])) << 8 |
-           uint32_t(uint8_t(k[3]));
-}
-
-constexpr uint32_t kPwKeyNorm = pw_psd_key("norm");
-constexpr uint32_t kPwKeyPass = pw_psd_key("pass");
-constexpr uint32_t kPwKeyLuni = pw_psd_key("luni");
-constexpr uint32_t kPwKeyLnsr = pw_psd_key("lnsr");
-constexpr uint32_t kPwKeyLyid = pw_psd_key("lyid");
-constexpr uint32_t kPwKeyClbl = pw_psd_key("clbl");
-constexpr uint32_t kPwKeyInfx = pw_psd_key("infx");
-constexpr uint32_t kPwKeyKnko = pw_psd_key("knko");
-constexpr uint32_t kPwKeyLsct = pw_psd_key("lsct");
-constexpr uint32_t kPwKeyLspf = pw_psd_key("lspf");
-constexpr uint32_t kPwKeyLclr = pw_psd_key("lclr");
-constexpr uint32_t kPwKeyFxrp = pw_psd_key("fxrp");
-constexpr uint32_t kPwKeyBgnd = pw_psd_key("bgnd");
-constexpr uint32_t kPwKeyLayr = pw_psd_key("layr");
-constexpr uint32_t kPwKeyLset = pw_psd_key("lset");
+constexpr uint32_t kPwKeyNorm = OktFourCC("norm");
+constexpr uint32_t kPwKeyPass = OktFourCC("pass");
+constexpr uint32_t kPwKeyLuni = OktFourCC("luni");
+constexpr uint32_t kPwKeyLnsr = OktFourCC("lnsr");
+constexpr uint32_t kPwKeyLyid = OktFourCC("lyid");
+constexpr uint32_t kPwKeyClbl = OktFourCC("clbl");
+constexpr uint32_t kPwKeyInfx = OktFourCC("infx");
+constexpr uint32_t kPwKeyKnko = OktFourCC("knko");
+constexpr uint32_t kPwKeyLsct = OktFourCC("lsct");
+constexpr uint32_t kPwKeyLspf = OktFourCC("lspf");
+constexpr uint32_t kPwKeyLclr = OktFourCC("lclr");
+constexpr uint32_t kPwKeyFxrp = OktFourCC("fxrp");
+constexpr uint32_t kPwKeyBgnd = OktFourCC("bgnd");
+constexpr uint32_t kPwKeyLayr = OktFourCC("layr");
+constexpr uint32_t kPwKeyLset = OktFourCC("lset");
 constexpr uint32_t kPwPsdCreator = 0x51575637; // 'QWV7'
 
 constexpr int32_t kPwBlockHeadBytes = 12; // '8BIM', key, length
@@ -663,20 +658,6 @@ bool pw_write_merged_image(PsdWriteContext& context, const std::vector<MaskRecor
     return true;
 }
 
-// Writes `n` bytes at `position` beside the flushed stream.
-bool pw_write_at(BufferedFile* file, int32_t position, const void* bytes, int32_t n)
-{
-    OktParamBlock pb = file->pb;
-    pb.buffer = const_cast<void*>(bytes);
-    pb.reqCount = n;
-    pb.posMode = kOktFromStart;
-    pb.posOffset = position;
-    const OktErr err = OktPBWriteSync(&pb);
-    if ((err != kOktNoErr || pb.actCount != n) && file->stickyError == kOktNoErr)
-        file->stickyError = err != kOktNoErr ? err : OktErr(kOktDiskFull);
-    return file->stickyError == kOktNoErr;
-}
-
 // ---- the layer section ---------------------------------------------------
 
 int64_t pw_part_rows(const PsdWriteContext& context, const PwPsdPixelPart& part)
@@ -791,34 +772,34 @@ uint32_t psd_blend_key_for_method(int16_t composite_method)
     switch (composite_method) {
     case 1:
     case 17:
-        return pw_psd_key("dark");
+        return OktFourCC("dark");
     case 2:
     case 23:
-        return pw_psd_key("colr");
+        return OktFourCC("colr");
     case 4:
     case 11:
-        return pw_psd_key("mul ");
+        return OktFourCC("mul ");
     case 5:
     case 18:
-        return pw_psd_key("lite");
+        return OktFourCC("lite");
     case 9:
-        return pw_psd_key("diss");
+        return OktFourCC("diss");
     case 12:
-        return pw_psd_key("scrn");
+        return OktFourCC("scrn");
     case 13:
-        return pw_psd_key("over");
+        return OktFourCC("over");
     case 14:
-        return pw_psd_key("sLit");
+        return OktFourCC("sLit");
     case 15:
-        return pw_psd_key("hLit");
+        return OktFourCC("hLit");
     case 19:
-        return pw_psd_key("diff");
+        return OktFourCC("diff");
     case 21:
-        return pw_psd_key("hue ");
+        return OktFourCC("hue ");
     case 22:
-        return pw_psd_key("sat ");
+        return OktFourCC("sat ");
     case 24:
-        return pw_psd_key("lum ");
+        return OktFourCC("lum ");
     default:
         return kPwKeyNorm;
     }
@@ -1416,7 +1397,8 @@ int16_t psd_write_document(DocumentRecord* document, bool save_extra_channels, b
             std::vector<uint8_t> bytes(merged_counts.size() * 2);
             for (size_t i = 0; i < merged_counts.size(); ++i)
                 store_be16(&bytes[i * 2], merged_counts[i]);
-            ok = pw_write_at(file, merged_counts_at, bytes.data(), int32_t(bytes.size()));
+            doc_write_at(file, merged_counts_at, bytes.data(), int32_t(bytes.size()));
+            ok = file->stickyError == kOktNoErr;
         }
     }
     psd_length_table_free(&lengths);
