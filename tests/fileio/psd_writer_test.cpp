@@ -1043,6 +1043,10 @@ TEST_F(PsdWriterTest, ImageMagickReadsEveryLayerWithItsPixels)
     a->opacity = 0xFFFF; // the peer multiplies the layer's opacity into its alpha
     FloaterRecord* b = add_image(document, {0, 0, 5, 6}, "Beta", 2);
     b->opacity = 0xFFFF;
+    // A layer with nothing on it: an empty rectangle, its channels bare; the
+    // peer passes over it and reads the rest.
+    FloaterRecord* empty = add_image(document, {4, 4, 6, 6}, "Empty", 3);
+    empty->bounds = {4, 4, 4, 4};
     for (uint8_t option : {uint8_t(0), uint8_t(1)}) {
         SCOPED_TRACE(int(option));
         document->save_option = option;
