@@ -48,7 +48,6 @@ constexpr uint32_t kPwKeyFxrp = OktFourCC("fxrp");
 constexpr uint32_t kPwKeyBgnd = OktFourCC("bgnd");
 constexpr uint32_t kPwKeyLayr = OktFourCC("layr");
 constexpr uint32_t kPwKeyLset = OktFourCC("lset");
-constexpr uint32_t kPwPsdCreator = 0x51575637; // 'QWV7'
 
 constexpr int32_t kPwBlockHeadBytes = 12; // '8BIM', key, length
 constexpr int32_t kPwResourceHeadBytes = 12;
@@ -1261,8 +1260,8 @@ int16_t psd_write_document(DocumentRecord* document, bool save_extra_channels, b
     bool tables_loaded = false;
     static constexpr uint8_t kStandard[] = {8, 'S', 't', 'a', 'n', 'd', 'a', 'r', 'd'};
     if (!rgb && (plugin != nullptr || !ensure_separation_tables(kStandard, &tables_loaded))) {
-        // Without the separation tables (and with no colour plug-in able to
-        // convert) a CMYK file cannot be made.
+        // CMYK rows come from the colour plug-in's transform, which is not
+        // wired to the plug-in host yet, or from the separation tables.
         report_not_available("Photoshop files in CMYK");
         return 1;
     }
@@ -1297,7 +1296,7 @@ int16_t psd_write_document(DocumentRecord* document, bool save_extra_channels, b
     context.row_capacity = widest;
 
     if (!create_output_file(document, pw_size_estimate(document, context.cmyk, !masks.empty()), kPsdSignature,
-                            kPwPsdCreator)) {
+                            kNativeFileCreator)) {
         release_separation_tables_if(tables_loaded);
         return 1;
     }
