@@ -1047,6 +1047,10 @@ TEST_F(PsdWriterTest, ImageMagickReadsEveryLayerWithItsPixels)
     // peer passes over it and reads the rest.
     FloaterRecord* empty = add_image(document, {4, 4, 6, 6}, "Empty", 3);
     empty->bounds = {4, 4, 4, 4};
+    // A group's member is read as a layer of its own; the group's records are not.
+    FloaterRecord* group = add_group(document, "G");
+    FloaterRecord* member = add_image(group, {1, 1, 4, 4}, "In", 5);
+    member->opacity = 0xFFFF;
     for (uint8_t option : {uint8_t(0), uint8_t(1)}) {
         SCOPED_TRACE(int(option));
         document->save_option = option;
@@ -1055,7 +1059,7 @@ TEST_F(PsdWriterTest, ImageMagickReadsEveryLayerWithItsPixels)
         const std::vector<uint8_t> info =
             run_capture("identify -format '%[scene] %w %h %X %Y\\n' '" + file + "' 2>&1");
         SCOPED_TRACE(std::string(info.begin(), info.end()));
-        // The merged image first, then the canvas layer and the two layers.
+        // The merged image first, then the canvas layer and the layers.
         const std::vector<uint32_t> canvas = plane_pixels(&document->color_plane, 12, 18);
         const std::vector<uint8_t> canvas_rgb =
             run_capture("convert '" + file + "[1]' -depth 8 rgb:- 2>/dev/null");
@@ -1063,8 +1067,8 @@ TEST_F(PsdWriterTest, ImageMagickReadsEveryLayerWithItsPixels)
         for (size_t i = 0; i < canvas.size(); ++i)
             for (int c = 0; c < 3; ++c)
                 ASSERT_EQ(canvas_rgb[3 * i + size_t(c)], uint8_t(canvas[i] >> (16 - 8 * c))) << i;
-        for (int scene : {2, 3}) {
-            FloaterRecord* layer = scene == 2 ? a : b;
+        for (int scene : {2, 3, 4}) {
+            FloaterRecord* layer = scene == 2 ? a : scene == 3 ? b : member;
             const std::vector<uint32_t> pixels = rows_of(document, layer);
             const std::vector<uint8_t> rgba = run_capture("convert '" + file + "[" + std::to_string(scene) +
                                                           "]' -depth 8 rgba:- 2>/dev/null");
