@@ -1262,7 +1262,7 @@ int16_t psd_write_document(DocumentRecord* document, bool save_extra_channels, b
     if (!rgb && (plugin != nullptr || !ensure_separation_tables(kStandard, &tables_loaded))) {
         // CMYK rows come from the colour plug-in's transform, which is not
         // wired to the plug-in host yet, or from the separation tables.
-        report_not_available("Photoshop files in CMYK");
+        report_not_available("Saving Photoshop files in CMYK");
         return 1;
     }
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "tests/app/file_fixture.h"
 #include "tests/app/floater_moves_fixture.h"
 
 namespace program_test {
@@ -99,6 +100,31 @@ class PsdSaveApp : public FloaterMovesProgram {
         return wait_for_change(frame_, typed, 20);
     }
 
+    // The rectangle of `item` of a dialog or alert of `width` x `height`,
+    // placed as they are: centred in the frame below the menu bar.
+    ScreenRect placed(int width, int height, const OktRect& item)
+    {
+        const ScreenRect all = whole_frame();
+        const int left = (all.width() - width) / 2;
+        const int top = kMenuBarHeight + (all.height() - kMenuBarHeight - height) / 2;
+        return ScreenRect{left + item.left, top + item.top, left + item.right, top + item.bottom};
+    }
+    // Whether the note that a feature is not available ('ALRT' 2170: 120 x
+    // 400, its text {10, 64, 78, 388}) shows `text` as the platform draws it.
+    bool not_available_shown(const std::string& text)
+    {
+        const OktRect item{10, 64, 78, 388};
+        const Shot seen = shot(placed(400, 120, item));
+        if (seen.pixels.empty())
+            return false;
+        Pixels got;
+        got.width = seen.area.width();
+        got.height = seen.area.height();
+        got.rgb = seen.pixels;
+        ReferenceDrawing drawing;
+        return drawing.text_box(text, item, commonest(got)).rgb == got.rgb;
+    }
+
     std::vector<std::string> home_files() const
     {
         std::vector<std::string> names;
@@ -133,7 +159,27 @@ TEST_F(PsdSaveApp, TwoLayersSavedAsPhotoshopOpenLayerByLayerInImageMagick)
     ASSERT_TRUE(wait_until([&] { return settled() == painted; }, 20)) << read_text(log_);
     EXPECT_EQ(home_files(), files_before);
 
-    // OK takes RGB, the answer the question starts with.
+    // No is CMYK, which needs the separation tables: the save says so and
+    // writes nothing; the Save As dialog comes back and Escape leaves it.
+    // The question (140 x 340) has its No radio at {66, 24, 86, 200}.
+    ASSERT_TRUE(save_as_to_question("cmyk.psd")) << "no colour question\n" << read_text(log_);
+    const ScreenRect no = placed(340, 140, OktRect{66, 24, 86, 200});
+    const std::vector<unsigned long> asked = settled_pixels(frame_);
+    click(frame_, no.left + 8, (no.top + no.bottom) / 2, 1);
+    ASSERT_TRUE(wait_for_change(frame_, asked, 10)) << "the No radio did not take the click";
+    settled_pixels(frame_);
+    key(frame_, XK_Return);
+    const std::string refusal = "Saving Photoshop files in CMYK is not available in this version.";
+    ASSERT_TRUE(wait_until([&] { return not_available_shown(refusal); }, 20)) << read_text(log_);
+    key(frame_, XK_Return);
+    ASSERT_TRUE(wait_until([&] { return !not_available_shown(refusal); }, 20));
+    settled_pixels(frame_);
+    key(frame_, XK_Escape);
+    ASSERT_TRUE(wait_until([&] { return settled() == painted; }, 20)) << read_text(log_);
+    EXPECT_EQ(home_files(), files_before);
+
+    // OK takes RGB, the answer the question starts with (the choice of No
+    // is not kept).
     ASSERT_TRUE(save_as_to_question("layers.psd")) << "no colour question\n" << read_text(log_);
     key(frame_, XK_Return);
     const std::string file = home_.path() + "/layers.psd";
