@@ -1,9 +1,11 @@
 // Save As Photoshop in a person's hands: a new document with two layers,
 // each painted by a brush stroke, saved through the Save As dialog and the
-// colour question; Cancel at the question writes nothing. The file written
-// is read by ImageMagick layer by layer: each layer's opaque pixels are the
-// colours the screen shows where the view puts them, the canvas layer is
-// named and the merged image is the paper.
+// colour question. Cancel at the question writes nothing; No (CMYK) is
+// refused as not available and writes nothing. The file written is read by
+// ImageMagick layer by layer: each layer's painted pixels are the colours
+// the screen shows where the view puts them, the canvas layer is named and
+// the merged image is the paper. Opened again, the file shows the picture
+// as painted, and the top stroke moves alone under the layer adjuster.
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
