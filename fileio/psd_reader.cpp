@@ -30,16 +30,10 @@
 
 namespace {
 
-constexpr uint32_t psd_key(const char (&s)[5])
-{
-    return uint32_t(uint8_t(s[0])) << 24 | uint32_t(uint8_t(s[1])) << 16 | uint32_t(uint8_t(s[2])) << 8 |
-           uint32_t(uint8_t(s[3]));
-}
-
-constexpr uint32_t kKeyLuni = psd_key("luni");
-constexpr uint32_t kKeyEffects = psd_key("lrFX");
-constexpr uint32_t kKeyTypeTool = psd_key("tySh");
-constexpr uint32_t kKeySection = psd_key("lsct");
+constexpr uint32_t kKeyLuni = OktFourCC("luni");
+constexpr uint32_t kKeyEffects = OktFourCC("lrFX");
+constexpr uint32_t kKeyTypeTool = OktFourCC("tySh");
+constexpr uint32_t kKeySection = OktFourCC("lsct");
 
 constexpr int16_t kPsdCancelled = -1;
 constexpr int16_t kPsdAlertNoMemory = 11;
@@ -724,12 +718,10 @@ int16_t psd_make_image_floater(PsdRead& run, const PsdLayer& layer, FloaterRecor
         mask->layer_mask_flag = (layer.mask_flags & 1) == 0 ? 1 : 0;
         mask->layer_mask_enabled = (layer.mask_flags & 2) == 0 ? 1 : 0;
     }
-    const PsdTarget target{&floater->color_plane,
-                           0,
-                           0,
-                           layer.columns(),
-                           layer.rows(),
-                           run.cmyk() || floater->mask_in_use ? 0u : 0xFF000000u};
+    // Floater pixels start opaque (top byte 0), also those of a layer
+    // without transparency, so that its pixels read as opaque wherever the
+    // floater's transparency is looked at (thumbnails, masking switched on).
+    const PsdTarget target{&floater->color_plane, 0, 0, layer.columns(), layer.rows(), 0u};
     return psd_read_layer_channels(run, layer, target, floater);
 }
 
@@ -1137,10 +1129,10 @@ int16_t psd_blend_key_method(uint32_t key)
         int16_t method;
     };
     static constexpr Entry kTable[] = {
-        {psd_key("norm"), 8},  {psd_key("diss"), 9},  {psd_key("mul "), 11}, {psd_key("scrn"), 12},
-        {psd_key("over"), 13}, {psd_key("sLit"), 14}, {psd_key("hLit"), 15}, {psd_key("dark"), 17},
-        {psd_key("lite"), 18}, {psd_key("diff"), 19}, {psd_key("hue "), 21}, {psd_key("sat "), 22},
-        {psd_key("colr"), 23}, {psd_key("lum "), 24},
+        {OktFourCC("norm"), 8},  {OktFourCC("diss"), 9},  {OktFourCC("mul "), 11}, {OktFourCC("scrn"), 12},
+        {OktFourCC("over"), 13}, {OktFourCC("sLit"), 14}, {OktFourCC("hLit"), 15}, {OktFourCC("dark"), 17},
+        {OktFourCC("lite"), 18}, {OktFourCC("diff"), 19}, {OktFourCC("hue "), 21}, {OktFourCC("sat "), 22},
+        {OktFourCC("colr"), 23}, {OktFourCC("lum "), 24},
     };
     for (const Entry& e : kTable)
         if (e.key == key)

@@ -18,6 +18,7 @@
 #include "shell/new_document_settings.h"
 #include "tests/fileio/document_file_fixture.h"
 #include "tests/fileio/psd_test_files.h"
+#include "tests/support/not_available_notes.h"
 #include "toolkit/circular_list.h"
 
 namespace psd_reader_test {
@@ -207,10 +208,8 @@ TEST_F(PsdReader, TransparentBottomMakesEveryLayerAFloater)
         EXPECT_EQ(pixels_of(document), std::vector<uint32_t>(6, 0xFF336699u)) << negative;
         EXPECT_EQ(document->paper_color, 0xFF336699u);
         ASSERT_EQ(children(document).size(), 1u) << negative;
-        // Without a transparency channel the layer is opaque and starts from top byte 255.
-        EXPECT_EQ(pixels_of(children(document)[0]),
-                  std::vector<uint32_t>{negative ? 0xFF010203u : 0x00010203u})
-            << negative;
+        // Without a transparency channel the layer is opaque all the same.
+        EXPECT_EQ(pixels_of(children(document)[0]), std::vector<uint32_t>{0x00010203u}) << negative;
         // With the negative count the fourth channel is the transparency, not a mask.
         EXPECT_TRUE(list_is_empty(&document->user_masks)) << negative;
     }
@@ -233,8 +232,8 @@ TEST(PsdBlendKeys, MapToCompositingMethods)
             key = key << 8 | uint8_t(c.key[i]);
         EXPECT_EQ(psd_blend_key_method(key), c.method) << c.key;
     }
-    EXPECT_EQ(psd_blend_key_method(fourcc("mron")), -1);
-    EXPECT_EQ(psd_blend_key_method(fourcc("pass")), -1);
+    EXPECT_EQ(psd_blend_key_method(OktFourCC("mron")), -1);
+    EXPECT_EQ(psd_blend_key_method(OktFourCC("pass")), -1);
 }
 
 TEST_F(PsdReader, LayerAttributesAndMask)
@@ -243,7 +242,7 @@ TEST_F(PsdReader, LayerAttributesAndMask)
     Layer a; // transparent bottom: everything is a floater
     a.bottom = 2;
     a.right = 2;
-    a.key = fourcc("mul ");
+    a.key = OktFourCC("mul ");
     a.opacity = 128;
     a.flags = 0x02; // hidden
     a.name = std::string(40, 'n');
@@ -251,11 +250,11 @@ TEST_F(PsdReader, LayerAttributesAndMask)
                   raw_channel(-2, {9, 8})};
     // Mask rectangle (0,1)-(2,2), default colour 255, flags 2 (second flag clear).
     a.mask_data = {0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 2, 255, 2, 0, 0};
-    a.blocks = block(fourcc("luni"), {0, 0, 0, 0});
+    a.blocks = block(OktFourCC("luni"), {0, 0, 0, 0});
     Layer b;
     b.bottom = 1;
     b.right = 1;
-    b.key = fourcc("zzzz");
+    b.key = OktFourCC("zzzz");
     b.channels = {raw_channel(-1, {0}), raw_channel(0, {5}), raw_channel(1, {6}), raw_channel(2, {7}),
                   raw_channel(3, {99})}; // 3 is not an RGB channel: skipped
     f.layers = {a, b};
@@ -449,7 +448,7 @@ struct DamageCase {
     int16_t message;
 };
 const DamageCase kDamageCases[] = {
-    {"signature", [](File& f) { f.signature = fourcc("8BPX"); }, 31},
+    {"signature", [](File& f) { f.signature = OktFourCC("8BPX"); }, 31},
     {"version", [](File& f) { f.version = 2; }, 31},
     {"sixteen_bits", [](File& f) { f.depth = 16; }, 639},
     {"indexed_mode", [](File& f) { f.mode = 2; }, 33},
@@ -458,8 +457,9 @@ const DamageCase kDamageCases[] = {
     {"no_rows", [](File& f) { f.rows = 0; }, 31},
     {"too_tall", [](File& f) { f.rows = 20000; }, 73},
     {"too_few_channels", [](File& f) { f.channels = 2; }, 31},
-    {"blend_signature", [](File& f) { f.layers[0].blend_signature = fourcc("8BIX"); }, 31},
-    {"block_signature", [](File& f) { f.layers[0].blocks = block(fourcc("luni"), {}, fourcc("MIB8")); }, 31},
+    {"blend_signature", [](File& f) { f.layers[0].blend_signature = OktFourCC("8BIX"); }, 31},
+    {"block_signature", [](File& f) { f.layers[0].blocks = block(OktFourCC("luni"), {}, OktFourCC("MIB8")); },
+     31},
     {"extra_not_used_up", [](File& f) { f.layers[0].blocks = {0, 0, 0, 0, 0, 0}; }, 249},
     {"extra_past_section", [](File& f) { f.layers[0].extra_adjust = 100000; }, 31},
     {"inverted_rectangle", [](File& f) { f.layers[0].bottom = -1; }, 31},
@@ -510,7 +510,7 @@ TEST_F(PsdReader, DamagedFilesAreRefusedWithTheirMessage)
 TEST_F(PsdReader, UnknownFirstBlockAsksOnceAndGoesOn)
 {
     File f = layered_file();
-    f.layers[0].blocks = block(fourcc("levl"), {0, 1});
+    f.layers[0].blocks = block(OktFourCC("levl"), {0, 1});
     f.layers.push_back(f.layers[0]);
     clear_alert_log();
     DocumentRecord* document = open_psd(f.bytes()); // silent alerts answer 1: go on
@@ -576,7 +576,7 @@ TEST_F(PsdReader, ProbeGivesTheSizeOfGoodHeadersOnly)
     };
     const ProbeCase cases[] = {
         {"good", kPsdSignature, 1, 2, true},
-        {"signature", fourcc("GIF8"), 1, 2, false},
+        {"signature", OktFourCC("GIF8"), 1, 2, false},
         {"version", kPsdSignature, 2, 2, false},
         {"no_rows", kPsdSignature, 1, 0, false},
     };
@@ -718,6 +718,20 @@ TEST_F(PsdReader, PeerLayeredFilesOpenLayerByLayer)
             }
         }
     }
+}
+
+// Without the separation tables a CMYK file says "not available" and opens nothing.
+TEST_F(PsdReader, CmykSaysNotAvailableWithoutSeparations)
+{
+    File f = flat_file(0);
+    f.mode = 4;
+    f.channels = 4;
+    f.merged = planes({kRed, kGreen, kBlue, kRed});
+    NotAvailableNotes notes;
+    EXPECT_EQ(open_psd(f.bytes()), nullptr);
+    ASSERT_EQ(NotAvailableNotes::texts().size(), 1u);
+    EXPECT_NE(NotAvailableNotes::texts()[0].find("CMYK Photoshop files"), std::string::npos)
+        << NotAvailableNotes::texts()[0];
 }
 
 } // namespace

@@ -7,14 +7,9 @@
 #include <vector>
 
 #include "fileio/psd_support.h"
+#include "platform/okt_resources.h"
 
 namespace psd_test_files {
-
-constexpr uint32_t fourcc(const char (&s)[5])
-{
-    return uint32_t(uint8_t(s[0])) << 24 | uint32_t(uint8_t(s[1])) << 16 | uint32_t(uint8_t(s[2])) << 8 |
-           uint32_t(uint8_t(s[3]));
-}
 
 inline void put16(std::vector<uint8_t>& out, uint32_t v)
 {
@@ -65,8 +60,8 @@ inline Channel packbits_channel(int16_t id, const std::vector<uint8_t>& bytes, i
 struct Layer {
     int32_t top = 0, left = 0, bottom = 0, right = 0;
     std::vector<Channel> channels;
-    uint32_t blend_signature = fourcc("8BIM");
-    uint32_t key = fourcc("norm");
+    uint32_t blend_signature = OktFourCC("8BIM");
+    uint32_t key = OktFourCC("norm");
     uint8_t opacity = 255;
     uint8_t flags = 0;
     std::vector<uint8_t> mask_data; // the bytes after the mask length
@@ -77,7 +72,7 @@ struct Layer {
 
 // One additional-information block.
 inline std::vector<uint8_t> block(uint32_t key, const std::vector<uint8_t>& data,
-                                  uint32_t signature = fourcc("8BIM"))
+                                  uint32_t signature = OktFourCC("8BIM"))
 {
     std::vector<uint8_t> out;
     put32(out, signature);
@@ -90,12 +85,12 @@ inline std::vector<uint8_t> section_block(uint32_t type)
 {
     std::vector<uint8_t> data;
     put32(data, type);
-    return block(fourcc("lsct"), data);
+    return block(OktFourCC("lsct"), data);
 }
 
 // One image resource with an empty name.
 inline std::vector<uint8_t> resource(uint16_t id, const std::vector<uint8_t>& data,
-                                     uint32_t signature = fourcc("8BIM"))
+                                     uint32_t signature = OktFourCC("8BIM"))
 {
     std::vector<uint8_t> out;
     put32(out, signature);
