@@ -15,7 +15,10 @@ int16_t tiff_write_document(DocumentRecord*, bool, bool)
     report_not_available("TIFF files");
     return 1;
 }
-bool tiff_probe(int16_t, int16_t*, int16_t*) { return false; }
+bool tiff_probe(int16_t, int16_t*, int16_t*)
+{
+    return false;
+}
 // ---- end of TIFF ----
 
 // ---- PICT ----
@@ -29,7 +32,10 @@ bool pict_write_document(DocumentRecord*, bool)
     report_not_available("PICT files");
     return true;
 }
-bool pict_probe(int16_t, int16_t*, int16_t*) { return false; }
+bool pict_probe(int16_t, int16_t*, int16_t*)
+{
+    return false;
+}
 // ---- end of PICT ----
 
 // ---- BMP, PCX and Targa ----
@@ -63,9 +69,18 @@ int16_t targa_write_document(DocumentRecord*, bool)
     report_not_available("Targa files");
     return 1;
 }
-bool bmp_probe(int16_t, int16_t*, int16_t*) { return false; }
-bool pcx_probe(int16_t, int16_t*, int16_t*) { return false; }
-bool targa_probe(int16_t, int16_t*, int16_t*) { return false; }
+bool bmp_probe(int16_t, int16_t*, int16_t*)
+{
+    return false;
+}
+bool pcx_probe(int16_t, int16_t*, int16_t*)
+{
+    return false;
+}
+bool targa_probe(int16_t, int16_t*, int16_t*)
+{
+    return false;
+}
 // ---- end of BMP, PCX and Targa ----
 
 // ---- GIF ----
@@ -79,7 +94,10 @@ int16_t write_gif_file(DocumentRecord*, bool)
     report_not_available("GIF files");
     return 1;
 }
-bool gif_probe(int16_t, int16_t*, int16_t*) { return false; }
+bool gif_probe(int16_t, int16_t*, int16_t*)
+{
+    return false;
+}
 // ---- end of GIF ----
 
 // ---- JPEG ----
@@ -93,5 +111,8 @@ int16_t jpeg_write_document(DocumentRecord*, bool)
     report_not_available("JPEG files");
     return 1;
 }
-bool jpeg_probe(int16_t, int16_t*, int16_t*) { return false; }
+bool jpeg_probe(int16_t, int16_t*, int16_t*)
+{
+    return false;
+}
 // ---- end of JPEG ----
