@@ -87,21 +87,22 @@ DocumentRecord* read_by_kind(int16_t kind, int16_t file, const OktFileSpec* spec
 }
 
 // The writers by kind, their results as write_document_file gives them: 0
-// written, -1 cancelled by the user, 1 failed (the user was told).
+// written, 3 cancelled by the user in the format's question or options
+// dialog, 1 failed (the user was told).
 int16_t write_by_kind(int16_t kind, DocumentRecord* document, bool format_extra, bool interactive)
 {
-    const auto cancelled_as = [](int16_t result, int16_t cancelled) -> int16_t {
-        return result == cancelled ? -1 : result;
-    };
     switch (kind) {
     case kFileKindNative:
         return write_native_document(document, interactive);
-    case kFileKindTiff:
-        return cancelled_as(tiff_write_document(document, format_extra, interactive), 2);
+    case kFileKindTiff: {
+        // The TIFF writer's cancel is 2.
+        const int16_t result = tiff_write_document(document, format_extra, interactive);
+        return result == 2 ? int16_t(3) : result;
+    }
     case kFileKindPict:
         return pict_write_document(document, interactive) ? 1 : 0;
     case kFileKindPhotoshop:
-        return cancelled_as(psd_write_document(document, format_extra, interactive), 3);
+        return psd_write_document(document, format_extra, interactive);
     case kFileKindBmp:
         return bmp_write_document(document, interactive);
     case kFileKindPcx:
@@ -109,9 +110,9 @@ int16_t write_by_kind(int16_t kind, DocumentRecord* document, bool format_extra,
     case kFileKindTarga:
         return targa_write_document(document, interactive);
     case kFileKindGif:
-        return cancelled_as(write_gif_file(document, interactive), 3);
+        return write_gif_file(document, interactive);
     case kFileKindJpeg:
-        return cancelled_as(jpeg_write_document(document, interactive), 3);
+        return jpeg_write_document(document, interactive);
     default:
         report_not_available("Writing EPS files");
         return 1;

@@ -67,10 +67,11 @@ bool get_file_type_checked(const OktFileSpec* spec, uint32_t* type);
 
 // Writes the document in its save_format to its file: 0 when written; -1
 // when the user declined to lose layers or mosaic tiles (asked only when
-// `interactive`) or the kind is unknown; another non-zero value when the
+// `interactive`) or the kind is unknown; 3 when the user cancelled the
+// format's question or options dialog; another non-zero value when the
 // write failed (the user was told). `format_extra` is the TIFF and
-// Photoshop writers' extra-data option.
-// After a good interactive write the file's preview is stored.
+// Photoshop writers' extra-data option. After a good interactive write the
+// file's preview is stored.
 int16_t write_document_file(DocumentRecord* document, bool format_extra, bool interactive);
 
 // The picture size of the open file `file` of file kind `kind`, read by the

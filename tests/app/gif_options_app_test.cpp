@@ -244,10 +244,6 @@ TEST_F(GifOptionsApp, SaveAsGifThroughTheOptionsDialogAndCancelWritesNothing)
     click(frame_, (cancel.left + cancel.right) / 2, (cancel.top + cancel.bottom) / 2);
     EXPECT_TRUE(wait_until([&] { return !framed_window(kDialogWidth, kDialogHeight).has_value(); }, 10))
         << "the dialog stayed";
-    // The file dialog may come back for another name: cancelled too.
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
-    key(frame_, XK_Escape);
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
     EXPECT_TRUE(files_named("cancelled.gif").empty());
     EXPECT_EQ(all_files(), before);
 

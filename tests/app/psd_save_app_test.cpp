@@ -150,14 +150,12 @@ TEST_F(PsdSaveApp, TwoLayersSavedAsPhotoshopOpenLayerByLayerInImageMagick)
     const Shot painted = settled();
     const std::vector<std::string> files_before = home_files();
 
-    // Cancel at the colour question: nothing is written, and the Save As
-    // dialog comes back; Escape there leaves the document as it was.
+    // Cancel at the colour question ends the save: nothing is written and
+    // the document shows as it was.
     ASSERT_TRUE(save_as_to_question("kept.psd")) << "no colour question\n" << read_text(log_);
     const std::vector<unsigned long> question = settled_pixels(frame_);
     key(frame_, XK_Escape);
     ASSERT_TRUE(wait_for_change(frame_, question, 20)) << read_text(log_);
-    settled_pixels(frame_);
-    key(frame_, XK_Escape);
     ASSERT_TRUE(wait_until([&] { return settled() == painted; }, 20)) << read_text(log_);
     EXPECT_EQ(home_files(), files_before);
 

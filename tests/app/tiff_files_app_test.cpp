@@ -233,15 +233,11 @@ TEST_F(TiffFilesProgram, OpenAPeerFileAndSaveItAsRgbAndCmyk)
             ASSERT_EQ(uint8_t(inks[4 * i + size_t(c)]), want[c]) << "pixel " << i << " ink " << c;
     }
 
-    // Cancel at the question: nothing is written; the Save As dialog comes
-    // back for another choice and is cancelled too.
+    // Cancel at the question ends the save: nothing is written.
     ASSERT_TRUE(save_as_until_question(frame, "never.tif", &at));
     const std::vector<unsigned long> asking = settled_pixels(frame);
     click_item(frame, at, kCancelItem);
     ASSERT_TRUE(wait_for_change(frame, asking, 20));
-    const std::vector<unsigned long> again = settled_pixels(frame);
-    key(frame, XK_Escape);
-    ASSERT_TRUE(wait_for_change(frame, again, 20));
     settled_pixels(frame);
     EXPECT_TRUE(found_file(home_.path(), "never.tif").empty());
     ASSERT_EQ(quit(frame, pid), 0) << read_text(log_);
