@@ -19,6 +19,7 @@
 #include "platform/okt_files.h"
 #include "platform/okt_resources.h"
 #include "raster/picture.h"
+#include "raster/pixel_bytes.h"
 #include "raster/tile_rows.h"
 #include "shell/alerts.h"
 #include "shell/progress.h"
@@ -193,12 +194,7 @@ void pack_rgb_row(const uint32_t* __restrict pixels, uint8_t* __restrict out, in
         }
         return;
     }
-    for (int32_t x = 0; x < count; ++x) {
-        const uint32_t p = pixels[x];
-        out[3 * x] = uint8_t(p >> 16);
-        out[3 * x + 1] = uint8_t(p >> 8);
-        out[3 * x + 2] = uint8_t(p);
-    }
+    pixels_to_rgb_bytes(pixels, out, count);
 }
 
 // Writes the rows and the tables; false on a write error.
