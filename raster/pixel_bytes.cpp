@@ -42,7 +42,8 @@ void unpack_rows(const uint8_t* __restrict in, uint32_t* __restrict pixels, int3
     // load must end inside the row.
     for (; i + 6 <= count; i += 4) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 3 * i));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + i), _mm_or_si128(_mm_shuffle_epi8(v, order), tops));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + i),
+                         _mm_or_si128(_mm_shuffle_epi8(v, order), tops));
     }
 #endif
     for (; i < count; ++i) {
@@ -64,12 +65,14 @@ void pixels_to_bgr_bytes(const uint32_t* __restrict pixels, uint8_t* __restrict 
     pack_rows<false>(pixels, out, count);
 }
 
-void rgb_bytes_to_pixels(const uint8_t* __restrict in, uint32_t* __restrict pixels, int32_t count, uint32_t top)
+void rgb_bytes_to_pixels(const uint8_t* __restrict in, uint32_t* __restrict pixels, int32_t count,
+                         uint32_t top)
 {
     unpack_rows<true>(in, pixels, count, top);
 }
 
-void bgr_bytes_to_pixels(const uint8_t* __restrict in, uint32_t* __restrict pixels, int32_t count, uint32_t top)
+void bgr_bytes_to_pixels(const uint8_t* __restrict in, uint32_t* __restrict pixels, int32_t count,
+                         uint32_t top)
 {
     unpack_rows<false>(in, pixels, count, top);
 }

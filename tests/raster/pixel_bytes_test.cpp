@@ -48,7 +48,8 @@ TEST(PixelBytes, UnpackedRowsTakeTheGivenTopByteAndNothingPastTheRow)
             bytes[b] = uint8_t(b * 29 + 5);
         for (const bool rgb : {true, false}) {
             std::vector<uint32_t> pixels(size_t(count + kSlack), 0xDEADBEEFu);
-            (rgb ? rgb_bytes_to_pixels : bgr_bytes_to_pixels)(bytes.data(), pixels.data(), count, 0xFF000000u);
+            (rgb ? rgb_bytes_to_pixels : bgr_bytes_to_pixels)(bytes.data(), pixels.data(), count,
+                                                              0xFF000000u);
             for (int32_t i = 0; i < count; ++i) {
                 const uint32_t first = bytes[size_t(3 * i)], second = bytes[size_t(3 * i + 1)],
                                third = bytes[size_t(3 * i + 2)];
@@ -57,7 +58,8 @@ TEST(PixelBytes, UnpackedRowsTakeTheGivenTopByteAndNothingPastTheRow)
                 EXPECT_EQ(pixels[size_t(i)], want) << count << " pixels, pixel " << i;
             }
             for (size_t p = size_t(count); p < pixels.size(); ++p)
-                ASSERT_EQ(pixels[p], 0xDEADBEEFu) << count << " pixels: pixel " << p << " past the row was written";
+                ASSERT_EQ(pixels[p], 0xDEADBEEFu)
+                    << count << " pixels: pixel " << p << " past the row was written";
         }
     }
 }
