@@ -89,10 +89,9 @@ constexpr int16_t kJpegPathMessage = 563;
 extern "C" {
 
 // Opens `path` (system-set text, as every path here) for binary reading and
-// reads its header; decompression starts
-// with the library's defaults: grey files give 1-byte pixels, YCbCr and RGB
-// 4-byte pixels. Never null: status 2 when the file cannot be opened, 1 when
-// the header cannot be read or the file is refused (see above).
+// reads its header; decompression starts with the library's defaults: grey
+// files give 1-byte pixels, YCbCr and RGB 4-byte pixels. Never null: status 2 when the file cannot be opened,
+// 1 when the header cannot be read or the file is refused (see above).
 JpegReadHandle* JpegReadCreate(const char* path);
 // Reads the next row into `row` (the handle's row bytes): 0 read; 1 when all
 // rows were read already or the library failed during the row.

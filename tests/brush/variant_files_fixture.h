@@ -191,8 +191,7 @@ class VariantLibrary : public dab_builder_fixture::DabBuild {
             const fs::path first = fs::path(folder_.path()) / (std::string("preview") + extension);
             if (!fs::exists(first)) {
                 const std::vector<uint32_t> pixels(size_t(width * height), 0x00E6E6E6);
-                ASSERT_EQ(jpeg_write_pixel_file(first.c_str(), width, height, pixels.data()),
-                          kJpegWriteDone);
+                ASSERT_EQ(jpeg_write_pixel_file(first.c_str(), width, height, pixels.data()), kJpegWriteDone);
             }
             fs::copy_file(first, target, fs::copy_options::overwrite_existing);
         }
@@ -216,7 +215,7 @@ class VariantLibrary : public dab_builder_fixture::DabBuild {
             fs::create_directories(library_folder() / category.name);
             std::vector<uint32_t> icon(30 * 30, 0x00808080);
             ASSERT_EQ(jpeg_write_pixel_file((library_folder() / (category.name + ".jpg")).c_str(), 30, 30,
-                                             icon.data()),
+                                            icon.data()),
                       kJpegWriteDone);
             for (const std::string& variant : category.variants) {
                 write_variant(category.name, variant + ".xml", library_variant(radius));

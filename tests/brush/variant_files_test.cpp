@@ -283,7 +283,8 @@ TEST_F(SaveVariant, WritesTheDefinitionPreviewAndRemembersIt)
     EXPECT_NE(saved.pen_control_flags & kPenControlSaveColors, 0u) << "the colours box sets the bit";
     int32_t width = 0, height = 0;
     uint32_t* pixels = nullptr;
-    ASSERT_NE(jpeg_read_pixel_file(file("Pens", "Wash.nib").c_str(), &height, &width, &pixels, false), nullptr);
+    ASSERT_NE(jpeg_read_pixel_file(file("Pens", "Wash.nib").c_str(), &height, &width, &pixels, false),
+              nullptr);
     OktDisposePtr(pixels);
     EXPECT_EQ(width, 30);
     EXPECT_EQ(height, 30);
