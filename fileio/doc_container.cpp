@@ -83,9 +83,8 @@ void doc_pad_to_even(BufferedFile* file)
     }
 }
 
-// Writes `n` bytes at `position` from the start of the file, beside the
-// buffered stream (which the caller has flushed); a failure is kept as the
-// stream's error.
+} // namespace
+
 void doc_write_at(BufferedFile* file, int32_t position, const void* bytes, int32_t n)
 {
     OktParamBlock pb = file->pb;
@@ -97,6 +96,8 @@ void doc_write_at(BufferedFile* file, int32_t position, const void* bytes, int32
     if (err < 0 && file->stickyError == 0)
         file->stickyError = err;
 }
+
+namespace {
 
 int64_t doc_file_length_of(BufferedFile* file)
 {

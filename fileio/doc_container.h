@@ -158,6 +158,11 @@ struct DocBlockWriter {
     ~DocBlockWriter();
 };
 
+// Writes `n` bytes at `position` from the start of the file, beside the
+// buffered stream (which the caller has flushed); a failure is kept as the
+// stream's error.
+void doc_write_at(BufferedFile* file, int32_t position, const void* bytes, int32_t n);
+
 // A writer of a block of `rows` rows of `width` pixels (1 to 65535 each, or
 // both 0 for a block of header and chunks only) of the given pixel kind,
 // with `slot_count` plane slots. `base` -1 means the file's current write

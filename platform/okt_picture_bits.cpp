@@ -16,6 +16,7 @@
 #include "platform/okt_regions.h"
 
 #include <array>
+#include <cstring>
 #include <vector>
 
 namespace okt_pictures_internal {
@@ -268,9 +269,68 @@ class BandCopy {
             return;
         band_.bounds =
             OktRect{int16_t(band_top_), r_.bounds.left, int16_t(band_top_ + filled_), r_.bounds.right};
-        OktCopyBits(&band_, ctx_.portMap, &r_.srcRect, &dst_, r_.mode, mask_);
+        OktPixelGrid grid;
+        if (keeps_top_bytes() && okt_pixel_grid(ctx_.portMap, &grid) && grid.depth == 32)
+            copy_with_top_bytes(grid);
+        else
+            OktCopyBits(&band_, ctx_.portMap, &r_.srcRect, &dst_, r_.mode, mask_);
         band_top_ += filled_;
         filled_ = 0;
+    }
+
+    // Direct pixels of four components copied: their fourth component (the
+    // top byte) is drawn as well, where OktCopyBits alone would write 0.
+    bool keeps_top_bytes() const
+    {
+        return r_.pixelType == kOktDirectPixels && r_.cmpCount == 4 &&
+               (r_.mode == kOktSrcCopy || r_.mode == kOktDitherCopy);
+    }
+
+    // The copy is made twice through the same geometry, the top bytes as
+    // grey colours first: every destination pixel that copy writes gets a
+    // zero top byte over the marker put there, and its colour gives the top
+    // byte to keep once the colours are copied.
+    void copy_with_top_bytes(const OktPixelGrid& grid)
+    {
+        const OktPixelBox area = okt_box_sect(okt_box_of(dst_), grid.box);
+        if (area.empty())
+            return;
+        const size_t count = size_t(area.width()) * size_t(area.height());
+        saved_tops_.resize(count);
+        visit(grid, area, [](uint32_t& word, uint16_t& kept) {
+            kept = uint16_t(word >> 24);
+            word |= 0xFF000000u;
+        });
+        const size_t words = size_t(filled_) * size_t(r_.width());
+        top_words_.resize(words);
+        for (size_t i = 0; i < words; ++i)
+            top_words_[i] = (words_[i] >> 24) * 0x010101u;
+        OktPixMap tops = band_;
+        tops.baseAddr = top_words_.data();
+        OktCopyBits(&tops, ctx_.portMap, &r_.srcRect, &dst_, r_.mode, mask_);
+        visit(grid, area, [](uint32_t& word, uint16_t& kept) {
+            if ((word >> 24) == 0)
+                kept = uint16_t(0x100 | (word & 0xFF)); // written: its top byte to be
+        });
+        OktCopyBits(&band_, ctx_.portMap, &r_.srcRect, &dst_, r_.mode, mask_);
+        visit(grid, area, [](uint32_t& word, uint16_t& kept) {
+            word = (word & kOktColourBits) | uint32_t(kept & 0xFF) << 24;
+        });
+    }
+
+    // Calls fn(pixel, its slot of saved_tops_) for every pixel of `area`.
+    template <class Fn> void visit(const OktPixelGrid& grid, const OktPixelBox& area, Fn fn)
+    {
+        size_t slot = 0;
+        for (int32_t y = area.top; y < area.bottom; ++y) {
+            uint8_t* row = grid.row(y) + size_t(area.left - grid.box.left) * 4;
+            for (int32_t x = 0; x < area.width(); ++x, ++slot) {
+                uint32_t word;
+                std::memcpy(&word, row + size_t(x) * 4, 4);
+                fn(word, saved_tops_[slot]);
+                std::memcpy(row + size_t(x) * 4, &word, 4);
+            }
+        }
     }
 
     const PictContext& ctx_;
@@ -279,6 +339,8 @@ class BandCopy {
     OktRect dst_;
     int32_t band_rows_ = 1;
     std::vector<uint32_t> words_;
+    std::vector<uint32_t> top_words_;  // the band's top bytes as grey colours
+    std::vector<uint16_t> saved_tops_; // per reachable pixel: 0x100 | top byte once written
     OktPixMap band_;
     int32_t band_top_ = 0;
     int32_t filled_ = 0;

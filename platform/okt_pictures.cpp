@@ -24,6 +24,8 @@ using okt_pictures_internal::PictReader;
 
 constexpr OktResType kPictureType = OktFourCC("PICT");
 
+// A picture's 16-bit size and its frame rectangle.
+constexpr int32_t kSizeAndFrameBytes = 10;
 constexpr uint16_t kVersionOpcode = 0x0011;
 constexpr uint8_t kVersion1 = 0x01;
 constexpr uint16_t kVersion2 = 0x02FF;
@@ -115,9 +117,9 @@ class PortState {
 
 class Player {
   public:
-    Player(const uint8_t* data, size_t size, const OktRect& dst, const OktPixMap& portMap,
-           const OktRegion& portClip)
-        : in_(data, size), dst_(dst),
+    Player(const uint8_t* data, size_t size, OktQDGetPicProcPtr stream, const OktRect& dst,
+           const OktPixMap& portMap, const OktRegion& portClip)
+        : in_(data, size, stream), dst_(dst),
           port_clip_(portClip), ctx_{in_, map_, reach_of(portMap, portClip), &portMap}
     {
     }
@@ -255,14 +257,25 @@ OktPicHandle OktGetPicture(int16_t id)
     return OktGetResource(kPictureType, id);
 }
 
+void OktSetStdCProcs(OktCQDProcs* procs)
+{
+    if (procs)
+        *procs = OktCQDProcs{};
+}
+
 void OktDrawPicture(OktPicHandle pic, const OktRect* dstRect)
 {
     if (!pic || !dstRect || OktEmptyRect(dstRect))
         return;
-    const int32_t size = OktGetHandleSize(pic);
     OktPort* port = nullptr;
     OktGetPort(&port);
     const OktPixMap* portMap = OktGetPortPixMap(port);
+    // A streamed picture's handle holds its size and frame; the rest comes
+    // through the port's picture-reading procedure.
+    const OktQDGetPicProcPtr stream = port && port->grafProcs ? port->grafProcs->getPicProc : nullptr;
+    int32_t size = OktGetHandleSize(pic);
+    if (stream)
+        size = size >= kSizeAndFrameBytes ? kSizeAndFrameBytes : 0;
     if (size <= 0 || !*pic || !portMap)
         return;
     PortState saved(*port);
@@ -271,7 +284,8 @@ void OktDrawPicture(OktPicHandle pic, const OktRect* dstRect)
     const OktRGBColor black{}, white{0xFFFF, 0xFFFF, 0xFFFF};
     OktRGBForeColor(&black);
     OktRGBBackColor(&white);
-    Player(reinterpret_cast<const uint8_t*>(*pic), size_t(size), *dstRect, *portMap, saved.clip()).play();
+    Player(reinterpret_cast<const uint8_t*>(*pic), size_t(size), stream, *dstRect, *portMap, saved.clip())
+        .play();
 }
 
 void OktKillPicture(OktPicHandle pic)

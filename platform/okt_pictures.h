@@ -16,7 +16,9 @@
 // with a one-bit bitmap, or a pixel map of 1, 2, 4 or 8 bits a pixel with its
 // colour table; 0x009A DirectBitsRect and 0x009B DirectBitsRgn with 32-bit
 // pixels, unpacked (packType 1) or with each row's component planes packed
-// (packType 4); 0x00A0 and 0x00A1 comments, skipped; 0x00FF end. Drawing
+// (packType 4), whose fourth component, when they have four and are copied
+// (srcCopy or ditherCopy) into a 32-bit map, becomes the drawn pixels' top
+// byte; 0x00A0 and 0x00A1 comments, skipped; 0x00FF end. Drawing
 // stops at the end opcode, at any other opcode, at bits of another kind or
 // wider than a 32-bit pixel map can be (8191 pixels), and at the first field,
 // count, length or row that the data does not hold; what was drawn until
@@ -28,6 +30,18 @@
 
 // The picture's data lives at *pic; its length is the handle's size.
 using OktPicHandle = OktHandle;
+
+// A picture-reading procedure: stores the picture's next `byteCount` bytes
+// at `dataPtr` (it has no way to fail: past the end of its data it stores
+// end opcodes). The port's drawing procedures: a port whose grafProcs give a
+// getPicProc plays pictures streamed through it.
+using OktQDGetPicProcPtr = void (*)(void* dataPtr, int16_t byteCount);
+struct OktCQDProcs {
+    OktQDGetPicProcPtr getPicProc = nullptr; // null: the picture's data is its handle's
+};
+
+// Fills `procs` with the standard procedures (no picture-reading procedure).
+void OktSetStdCProcs(OktCQDProcs* procs);
 
 // The 'PICT' resource `id`, searched through the resource chain (the
 // resource's handle: fetching it twice gives the same one); null, with
@@ -43,6 +57,12 @@ OktPicHandle OktGetPicture(int16_t id);
 // on white; the port's pen, colours and clip are as before afterwards. A
 // null picture, an empty handle, an empty frame or an empty dstRect draws
 // nothing.
+//
+// When the current port's grafProcs give a getPicProc, the handle holds
+// only the picture's size and frame (its first 10 bytes; a shorter handle
+// draws nothing) and every byte after them is asked for through the
+// procedure, in requests of at most 32,767 bytes, as playing needs them:
+// a picture of any length plays without being held in memory.
 void OktDrawPicture(OktPicHandle pic, const OktRect* dstRect);
 
 // Frees a picture: a 'PICT' resource is released (as OktReleaseResource

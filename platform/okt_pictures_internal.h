@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
+#include "platform/okt_pictures.h"
 #include "platform/okt_types.h"
 
 struct OktPixMap;
@@ -17,14 +19,19 @@ namespace okt_pictures_internal {
 // Reads big-endian fields of picture data it borrows. A read that runs
 // short latches the failure flag and yields zeros, as does every read after
 // it, so an opcode's fields are read without a check each and ok() is
-// tested once.
+// tested once. A streamed reader takes the bytes past the borrowed ones
+// from its picture-reading procedure, which never runs short; what take
+// gives then lives in the reader's own buffer until the next read.
 class PictReader {
   public:
-    PictReader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+    PictReader(const uint8_t* data, size_t size, OktQDGetPicProcPtr stream = nullptr)
+        : data_(data), size_(size), stream_(stream)
+    {
+    }
 
     bool ok() const { return ok_; }
     size_t position() const { return pos_; }
-    size_t remaining() const { return size_ - pos_; }
+    size_t remaining() const { return stream_ ? SIZE_MAX - pos_ : size_ - pos_; }
 
     // The next n bytes, or null (and the flag latched) when they are not all there.
     const uint8_t* take(size_t n)
@@ -34,6 +41,8 @@ class PictReader {
             pos_ = size_;
             return nullptr;
         }
+        if (pos_ + n > size_)
+            return take_streamed(n);
         const uint8_t* p = data_ + pos_;
         pos_ += n;
         return p;
@@ -67,10 +76,29 @@ class PictReader {
     }
 
   private:
+    // The rest of the borrowed bytes, then the procedure's, in requests it
+    // can take (at most 32,767 bytes each).
+    const uint8_t* take_streamed(size_t n)
+    {
+        streamed_.resize(std::max<size_t>(n, 1));
+        const size_t borrowed = pos_ < size_ ? size_ - pos_ : 0;
+        if (borrowed > 0)
+            std::copy_n(data_ + pos_, borrowed, streamed_.data());
+        for (size_t done = borrowed; done < n;) {
+            const size_t piece = std::min<size_t>(n - done, INT16_MAX);
+            stream_(streamed_.data() + done, int16_t(piece));
+            done += piece;
+        }
+        pos_ += n;
+        return streamed_.data();
+    }
+
     const uint8_t* data_;
     size_t size_;
+    OktQDGetPicProcPtr stream_;
     size_t pos_ = 0;
     bool ok_ = true;
+    std::vector<uint8_t> streamed_;
 };
 
 // One axis of the mapping from the picture's frame onto the destination

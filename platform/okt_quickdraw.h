@@ -25,6 +25,7 @@
 struct OktRegion;
 struct OktPolygon;
 struct OktRgnRecording;
+struct OktCQDProcs;
 
 // Style bits of OktPort::txFace.
 enum : uint8_t { kOktBold = 1, kOktItalic = 2, kOktUnderline = 4 };
@@ -81,6 +82,8 @@ struct OktPort {
     // caller's).
     OktRgnRecording* rgnSave = nullptr;
     OktPolygon* polySave = nullptr;
+    // The port's own drawing procedures (okt_pictures.h); null: the standard ones.
+    OktCQDProcs* grafProcs = nullptr;
 };
 
 // The current port. At start it is the layer's own screen port, which draws

@@ -42,6 +42,38 @@ struct Shot {
     }
 };
 
+// The content's top-left of a dialog whose content is w x h in the shot: a
+// row of black w + 2 pixels long (the frame line or the title bar's
+// separator above the content; one more with a titled frame's shadow) whose
+// ends go on down the content's sides as the frame's lines to the frame's
+// bottom line.
+inline std::optional<OktPoint> find_dialog_of_size(const Shot& s, int w, int h)
+{
+    const auto black = [&](int x, int y) { return s.at(x, y) == 0; };
+    for (int y = 0; y + h + 1 < s.height; ++y) {
+        for (int x = 0; x + w + 1 < s.width;) {
+            if (!black(x, y)) {
+                ++x;
+                continue;
+            }
+            int end = x;
+            while (end < s.width && black(end, y))
+                ++end;
+            if (end - x == w + 2 || end - x == w + 3) {
+                bool sides = true;
+                for (int v = y; v <= y + h + 1 && sides; ++v)
+                    sides = black(x, v) && black(x + w + 1, v);
+                for (int u = x; u <= x + w + 1 && sides; ++u)
+                    sides = black(u, y + h + 1);
+                if (sides)
+                    return OktPoint{int16_t(y + 1), int16_t(x + 1)};
+            }
+            x = end;
+        }
+    }
+    return std::nullopt;
+}
+
 class DialogScreenTest : public program_test::ProgramTest {
   protected:
     void SetUp() override
@@ -85,37 +117,10 @@ class DialogScreenTest : public program_test::ProgramTest {
         return s;
     }
 
-    // The content's top-left of a dialog of `d`'s size in the shot: a row of
-    // black w + 2 pixels long (the frame line or the title bar's separator
-    // above the content; one more with a titled frame's shadow) whose ends
-    // go on down the content's sides as the frame's lines to the frame's
-    // bottom line.
+    // The content's top-left of a dialog of `d`'s size in the shot.
     static std::optional<OktPoint> find_dialog(const Shot& s, const Dialog& d)
     {
-        const int w = d.width(), h = d.height();
-        const auto black = [&](int x, int y) { return s.at(x, y) == 0; };
-        for (int y = 0; y + h + 1 < s.height; ++y) {
-            for (int x = 0; x + w + 1 < s.width;) {
-                if (!black(x, y)) {
-                    ++x;
-                    continue;
-                }
-                int end = x;
-                while (end < s.width && black(end, y))
-                    ++end;
-                if (end - x == w + 2 || end - x == w + 3) {
-                    bool sides = true;
-                    for (int v = y; v <= y + h + 1 && sides; ++v)
-                        sides = black(x, v) && black(x + w + 1, v);
-                    for (int u = x; u <= x + w + 1 && sides; ++u)
-                        sides = black(u, y + h + 1);
-                    if (sides)
-                        return OktPoint{int16_t(y + 1), int16_t(x + 1)};
-                }
-                x = end;
-            }
-        }
-        return std::nullopt;
+        return find_dialog_of_size(s, d.width(), d.height());
     }
 
     // Waits for the dialog to show and its drawing to settle; its content's

@@ -99,6 +99,8 @@ TEST_F(RulersProgram, ShowRulersDragMoveSetAndRemoveAGuide)
     // A horizontal guide out of the left ruler at y 100, then the window against its golden picture.
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
     drag(content_.left - 7, py + 40, px + 60, py + 100);
+    ASSERT_TRUE(wait_until([&] { return frame_shot().at(px + 10, py + 100) == kInk; }, 10))
+        << "the horizontal guide across the picture";
     s = frame_shot();
     const ScreenRect window = window_with_rulers();
     const palette_app::Box box{window.left, window.top, window.width(), window.height()};

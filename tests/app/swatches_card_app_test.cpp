@@ -228,10 +228,13 @@ TEST_F(SwatchesCardApp, SwatchesAreClickedStoredAddedSortedSavedAndOpenedAgain)
         },
         10))
         << read_text(log());
-    // The row chosen by a click, opened by Return (a double click's two
-    // halves may come too far apart on a loaded machine).
+    // The row chosen by a click, opened by Return once the row shows the
+    // choice (a double click's two halves may come too far apart on a
+    // loaded machine, and a Return before the click is handled opens nothing).
+    const Box row{kOpenListLeft + 16, *row_y - 4, 164, 8};
+    const std::vector<unsigned long> unchosen = Pixels(frame_, row);
     click(frame_, kOpenListLeft + 70, *row_y);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(wait_until([&] { return Pixels(frame_, row) != unchosen; }, 10)) << "the row is chosen";
     key(frame_, XK_Return);
     EXPECT_TRUE(squares_become({kBlue, kRed})) << read_text(log());
     EXPECT_NE(square(2), kGreen) << "the opened set has two squares";

@@ -9,13 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "layers/floater_tree.h"
-#include "platform/okt_resources.h"
-#include "raster/picture.h"
 #include "raster/tile_rows.h"
-#include "raster/tile_store.h"
-#include "raster/undo/undo_record.h"
-#include "shell/front_document.h"
 #include "tests/script/recorder_fixture.h"
+#include "tests/support/front_picture.h"
 
 namespace recorder_test {
 
@@ -27,22 +23,12 @@ class PlayedDocumentTest : public RecorderTest {
     void SetUp() override
     {
         RecorderTest::SetUp();
-        setenv("LUMARTI_RESOURCE_DIR", LUMARTI_RUNTIME_DIR, 1);
-        ASSERT_EQ(OktOpenStandardResources(), kOktNoErr);
-        ASSERT_TRUE(init_tile_cache());
-        ASSERT_TRUE(undo_pool_init());
-        document_ = picture_new_default(40, 60, nullptr, fill_, 0);
-        ASSERT_NE(document_, nullptr);
-        g_front_document = document_;
+        front_.open(40, 60, fill_);
+        document_ = front_.document;
     }
     void TearDown() override
     {
-        g_front_document = nullptr;
-        g_front_current_floater = nullptr;
-        picture_release(document_);
-        undo_pool_close();
-        close_tile_cache();
-        unsetenv("LUMARTI_RESOURCE_DIR");
+        front_.close();
         RecorderTest::TearDown();
     }
 
@@ -66,6 +52,7 @@ class PlayedDocumentTest : public RecorderTest {
         return value;
     }
 
+    FrontPicture front_;
     DocumentRecord* document_ = nullptr;
 
   private:

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/okt_byteorder.h"
@@ -288,6 +289,8 @@ class Canvas {
     int32_t width() const { return w_; }
     int32_t height() const { return h_; }
     uint32_t at(int32_t x, int32_t y) const { return pixels_[size_t(y * w_ + x)] & 0xFFFFFF; }
+    uint32_t word(int32_t x, int32_t y) const { return pixels_[size_t(y * w_ + x)]; }
+    void set_word(int32_t x, int32_t y, uint32_t w) { pixels_[size_t(y * w_ + x)] = w; }
     void draw(const std::vector<uint8_t>& picture, OktRect dst)
     {
         const PicHandle pic(picture);
@@ -1162,6 +1165,196 @@ TEST(KillPicture, APictureOfTheCallersIsDisposedOf)
     OktGetHandleSize(pic);
     EXPECT_EQ(OktMemError(), kOktBadHandle);
     OktKillPicture(nullptr);
+}
+
+// Four components copied: the fourth is the drawn pixels' top byte, at any
+// scale, in either copy mode, and pixels the copy does not reach keep theirs.
+TEST(DirectBits, TheFourthComponentBecomesTheTopByteOfTheDrawnPixels)
+{
+    struct Case {
+        const char* name;
+        int16_t cmpCount, mode, packType;
+        int32_t width;
+        bool kept; // the source's top bytes are drawn
+    };
+    const Case cases[] = {
+        {"four_planes_src_copy", 4, 0, 4, 9, true},
+        {"four_planes_dither_copy", 4, 64, 4, 9, true},
+        {"four_components_unpacked", 4, 0, 1, 1, true},
+        {"three_planes", 3, 0, 4, 9, false},
+    };
+    for (const Case& c : cases) {
+        Image img = varied_image(R(0, 0, 3, c.width));
+        for (size_t i = 0; i < img.words.size(); ++i)
+            img.words[i] |= uint32_t(i * 37 + 1) << 24;
+        const OktRect spot = R(1, 1, 4, c.width + 1);
+        const std::vector<uint8_t> picture =
+            Pict(R(0, 0, 5, c.width + 2))
+                .direct(img, img.bounds, spot, c.packType, c.cmpCount, c.mode)
+                .end()
+                .bytes();
+        for (const int32_t scale : {1, 2}) {
+            Canvas canvas(scale * (c.width + 2), scale * 5);
+            for (int32_t y = 0; y < canvas.height(); ++y)
+                for (int32_t x = 0; x < canvas.width(); ++x)
+                    canvas.set_word(x, y, 0x5A000000u | kBack);
+            canvas.draw(picture, R(0, 0, scale * 5, scale * (c.width + 2)));
+            for (int32_t y = 0; y < canvas.height(); ++y)
+                for (int32_t x = 0; x < canvas.width(); ++x) {
+                    const int32_t px = x / scale - 1, py = y / scale - 1;
+                    const bool inside = px >= 0 && px < c.width && py >= 0 && py < 3;
+                    const uint32_t want = !inside  ? 0x5A000000u | kBack
+                                          : c.kept ? img.at(px, py)
+                                                   : img.at(px, py) & 0xFFFFFF;
+                    ASSERT_EQ(canvas.word(x, y), want)
+                        << c.name << " scale " << scale << " at " << x << "," << y;
+                }
+        }
+    }
+}
+
+// --- pictures streamed through the port's picture-reading procedure ---
+
+// The bytes after a picture's size and frame, handed out as the player asks;
+// past them, end opcodes at even offsets of the picture.
+struct StreamSource {
+    explicit StreamSource(std::vector<uint8_t> bytes) : picture(std::move(bytes)) {}
+
+    std::vector<uint8_t> picture;
+    size_t position = 10;
+    std::vector<int16_t> requests;
+
+    static StreamSource* current;
+    static void read(void* data, int16_t count)
+    {
+        StreamSource& s = *current;
+        s.requests.push_back(count);
+        auto* out = static_cast<uint8_t*>(data);
+        for (int16_t i = 0; i < count; ++i, ++s.position)
+            out[i] =
+                s.position < s.picture.size() ? s.picture[s.position] : (s.position % 2 == 0 ? 0x00 : 0xFF);
+    }
+    size_t asked() const
+    {
+        size_t total = 0;
+        for (const int16_t n : requests)
+            total += size_t(n);
+        return total;
+    }
+};
+StreamSource* StreamSource::current = nullptr;
+
+// Draws `picture` streamed: the handle holds `head_bytes` of it (the size
+// and frame), the port reads the rest through StreamSource.
+void draw_streamed(Canvas& canvas, StreamSource& source, OktRect dst, size_t head_bytes = 10)
+{
+    StreamSource::current = &source;
+    OktCQDProcs procs;
+    OktSetStdCProcs(&procs);
+    EXPECT_EQ(procs.getPicProc, nullptr);
+    procs.getPicProc = &StreamSource::read;
+    canvas.port().grafProcs = &procs;
+    const PicHandle pic(
+        std::vector<uint8_t>(source.picture.begin(), source.picture.begin() + std::ptrdiff_t(head_bytes)));
+    OktDrawPicture(pic.get(), &dst);
+    canvas.port().grafProcs = nullptr;
+    StreamSource::current = nullptr;
+}
+
+TEST(StreamedPictures, DrawExactlyAsFromAHandleAndAskOnlyForTheirBytes)
+{
+    const Image whole = varied_image(R(0, 0, 5, 70), 0x80);
+    Pict pict(R(0, 0, 5, 70));
+    pict.header(72, whole.bounds).clip(whole.bounds);
+    for (const OktRect band : {R(0, 0, 3, 70), R(3, 0, 5, 70)}) {
+        Image part{band, {}};
+        for (int32_t y = band.top; y < band.bottom; ++y)
+            for (int32_t x = 0; x < 70; ++x)
+                part.words.push_back(whole.at(x, y));
+        pict.direct(part, band, band, 4, 4, 64);
+    }
+    const std::vector<uint8_t> picture = pict.shape(0x0030, R(1, 1, 4, 9)).end().bytes();
+    for (const int32_t scale : {1, 2}) {
+        const OktRect dst = R(0, 0, 5 * scale, 70 * scale);
+        Art from_handle;
+        {
+            Canvas direct(70 * scale, 5 * scale);
+            direct.draw(picture, dst);
+            ASSERT_GT(direct.touched(), 0u);
+            from_handle = direct.art();
+        }
+        Canvas streamed(70 * scale, 5 * scale);
+        StreamSource source{picture};
+        draw_streamed(streamed, source, dst);
+        EXPECT_EQ(streamed.art(), from_handle) << "scale " << scale;
+        // Everything after the size and frame, up to and with the end opcode.
+        EXPECT_EQ(source.asked(), picture.size() - 10) << "scale " << scale;
+        for (const int16_t n : source.requests)
+            ASSERT_GT(n, 0);
+    }
+}
+
+TEST(StreamedPictures, LongDataIsAskedForInRequestsOfAtMost32767Bytes)
+{
+    // A long comment of 40,000 bytes, then a rectangle that must still draw.
+    Pict pict(R(0, 0, 2, 4));
+    pict.op(0x00A1).u16(100).u16(40000).raw(std::vector<uint8_t>(40000, 0x5A));
+    const std::vector<uint8_t> picture = pict.shape(0x0031, R(0, 0, 2, 1)).end().bytes();
+    Canvas canvas(4, 2);
+    StreamSource source{picture};
+    draw_streamed(canvas, source, R(0, 0, 2, 4));
+    EXPECT_EQ(canvas.art(), (Art{"#...", "#..."}));
+    EXPECT_NE(std::find(source.requests.begin(), source.requests.end(), int16_t(32767)),
+              source.requests.end());
+    EXPECT_NE(std::find(source.requests.begin(), source.requests.end(), int16_t(40000 - 32767)),
+              source.requests.end());
+    for (const int16_t n : source.requests)
+        ASSERT_LE(n, 32767);
+}
+
+TEST(StreamedPictures, AStreamThatGivesOutEndsAtItsEndOpcodes)
+{
+    const Image img = varied_image(R(0, 0, 4, 20));
+    const std::vector<uint8_t> whole =
+        Pict(R(0, 0, 4, 20)).shape(0x0031, R(0, 0, 4, 1)).direct(img, img.bounds, img.bounds).end().bytes();
+    // Cut where an opcode would start, the stream draws what the cut
+    // picture in a handle draws: the shape, then the shape and the bits.
+    for (const size_t cut : {size_t(14), size_t(24), whole.size() - 2}) {
+        Art from_handle;
+        {
+            Canvas canvas(20, 4);
+            canvas.draw(std::vector<uint8_t>(whole.begin(), whole.begin() + std::ptrdiff_t(cut)),
+                        R(0, 0, 4, 20));
+            from_handle = canvas.art();
+        }
+        Canvas canvas(20, 4);
+        StreamSource source{std::vector<uint8_t>(whole.begin(), whole.begin() + std::ptrdiff_t(cut))};
+        draw_streamed(canvas, source, R(0, 0, 4, 20));
+        EXPECT_EQ(canvas.art(), from_handle) << "cut at " << cut;
+        EXPECT_EQ(source.asked(), cut + 2 - 10) << "cut at " << cut; // the end opcode read at the cut
+    }
+    // Cut anywhere, the filler stops playing within a few requests.
+    for (size_t cut = 10; cut <= whole.size(); ++cut) {
+        Canvas canvas(20, 4);
+        StreamSource source{std::vector<uint8_t>(whole.begin(), whole.begin() + std::ptrdiff_t(cut))};
+        draw_streamed(canvas, source, R(0, 0, 4, 20));
+        ASSERT_LE(source.asked(), whole.size() + 64) << "cut at " << cut;
+    }
+}
+
+TEST(StreamedPictures, AHandleWithoutItsSizeAndFrameDrawsNothingAndAsksForNothing)
+{
+    const std::vector<uint8_t> picture = Pict(R(0, 0, 2, 2)).shape(0x0031, R(0, 0, 2, 2)).end().bytes();
+    Canvas canvas(2, 2);
+    StreamSource source{picture};
+    draw_streamed(canvas, source, R(0, 0, 2, 2), 9);
+    EXPECT_EQ(canvas.touched(), 0u);
+    EXPECT_TRUE(source.requests.empty());
+    // A longer handle is read only for its first 10 bytes: the rest streams.
+    StreamSource again{picture};
+    draw_streamed(canvas, again, R(0, 0, 2, 2), picture.size());
+    EXPECT_EQ(canvas.art(), (Art{"##", "##"}));
+    EXPECT_EQ(again.asked(), picture.size() - 10);
 }
 
 } // namespace okt_pictures_test

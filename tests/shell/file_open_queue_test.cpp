@@ -159,6 +159,11 @@ TEST_P(OpenFileByType, LibraryFilesAreNotOpenedAndCannotBePrinted)
     if (c.alert_44) {
         ASSERT_EQ(log.size(), 1u);
         EXPECT_EQ(log[0].index, 44);
+    } else if (c.print) {
+        // An image goes to its reader, which tells why these bytes are no
+        // picture: never the library's alert.
+        for (const AlertLogEntry& entry : log)
+            EXPECT_NE(entry.index, 44);
     } else {
         EXPECT_TRUE(log.empty());
     }

@@ -1,0 +1,132 @@
+// Picture files as a person trades them: a PICT that ImageMagick made from
+// a picture of coloured squares opens in the program on the command line
+// and shows every pixel where the view puts it; Save As with a ".pct" name
+// writes a PICT that ImageMagick reads back to the same pixels, and the
+// program opens again showing them; Save As cancelled writes nothing.
+// Every check reads the screen or ImageMagick's output against the picture
+// written here.
+#include <cstdio>
+#include <cstdlib>
+
+#include "tests/app/canvas_fixture.h"
+#include "tests/app/file_fixture.h"
+
+namespace program_test {
+namespace {
+
+constexpr int kPictWidth = 240, kPictHeight = 160;
+constexpr uint32_t kPictPaper = 0x3366CC;
+
+// Paper with squares of 12 pixels, 8 apart, each its own colour (none
+// white, grey or the paper's); a margin of paper and the middle row and
+// column, by which the fixture finds the window and the canvas.
+uint32_t pict_picture(int x, int y)
+{
+    const bool margin = x < 8 || y < 8 || x >= kPictWidth - 8 || y >= kPictHeight - 8;
+    if (margin || x % 20 < 8 || y % 20 < 8)
+        return kPictPaper;
+    return uint32_t(0x50 + (x / 20) * 13) << 16 | uint32_t(0x20 + (y / 20) * 23) << 8 |
+           uint32_t(0x90 + x % 7);
+}
+
+std::vector<uint8_t> pict_rgb()
+{
+    std::vector<uint8_t> rgb;
+    for (int y = 0; y < kPictHeight; ++y)
+        for (int x = 0; x < kPictWidth; ++x) {
+            const uint32_t c = pict_picture(x, y);
+            rgb.insert(rgb.end(), {uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c)});
+        }
+    return rgb;
+}
+
+// What ImageMagick makes of a file: its pixels as RGB bytes, empty when it
+// cannot read it.
+std::vector<uint8_t> imagemagick_rgb(const std::string& path)
+{
+    std::vector<uint8_t> out;
+    FILE* pipe = popen(("convert 'PICT:" + path + "' -alpha off -depth 8 rgb:-").c_str(), "r");
+    if (!pipe)
+        return out;
+    uint8_t buffer[65536];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        out.insert(out.end(), buffer, buffer + n);
+    return pclose(pipe) == 0 ? out : std::vector<uint8_t>{};
+}
+
+class PictFilesApp : public CanvasProgram {
+  protected:
+    // The canvas pixels that differ from the picture.
+    int wrong_pixels()
+    {
+        const Shot s = shot(canvas_);
+        int wrong = 0;
+        for (int y = 0; y < kPictHeight; ++y)
+            for (int x = 0; x < kPictWidth; ++x)
+                wrong += s.at(canvas_.left + x, canvas_.top + y) != pict_picture(x, y);
+        return wrong;
+    }
+    bool shows_picture()
+    {
+        move_to(frame_, content_.left + 20, std::max(content_.top - 10, 0));
+        return wait_until([&] { return (wrong_ = wrong_pixels()) == 0; }, 10);
+    }
+
+    ScreenRect canvas_;
+    int wrong_ = 0;
+};
+
+} // namespace
+
+TEST_F(PictFilesApp, ImageMagicksPictOpensAndSaveAsPictReadsBackThereAndHere)
+{
+    // ImageMagick's PICT of the picture, made from a PPM.
+    const std::string made = home_.path() + "/made";
+    fs::create_directory(made);
+    const std::vector<uint8_t> rgb = pict_rgb();
+    const std::string header =
+        "P6 " + std::to_string(kPictWidth) + " " + std::to_string(kPictHeight) + " 255\n";
+    std::vector<uint8_t> ppm(header.begin(), header.end());
+    ppm.insert(ppm.end(), rgb.begin(), rgb.end());
+    write_bytes_at(made + "/in.ppm", ppm);
+    ASSERT_EQ(std::system(("convert '" + made + "/in.ppm' 'PICT:" + made + "/blocks.pct'").c_str()), 0);
+    ASSERT_EQ(imagemagick_rgb(made + "/blocks.pct"), rgb);
+
+    ASSERT_TRUE(open_picture_file("blocks.pct", file_bytes_at(made + "/blocks.pct"), kPictPaper, kPictWidth,
+                                  kPictHeight, &canvas_))
+        << "canvas " << canvas_ << " in " << content_ << "\n"
+        << read_text(log_);
+    ASSERT_TRUE(shows_picture()) << wrong_ << " pixels differ from the picture\n" << read_text(log_);
+
+    // Save As, cancelled: no file appears in the home folder.
+    const std::set<std::string> before = [&] {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(home_.path()))
+            names.insert(entry.path().filename().string());
+        return names;
+    }();
+    const std::vector<unsigned long> shown = frame_pixels(frame_);
+    ASSERT_TRUE(choose_menu_item(frame_, 1, kFileSaveAs, kFileSeparators)) << read_text(log_);
+    ASSERT_TRUE(wait_for_change(frame_, shown, 20)) << "no Save As dialog\n" << read_text(log_);
+    type_text(frame_, "never.pct");
+    const std::vector<unsigned long> dialog = settled_pixels(frame_);
+    key(frame_, XK_Escape);
+    ASSERT_TRUE(wait_for_change(frame_, dialog, 20)) << "the Save As dialog stayed\n" << read_text(log_);
+    ASSERT_TRUE(shows_picture()) << wrong_ << " pixels differ after the cancelled save\n" << read_text(log_);
+    std::set<std::string> after;
+    for (const auto& entry : fs::directory_iterator(home_.path()))
+        after.insert(entry.path().filename().string());
+    EXPECT_EQ(after, before);
+
+    // Save As a PICT, then the program again on it.
+    const std::string saved = save_as_quit_and_reopen("copy.pct");
+    ASSERT_FALSE(saved.empty());
+    EXPECT_EQ(imagemagick_rgb(saved), rgb) << "ImageMagick does not read the saved PICT as the picture";
+    ASSERT_TRUE(wait_until([&] { return find_canvas_by_paper(kPictWidth, kPictHeight, &canvas_); }, 10))
+        << read_text(log_);
+    EXPECT_TRUE(shows_picture()) << wrong_ << " pixels differ after reopening\n" << read_text(log_);
+    command_key(frame_, XK_q);
+    EXPECT_EQ(wait_exit(pid_, 30), 0) << read_text(log_);
+}
+
+} // namespace program_test
