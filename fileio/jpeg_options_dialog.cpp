@@ -20,6 +20,7 @@
 #include "shell/dialog_slider.h"
 #include "shell/dialog_support.h"
 #include "shell/menu_state.h"
+#include "shell/modal_dispatch.h"
 #include "toolkit/counted_string.h"
 #include "toolkit/system_services.h"
 
@@ -120,7 +121,12 @@ bool jpeg_dialog_filter(OktDialogRecord* dialog, OktEventRecord* event, int16_t*
             return true;
         }
     }
-    return standard_dialog_filter(dialog, event, item);
+    if (standard_dialog_filter(dialog, event, item))
+        return true;
+    // Other windows' events (the document window's updates) are served too.
+    if (event != nullptr && !OktIsDialogEvent(event))
+        (void)modal_event_dispatch(event, dialog, nullptr, nullptr);
+    return false;
 }
 
 // The dialog, its sliders and the preview, let go on every way out.

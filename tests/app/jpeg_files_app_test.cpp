@@ -168,6 +168,15 @@ TEST_F(JpegFilesApp, SaveAsThroughTheOptionsDialogWritesTheChosenQuality)
     std::vector<unsigned long> seen(opened.pixels.begin(), opened.pixels.end());
     palette_app::expect_golden(seen, palette_app::Box{whole.left, whole.top, whole.width(), whole.height()},
                                "jpeg_options_dialog.ppm");
+    // The picture behind the dialog is drawn again where the file dialog covered it.
+    ASSERT_TRUE(canvas_.right <= whole.left || canvas_.bottom <= whole.top) << "the dialog covers the canvas";
+    Shot behind;
+    ASSERT_TRUE(settle_canvas(canvas_, &behind)) << "the canvas did not settle";
+    ASSERT_EQ(behind.pixels.size(), decoded_.size());
+    size_t stale = 0;
+    for (size_t i = 0; i < decoded_.size(); ++i)
+        stale += behind.pixels[i] != decoded_[i];
+    EXPECT_EQ(stale, 0u) << "pixels of the picture behind the options dialog not drawn again";
 
     // Medium (65%), then five steps of the slider's right arrow box (the
     // last 16 pixels of its frame): 0x10000 × 0.65 rounds to 42598, a step
