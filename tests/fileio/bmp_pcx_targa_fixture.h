@@ -13,19 +13,10 @@
 #include "fileio/bmp_pcx_targa.h"
 #include "fileio/file_routing.h"
 #include "fileio/image_formats.h"
-#include "tests/fileio/document_file_fixture.h"
+#include "tests/fileio/picture_file_fixture.h"
 
-class RasterFileTest : public DocumentFileTest {
+class RasterFileTest : public PictureFileTest {
   protected:
-    OktFileSpec spec_of(const char* name) const
-    {
-        OktFileSpec spec;
-        spec.volume = default_.volume();
-        spec.parID = default_.dir();
-        spec.name[0] = uint8_t(std::strlen(name));
-        std::memcpy(spec.name + 1, name, spec.name[0]);
-        return spec;
-    }
     // Opens `name` through the routing (its extension gives the format);
     // the document (kept to be released) or null.
     DocumentRecord* open_file(const char* name, bool placing = false)
@@ -51,10 +42,7 @@ class RasterFileTest : public DocumentFileTest {
         document->save_format = kind;
         return write_document_file(document, false, false) == 0;
     }
-    std::vector<uint32_t> canvas(DocumentRecord* document)
-    {
-        return plane_pixels(&document->color_plane, document->height, document->width);
-    }
+    std::vector<uint32_t> canvas(DocumentRecord* document) { return canvas_pixels(document); }
     // A document whose canvas holds `pixels` (row by row).
     DocumentRecord* document_of(int16_t height, int16_t width, const std::vector<uint32_t>& pixels,
                                 const char* name = "doc.bmp")

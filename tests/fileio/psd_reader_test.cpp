@@ -16,7 +16,7 @@
 #include "shell/front_document.h"
 #include "shell/grid.h"
 #include "shell/new_document_settings.h"
-#include "tests/fileio/document_file_fixture.h"
+#include "tests/fileio/picture_file_fixture.h"
 #include "tests/fileio/psd_test_files.h"
 #include "tests/support/not_available_notes.h"
 #include "toolkit/circular_list.h"
@@ -26,11 +26,11 @@ namespace {
 
 using namespace psd_test_files;
 
-class PsdReader : public DocumentFileTest {
+class PsdReader : public PictureFileTest {
   protected:
     void SetUp() override
     {
-        DocumentFileTest::SetUp();
+        PictureFileTest::SetUp();
         saved_grid_ = screen_grid_settings;
         new_document_settings().paper_color = 0x00FFFFFF;
     }
@@ -38,28 +38,12 @@ class PsdReader : public DocumentFileTest {
     {
         screen_grid_settings = saved_grid_;
         g_front_document = nullptr;
-        DocumentFileTest::TearDown();
-    }
-    OktFileSpec spec_of(const char* name)
-    {
-        OktFileSpec spec;
-        spec.volume = default_.volume();
-        spec.parID = default_.dir();
-        spec.name[0] = uint8_t(std::strlen(name));
-        std::memcpy(spec.name + 1, name, spec.name[0]);
-        return spec;
+        PictureFileTest::TearDown();
     }
     // Opens the file `name` of the folder through the reader.
     DocumentRecord* read(const char* name, bool revert = false, bool placing = false)
     {
-        const OktFileSpec spec = spec_of(name);
-        int16_t ref = 0;
-        EXPECT_EQ(OktHOpen(spec.volume, spec.parID, spec.name, kOktPermRead, &ref), kOktNoErr);
-        DocumentRecord* document = psd_read_document(ref, &spec, revert, placing);
-        OktFSClose(ref);
-        if (document != nullptr && !revert)
-            owned_.push_back(document);
-        return document;
+        return read_with(psd_read_document, name, revert, placing);
     }
     DocumentRecord* open_psd(const std::vector<uint8_t>& bytes, bool placing = false)
     {
