@@ -64,6 +64,21 @@ class RasterFileTest : public PictureFileTest {
                                                                 uint32_t((x * 5 + y * 29 + 3) & 0xFF);
         return pixels;
     }
+    // `count` pixels in `colours` colours, in turn.
+    static std::vector<uint32_t> few_colours(size_t count, int32_t colours)
+    {
+        std::vector<uint32_t> pixels(count);
+        for (size_t i = 0; i < count; ++i)
+            pixels[i] = uint32_t(i % size_t(colours)) * 0x0B1705 + 0x102030;
+        return pixels;
+    }
+    // The file `name` opens through the routing with the colours `expected`.
+    void expect_opens_as(const std::string& name, const std::vector<uint32_t>& expected)
+    {
+        DocumentRecord* opened = open_file(name.c_str());
+        ASSERT_NE(opened, nullptr) << name;
+        EXPECT_EQ(low24(canvas(opened)), expected) << name;
+    }
     static std::vector<uint32_t> low24(std::vector<uint32_t> pixels)
     {
         for (uint32_t& p : pixels)
