@@ -2,6 +2,7 @@
 // (dialog 20): four sliders over the page's record and the scribble pad that
 // fits them to the artist's hand.
 #include "brush/brush_tracking.h"
+#include "toolkit/fixed_point.h"
 
 #include "brush/brush_tracking_internal.h"
 #include "brush/tablet_adapter.h"
@@ -40,7 +41,6 @@ constexpr int16_t kTrackingLabelFont = 3;
 constexpr int16_t kTrackingValueFont = 4;
 constexpr int16_t kTrackingFontSize = 9;
 constexpr int16_t kLastTrackingItem = 12;
-constexpr int32_t kFixedOne = 0x10000;
 // The widest value the sliders show.
 const uint8_t kWidestValueText[] = "\x06-100.0";
 

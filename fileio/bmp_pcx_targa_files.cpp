@@ -16,6 +16,7 @@
 #include "platform/okt_files.h"
 #include "platform/okt_resources.h"
 #include "raster/picture.h"
+#include "raster/pixel_bytes.h"
 #include "raster/tile_rows.h"
 #include "shell/alerts.h"
 #include "shell/progress.h"
@@ -150,8 +151,7 @@ class BmpDecoder final : public RasterDecoder {
                 pixels[x] = table_[(x & 1) != 0 ? in[x >> 1] & 15 : in[x >> 1] >> 4];
             break;
         default:
-            for (int32_t x = 0; x < width; ++x, in += 3)
-                pixels[x] = fill_ | uint32_t(in[2]) << 16 | uint32_t(in[1]) << 8 | in[0];
+            bgr_bytes_to_pixels(in, pixels, width, fill_);
             break;
         }
         return true;
@@ -403,8 +403,7 @@ class TargaDecoder final : public RasterDecoder {
                 for (int32_t x = 0; x < count; ++x, in += 2)
                     pixels[x] = fill_ | targa_rgb_from_555(load_le16(in));
             } else if (pixel_bytes_ == 3) {
-                for (int32_t x = 0; x < count; ++x, in += 3)
-                    pixels[x] = fill_ | uint32_t(in[2]) << 16 | uint32_t(in[1]) << 8 | in[0];
+                bgr_bytes_to_pixels(in, pixels, count, fill_);
             } else {
                 for (int32_t x = 0; x < count; ++x, in += 4)
                     pixels[x] =
@@ -563,14 +562,8 @@ void write_bgr_row(BufferedFile* file, const uint32_t* pixels, int32_t width, in
         bytes.resize(size_t(n));
         out = bytes.data();
     }
-    uint8_t* p = out;
-    for (int32_t x = 0; x < width; ++x, p += 3) {
-        const uint32_t pixel = pixels[x];
-        p[0] = uint8_t(pixel);
-        p[1] = uint8_t(pixel >> 8);
-        p[2] = uint8_t(pixel >> 16);
-    }
-    std::memset(p, 0, size_t(padding));
+    pixels_to_bgr_bytes(pixels, out, width);
+    std::memset(out + width * 3, 0, size_t(padding));
     if (!claimed)
         file->Write(out, n);
 }

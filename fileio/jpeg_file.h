@@ -89,10 +89,9 @@ constexpr int16_t kJpegPathMessage = 563;
 extern "C" {
 
 // Opens `path` (system-set text, as every path here) for binary reading and
-// reads its header; decompression starts
-// with the library's defaults: grey files give 1-byte pixels, YCbCr and RGB
-// 4-byte pixels. Never null: status 2 when the file cannot be opened, 1 when
-// the header cannot be read or the file is refused (see above).
+// reads its header; decompression starts with the library's defaults: grey
+// files give 1-byte pixels, YCbCr and RGB 4-byte pixels. Never null: status 2 when the file cannot be opened,
+// 1 when the header cannot be read or the file is refused (see above).
 JpegReadHandle* JpegReadCreate(const char* path);
 // Reads the next row into `row` (the handle's row bytes): 0 read; 1 when all
 // rows were read already or the library failed during the row.
@@ -193,7 +192,8 @@ bool jpeg_options_dialog(uint8_t* ncsa, uint8_t* cern, uint8_t* client_side, Doc
 // Reads the JPEG at `path` into a document (see jpeg_read_document).
 DocumentRecord* jpeg_read_path_document(const char* path, bool revert_into_front, bool placing);
 // Fills document row `y` from a decoded row: grey rows expand to red = green
-// = blue with top byte 0; colour rows get top byte 0 when `placing`, else 255.
+// = blue with top byte 0; colour rows (as JpegReadScanline gives them, the
+// pad byte 255) get top byte 0 when `placing` and keep 255 otherwise.
 void jpeg_put_row(DocumentRecord* document, int32_t y, const void* row, bool grey, bool placing,
                   uint32_t* pixel_row);
 // The document's resolution from a file's density: unit 1 the density,

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "fileio/band_claims.h"
 #include "fileio/doc_writer.h"
 #include "fileio/image_formats.h"
 #include "fileio/image_maps_services.h"
@@ -102,10 +103,12 @@ void jpeg_put_row(DocumentRecord* document, int32_t y, const void* row, bool gre
             pixel_row[x] = uint32_t(bytes[x]) * 0x010101u;
         pixels = pixel_row;
     } else {
-        const uint32_t top = placing ? 0u : 0xFF000000u;
+        // The coder fills the pad byte of its rows with 255 already: only a
+        // placed picture needs its top bytes changed.
         auto* words = static_cast<uint32_t*>(const_cast<void*>(row));
-        for (int32_t x = 0; x < width; ++x)
-            words[x] = (words[x] & 0x00FFFFFFu) | top;
+        if (placing)
+            for (int32_t x = 0; x < width; ++x)
+                words[x] &= 0x00FFFFFFu;
         pixels = words;
     }
     (void)tile_grid_put_row(&document->color_plane, int16_t(y), 0, int16_t(width), pixels);
@@ -156,9 +159,12 @@ DocumentRecord* jpeg_read_path_document(const char* path, bool revert_into_front
     }
     jpeg_begin_progress(kJpegOpenProgressString);
     run.progress_open = true;
+    BandClaims claims(&document->color_plane, width, height);
     for (int32_t y = 0; y < height; ++y) {
         (void)progress_update(jpeg_progress_fraction(y, height), 0);
+        claims.before_row(y);
         if (JpegReadScanline(run.handle, run.row) != 0) {
+            claims.stop_at(y);
             // The front document stays on screen, whatever it holds now.
             if (!revert_into_front)
                 picture_release(document);

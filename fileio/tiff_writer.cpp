@@ -19,6 +19,7 @@
 #include "platform/okt_files.h"
 #include "platform/okt_resources.h"
 #include "raster/picture.h"
+#include "raster/pixel_bytes.h"
 #include "raster/tile_rows.h"
 #include "shell/alerts.h"
 #include "shell/progress.h"
@@ -193,12 +194,7 @@ void pack_rgb_row(const uint32_t* __restrict pixels, uint8_t* __restrict out, in
         }
         return;
     }
-    for (int32_t x = 0; x < count; ++x) {
-        const uint32_t p = pixels[x];
-        out[3 * x] = uint8_t(p >> 16);
-        out[3 * x + 1] = uint8_t(p >> 8);
-        out[3 * x + 2] = uint8_t(p);
-    }
+    pixels_to_rgb_bytes(pixels, out, count);
 }
 
 // Writes the rows and the tables; false on a write error.
@@ -216,12 +212,16 @@ bool write_rows(DocumentRecord* document, const TiffWriteLayout& layout, TiffWri
         if (mask != nullptr)
             (void)tile_grid_get_byte_row_to_lane(&mask->mask_pixels, int16_t(y), 0, int16_t(width),
                                                  pixels.data(), 3, mask->viewMasked == 0 ? 1 : 0);
+        // The row is made in the file's buffer where it fits there.
+        uint8_t* claimed = reinterpret_cast<uint8_t*>(file->Claim(s->row_bytes));
+        uint8_t* out = claimed != nullptr ? claimed : s->row;
         if (s->cmyk) {
-            tiff_rgb_row_to_cmyk(s, pixels.data(), s->row, width, s->alpha);
+            tiff_rgb_row_to_cmyk(s, pixels.data(), out, width, s->alpha);
         } else {
-            pack_rgb_row(pixels.data(), s->row, width, s->alpha);
+            pack_rgb_row(pixels.data(), out, width, s->alpha);
         }
-        file->Write(s->row, s->row_bytes);
+        if (claimed == nullptr)
+            file->Write(s->row, s->row_bytes);
         s->strip_left -= s->row_bytes;
         if (s->strip_left <= 0) {
             s->strip_offsets[s->strip_index] = s->next_strip_offset;

@@ -8,6 +8,7 @@
 #include "raster/color_ramp.h"
 #include "raster/engine_block.h"
 #include "toolkit/be_io.h"
+#include "toolkit/fixed_point.h"
 #include "toolkit/mem_mgr.h"
 #include "toolkit/resource_file.h"
 
@@ -20,7 +21,6 @@ constexpr int16_t kFileKnots = 3;
 // The count of the plain black-to-white ramp.
 constexpr int16_t kFileBlackToWhite = -1;
 constexpr uint16_t kSegmentNotSmooth = 0x02;
-constexpr int32_t kFixedOne = 0x10000;
 
 struct RampFileHeader {
     int16_t kind = 0;

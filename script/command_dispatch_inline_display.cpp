@@ -13,10 +13,9 @@
 #include "shell/grid.h"
 #include "shell/modal_level.h"
 #include "shell/palette_visibility.h"
+#include "toolkit/fixed_point.h"
 
 namespace {
-
-constexpr OktFixed kFixedOne = 0x10000;
 
 // Rule indexes whose items follow a window or a display state.
 constexpr int kImpastoHiddenIndex = 10;

@@ -24,6 +24,7 @@
 #include "shell/key_commands_internal.h"
 #include "shell/key_services.h"
 #include "shell/toolbox.h"
+#include "toolkit/fixed_point.h"
 
 namespace {
 
@@ -33,7 +34,6 @@ constexpr int kOpacityParam = 2;
 constexpr int kLayerOpacityState = 185;
 constexpr double kSmallestBrushSize = 1.0, kLargestBrushSize = 750.0;
 constexpr int16_t kNudgeUndoLabel = 32;
-constexpr int32_t kFixedOne = 0x10000;
 
 // A digit's opacity in 16.16: a tenth per step, 0 meaning full.
 int32_t digit_opacity(uint8_t digit)

@@ -103,7 +103,7 @@ constexpr int16_t kOpenDialog = 1620;
 constexpr int16_t kOpenListItem = 5, kOpenBrowseItem = 12;
 constexpr size_t kFileMenuTitle = 1;
 constexpr int kOpenItem = 2;
-constexpr int16_t kNotAvailable = 2170;
+constexpr int16_t kMessageAlert = 6;
 constexpr int kCellWidth = 127, kCellHeight = 161;
 // The cells' texts: the small dialog font.
 const dialog_checks::Look kCellLook{3, 9};
@@ -264,24 +264,26 @@ TEST_F(BrowserApp, ShowsTheFoldersPicturesAndHandsThePickedFileToOpen)
     EXPECT_EQ(s.at(sky.left + 63, sky.top + 95), 0xC0C0C0u);
     EXPECT_TRUE(centred_in_cell(s, "No preview", red, red.top + 3, red.top + 123)) << "no thumbnail";
     EXPECT_FALSE(centred_in_cell(s, "No preview", sky, sky.top + 3, sky.top + 123));
-    // Under the box: the name, and the size line (no reader gives a TIFF's
-    // or a JPEG's size yet).
+    // Under the box: the name, and the size line (neither file holds a
+    // picture the probes can size).
     EXPECT_TRUE(centred_in_cell(s, "red.tif", red, red.top + 123, red.bottom));
     EXPECT_TRUE(centred_in_cell(s, "0 x 0, TIFF", red, red.top + 123, red.bottom));
     EXPECT_TRUE(centred_in_cell(s, "sky.jpg", sky, sky.top + 123, sky.bottom));
     EXPECT_TRUE(centred_in_cell(s, "0 x 0, JPEG", sky, sky.top + 123, sky.bottom));
 
     // Return does nothing until a cell is chosen; then it opens that file,
-    // which the Open command cannot read yet and says so.
+    // which holds no JPEG picture: the JPEG reader says so (status 1, the
+    // header could not be read, and the file's path).
     key(frame_, XK_Return);
     settled_pixels(frame_);
     ASSERT_TRUE(find_dialog(shot(), grid).has_value()) << "Return with no cell chosen closed the browser";
     click(frame_, sky.left + 60, sky.top + 60);
     settled_pixels(frame_);
     key(frame_, XK_Return);
-    const std::optional<OktPoint> note = wait_for_dialog(dialog(true, kNotAvailable));
+    const std::optional<OktPoint> note = wait_for_dialog(dialog(true, kMessageAlert));
     ASSERT_TRUE(note) << "the picked file did not reach Open";
-    expect_none(program_faults(dialog(true, kNotAvailable), *note, {.param = "JPEG files"}));
+    expect_none(program_faults(dialog(true, kMessageAlert), *note,
+                               {.param = "The JPEG file could not be read (1 " + folder + "/sky.jpg)."}));
     EXPECT_FALSE(find_dialog(shot(), grid).has_value());
     key(frame_, XK_Return);
 }

@@ -27,9 +27,9 @@ constexpr int kBlockLeft = 32, kBlockTop = 32, kBlockSide = 48;
 constexpr int kDialogWidth = 600, kDialogHeight = 316;
 constexpr OktRect kOk{280, 504, 300, 584};
 constexpr OktRect kCancel{280, 412, 300, 492};
-constexpr OktRect kHigh{36, 160, 54, 290};
-constexpr OktRect kMedium{58, 24, 76, 150};
-constexpr OktRect kQualitySlider{92, 112, 112, 250};
+constexpr OktRect kHigh{34, 160, 54, 290};
+constexpr OktRect kMedium{56, 24, 76, 150};
+constexpr OktRect kQualitySlider{90, 112, 110, 250};
 constexpr OktRect kPreview{16, 312, 264, 584};
 
 std::string file_text(const std::string& path)
