@@ -21,6 +21,7 @@
 #include "tests/fileio/document_file_fixture.h"
 #include "tests/fileio/jpeg_test_support.h"
 #include "tests/platform/window_test_support.h"
+#include "tests/support/scoped_env.h"
 
 namespace jpeg_options_dialog_test {
 
@@ -61,7 +62,7 @@ class JpegOptionsDialog : public DocumentFileTest {
         OktHeadlessResetWindows();
         OktSetPort(nullptr);
         DocumentFileTest::SetUp();
-        tmpdir_ = std::make_unique<jpeg_test::TmpdirScope>(temp_.path());
+        tmpdir_ = std::make_unique<ScopedEnv>("TMPDIR", temp_.path().c_str());
         jpeg_export_options() = JpegExportOptions{};
     }
     void TearDown() override
@@ -84,7 +85,7 @@ class JpegOptionsDialog : public DocumentFileTest {
     }
 
     TempFolder temp_;
-    std::unique_ptr<jpeg_test::TmpdirScope> tmpdir_;
+    std::unique_ptr<ScopedEnv> tmpdir_;
 };
 
 TEST_F(JpegOptionsDialog, CancelGivesThreeAndWritesNothing)
