@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "fileio/image_formats.h"
 #include "fileio/jpeg_file.h"
 #include "platform/okt_controls.h"
 #include "platform/okt_dialog_mgr.h"
