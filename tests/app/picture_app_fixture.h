@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/app/canvas_fixture.h"
+#include "tests/support/command_output.h"
 
 namespace program_test {
 
@@ -44,13 +45,9 @@ inline void write_ppm_at(const std::string& path, const std::vector<uint8_t>& rg
 inline std::vector<uint8_t> imagemagick_rgb_as(const std::string& format, const std::string& path)
 {
     std::vector<uint8_t> out;
-    FILE* pipe = popen(("convert '" + format + ":" + path + "' -alpha off -depth 8 rgb:-").c_str(), "r");
-    if (!pipe)
-        return out;
-    uint8_t buffer[65536];
-    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        out.insert(out.end(), buffer, buffer + n);
-    return pclose(pipe) == 0 ? out : std::vector<uint8_t>{};
+    return run_command("convert '" + format + ":" + path + "' -alpha off -depth 8 rgb:-", &out)
+               ? out
+               : std::vector<uint8_t>{};
 }
 
 // The program on a picture file: once the canvas is found (into canvas_),

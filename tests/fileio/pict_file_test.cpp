@@ -22,6 +22,7 @@
 #include "raster/tile_store.h"
 #include "shell/front_document.h"
 #include "tests/fileio/picture_file_fixture.h"
+#include "tests/support/command_output.h"
 #include "tests/support/silent_alerts.h"
 
 namespace pict_file_test {
@@ -37,13 +38,7 @@ constexpr int16_t kTooWide = 219;
 std::vector<uint8_t> run_output(const std::string& command)
 {
     std::vector<uint8_t> out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return out;
-    uint8_t buffer[65536];
-    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        out.insert(out.end(), buffer, buffer + n);
-    return pclose(pipe) == 0 ? out : std::vector<uint8_t>{};
+    return run_command(command, &out) ? out : std::vector<uint8_t>{};
 }
 
 void put_be16(std::vector<uint8_t>& bytes, size_t at, uint16_t v)

@@ -18,6 +18,7 @@
 #include "shell/new_document_settings.h"
 #include "tests/fileio/picture_file_fixture.h"
 #include "tests/fileio/psd_test_files.h"
+#include "tests/support/command_output.h"
 #include "tests/support/not_available_notes.h"
 #include "toolkit/circular_list.h"
 
@@ -611,14 +612,7 @@ TEST(PsdRowCounts, SumOfARun)
 // The standard output of a shell command, and whether it ran and succeeded.
 bool command_output(const std::string& command, std::string* out)
 {
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return false;
-    out->clear();
-    char buffer[4096];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        out->append(buffer, n);
-    return pclose(pipe) == 0;
+    return run_command(command, out);
 }
 
 // Layered files the peer tool writes (its first image is the composite, the

@@ -28,6 +28,7 @@
 #include "shell/front_document.h"
 #include "shell/grid.h"
 #include "tests/fileio/picture_file_fixture.h"
+#include "tests/support/command_output.h"
 #include "toolkit/buffered_file.h"
 
 namespace psd_writer_test {
@@ -1016,14 +1017,7 @@ TEST(PsdFolders, AFolderGivesItsFullPath)
 std::vector<uint8_t> run_capture(const std::string& command)
 {
     std::vector<uint8_t> out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return out;
-    uint8_t buffer[65536];
-    size_t n = 0;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        out.insert(out.end(), buffer, buffer + n);
-    pclose(pipe);
+    (void)run_command(command, &out);
     return out;
 }
 
