@@ -29,6 +29,7 @@
 #include <zlib.h>
 #endif
 
+#include "bench/bench_document_folder.h"
 #include "fileio/doc_container_threads.h"
 #include "fileio/doc_huffman.h"
 #include "fileio/doc_reader.h"
@@ -380,20 +381,8 @@ void register_document_benchmarks()
 int main(int argc, char** argv)
 {
     setenv("LUMARTI_RESOURCE_DIR", LUMARTI_RUNTIME_DIR, 0);
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp != nullptr && *tmp != 0 ? tmp : "/tmp") + "/document_bench_XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr)
-        return 1;
-    g_folder = pattern;
-    uint8_t counted[256];
-    counted[0] = uint8_t(g_folder.size());
-    std::memcpy(counted + 1, g_folder.data(), g_folder.size());
-    const std::string swap = g_folder + "/";
-    general_prefs().swap_folder[0] = uint8_t(swap.size());
-    std::memcpy(general_prefs().swap_folder + 1, swap.data(), swap.size());
-    set_alerts_silent(true);
-    if (OktOpenStandardResources() != kOktNoErr || OktHSetVol(counted, 0, 0) != kOktNoErr ||
-        OktHGetVol(nullptr, &g_volume, &g_dir) != kOktNoErr || !init_tile_cache() || !init_row_codec_tables())
+    if (!start_bench_document_folder("document_bench", &g_folder, &g_volume, &g_dir) ||
+        !init_row_codec_tables())
         return 1;
     // Five planes of 17 x 13 tiles, and room for the codes and the swap file's slack.
     set_tile_slot_limit(int16_t((1 + kLayers + 2) * 221 + 64));

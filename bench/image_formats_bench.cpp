@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "bench/bench_anchors.h"
+#include "bench/bench_document_folder.h"
 #include "fileio/file_routing.h"
 #include "layers/row_compositor.h"
 #include "platform/okt_files.h"
@@ -498,22 +499,8 @@ void register_image_format_benchmarks()
 int main(int argc, char** argv)
 {
     setenv("LUMARTI_RESOURCE_DIR", LUMARTI_RUNTIME_DIR, 0);
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern =
-        std::string(tmp != nullptr && *tmp != 0 ? tmp : "/tmp") + "/image_formats_bench_XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr)
-        return 1;
-    g_folder = pattern;
-    uint8_t counted[256];
-    counted[0] = uint8_t(g_folder.size());
-    std::memcpy(counted + 1, g_folder.data(), g_folder.size());
-    const std::string swap = g_folder + "/";
-    general_prefs().swap_folder[0] = uint8_t(swap.size());
-    std::memcpy(general_prefs().swap_folder + 1, swap.data(), swap.size());
-    set_alerts_silent(true);
     app_starting = 1; // no progress windows
-    if (OktOpenStandardResources() != kOktNoErr || OktHSetVol(counted, 0, 0) != kOktNoErr ||
-        OktHGetVol(nullptr, &g_volume, &g_dir) != kOktNoErr || !init_tile_cache() ||
+    if (!start_bench_document_folder("image_formats_bench", &g_folder, &g_volume, &g_dir) ||
         !init_compositor_buffers())
         return 1;
     // The scene, a picture read, and room for the swap file's slack.

@@ -164,19 +164,8 @@ void CGIFPreviewCtrl::DrawRendered(OktPort* port, const OktRect& source, const O
 {
     if (rendered_ == nullptr || port == nullptr)
         return;
-    OktPort* saved_port = nullptr;
-    OktGetPort(&saved_port);
-    OktSetPort(port);
-    OktRGBColor fore{}, back{};
-    OktGetForeColor(&fore);
-    OktGetBackColor(&back);
-    const OktRGBColor black{0, 0, 0}, white{0xFFFF, 0xFFFF, 0xFFFF};
-    OktRGBForeColor(&black);
-    OktRGBBackColor(&white);
+    const PreviewDrawingPort drawing(port);
     OktCopyBits(rendered_, OktGetPortPixMap(port), &source, &destination, kOktSrcCopy, nullptr);
-    OktRGBForeColor(&fore);
-    OktRGBBackColor(&back);
-    OktSetPort(saved_port);
 }
 
 void CGIFPreviewCtrl::ReleaseImage()

@@ -274,6 +274,32 @@ int16_t gif_write_rows(GifSaveRun& run, bool interlace, bool dither)
     return 0;
 }
 
+// The run over the whole of `picture` at the options' colour bits; false
+// after the alert when the picture has no pixels.
+bool gif_begin_run(GifSaveRun& run, DocumentRecord* picture, const GifExportOptions& options)
+{
+    run.document = picture;
+    run.width = picture->width;
+    run.height = picture->height;
+    run.bits = gif_color_bits(options.color_bits, options.use_color_set);
+    if (run.width <= 0 || run.height <= 0) {
+        alert_message(kAlertGifEmptyPicture);
+        return false;
+    }
+    return true;
+}
+
+// Creates the temporary output file of the run's document, which the run
+// discards unless it is committed.
+bool gif_create_run_output(GifSaveRun& run)
+{
+    if (!create_output_file(run.document, int32_t(run.width) * run.height + 1024, kGifFileType,
+                            kGifFileCreator))
+        return false;
+    run.output_open = true;
+    return true;
+}
+
 // Opens the output and the encoder for the run (an animation's palette
 // comes from all its frames); false after the alert.
 bool gif_open_run(GifSaveRun& run, int16_t palette_alert, const GifExportOptions& options,
@@ -553,17 +579,8 @@ int16_t write_gif_file(DocumentRecord* document, bool interactive)
         return kGifWriteCancelled;
     const GifExportOptions options = o;
     GifSaveRun run;
-    run.document = document;
-    run.width = document->width;
-    run.height = document->height;
-    run.bits = gif_color_bits(options.color_bits, options.use_color_set);
-    if (run.width <= 0 || run.height <= 0) {
-        alert_message(kAlertGifEmptyPicture);
+    if (!gif_begin_run(run, document, options) || !gif_create_run_output(run))
         return kGifWriteFailed;
-    }
-    if (!create_output_file(document, int32_t(run.width) * run.height + 1024, kGifFileType, kGifFileCreator))
-        return kGifWriteFailed;
-    run.output_open = true;
     GifWriteProgress progress;
     if (!gif_open_run(run, kAlertGifWriteNoMemory, options, nullptr))
         return kGifWriteFailed;
@@ -599,21 +616,14 @@ int16_t write_gif_animation(DocumentRecord* picture, const GifFrameSource& frame
     }
     const GifExportOptions options = gif_export_options;
     GifSaveRun run;
-    run.document = picture;
-    run.width = picture->width;
-    run.height = picture->height;
-    run.bits = gif_color_bits(options.color_bits, options.use_color_set);
-    if (run.width <= 0 || run.height <= 0) {
-        alert_message(kAlertGifEmptyPicture);
+    if (!gif_begin_run(run, picture, options))
         return kGifWriteFailed;
-    }
     if (frames.frame_count <= 0) {
         alert_message(kAlertGifCannotWrite);
         return kGifWriteFailed;
     }
-    if (!create_output_file(picture, int32_t(run.width) * run.height + 1024, kGifFileType, kGifFileCreator))
+    if (!gif_create_run_output(run))
         return kGifWriteFailed;
-    run.output_open = true;
     GifWriteProgress progress;
     if (!gif_open_run(run, kAlertGifCannotWrite, options, &frames))
         return kGifWriteFailed;

@@ -230,6 +230,24 @@ bool CJPEGPreviewCtrl::CreateTempFile()
     return true;
 }
 
+PreviewDrawingPort::PreviewDrawingPort(OktPort* port)
+{
+    OktGetPort(&saved_port_);
+    OktSetPort(port);
+    OktGetForeColor(&saved_fore_);
+    OktGetBackColor(&saved_back_);
+    const OktRGBColor black{0, 0, 0}, white{0xFFFF, 0xFFFF, 0xFFFF};
+    OktRGBForeColor(&black);
+    OktRGBBackColor(&white);
+}
+
+PreviewDrawingPort::~PreviewDrawingPort()
+{
+    OktRGBForeColor(&saved_fore_);
+    OktRGBBackColor(&saved_back_);
+    OktSetPort(saved_port_);
+}
+
 namespace {
 
 // Puts the document's own file and format back, and the user's export
@@ -305,26 +323,17 @@ void CJPEGPreviewCtrl::DrawArea(OktPort* port, const OktRect& source, const OktR
     if (row_map == nullptr)
         return;
     composite_reset_row_cache();
-    OktPort* saved = nullptr;
-    OktGetPort(&saved);
-    OktSetPort(port);
-    OktRGBColor fore{}, back{};
-    OktGetForeColor(&fore);
-    OktGetBackColor(&back);
-    const OktRGBColor black{0, 0, 0}, white{0xFFFF, 0xFFFF, 0xFFFF};
-    OktRGBForeColor(&black);
-    OktRGBBackColor(&white);
-    const OktRect one_row{0, 0, 1, width};
-    auto* pixels = static_cast<uint32_t*>(row_map->baseAddr);
-    for (int16_t y = source.top; y < source.bottom; ++y) {
-        composite_row(preview_document_, y, source.left, width, pixels, 0);
-        const int16_t to = int16_t(destination.top + (y - source.top));
-        const OktRect row_rect{to, destination.left, int16_t(to + 1), destination.right};
-        OktCopyBits(row_map, OktGetPortPixMap(port), &one_row, &row_rect, kOktSrcCopy, nullptr);
+    {
+        const PreviewDrawingPort drawing(port);
+        const OktRect one_row{0, 0, 1, width};
+        auto* pixels = static_cast<uint32_t*>(row_map->baseAddr);
+        for (int16_t y = source.top; y < source.bottom; ++y) {
+            composite_row(preview_document_, y, source.left, width, pixels, 0);
+            const int16_t to = int16_t(destination.top + (y - source.top));
+            const OktRect row_rect{to, destination.left, int16_t(to + 1), destination.right};
+            OktCopyBits(row_map, OktGetPortPixMap(port), &one_row, &row_rect, kOktSrcCopy, nullptr);
+        }
     }
-    OktRGBForeColor(&fore);
-    OktRGBBackColor(&back);
-    OktSetPort(saved);
     composite_end();
     dispose_pixmap(row_map);
 }

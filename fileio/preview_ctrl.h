@@ -126,6 +126,23 @@ class CPreviewCtrl : public virtual IPreviewCtrl {
     DocumentRecord* document_ = nullptr;
 };
 
+// While it lives, `port` is the current port with black as its foreground
+// and white as its background colour, so that pixels copied into it keep
+// their colours; the port and the colours before come back when it goes.
+// The preview controls draw their areas under one.
+class PreviewDrawingPort {
+  public:
+    explicit PreviewDrawingPort(OktPort* port);
+    ~PreviewDrawingPort();
+    PreviewDrawingPort(const PreviewDrawingPort&) = delete;
+    PreviewDrawingPort& operator=(const PreviewDrawingPort&) = delete;
+
+  private:
+    OktPort* saved_port_ = nullptr;
+    OktRGBColor saved_fore_{};
+    OktRGBColor saved_back_{};
+};
+
 // The JPEG control's own operation.
 class IJPEGPreviewCtrl : public virtual IPreviewCtrl {
   public:

@@ -2,51 +2,34 @@
 // The reader must refuse what it cannot read without reading outside the
 // file or its buffers; a document it does read must save, and the saved
 // file must read back and save again to the same bytes.
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <string>
 #include <vector>
 
 #include "fileio/doc_huffman.h"
 #include "fileio/doc_reader.h"
 #include "fileio/doc_writer.h"
-#include "fuzz/fuzz_support.h"
+#include "fuzz/fuzz_documents.h"
 #include "platform/okt_files.h"
 #include "raster/picture.h"
 #include "raster/tile_store.h"
 #include "shell/alerts.h"
-#include "shell/general_prefs.h"
-#include "toolkit/user_abort.h"
 
 namespace {
 
 void start_once()
 {
-    static bool started = false;
-    if (started)
-        return;
-    started = true;
-    set_alerts_silent(true);
-    const char* tmp = std::getenv("TMPDIR");
-    const std::string folder = std::string(tmp != nullptr && *tmp != 0 ? tmp : "/tmp") + "/";
-    general_prefs().swap_folder[0] = uint8_t(folder.size());
-    std::memcpy(general_prefs().swap_folder + 1, folder.data(), folder.size());
-    fuzz_check(init_tile_cache(), "the tile cache starts");
+    fuzz_start_document_reading();
     fuzz_check(init_row_codec_tables(), "the row code tables are made");
 }
 
 DocumentRecord* open_file(const uint8_t* name)
 {
-    OktFileSpec spec;
-    std::memcpy(spec.name, name, name[0] + 1u);
-    int16_t ref = 0;
-    if (OktHOpen(0, 0, spec.name, kOktPermRead, &ref) != kOktNoErr)
+    FuzzOpenedFile file(name);
+    if (!file.Opened())
         return nullptr;
-    DocumentRecord* document = read_native_document(ref, &spec, false, true, false, true, false);
-    OktFSClose(ref);
-    return document;
+    return read_native_document(file.Ref(), file.Spec(), false, true, false, true, false);
 }
 
 // Saves the document as `name` in the default folder; its bytes, or empty.

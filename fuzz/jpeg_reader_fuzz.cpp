@@ -7,36 +7,17 @@
 //
 // Input: the file's bytes.
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "fileio/image_formats.h"
 #include "fileio/jpeg_file.h"
-#include "fuzz/fuzz_support.h"
+#include "fuzz/fuzz_documents.h"
 #include "platform/okt_files.h"
 #include "platform/okt_memory.h"
 #include "raster/picture.h"
-#include "raster/tile_store.h"
-#include "shell/alerts.h"
-#include "shell/general_prefs.h"
-#include "toolkit/user_abort.h"
 
 namespace {
-
-void jpeg_fuzz_start_once()
-{
-    static bool started = false;
-    if (started)
-        return;
-    started = true;
-    set_alerts_silent(true);
-    const char* tmp = std::getenv("TMPDIR");
-    const std::string folder = std::string(tmp != nullptr && *tmp != 0 ? tmp : "/tmp") + "/";
-    general_prefs().swap_folder[0] = uint8_t(folder.size());
-    std::memcpy(general_prefs().swap_folder + 1, folder.data(), folder.size());
-    fuzz_check(init_tile_cache(), "the tile cache starts");
-}
 
 // The brush library's readers: true when the file read; both must agree.
 bool read_as_brush_image(const std::string& path, int32_t* width, int32_t* height)
@@ -82,20 +63,21 @@ bool read_as_brush_image(const std::string& path, int32_t* width, int32_t* heigh
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    jpeg_fuzz_start_once();
+    fuzz_start_document_reading();
     const FuzzFile input(data, size);
     int32_t width = 0, height = 0;
     const bool brush_read = read_as_brush_image(input.Path(), &width, &height);
 
     // The probe over the open file and the document reader by specification.
-    OktFileSpec spec;
-    std::memcpy(spec.name, input.Name(), input.Name()[0] + 1u);
-    int16_t ref = 0;
-    fuzz_check(OktHOpen(0, 0, spec.name, kOktPermRead, &ref) == kOktNoErr, "the input opens");
     int16_t probe_height = -1, probe_width = -1;
-    const bool probed = jpeg_probe(ref, &probe_height, &probe_width);
-    DocumentRecord* document = jpeg_read_document(ref, &spec, false, false);
-    OktFSClose(ref);
+    bool probed = false;
+    DocumentRecord* document = nullptr;
+    {
+        FuzzOpenedFile opened(input.Name());
+        fuzz_check(opened.Opened(), "the input opens");
+        probed = jpeg_probe(opened.Ref(), &probe_height, &probe_width);
+        document = jpeg_read_document(opened.Ref(), opened.Spec(), false, false);
+    }
     if (!probed)
         fuzz_check(probe_height == -1 && probe_width == -1, "a failed probe leaves the outputs alone");
     if (document == nullptr) {

@@ -4,56 +4,33 @@
 // and a Revert from a file that does not read leaves the front document as
 // it was.
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
-#include <string>
 
 #include "fileio/image_formats.h"
-#include "fuzz/fuzz_support.h"
+#include "fuzz/fuzz_documents.h"
 #include "platform/okt_files.h"
 #include "raster/picture.h"
 #include "raster/tile_rows.h"
-#include "raster/tile_store.h"
 #include "shell/alerts.h"
 #include "shell/front_document.h"
-#include "shell/general_prefs.h"
 #include "toolkit/circular_list.h"
-#include "toolkit/user_abort.h"
 
 namespace {
 
-void start_once()
-{
-    static bool started = false;
-    if (started)
-        return;
-    started = true;
-    set_alerts_silent(true);
-    const char* tmp = std::getenv("TMPDIR");
-    const std::string folder = std::string(tmp != nullptr && *tmp != 0 ? tmp : "/tmp") + "/";
-    general_prefs().swap_folder[0] = uint8_t(folder.size());
-    std::memcpy(general_prefs().swap_folder + 1, folder.data(), folder.size());
-    fuzz_check(init_tile_cache(), "the tile cache starts");
-}
-
 DocumentRecord* read_psd(const uint8_t* name, bool revert, bool* probed, int16_t* height, int16_t* width)
 {
-    OktFileSpec spec;
-    std::memcpy(spec.name, name, name[0] + 1u);
-    int16_t ref = 0;
-    if (OktHOpen(0, 0, spec.name, kOktPermRead, &ref) != kOktNoErr)
+    FuzzOpenedFile file(name);
+    if (!file.Opened())
         return nullptr;
-    *probed = psd_probe(ref, height, width);
-    DocumentRecord* document = psd_read_document(ref, &spec, revert, false);
-    OktFSClose(ref);
-    return document;
+    *probed = psd_probe(file.Ref(), height, width);
+    return psd_read_document(file.Ref(), file.Spec(), revert, false);
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    start_once();
+    fuzz_start_document_reading();
     clear_alert_log();
     FuzzFile file(data, size);
     bool probed = false;

@@ -2,67 +2,32 @@
 // must refuse what it cannot read without reading outside the file or its
 // buffers; the probe finds a size for every file the reader reads; a small
 // picture that reads writes as TIFF and reads back to the same colours.
-#include <cstdlib>
 #include <cstring>
-#include <string>
 #include <vector>
 
 #include "fileio/image_formats.h"
 #include "fileio/tiff_writer.h"
-#include "fuzz/fuzz_support.h"
+#include "fuzz/fuzz_documents.h"
 #include "platform/okt_files.h"
 #include "raster/picture.h"
-#include "raster/tile_rows.h"
-#include "raster/tile_store.h"
 #include "shell/alerts.h"
-#include "shell/general_prefs.h"
-#include "toolkit/user_abort.h"
 
 namespace {
 
-void start_once()
-{
-    static bool started = false;
-    if (started)
-        return;
-    started = true;
-    set_alerts_silent(true);
-    const char* tmp = std::getenv("TMPDIR");
-    const std::string folder = std::string(tmp != nullptr && *tmp != 0 ? tmp : "/tmp") + "/";
-    general_prefs().swap_folder[0] = uint8_t(folder.size());
-    std::memcpy(general_prefs().swap_folder + 1, folder.data(), folder.size());
-    fuzz_check(init_tile_cache(), "the tile cache starts");
-}
-
 DocumentRecord* open_file(const uint8_t* name, bool placing, int16_t* height, int16_t* width, bool* probed)
 {
-    OktFileSpec spec;
-    std::memcpy(spec.name, name, name[0] + 1u);
-    int16_t ref = 0;
-    if (OktHOpen(0, 0, spec.name, kOktPermRead, &ref) != kOktNoErr)
+    FuzzOpenedFile file(name);
+    if (!file.Opened())
         return nullptr;
-    *probed = tiff_probe(ref, height, width);
-    DocumentRecord* document = tiff_read_document(ref, &spec, false, placing);
-    OktFSClose(ref);
-    return document;
-}
-
-std::vector<uint32_t> colours_of(DocumentRecord* document)
-{
-    std::vector<uint32_t> pixels(size_t(document->width) * size_t(document->height));
-    for (int16_t y = 0; y < document->height; ++y)
-        (void)tile_grid_get_row(&document->color_plane, y, 0, document->width,
-                                pixels.data() + size_t(y) * size_t(document->width));
-    for (uint32_t& p : pixels)
-        p &= 0xFFFFFFu;
-    return pixels;
+    *probed = tiff_probe(file.Ref(), height, width);
+    return tiff_read_document(file.Ref(), file.Spec(), false, placing);
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    start_once();
+    fuzz_start_document_reading();
     clear_alert_log();
     const FuzzFile file(data, size);
     // The last byte picks placing, so that both fills are reached.
@@ -85,12 +50,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::memcpy(document->file_name, kCopy, sizeof kCopy);
     g_tiff_rgb_choice = 1;
     fuzz_check(tiff_write_document(document, false, false) == 0, "a picture that read writes");
-    const std::vector<uint32_t> before = colours_of(document);
+    const std::vector<uint32_t> before = fuzz_canvas_pixels(document, true);
     picture_release(document);
     bool again_probed = false;
     DocumentRecord* again = open_file(kCopy, false, &height, &width, &again_probed);
     fuzz_check(again != nullptr, "a written picture reads back");
-    fuzz_check(colours_of(again) == before, "a written picture keeps its colours");
+    fuzz_check(fuzz_canvas_pixels(again, true) == before, "a written picture keeps its colours");
     picture_release(again);
     return 0;
 }

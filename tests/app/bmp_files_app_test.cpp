@@ -9,6 +9,7 @@
 
 #include "tests/app/canvas_fixture.h"
 #include "tests/app/file_fixture.h"
+#include "tests/app/picture_app_fixture.h"
 
 namespace program_test {
 namespace {
@@ -29,8 +30,9 @@ uint32_t raster_picture(int x, int y)
            uint32_t(0xE0 - (x / 20) * 11);
 }
 
-class RasterFilesApp : public CanvasProgram {
+class RasterFilesApp : public PictureFileProgram {
   protected:
+    RasterFilesApp() : PictureFileProgram(raster_picture, kRasterWidth, kRasterHeight) {}
     std::string pictures() const { return home_.path() + "/pictures"; }
 
     // The peer tool's RGB of a file, 0x00RRGGBB, turned as the file says
@@ -50,12 +52,7 @@ class RasterFilesApp : public CanvasProgram {
     // The peer tool's BMP of the picture; empty when it is not installed.
     std::vector<uint8_t> peer_bmp()
     {
-        std::vector<uint8_t> rgb;
-        for (int y = 0; y < kRasterHeight; ++y)
-            for (int x = 0; x < kRasterWidth; ++x) {
-                const uint32_t c = raster_picture(x, y);
-                rgb.insert(rgb.end(), {uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c)});
-            }
+        const std::vector<uint8_t> rgb = picture_rgb(raster_picture, kRasterWidth, kRasterHeight);
         const std::string raw = home_.path() + "/picture.rgb", bmp = home_.path() + "/peer.bmp";
         write_bytes_at(raw, rgb);
         const std::string command = "convert -size " + std::to_string(kRasterWidth) + "x" +
@@ -70,12 +67,7 @@ class RasterFilesApp : public CanvasProgram {
     int wrong_on_screen()
     {
         move_to(frame_, content_.left + 20, std::max(content_.top - 10, 0));
-        const Shot s = shot(canvas_);
-        int wrong = 0;
-        for (int y = 0; y < kRasterHeight; ++y)
-            for (int x = 0; x < kRasterWidth; ++x)
-                wrong += s.at(canvas_.left + x, canvas_.top + y) != raster_picture(x, y);
-        return wrong;
+        return wrong_pixels();
     }
     // Where a Save As put `name`: the folder the dialog starts in is the
     // document's own or the home.
@@ -98,8 +90,6 @@ class RasterFilesApp : public CanvasProgram {
         key(frame_, cancel ? XK_Escape : XK_Return);
         return true;
     }
-
-    ScreenRect canvas_;
 };
 
 TEST_F(RasterFilesApp, APeerBmpOpensAndSavesAsBmpPcxAndTargaThatThePeerReads)

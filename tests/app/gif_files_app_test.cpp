@@ -3,11 +3,11 @@
 // line and shows every pixel where the view puts it, in the colours
 // ImageMagick itself reads from the file. Every check reads the screen or
 // ImageMagick's output against the picture written here.
-#include <cstdio>
 #include <cstdlib>
 
 #include "tests/app/canvas_fixture.h"
 #include "tests/app/file_fixture.h"
+#include "tests/app/picture_app_fixture.h"
 
 namespace program_test {
 namespace {
@@ -27,31 +27,6 @@ uint32_t gif_picture(int x, int y)
     return uint32_t(0x40 + k * 4) << 16 | uint32_t(0xF0 - k * 5) << 8 | uint32_t(0x10 + (k % 7) * 30);
 }
 
-std::vector<uint8_t> gif_rgb()
-{
-    std::vector<uint8_t> rgb;
-    for (int y = 0; y < kGifHeight; ++y)
-        for (int x = 0; x < kGifWidth; ++x) {
-            const uint32_t c = gif_picture(x, y);
-            rgb.insert(rgb.end(), {uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c)});
-        }
-    return rgb;
-}
-
-// What ImageMagick makes of a file: its pixels as RGB bytes, empty when it
-// cannot read it.
-std::vector<uint8_t> imagemagick_gif_rgb(const std::string& path)
-{
-    std::vector<uint8_t> out;
-    FILE* pipe = popen(("convert 'GIF:" + path + "' -alpha off -depth 8 rgb:-").c_str(), "r");
-    if (!pipe)
-        return out;
-    uint8_t buffer[65536];
-    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        out.insert(out.end(), buffer, buffer + n);
-    return pclose(pipe) == 0 ? out : std::vector<uint8_t>{};
-}
-
 // Whether the first image of a GIF file is marked interlaced.
 bool interlaced(const std::vector<uint8_t>& b)
 {
@@ -67,25 +42,9 @@ bool interlaced(const std::vector<uint8_t>& b)
     return at + 9 < b.size() && b[at] == 0x2C && (b[at + 9] & 0x40) != 0;
 }
 
-class GifFilesApp : public CanvasProgram {
+class GifFilesApp : public PictureFileProgram {
   protected:
-    int wrong_pixels()
-    {
-        const Shot s = shot(canvas_);
-        int wrong = 0;
-        for (int y = 0; y < kGifHeight; ++y)
-            for (int x = 0; x < kGifWidth; ++x)
-                wrong += s.at(canvas_.left + x, canvas_.top + y) != gif_picture(x, y);
-        return wrong;
-    }
-    bool shows_picture()
-    {
-        move_to(frame_, content_.left + 20, std::max(content_.top - 10, 0));
-        return wait_until([&] { return (wrong_ = wrong_pixels()) == 0; }, 10);
-    }
-
-    ScreenRect canvas_;
-    int wrong_ = 0;
+    GifFilesApp() : PictureFileProgram(gif_picture, kGifWidth, kGifHeight) {}
 };
 
 } // namespace
@@ -94,17 +53,13 @@ TEST_F(GifFilesApp, AnInterlacedGifOfImageMagickOpensShowingItsColours)
 {
     const std::string made = home_.path() + "/made";
     fs::create_directory(made);
-    const std::vector<uint8_t> rgb = gif_rgb();
-    const std::string header =
-        "P6 " + std::to_string(kGifWidth) + " " + std::to_string(kGifHeight) + " 255\n";
-    std::vector<uint8_t> ppm(header.begin(), header.end());
-    ppm.insert(ppm.end(), rgb.begin(), rgb.end());
-    write_bytes_at(made + "/in.ppm", ppm);
+    const std::vector<uint8_t> rgb = picture_rgb(gif_picture, kGifWidth, kGifHeight);
+    write_ppm_at(made + "/in.ppm", rgb, kGifWidth, kGifHeight);
     ASSERT_EQ(
         std::system(("convert '" + made + "/in.ppm' -interlace GIF 'GIF:" + made + "/squares.gif'").c_str()),
         0);
     // ImageMagick keeps the 41 colours exactly: the screen must show them.
-    ASSERT_EQ(imagemagick_gif_rgb(made + "/squares.gif"), rgb);
+    ASSERT_EQ(imagemagick_rgb_as("GIF", made + "/squares.gif"), rgb);
     const std::vector<uint8_t> bytes = file_bytes_at(made + "/squares.gif");
     ASSERT_TRUE(interlaced(bytes)) << "ImageMagick wrote a plain GIF";
     ASSERT_TRUE(open_picture_file("squares.gif", bytes, kGifPaper, kGifWidth, kGifHeight, &canvas_))

@@ -14,6 +14,7 @@
 #include "tests/app/file_fixture.h"
 #include "tests/app/fill_flip_fixture.h"
 #include "tests/app/palette_fixture.h"
+#include "tests/support/command_output.h"
 
 namespace program_test {
 namespace gif_options_app {
@@ -57,14 +58,7 @@ bool near(uint32_t a, uint32_t b, int tolerance)
 // What a command prints, and whether it ended with status 0.
 bool run_tool(const std::string& command, std::string* output)
 {
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return false;
-    std::array<char, 4096> buffer{};
-    output->clear();
-    for (size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;)
-        output->append(buffer.data(), n);
-    return pclose(pipe) == 0;
+    return run_command(command, output);
 }
 
 class GifOptionsApp : public FillFlipProgram {

@@ -5,11 +5,11 @@
 // program opens again showing them; Save As cancelled writes nothing.
 // Every check reads the screen or ImageMagick's output against the picture
 // written here.
-#include <cstdio>
 #include <cstdlib>
 
 #include "tests/app/canvas_fixture.h"
 #include "tests/app/file_fixture.h"
+#include "tests/app/picture_app_fixture.h"
 
 namespace program_test {
 namespace {
@@ -29,51 +29,9 @@ uint32_t pict_picture(int x, int y)
            uint32_t(0x90 + x % 7);
 }
 
-std::vector<uint8_t> pict_rgb()
-{
-    std::vector<uint8_t> rgb;
-    for (int y = 0; y < kPictHeight; ++y)
-        for (int x = 0; x < kPictWidth; ++x) {
-            const uint32_t c = pict_picture(x, y);
-            rgb.insert(rgb.end(), {uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c)});
-        }
-    return rgb;
-}
-
-// What ImageMagick makes of a file: its pixels as RGB bytes, empty when it
-// cannot read it.
-std::vector<uint8_t> imagemagick_rgb(const std::string& path)
-{
-    std::vector<uint8_t> out;
-    FILE* pipe = popen(("convert 'PICT:" + path + "' -alpha off -depth 8 rgb:-").c_str(), "r");
-    if (!pipe)
-        return out;
-    uint8_t buffer[65536];
-    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        out.insert(out.end(), buffer, buffer + n);
-    return pclose(pipe) == 0 ? out : std::vector<uint8_t>{};
-}
-
-class PictFilesApp : public CanvasProgram {
+class PictFilesApp : public PictureFileProgram {
   protected:
-    // The canvas pixels that differ from the picture.
-    int wrong_pixels()
-    {
-        const Shot s = shot(canvas_);
-        int wrong = 0;
-        for (int y = 0; y < kPictHeight; ++y)
-            for (int x = 0; x < kPictWidth; ++x)
-                wrong += s.at(canvas_.left + x, canvas_.top + y) != pict_picture(x, y);
-        return wrong;
-    }
-    bool shows_picture()
-    {
-        move_to(frame_, content_.left + 20, std::max(content_.top - 10, 0));
-        return wait_until([&] { return (wrong_ = wrong_pixels()) == 0; }, 10);
-    }
-
-    ScreenRect canvas_;
-    int wrong_ = 0;
+    PictFilesApp() : PictureFileProgram(pict_picture, kPictWidth, kPictHeight) {}
 };
 
 } // namespace
@@ -83,14 +41,10 @@ TEST_F(PictFilesApp, ImageMagicksPictOpensAndSaveAsPictReadsBackThereAndHere)
     // ImageMagick's PICT of the picture, made from a PPM.
     const std::string made = home_.path() + "/made";
     fs::create_directory(made);
-    const std::vector<uint8_t> rgb = pict_rgb();
-    const std::string header =
-        "P6 " + std::to_string(kPictWidth) + " " + std::to_string(kPictHeight) + " 255\n";
-    std::vector<uint8_t> ppm(header.begin(), header.end());
-    ppm.insert(ppm.end(), rgb.begin(), rgb.end());
-    write_bytes_at(made + "/in.ppm", ppm);
+    const std::vector<uint8_t> rgb = picture_rgb(pict_picture, kPictWidth, kPictHeight);
+    write_ppm_at(made + "/in.ppm", rgb, kPictWidth, kPictHeight);
     ASSERT_EQ(std::system(("convert '" + made + "/in.ppm' 'PICT:" + made + "/blocks.pct'").c_str()), 0);
-    ASSERT_EQ(imagemagick_rgb(made + "/blocks.pct"), rgb);
+    ASSERT_EQ(imagemagick_rgb_as("PICT", made + "/blocks.pct"), rgb);
 
     ASSERT_TRUE(open_picture_file("blocks.pct", file_bytes_at(made + "/blocks.pct"), kPictPaper, kPictWidth,
                                   kPictHeight, &canvas_))
@@ -121,7 +75,8 @@ TEST_F(PictFilesApp, ImageMagicksPictOpensAndSaveAsPictReadsBackThereAndHere)
     // Save As a PICT, then the program again on it.
     const std::string saved = save_as_quit_and_reopen("copy.pct");
     ASSERT_FALSE(saved.empty());
-    EXPECT_EQ(imagemagick_rgb(saved), rgb) << "ImageMagick does not read the saved PICT as the picture";
+    EXPECT_EQ(imagemagick_rgb_as("PICT", saved), rgb)
+        << "ImageMagick does not read the saved PICT as the picture";
     ASSERT_TRUE(wait_until([&] { return find_canvas_by_paper(kPictWidth, kPictHeight, &canvas_); }, 10))
         << read_text(log_);
     EXPECT_TRUE(shows_picture()) << wrong_ << " pixels differ after reopening\n" << read_text(log_);

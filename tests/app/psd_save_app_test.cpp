@@ -13,6 +13,7 @@
 
 #include "tests/app/file_fixture.h"
 #include "tests/app/floater_moves_fixture.h"
+#include "tests/support/command_output.h"
 
 namespace program_test {
 namespace {
@@ -20,14 +21,7 @@ namespace {
 std::string run_output(const std::string& command)
 {
     std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return out;
-    char buffer[65536];
-    size_t n = 0;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        out.append(buffer, n);
-    pclose(pipe);
+    (void)run_command(command, &out);
     return out;
 }
 

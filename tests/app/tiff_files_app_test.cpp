@@ -8,6 +8,7 @@
 
 #include "tests/app/dialog_fixture.h"
 #include "tests/app/file_fixture.h"
+#include "tests/support/command_output.h"
 
 namespace program_test {
 
@@ -42,17 +43,7 @@ class TiffFilesProgram : public FileProgramTest {
     static std::string shell_quote(const std::string& s) { return "'" + s + "'"; }
     static bool run(const std::string& command, std::string* output = nullptr)
     {
-        FILE* pipe = ::popen(command.c_str(), "r");
-        if (pipe == nullptr)
-            return false;
-        std::string text;
-        char buffer[4096];
-        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-            text.append(buffer, n);
-        const int status = ::pclose(pipe);
-        if (output != nullptr)
-            *output = text;
-        return status == 0;
+        return run_command(command, output);
     }
 
     // The colours row by row as the peer tool reads them from `path`.

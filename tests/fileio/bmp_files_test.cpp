@@ -294,17 +294,12 @@ TEST_F(BmpFiles, ThePeerToolReadsOurFilesAndWeReadItsFiles)
                  {"BMP3:ten.bmp", "ten.bmp", 10, 4},
                  {"BMP3:twenty.bmp", "twenty.bmp", 20, 8}};
     for (const Case& c : cases) {
-        std::vector<uint32_t> source = pixels;
-        if (c.colours != 0)
-            for (size_t i = 0; i < source.size(); ++i)
-                source[i] = uint32_t(i % size_t(c.colours)) * 0x0B1705 + 0x102030;
+        const std::vector<uint32_t> source = c.colours != 0 ? few_colours(pixels.size(), c.colours) : pixels;
         ASSERT_TRUE(peer_write(9, 11, source,
                                c.colours != 0 ? "-type Palette -compress None" : "-type TrueColor", c.target))
             << c.target;
         EXPECT_EQ(le16_at(file_bytes(c.name), 28), c.bits) << c.target;
-        DocumentRecord* theirs = open_file(c.name);
-        ASSERT_NE(theirs, nullptr) << c.target;
-        EXPECT_EQ(low24(canvas(theirs)), source) << c.target;
+        expect_opens_as(c.name, source);
     }
 }
 

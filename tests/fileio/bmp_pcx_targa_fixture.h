@@ -13,19 +13,10 @@
 #include "fileio/bmp_pcx_targa.h"
 #include "fileio/file_routing.h"
 #include "fileio/image_formats.h"
-#include "tests/fileio/document_file_fixture.h"
+#include "tests/fileio/picture_file_fixture.h"
 
-class RasterFileTest : public DocumentFileTest {
+class RasterFileTest : public PictureFileTest {
   protected:
-    OktFileSpec spec_of(const char* name) const
-    {
-        OktFileSpec spec;
-        spec.volume = default_.volume();
-        spec.parID = default_.dir();
-        spec.name[0] = uint8_t(std::strlen(name));
-        std::memcpy(spec.name + 1, name, spec.name[0]);
-        return spec;
-    }
     // Opens `name` through the routing (its extension gives the format);
     // the document (kept to be released) or null.
     DocumentRecord* open_file(const char* name, bool placing = false)
@@ -51,10 +42,7 @@ class RasterFileTest : public DocumentFileTest {
         document->save_format = kind;
         return write_document_file(document, false, false) == 0;
     }
-    std::vector<uint32_t> canvas(DocumentRecord* document)
-    {
-        return plane_pixels(&document->color_plane, document->height, document->width);
-    }
+    std::vector<uint32_t> canvas(DocumentRecord* document) { return canvas_pixels(document); }
     // A document whose canvas holds `pixels` (row by row).
     DocumentRecord* document_of(int16_t height, int16_t width, const std::vector<uint32_t>& pixels,
                                 const char* name = "doc.bmp")
@@ -75,6 +63,21 @@ class RasterFileTest : public DocumentFileTest {
                                                                 uint32_t((y * 53 + 7) & 0xFF) << 8 |
                                                                 uint32_t((x * 5 + y * 29 + 3) & 0xFF);
         return pixels;
+    }
+    // `count` pixels in `colours` colours, in turn.
+    static std::vector<uint32_t> few_colours(size_t count, int32_t colours)
+    {
+        std::vector<uint32_t> pixels(count);
+        for (size_t i = 0; i < count; ++i)
+            pixels[i] = uint32_t(i % size_t(colours)) * 0x0B1705 + 0x102030;
+        return pixels;
+    }
+    // The file `name` opens through the routing with the colours `expected`.
+    void expect_opens_as(const std::string& name, const std::vector<uint32_t>& expected)
+    {
+        DocumentRecord* opened = open_file(name.c_str());
+        ASSERT_NE(opened, nullptr) << name;
+        EXPECT_EQ(low24(canvas(opened)), expected) << name;
     }
     static std::vector<uint32_t> low24(std::vector<uint32_t> pixels)
     {

@@ -447,11 +447,7 @@ TEST_F(GifReader, RevertReadsIntoTheFrontPictureAndKeepsItOnAFailure)
     ASSERT_TRUE(write_file_bytes(path("bad.gif"), damaged));
     ASSERT_TRUE(write_file_bytes(path("good.gif"), build_gif(spec)));
     for (const char* name : {"bad.gif", "good.gif"}) {
-        OktFileSpec file = spec_of(name);
-        int16_t ref = 0;
-        ASSERT_EQ(OktHOpen(file.volume, file.parID, file.name, kOktPermRead, &ref), kOktNoErr);
-        DocumentRecord* read = read_gif_file(ref, &file, true, false);
-        OktFSClose(ref);
+        DocumentRecord* read = read_with(read_gif_file, name, true, false);
         if (std::string(name) == "bad.gif") {
             EXPECT_EQ(read, nullptr);
             EXPECT_EQ(front->height, 6);

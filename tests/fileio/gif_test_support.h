@@ -19,7 +19,7 @@
 #include "platform/okt_files.h"
 #include "raster/picture.h"
 #include "raster/tile_rows.h"
-#include "tests/fileio/document_file_fixture.h"
+#include "tests/fileio/picture_file_fixture.h"
 
 namespace giftest {
 
@@ -185,48 +185,23 @@ inline std::vector<uint8_t> read_bytes(const std::string& path)
 } // namespace giftest
 
 // Reads and writes GIF files in the fixture's folder.
-class GifFileTest : public DocumentFileTest {
+class GifFileTest : public PictureFileTest {
   protected:
-    OktFileSpec spec_of(const char* name) const
-    {
-        OktFileSpec spec;
-        spec.volume = default_.volume();
-        spec.parID = default_.dir();
-        spec.name[0] = uint8_t(std::strlen(name));
-        std::memcpy(spec.name + 1, name, spec.name[0]);
-        return spec;
-    }
     // Reads the file `name` (kept to be released), or null.
     DocumentRecord* read_gif(const char* name, bool placing = false)
     {
-        OktFileSpec spec = spec_of(name);
-        int16_t ref = 0;
-        EXPECT_EQ(OktHOpen(spec.volume, spec.parID, spec.name, kOktPermRead, &ref), kOktNoErr);
-        DocumentRecord* document = read_gif_file(ref, &spec, false, placing);
-        OktFSClose(ref);
-        if (document != nullptr)
-            owned_.push_back(document);
-        return document;
+        return read_with(read_gif_file, name, false, placing);
     }
     DocumentRecord* read_gif_bytes(const std::vector<uint8_t>& bytes, bool placing = false)
     {
-        EXPECT_TRUE(write_file_bytes(path("in.gif"), bytes));
-        return read_gif("in.gif", placing);
+        return read_bytes_with(read_gif_file, bytes, "in.gif", placing);
     }
     bool probe_gif(const std::vector<uint8_t>& bytes, int16_t* height, int16_t* width)
     {
         EXPECT_TRUE(write_file_bytes(path("probe.gif"), bytes));
-        OktFileSpec spec = spec_of("probe.gif");
-        int16_t ref = 0;
-        EXPECT_EQ(OktHOpen(spec.volume, spec.parID, spec.name, kOktPermRead, &ref), kOktNoErr);
-        const bool probed = gif_probe(ref, height, width);
-        OktFSClose(ref);
-        return probed;
+        return probe_with(gif_probe, "probe.gif", height, width);
     }
     // The last alert raised, or 0.
     int16_t last_alert() const { return alert_log().empty() ? int16_t(0) : alert_log().back().index; }
-    std::vector<uint32_t> pixels_of(DocumentRecord* document)
-    {
-        return plane_pixels(&document->color_plane, document->height, document->width);
-    }
+    std::vector<uint32_t> pixels_of(DocumentRecord* document) { return canvas_pixels(document); }
 };

@@ -17,8 +17,8 @@
 #include "fileio/jpeg_file.h"
 #include "layers/row_compositor.h"
 #include "shell/front_document.h"
-#include "tests/fileio/document_file_fixture.h"
 #include "tests/fileio/jpeg_test_support.h"
+#include "tests/fileio/picture_file_fixture.h"
 
 namespace jpeg_file_document_test {
 
@@ -88,7 +88,7 @@ std::vector<uint32_t> test_picture(int width, int height)
 
 using jpeg_test::library_file_with_density;
 
-class JpegDocuments : public DocumentFileTest {
+class JpegDocuments : public PictureFileTest {
   protected:
     std::string path(const std::string& name) const { return docs_.path() + "/" + name; }
     void put(const std::string& name, const std::string& bytes) const
@@ -110,11 +110,7 @@ class JpegDocuments : public DocumentFileTest {
     }
     DocumentRecord* open(const std::string& name, bool placing = false)
     {
-        OktFileSpec spec;
-        spec.volume = default_.volume();
-        spec.parID = default_.dir();
-        spec.name[0] = uint8_t(name.size());
-        std::memcpy(spec.name + 1, name.data(), name.size());
+        const OktFileSpec spec = spec_of(name.c_str());
         int16_t ref = 0;
         EXPECT_EQ(OktHOpen(spec.volume, spec.parID, spec.name, kOktPermRead, &ref), kOktNoErr) << name;
         DocumentRecord* document = jpeg_read_document(ref, &spec, false, placing);
@@ -129,10 +125,7 @@ class JpegDocuments : public DocumentFileTest {
         }
         return document;
     }
-    std::vector<uint32_t> canvas(DocumentRecord* document)
-    {
-        return plane_pixels(&document->color_plane, document->height, document->width);
-    }
+    std::vector<uint32_t> canvas(DocumentRecord* document) { return canvas_pixels(document); }
     static std::vector<uint32_t> low_bytes(std::vector<uint32_t> pixels)
     {
         for (uint32_t& p : pixels)
@@ -157,7 +150,7 @@ class JpegDocuments : public DocumentFileTest {
     void TearDown() override
     {
         jpeg_export_options() = JpegExportOptions{};
-        DocumentFileTest::TearDown();
+        PictureFileTest::TearDown();
     }
 };
 

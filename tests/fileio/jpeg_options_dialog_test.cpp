@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "fileio/image_formats.h"
 #include "fileio/jpeg_file.h"
 #include "platform/okt_controls.h"
 #include "platform/okt_dialog_mgr.h"
@@ -21,6 +22,7 @@
 #include "tests/fileio/document_file_fixture.h"
 #include "tests/fileio/jpeg_test_support.h"
 #include "tests/platform/window_test_support.h"
+#include "tests/support/scoped_env.h"
 
 namespace jpeg_options_dialog_test {
 
@@ -61,7 +63,7 @@ class JpegOptionsDialog : public DocumentFileTest {
         OktHeadlessResetWindows();
         OktSetPort(nullptr);
         DocumentFileTest::SetUp();
-        tmpdir_ = std::make_unique<jpeg_test::TmpdirScope>(temp_.path());
+        tmpdir_ = std::make_unique<ScopedEnv>("TMPDIR", temp_.path().c_str());
         jpeg_export_options() = JpegExportOptions{};
     }
     void TearDown() override
@@ -84,7 +86,7 @@ class JpegOptionsDialog : public DocumentFileTest {
     }
 
     TempFolder temp_;
-    std::unique_ptr<jpeg_test::TmpdirScope> tmpdir_;
+    std::unique_ptr<ScopedEnv> tmpdir_;
 };
 
 TEST_F(JpegOptionsDialog, CancelGivesThreeAndWritesNothing)

@@ -57,30 +57,4 @@ inline std::string library_file_with_density(int width, int height, int componen
     });
 }
 
-// $TMPDIR is `folder` while one lives; the old value comes back after.
-class TmpdirScope {
-  public:
-    explicit TmpdirScope(const std::string& folder)
-    {
-        const char* old = std::getenv("TMPDIR");
-        had_ = old != nullptr;
-        if (had_)
-            old_ = old;
-        setenv("TMPDIR", folder.c_str(), 1);
-    }
-    ~TmpdirScope()
-    {
-        if (had_)
-            setenv("TMPDIR", old_.c_str(), 1);
-        else
-            unsetenv("TMPDIR");
-    }
-    TmpdirScope(const TmpdirScope&) = delete;
-    TmpdirScope& operator=(const TmpdirScope&) = delete;
-
-  private:
-    bool had_ = false;
-    std::string old_;
-};
-
 } // namespace jpeg_test

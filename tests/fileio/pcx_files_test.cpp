@@ -263,9 +263,7 @@ TEST_F(PcxFiles, ThePeerToolReadsOurFilesAndWeReadItsFiles)
         GTEST_SKIP() << "the peer tool (convert) is not installed";
     EXPECT_EQ(seen, low24(pixels));
     // Its true-colour file and its 8-bit file with the end palette.
-    std::vector<uint32_t> few = pixels;
-    for (size_t i = 0; i < few.size(); ++i)
-        few[i] = uint32_t(i % 20) * 0x0B1705 + 0x102030;
+    const std::vector<uint32_t> few = few_colours(pixels.size(), 20);
     struct Case {
         const char* name;
         const std::vector<uint32_t>* source;
@@ -275,9 +273,7 @@ TEST_F(PcxFiles, ThePeerToolReadsOurFilesAndWeReadItsFiles)
     for (const Case& c : cases) {
         ASSERT_TRUE(peer_write(9, 11, *c.source, c.options, c.name)) << c.name;
         EXPECT_EQ(file_bytes(c.name)[65], c.planes) << c.name;
-        DocumentRecord* theirs = open_file(c.name);
-        ASSERT_NE(theirs, nullptr) << c.name;
-        EXPECT_EQ(low24(canvas(theirs)), *c.source) << c.name;
+        expect_opens_as(c.name, *c.source);
     }
 }
 

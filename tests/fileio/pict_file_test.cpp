@@ -21,7 +21,8 @@
 #include "raster/tile_rows.h"
 #include "raster/tile_store.h"
 #include "shell/front_document.h"
-#include "tests/fileio/document_file_fixture.h"
+#include "tests/fileio/picture_file_fixture.h"
+#include "tests/support/command_output.h"
 #include "tests/support/silent_alerts.h"
 
 namespace pict_file_test {
@@ -37,13 +38,7 @@ constexpr int16_t kTooWide = 219;
 std::vector<uint8_t> run_output(const std::string& command)
 {
     std::vector<uint8_t> out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return out;
-    uint8_t buffer[65536];
-    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        out.insert(out.end(), buffer, buffer + n);
-    return pclose(pipe) == 0 ? out : std::vector<uint8_t>{};
+    return run_command(command, &out) ? out : std::vector<uint8_t>{};
 }
 
 void put_be16(std::vector<uint8_t>& bytes, size_t at, uint16_t v)
@@ -52,7 +47,7 @@ void put_be16(std::vector<uint8_t>& bytes, size_t at, uint16_t v)
     bytes[at + 1] = uint8_t(v);
 }
 
-class PictFiles : public DocumentFileTest {
+class PictFiles : public PictureFileTest {
   protected:
     // A document whose canvas varies in every channel, top bytes 255.
     DocumentRecord* make_picture(int16_t height, int16_t width, const char* name = "pic.pict")
@@ -79,33 +74,13 @@ class PictFiles : public DocumentFileTest {
     }
     DocumentRecord* read(const char* name, bool placing = false)
     {
-        OktFileSpec spec;
-        spec.volume = default_.volume();
-        spec.parID = default_.dir();
-        spec.name[0] = uint8_t(std::strlen(name));
-        std::memcpy(spec.name + 1, name, spec.name[0]);
-        int16_t ref = 0;
-        EXPECT_EQ(OktHOpen(spec.volume, spec.parID, spec.name, kOktPermRead, &ref), kOktNoErr);
-        DocumentRecord* document = pict_read_document(ref, &spec, false, placing);
-        OktFSClose(ref);
-        if (document)
-            owned_.push_back(document);
-        return document;
+        return read_with(pict_read_document, name, false, placing);
     }
     bool probe(const char* name, int16_t* height, int16_t* width)
     {
-        uint8_t counted[64] = {uint8_t(std::strlen(name))};
-        std::memcpy(counted + 1, name, counted[0]);
-        int16_t ref = 0;
-        EXPECT_EQ(OktHOpen(default_.volume(), default_.dir(), counted, kOktPermRead, &ref), kOktNoErr);
-        const bool found = pict_probe(ref, height, width);
-        OktFSClose(ref);
-        return found;
+        return probe_with(pict_probe, name, height, width);
     }
-    static std::vector<uint32_t> pixels(DocumentRecord* document)
-    {
-        return plane_pixels(&document->color_plane, document->height, document->width);
-    }
+    static std::vector<uint32_t> pixels(DocumentRecord* document) { return canvas_pixels(document); }
     static std::vector<uint8_t> rgb_of(const std::vector<uint32_t>& words)
     {
         std::vector<uint8_t> out;

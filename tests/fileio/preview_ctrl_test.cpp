@@ -16,6 +16,7 @@
 #include "fileio/jpeg_file.h"
 #include "tests/fileio/document_file_fixture.h"
 #include "tests/fileio/jpeg_test_support.h"
+#include "tests/support/scoped_env.h"
 
 namespace preview_ctrl_test {
 
@@ -161,7 +162,7 @@ class JpegPreview : public DocumentFileTest {
     void SetUp() override
     {
         DocumentFileTest::SetUp();
-        tmpdir_ = std::make_unique<jpeg_test::TmpdirScope>(temp_.path());
+        tmpdir_ = std::make_unique<ScopedEnv>("TMPDIR", temp_.path().c_str());
     }
     void TearDown() override
     {
@@ -179,7 +180,7 @@ class JpegPreview : public DocumentFileTest {
     }
 
     TempFolder temp_;
-    std::unique_ptr<jpeg_test::TmpdirScope> tmpdir_;
+    std::unique_ptr<ScopedEnv> tmpdir_;
 };
 
 TEST_F(JpegPreview, AStaleFileOneMakesThePreviewUseFileTwoAndReuseIt)

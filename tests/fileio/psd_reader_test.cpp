@@ -16,8 +16,9 @@
 #include "shell/front_document.h"
 #include "shell/grid.h"
 #include "shell/new_document_settings.h"
-#include "tests/fileio/document_file_fixture.h"
+#include "tests/fileio/picture_file_fixture.h"
 #include "tests/fileio/psd_test_files.h"
+#include "tests/support/command_output.h"
 #include "tests/support/not_available_notes.h"
 #include "toolkit/circular_list.h"
 
@@ -26,11 +27,11 @@ namespace {
 
 using namespace psd_test_files;
 
-class PsdReader : public DocumentFileTest {
+class PsdReader : public PictureFileTest {
   protected:
     void SetUp() override
     {
-        DocumentFileTest::SetUp();
+        PictureFileTest::SetUp();
         saved_grid_ = screen_grid_settings;
         new_document_settings().paper_color = 0x00FFFFFF;
     }
@@ -38,28 +39,12 @@ class PsdReader : public DocumentFileTest {
     {
         screen_grid_settings = saved_grid_;
         g_front_document = nullptr;
-        DocumentFileTest::TearDown();
-    }
-    OktFileSpec spec_of(const char* name)
-    {
-        OktFileSpec spec;
-        spec.volume = default_.volume();
-        spec.parID = default_.dir();
-        spec.name[0] = uint8_t(std::strlen(name));
-        std::memcpy(spec.name + 1, name, spec.name[0]);
-        return spec;
+        PictureFileTest::TearDown();
     }
     // Opens the file `name` of the folder through the reader.
     DocumentRecord* read(const char* name, bool revert = false, bool placing = false)
     {
-        const OktFileSpec spec = spec_of(name);
-        int16_t ref = 0;
-        EXPECT_EQ(OktHOpen(spec.volume, spec.parID, spec.name, kOktPermRead, &ref), kOktNoErr);
-        DocumentRecord* document = psd_read_document(ref, &spec, revert, placing);
-        OktFSClose(ref);
-        if (document != nullptr && !revert)
-            owned_.push_back(document);
-        return document;
+        return read_with(psd_read_document, name, revert, placing);
     }
     DocumentRecord* open_psd(const std::vector<uint8_t>& bytes, bool placing = false)
     {
@@ -627,14 +612,7 @@ TEST(PsdRowCounts, SumOfARun)
 // The standard output of a shell command, and whether it ran and succeeded.
 bool command_output(const std::string& command, std::string* out)
 {
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return false;
-    out->clear();
-    char buffer[4096];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        out->append(buffer, n);
-    return pclose(pipe) == 0;
+    return run_command(command, out);
 }
 
 // Layered files the peer tool writes (its first image is the composite, the

@@ -27,7 +27,8 @@
 #include "shell/app_startup.h"
 #include "shell/front_document.h"
 #include "shell/grid.h"
-#include "tests/fileio/document_file_fixture.h"
+#include "tests/fileio/picture_file_fixture.h"
+#include "tests/support/command_output.h"
 #include "toolkit/buffered_file.h"
 
 namespace psd_writer_test {
@@ -270,11 +271,11 @@ Parsed parse(const std::vector<uint8_t>& bytes)
 
 // ---- documents ---------------------------------------------------------------
 
-class PsdWriterTest : public DocumentFileTest {
+class PsdWriterTest : public PictureFileTest {
   protected:
     void SetUp() override
     {
-        DocumentFileTest::SetUp();
+        PictureFileTest::SetUp();
         clear_alert_log();
     }
     DocumentRecord* make(int16_t height, int16_t width)
@@ -781,16 +782,8 @@ TEST_F(PsdWriterTest, SavedLayersOpenAgainThroughTheReader)
         SCOPED_TRACE(int(option));
         document->save_option = option;
         ASSERT_EQ(psd_write_document(document, true, false), 0);
-        OktFileSpec spec{};
-        spec.volume = default_.volume();
-        spec.parID = default_.dir();
-        std::memcpy(spec.name, "\x07pic.psd", 8);
-        int16_t ref = 0;
-        ASSERT_EQ(OktHOpen(spec.volume, spec.parID, spec.name, kOktPermRead, &ref), kOktNoErr);
-        DocumentRecord* read = psd_read_document(ref, &spec, false, false);
-        OktFSClose(ref);
+        DocumentRecord* read = read_with(psd_read_document, "pic.psd", false, false);
         ASSERT_NE(read, nullptr) << alert_log().size();
-        owned_.push_back(read);
         ASSERT_EQ(read->height, 18);
         ASSERT_EQ(read->width, 22);
         EXPECT_NEAR(read->resolution, 150.0f, 0.01f);
@@ -1024,14 +1017,7 @@ TEST(PsdFolders, AFolderGivesItsFullPath)
 std::vector<uint8_t> run_capture(const std::string& command)
 {
     std::vector<uint8_t> out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return out;
-    uint8_t buffer[65536];
-    size_t n = 0;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        out.insert(out.end(), buffer, buffer + n);
-    pclose(pipe);
+    (void)run_command(command, &out);
     return out;
 }
 

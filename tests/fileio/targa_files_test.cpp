@@ -251,9 +251,7 @@ TEST_F(TargaFiles, ThePeerToolReadsOurFilesAndWeReadItsFiles)
     EXPECT_EQ(seen, low24(pixels));
     // The peer tool stores rows in its own order and says which in the
     // descriptor: it is told that order.
-    std::vector<uint32_t> few = pixels;
-    for (size_t i = 0; i < few.size(); ++i)
-        few[i] = uint32_t(i % 20) * 0x0B1705 + 0x102030;
+    const std::vector<uint32_t> few = few_colours(pixels.size(), 20);
     struct Case {
         const char* name;
         const std::vector<uint32_t>* source;
@@ -267,9 +265,7 @@ TEST_F(TargaFiles, ThePeerToolReadsOurFilesAndWeReadItsFiles)
     for (const Case& c : cases) {
         ASSERT_TRUE(peer_write(9, 11, *c.source, c.options, c.name)) << c.name;
         EXPECT_EQ(file_bytes(c.name)[2], c.image_type) << c.name;
-        DocumentRecord* theirs = open_file(c.name);
-        ASSERT_NE(theirs, nullptr) << c.name;
-        EXPECT_EQ(low24(canvas(theirs)), *c.source) << c.name;
+        expect_opens_as(c.name, *c.source);
     }
 }
 

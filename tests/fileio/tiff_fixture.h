@@ -9,62 +9,37 @@
 #include "fileio/image_formats.h"
 #include "fileio/tiff_reader.h"
 #include "fileio/tiff_writer.h"
-#include "tests/fileio/document_file_fixture.h"
+#include "tests/fileio/picture_file_fixture.h"
 #include "tests/fileio/tiff_test_support.h"
 
-class TiffFileTest : public DocumentFileTest {
+class TiffFileTest : public PictureFileTest {
   protected:
     // The writer's remembered RGB or CMYK answer is the tests' to set.
     void SetUp() override
     {
-        DocumentFileTest::SetUp();
+        PictureFileTest::SetUp();
         saved_choice_ = g_tiff_rgb_choice;
     }
     void TearDown() override
     {
         g_tiff_rgb_choice = saved_choice_;
-        DocumentFileTest::TearDown();
-    }
-    OktFileSpec spec_of(const char* name) const
-    {
-        OktFileSpec spec;
-        spec.volume = default_.volume();
-        spec.parID = default_.dir();
-        spec.name[0] = uint8_t(std::strlen(name));
-        std::memcpy(spec.name + 1, name, spec.name[0]);
-        return spec;
+        PictureFileTest::TearDown();
     }
     // Reads the file `name` of the folder; the document (released at the end) or null.
     DocumentRecord* read_file(const char* name, bool placing = false)
     {
-        const OktFileSpec spec = spec_of(name);
-        int16_t ref = 0;
-        EXPECT_EQ(OktHOpen(spec.volume, spec.parID, spec.name, kOktPermRead, &ref), kOktNoErr);
-        DocumentRecord* document = tiff_read_document(ref, &spec, false, placing);
-        OktFSClose(ref);
-        if (document != nullptr)
-            owned_.push_back(document);
-        return document;
+        return read_with(tiff_read_document, name, false, placing);
     }
     DocumentRecord* read_bytes(const std::vector<uint8_t>& bytes, bool placing = false)
     {
-        EXPECT_TRUE(write_file_bytes(path("in.tif"), bytes));
-        return read_file("in.tif", placing);
+        return read_bytes_with(tiff_read_document, bytes, "in.tif", placing);
     }
     bool probe_bytes(const std::vector<uint8_t>& bytes, int16_t* height, int16_t* width)
     {
         EXPECT_TRUE(write_file_bytes(path("probe.tif"), bytes));
-        const OktFileSpec spec = spec_of("probe.tif");
-        int16_t ref = 0;
-        EXPECT_EQ(OktHOpen(spec.volume, spec.parID, spec.name, kOktPermRead, &ref), kOktNoErr);
-        const bool found = tiff_probe(ref, height, width);
-        OktFSClose(ref);
-        return found;
+        return probe_with(tiff_probe, "probe.tif", height, width);
     }
-    static std::vector<uint32_t> pixels_of(DocumentRecord* document)
-    {
-        return plane_pixels(&document->color_plane, document->height, document->width);
-    }
+    static std::vector<uint32_t> pixels_of(DocumentRecord* document) { return canvas_pixels(document); }
     // The only alert shown, or 0 when none or several were.
     static int16_t only_alert() { return alert_log().size() == 1 ? alert_log()[0].index : 0; }
 

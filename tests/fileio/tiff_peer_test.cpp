@@ -13,6 +13,7 @@
 #include "fileio/tiff_writer.h"
 #include "layers/mask_records.h"
 #include "tests/fileio/tiff_fixture.h"
+#include "tests/support/command_output.h"
 
 namespace {
 
@@ -23,18 +24,7 @@ class TiffPeerTest : public TiffFileTest {
     // Runs a shell command in the folder; its standard output, and whether it succeeded.
     bool run(const std::string& command, std::vector<uint8_t>* output = nullptr) const
     {
-        const std::string line = "cd '" + docs_.path() + "' && " + command;
-        FILE* pipe = ::popen(line.c_str(), "r");
-        if (pipe == nullptr)
-            return false;
-        std::vector<uint8_t> bytes;
-        uint8_t buffer[4096];
-        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-            bytes.insert(bytes.end(), buffer, buffer + n);
-        const int status = ::pclose(pipe);
-        if (output != nullptr)
-            *output = std::move(bytes);
-        return status == 0;
+        return run_command("cd '" + docs_.path() + "' && " + command, output);
     }
     void write_raw(const char* name, int channels, uint32_t seed) const
     {

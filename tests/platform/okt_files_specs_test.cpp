@@ -11,6 +11,7 @@
 
 #include "platform/okt_files.h"
 #include "tests/support/default_folder.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_folder.h"
 
 namespace okt_files_specs_test {
@@ -23,35 +24,6 @@ struct Counted255 {
         bytes[0] = uint8_t(text.size());
         std::memcpy(bytes + 1, text.data(), text.size());
     }
-};
-
-// $TMPDIR set for one scope; the old value comes back at the end.
-class TmpdirScope {
-  public:
-    explicit TmpdirScope(const char* value)
-    {
-        const char* old = std::getenv("TMPDIR");
-        had_ = old != nullptr;
-        if (had_)
-            old_ = old;
-        if (value != nullptr)
-            setenv("TMPDIR", value, 1);
-        else
-            unsetenv("TMPDIR");
-    }
-    ~TmpdirScope()
-    {
-        if (had_)
-            setenv("TMPDIR", old_.c_str(), 1);
-        else
-            unsetenv("TMPDIR");
-    }
-    TmpdirScope(const TmpdirScope&) = delete;
-    TmpdirScope& operator=(const TmpdirScope&) = delete;
-
-  private:
-    bool had_ = false;
-    std::string old_;
 };
 
 class OktFileSpecs : public DefaultFolderTest {};
@@ -119,7 +91,7 @@ TEST_F(OktFileSpecs, TheTemporaryFolderIsTmpdirOrElseTmp)
         {"/no/such/folder/here", "", false, kOktFolderNotFound},
     };
     for (const Case& c : cases) {
-        TmpdirScope scope(c.tmpdir);
+        const ScopedEnv scope("TMPDIR", c.tmpdir);
         int16_t volume = 0;
         int32_t dir = -5;
         EXPECT_EQ(OktFindFolder(kOktOnSystemDisk, kOktTemporaryFolderType, c.create, &volume, &dir), c.result)

@@ -1,0 +1,54 @@
+// fuzz/fuzz_documents.h: what the targets over document and picture files
+// share (the library lumarti_fuzz_documents, with the program's core): the
+// start-up a reader needs, a file of the default folder opened as the file
+// routing opens it, and the canvas read back.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "fuzz/fuzz_support.h"
+#include "platform/okt_files.h"
+
+struct DocumentRecord;
+
+// Alerts silent, the swap folder at $TMPDIR (or /tmp) and the tile cache
+// started: once for the whole run, however often it is called.
+void fuzz_start_document_reading();
+
+// The file `name` (counted, in the default folder) opened read-only, with
+// the specification a reader is given; closed when this object goes.
+class FuzzOpenedFile {
+  public:
+    explicit FuzzOpenedFile(const uint8_t* name);
+    ~FuzzOpenedFile();
+    FuzzOpenedFile(const FuzzOpenedFile&) = delete;
+    FuzzOpenedFile& operator=(const FuzzOpenedFile&) = delete;
+
+    bool Opened() const { return opened_; }
+    int16_t Ref() const { return ref_; }
+    // The specification the file was opened by; a target may rename it
+    // before giving it to a reader.
+    OktFileSpec* Spec() { return &spec_; }
+
+  private:
+    OktFileSpec spec_;
+    int16_t ref_ = 0;
+    bool opened_ = false;
+};
+
+// A reader and a probe with the signatures the file routing calls.
+using FuzzDocumentReader = DocumentRecord* (*)(int16_t ref_num, const OktFileSpec* spec,
+                                               bool revert_into_front, bool placing);
+using FuzzDocumentProbe = bool (*)(int16_t ref_num, int16_t* height, int16_t* width);
+
+// `read` over the file `name`; nullptr when the file does not open or the
+// reader refuses it.
+DocumentRecord* fuzz_read_document(FuzzDocumentReader read, const uint8_t* name, bool revert_into_front,
+                                   bool placing);
+// `probe` over the file `name`; false when the file does not open or the
+// probe finds no size.
+bool fuzz_probe_document(FuzzDocumentProbe probe, const uint8_t* name, int16_t* height, int16_t* width);
+
+// The canvas's pixels, row after row, every row read checked; with
+// `colours_only` the top byte of each is cleared.
+std::vector<uint32_t> fuzz_canvas_pixels(DocumentRecord* document, bool colours_only);
