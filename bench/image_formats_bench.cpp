@@ -6,8 +6,9 @@
 // writing and reading that picture in that format, less its start-up (for a
 // write: the same command writing nowhere, "null:"; for a read: the same
 // command reading a 1 x 1 picture of the format). JPEG is also set beside
-// libjpeg-turbo's cjpeg and djpeg on the same picture, less their start-up
-// on a 1 x 1 picture. The GIF LZW coder and the PackBits row coder run on
+// libjpeg-turbo's cjpeg (with our writer's quality, DCT and Huffman
+// settings) and djpeg on the same picture, less their start-up on a 1 x 1
+// picture. The GIF LZW coder and the PackBits row coder run on
 // 12 MB of paint-like bytes in MB/s, beside a memcpy of those bytes.
 //
 // Limits: every format writes and reads at least twice ImageMagick's
@@ -308,21 +309,26 @@ void BM_MagickRead(benchmark::State& state, const FormatCase* format)
         benchmark::Counter(kMegapixels * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-// libjpeg-turbo's cjpeg on the scene (default quality), less its start-up
-// on a 1 x 1 picture.
+// cjpeg coding as our writer does with the export options as they start:
+// library quality 64, the floating-point DCT, optimized Huffman tables.
+std::string cjpeg_command(const std::string& out, const std::string& in)
+{
+    return "cjpeg -quality 64 -dct float -optimize -outfile '" + out + "' '" + in + "'";
+}
+
+// libjpeg-turbo's cjpeg on the scene with our writer's settings, less its
+// start-up on a 1 x 1 picture.
 void BM_Cjpeg(benchmark::State& state)
 {
-    const double base =
-        write_scene_sources()
-            ? least_seconds("cjpeg -outfile '" + in_folder("tiny.jpg") + "' '" + in_folder("tiny.ppm") + "'")
-            : -1.0;
+    const double base = write_scene_sources()
+                            ? least_seconds(cjpeg_command(in_folder("tiny.jpg"), in_folder("tiny.ppm")))
+                            : -1.0;
     if (base < 0) {
         state.SkipWithError("missing: cjpeg is not installed (not a failure)");
         return;
     }
     for (auto _ : state) {
-        const double t =
-            run_seconds("cjpeg -outfile '" + in_folder("cjpeg.jpg") + "' '" + in_folder("scene.ppm") + "'");
+        const double t = run_seconds(cjpeg_command(in_folder("cjpeg.jpg"), in_folder("scene.ppm")));
         if (t < 0) {
             state.SkipWithError("cjpeg failed");
             break;
@@ -336,11 +342,9 @@ void BM_Cjpeg(benchmark::State& state)
 
 void BM_Djpeg(benchmark::State& state)
 {
-    const bool made =
-        write_scene_sources() &&
-        run_seconds("cjpeg -outfile '" + in_folder("cjpeg.jpg") + "' '" + in_folder("scene.ppm") + "'") >=
-            0 &&
-        run_seconds("cjpeg -outfile '" + in_folder("tiny.jpg") + "' '" + in_folder("tiny.ppm") + "'") >= 0;
+    const bool made = write_scene_sources() &&
+                      run_seconds(cjpeg_command(in_folder("cjpeg.jpg"), in_folder("scene.ppm"))) >= 0 &&
+                      run_seconds(cjpeg_command(in_folder("tiny.jpg"), in_folder("tiny.ppm"))) >= 0;
     const double base =
         made ? least_seconds("djpeg -outfile /dev/null '" + in_folder("tiny.jpg") + "'") : -1.0;
     if (base < 0) {
