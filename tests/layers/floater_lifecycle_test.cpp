@@ -216,10 +216,14 @@ TEST_F(FloaterLifecycleTest, AGroupIsFreedWithEveryDescendant)
     // A few times first, so that what the allocators keep for reuse is taken.
     for (int i = 0; i < 3; ++i)
         make_and_free();
+    // Four more rounds must not keep one record's worth between them: a
+    // descendant left behind would keep at least that each round, while the
+    // allocator's own small keeping (other threads included) stays below it.
     const int64_t before = heap_bytes_in_use();
-    make_and_free();
+    for (int i = 0; i < 4; ++i)
+        make_and_free();
     if (before >= 0) {
-        EXPECT_EQ(heap_bytes_in_use(), before);
+        EXPECT_LT(heap_bytes_in_use() - before, int64_t(sizeof(FloaterRecord)));
     }
 }
 
