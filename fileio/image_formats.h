@@ -3,7 +3,7 @@
 // (file_routing.h) and the open dialog's preview call them.
 //
 // Readers take the file the routing opened read-only (`ref_num`, at any
-// position) and its specification. With `revert_into_front` the front
+// position) and its place (volume, folder and name). With `revert_into_front` the front
 // document is rebuilt at the file's size (picture_reset_size) instead of a
 // new document being made; with `placing` the picture is read to be placed
 // into another document as a layer, and its pixels get the top byte 0

@@ -16,7 +16,7 @@ struct DocumentRecord;
 void fuzz_start_document_reading();
 
 // The file `name` (counted, in the default folder) opened read-only, with
-// the specification a reader is given; closed when this object goes.
+// the file place (OktFileSpec) a reader is given; closed when this object goes.
 class FuzzOpenedFile {
   public:
     explicit FuzzOpenedFile(const uint8_t* name);
@@ -26,7 +26,7 @@ class FuzzOpenedFile {
 
     bool Opened() const { return opened_; }
     int16_t Ref() const { return ref_; }
-    // The specification the file was opened by; a target may rename it
+    // The place the file was opened by; a target may rename it
     // before giving it to a reader.
     OktFileSpec* Spec() { return &spec_; }
 

@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     int32_t width = 0, height = 0;
     const bool brush_read = read_as_brush_image(input.Path(), &width, &height);
 
-    // The probe over the open file and the document reader by specification.
+    // The probe over the open file and the document reader by the file's place.
     int16_t probe_height = -1, probe_width = -1;
     bool probed = false;
     DocumentRecord* document = nullptr;

@@ -99,7 +99,7 @@ OktErr OktFSClose(int16_t refNum);
 struct PlatMappedView;
 OktErr OktMapForReading(int16_t refNum, int64_t offset, int64_t length, PlatMappedView** view);
 
-// Specification calls. OktFSMakeFSSpec fills *spec with (volume, folder
+// File-place calls. OktFSMakeFSSpec fills *spec with (volume, folder
 // id, name) made real (the volume and folder a working directory or 0
 // stands for): kOktNoErr when the file or folder exists, kOktFileNotFound
 // when only the name is missing (*spec is filled all the same), another

@@ -1,4 +1,4 @@
-// platform/okt_files_specs.cpp: file specifications, exclusive creation and
+// platform/okt_files_specs.cpp: file places (OktFileSpec), exclusive creation and
 // the system's temporary folder.
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-// File specifications, exclusive creation and the temporary folder.
+// File places (OktFileSpec), exclusive creation and the temporary folder.
 #include <sys/stat.h>
 #include <unistd.h>
 
