@@ -96,7 +96,8 @@ TEST_F(RasterFilesApp, APeerBmpOpensAndSavesAsBmpPcxAndTargaThatThePeerReads)
 {
     const std::vector<uint8_t> bmp = peer_bmp();
     if (bmp.empty())
-        GTEST_SKIP() << "the peer tool (convert) is not installed";
+        FAIL() << "ImageMagick gave no picture: the file is unreadable there, or convert is missing (the "
+                  "test command installs it)";
     std::vector<uint32_t> expected;
     for (int y = 0; y < kRasterHeight; ++y)
         for (int x = 0; x < kRasterWidth; ++x)

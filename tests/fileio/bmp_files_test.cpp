@@ -279,7 +279,8 @@ TEST_F(BmpFiles, ThePeerToolReadsOurFilesAndWeReadItsFiles)
     ASSERT_TRUE(save_raster(document, "ours.bmp", kFileKindBmp));
     const std::vector<uint32_t> seen = peer_pixels("ours.bmp");
     if (seen.empty())
-        GTEST_SKIP() << "the peer tool (convert) is not installed";
+        FAIL() << "ImageMagick gave no picture: the file is unreadable there, or convert is missing (the "
+                  "test command installs it)";
     EXPECT_EQ(seen, low24(pixels));
     // Its files: the default (a long information header) and the classic
     // form of the same picture, and pictures of 10 and 20 colours, which it

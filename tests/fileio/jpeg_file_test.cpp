@@ -196,7 +196,7 @@ TEST_F(JpegFiles, WrittenFilesCarryTheWriterSettings)
         "identify -format '%Q %x %y %[channels] %[jpeg:sampling-factor] %[interlace]' '" + Path("s.jpg") +
         "' > '" + Path("s.txt") + "' 2>/dev/null";
     if (std::system(command.c_str()) != 0)
-        GTEST_SKIP() << "identify is not installed";
+        FAIL() << "identify could not read the file, or is missing (the test command installs it)";
     const std::string seen = Get("s.txt");
     EXPECT_EQ(seen.substr(0, 4), "100 ") << seen;
     EXPECT_NE(seen.find("72"), std::string::npos) << seen;

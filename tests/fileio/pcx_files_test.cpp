@@ -260,7 +260,8 @@ TEST_F(PcxFiles, ThePeerToolReadsOurFilesAndWeReadItsFiles)
     ASSERT_TRUE(save_raster(document, "ours.pcx", kFileKindPcx));
     const std::vector<uint32_t> seen = peer_pixels("ours.pcx");
     if (seen.empty())
-        GTEST_SKIP() << "the peer tool (convert) is not installed";
+        FAIL() << "ImageMagick gave no picture: the file is unreadable there, or convert is missing (the "
+                  "test command installs it)";
     EXPECT_EQ(seen, low24(pixels));
     // Its true-colour file and its 8-bit file with the end palette.
     const std::vector<uint32_t> few = few_colours(pixels.size(), 20);

@@ -247,7 +247,8 @@ TEST_F(TargaFiles, ThePeerToolReadsOurFilesAndWeReadItsFiles)
     ASSERT_TRUE(save_raster(document, "ours.tga", kFileKindTarga));
     const std::vector<uint32_t> seen = peer_pixels("ours.tga");
     if (seen.empty())
-        GTEST_SKIP() << "the peer tool (convert) is not installed";
+        FAIL() << "ImageMagick gave no picture: the file is unreadable there, or convert is missing (the "
+                  "test command installs it)";
     EXPECT_EQ(seen, low24(pixels));
     // The peer tool stores rows in its own order and says which in the
     // descriptor: it is told that order.
