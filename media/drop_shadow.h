@@ -23,8 +23,8 @@ enum ScriptOp : int16_t;
 
 // ---- Token 130 --------------------------------------------------------------
 constexpr int16_t kDropShadowToken = 130;
-constexpr uint16_t kDropShadowTokenFlags = 6;   // needs a picture and a front document
-constexpr int32_t kDropShadowTokenLength = 28;  // header, 3 x i16, u16, 3 x f32
+constexpr uint16_t kDropShadowTokenFlags = 6;  // needs a picture and a front document
+constexpr int32_t kDropShadowTokenLength = 28; // header, 3 x i16, u16, 3 x f32
 constexpr int16_t kDropShadowUndoLabel = 130;
 // Parse ranges of the text form.
 constexpr int16_t kDropShadowOffsetLimit = 32767; // dx and dy: -limit .. limit
@@ -47,12 +47,12 @@ constexpr int16_t kDropShadowOpacityItem = 8;
 constexpr int16_t kDropShadowCollapseItem = 9;
 
 // ---- Messages (string list 1) -----------------------------------------------
-constexpr int16_t kAlertDropShadowOpacity = 327;   // opacity not 0 to 100
-constexpr int16_t kAlertDropShadowRadius = 328;    // radius not 0 to 100
-constexpr int16_t kAlertDropShadowThinness = 329;  // thinness not 1 to 100
-constexpr int16_t kAlertDropShadowGroup = 249;     // the group cannot be made or collapsed
-constexpr int16_t kAlertDropShadowMemory = 11;     // out of memory
-constexpr int16_t kStringDropShadowProgress = 188; // progress title of the blur
+constexpr int16_t kAlertDropShadowOpacity = 327;    // opacity not 0 to 100
+constexpr int16_t kAlertDropShadowRadius = 328;     // radius not 0 to 100
+constexpr int16_t kAlertDropShadowThinness = 329;   // thinness not 1 to 100
+constexpr int16_t kAlertDropShadowGroup = 249;      // the group cannot be made or collapsed
+constexpr int16_t kAlertDropShadowMemory = 11;      // out of memory
+constexpr int16_t kStringDropShadowProgress = 188;  // progress title of the blur
 constexpr int16_t kStringDropShadowGroupName = 258; // format with the layer's name
 constexpr int16_t kStringDropShadowLayerName = 259;
 

@@ -4,14 +4,16 @@
 // Scale" dialog (221) that sizes the brush relative to the current hose
 // nozzle's cells. User-interface thread only.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 struct Session;
 struct ScriptContext;
 struct ScriptToken;
 enum ScriptOp : int16_t;
 
-constexpr int16_t kLoadNozzleToken = 114;
+// The token id kLoadNozzleToken (114) is the nozzle unit's (media/nozzle.h).
 constexpr uint16_t kLoadNozzleTokenFlags = 513;
 constexpr int16_t kLoadNozzleParamLabel = 254; // raw bytes
 constexpr int16_t kExtUseBrushGrid = 55;
@@ -45,8 +47,18 @@ bool nozzle_scale_dialog();
 // both record extended 55.
 void set_use_brush_grid_refresh(uint8_t on);
 void set_use_brush_grid(uint8_t on);
-// Writes the use-brush-grid option into one session (a session's opening state).
+// Writes the use-brush-grid option (extended 55) into one session (a
+// session's opening state), or with null into every recording session.
 void record_brush_grid_to(Session* session);
+
+// True when the counted name of a load_nozzle token is a plain file name
+// (1 to 255 characters, no '/', '\\' or NUL, not "." or ".."): a nozzle is
+// only ever opened from its folder.
+bool load_nozzle_name_is_plain(const uint8_t* counted_name);
+// The token's payload (the counted name padded to even length) and its
+// text line; false for a payload that holds no whole counted string.
+bool load_nozzle_name_from_payload(const uint8_t* bytes, std::size_t size, uint8_t* counted_name);
+std::string load_nozzle_text_line(const uint8_t* counted_name);
 
 // The script handlers.
 uint8_t script_load_nozzle(ScriptOp operation, Session* session, ScriptToken* header, ScriptContext context,

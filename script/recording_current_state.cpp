@@ -4,6 +4,7 @@
 
 #include "brush/variant_selection.h"
 #include "layers/floater_attributes.h"
+#include "media/hose_commands.h"
 #include "script/recording_state_services.h"
 #include "script/session.h"
 #include "shell/general_prefs.h"
