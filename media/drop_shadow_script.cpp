@@ -70,17 +70,21 @@ bool parse_real(const char** cursor, const char* name, double minimum, double ma
 bool parse_drop_shadow_line(const char** cursor, DropShadowSettings* out)
 {
     DropShadowSettings s;
-    int16_t collapse = 0;
+    // The offsets are read as 32-bit numbers and then held to the range, so
+    // that a value beyond 16 bits is held rather than wrapped.
+    int32_t dx = 0, dy = 0, collapse = 0;
     double opacity = 0.0, radius = 0.0, angle = 0.0, thinness = 0.0;
-    if (!script_parse_short(cursor, "dx", &s.x_offset, -kDropShadowOffsetLimit, kDropShadowOffsetLimit) ||
-        !script_parse_short(cursor, "dy", &s.y_offset, -kDropShadowOffsetLimit, kDropShadowOffsetLimit) ||
-        !script_parse_short(cursor, "collapse", &collapse, 0, 1) ||
+    if (!script_parse_long(cursor, "dx", &dx, -kDropShadowOffsetLimit, kDropShadowOffsetLimit) ||
+        !script_parse_long(cursor, "dy", &dy, -kDropShadowOffsetLimit, kDropShadowOffsetLimit) ||
+        !script_parse_long(cursor, "collapse", &collapse, 0, 1) ||
         !parse_real(cursor, "opacity", 0.0, 1.0, &opacity) ||
         !parse_real(cursor, "radius", 0.0, kDropShadowRadiusMax, &radius) ||
         !parse_real(cursor, "angle", 0.0, kDropShadowAngleMax, &angle) ||
         !parse_real(cursor, "thinness", kDropShadowThinnessMin, 1.0, &thinness) ||
         !script_parse_end_of_line(cursor))
         return false;
+    s.x_offset = int16_t(dx);
+    s.y_offset = int16_t(dy);
     s.collapse = uint8_t(collapse);
     s.opacity = uint16_t(std::min<long>(std::lround(opacity * 65536.0), 65535));
     s.radius = float(radius);
@@ -173,7 +177,8 @@ uint8_t script_create_drop_shadow(ScriptOp operation, Session* session, ScriptTo
         return read_drop_shadow_token(session, *header, &settings, &position) &&
                print_text(drop_shadow_text_line(settings).c_str());
     case kScriptOpExecute:
-        return read_drop_shadow_token(session, *header, &settings, &position) && execute_drop_shadow(settings);
+        return read_drop_shadow_token(session, *header, &settings, &position) &&
+               execute_drop_shadow(settings);
     case kScriptOpDescribe: {
         if (!read_drop_shadow_token(session, *header, &settings, &position))
             return 0;

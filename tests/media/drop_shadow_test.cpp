@@ -101,7 +101,9 @@ TEST_P(DropShadowKernel, HasTheRowsBoundsAndAreaOfItsEllipse)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DropShadowKernel, testing::ValuesIn(kKernelCases),
-                         [](const testing::TestParamInfo<KernelCase>& param_info) { return param_info.param.name; });
+                         [](const testing::TestParamInfo<KernelCase>& param_info) {
+                             return param_info.param.name;
+                         });
 
 // Every offset of a kernel lies in its ellipse but for the floor of the
 // left end, which may reach one column past it.
@@ -191,15 +193,16 @@ TEST_F(DropShadowLayers, TheBlurIsTheRoundedMeanUnderTheKernel)
         source[i] = uint32_t((i * 2654435761u) >> 5) & 0xFF0000FFu;
     for (int16_t y = 0; y < kH; ++y)
         ASSERT_TRUE(tile_grid_put_row(&layer->color_plane, y, 0, kW, &source[size_t(y * kW)]));
-    for (const auto& [radius, angle, thinness] :
-         std::vector<std::tuple<float, float, float>>{{4.0f, 2.0f, 0.45f}, {2.5f, 0.3f, 1.0f}, {0.0f, 0.f, 1.f}}) {
+    for (const auto& [radius, angle, thinness] : std::vector<std::tuple<float, float, float>>{
+             {4.0f, 2.0f, 0.45f}, {2.5f, 0.3f, 1.0f}, {0.0f, 0.f, 1.f}}) {
         for (int16_t y = 0; y < kH; ++y)
             ASSERT_TRUE(tile_grid_put_row(&layer->color_plane, y, 0, kW, &source[size_t(y * kW)]));
         ASSERT_TRUE(drop_shadow_render(layer, OktRect{0, 0, kH, kW}, radius, angle, thinness));
         const std::vector<uint32_t> expected = blurred_by_sums(source, kH, kW, radius, angle, thinness);
         for (int32_t y = 0; y < kH; ++y)
             for (int32_t x = 0; x < kW; ++x)
-                ASSERT_EQ(pixel_at(layer, x, y), expected[size_t(y * kW + x)]) << radius << " at " << x << "," << y;
+                ASSERT_EQ(pixel_at(layer, x, y), expected[size_t(y * kW + x)])
+                    << radius << " at " << x << "," << y;
     }
     (void)free_floater(layer);
 }
