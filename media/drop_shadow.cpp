@@ -7,12 +7,12 @@
 #include <new>
 #include <vector>
 
+#include "platform/okt_resources.h"
 #include "raster/picture.h"
 #include "raster/tile_rows.h"
 #include "raster/tile_store.h"
 #include "shell/alerts.h"
 #include "shell/progress.h"
-#include "platform/okt_resources.h"
 
 namespace {
 
@@ -134,7 +134,8 @@ class ShadowBlur {
         for (int32_t y = rect_.top; y < rect_.bottom; ++y) {
             read_row(y + bounds_.bottom);
             blur_row(y);
-            if (!tile_grid_put_row(&source_->color_plane, int16_t(y), rect_.left, int16_t(width_), out_.data()))
+            if (!tile_grid_put_row(&source_->color_plane, int16_t(y), rect_.left, int16_t(width_),
+                                   out_.data()))
                 return false;
             const int32_t done = y - rect_.top + 1;
             if (done % kShadowProgressRows == 0 || done == height) {

@@ -49,7 +49,8 @@ void name_shadow_group(FloaterRecord* group, const FloaterRecord* layer)
     uint8_t pattern[256];
     OktGetIndString(pattern, kGeneralMessagesList, kStringDropShadowGroupName);
     const std::string format(reinterpret_cast<const char*>(pattern + 1), pattern[0]);
-    const std::string name(reinterpret_cast<const char*>(layer->name + 1), std::min<size_t>(layer->name[0], 31));
+    const std::string name(reinterpret_cast<const char*>(layer->name + 1),
+                           std::min<size_t>(layer->name[0], 31));
     std::string text = format;
     const size_t at = format.find("%s");
     if (at != std::string::npos)
@@ -157,8 +158,9 @@ bool members_need_conversion(const FloaterRecord* group)
 {
     for (const CircularList* node = group->floaters.next; node != &group->floaters; node = node->next) {
         const auto* member = static_cast<const FloaterRecord*>(node);
-        if (member->type == kFloaterGroup ? members_need_conversion(member)
-                                          : member->type != kFloaterImage || floater_has_pending_transform(member))
+        if (member->type == kFloaterGroup
+                ? members_need_conversion(member)
+                : member->type != kFloaterImage || floater_has_pending_transform(member))
             return true;
     }
     return false;

@@ -210,8 +210,8 @@ uint8_t script_load_nozzle(ScriptOp operation, Session* session, ScriptToken* he
                print_text(load_nozzle_text_line(name).c_str());
     case kScriptOpExecute:
         // Only a plain name is opened, from the nozzle folder: never a path.
-        return read_load_nozzle(session, *header, name, &position, &size) && load_nozzle_name_is_plain(name) &&
-               load_nozzle_file(name);
+        return read_load_nozzle(session, *header, name, &position, &size) &&
+               load_nozzle_name_is_plain(name) && load_nozzle_file(name);
     case kScriptOpDescribe:
         if (!read_load_nozzle(session, *header, name, &position, &size))
             return 0;
