@@ -23,12 +23,10 @@ using recorder_test::TextCase;
 // (0x40000000), 0.45 (0x3EE66666). Values that print exactly parse back to
 // the same bytes.
 const TextCase kShadowRoundTrips[] = {
-    {"Defaults",
-     "create_drop_shadow dx 5 dy 7 collapse 0 opacity 0.625 radius 10 angle 2 thinness 0.45",
+    {"Defaults", "create_drop_shadow dx 5 dy 7 collapse 0 opacity 0.625 radius 10 angle 2 thinness 0.45",
      "0082 0000 0000001C 0005 0007 0000 A000 41200000 40000000 3EE66666",
      "create_drop_shadow dx 5 dy 7 collapse 0 opacity 0.625 radius 10.000 angle    2.00 thinness 0.450\n"},
-    {"Halves",
-     "create_drop_shadow dx -3 dy 12 collapse 1 opacity 0.5 radius 2.5 angle 1.25 thinness 0.5",
+    {"Halves", "create_drop_shadow dx -3 dy 12 collapse 1 opacity 0.5 radius 2.5 angle 1.25 thinness 0.5",
      "0082 0000 0000001C FFFD 000C 0001 8000 40200000 3FA00000 3F000000",
      "create_drop_shadow dx -3 dy 12 collapse 1 opacity 0.500 radius  2.500 angle    1.25 thinness 0.500\n"},
 };
@@ -40,7 +38,8 @@ TEST_P(DropShadowText, ParsesPrintsAndParsesBackToTheSameBytes)
     expect_text_round_trip(GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, DropShadowText, testing::ValuesIn(kShadowRoundTrips), recorder_test::text_case_name);
+INSTANTIATE_TEST_SUITE_P(Lines, DropShadowText, testing::ValuesIn(kShadowRoundTrips),
+                         recorder_test::text_case_name);
 
 // Each value is held to its range: dx and dy to +-32767, collapse to 0..1,
 // opacity 1.0 to 65535 (not 65536), radius to 1000, angle to 2 pi, thinness
@@ -50,8 +49,9 @@ TEST_F(RecorderTest, DropShadowValuesAreHeldToTheirRanges)
     const Bytes high = parse_line("create_drop_shadow dx -40000 dy 40000 collapse 5 opacity 1.0 radius 5000 "
                                   "angle 9 thinness 0.001");
     EXPECT_EQ(high, hex("0082 0000 0000001C 8001 7FFF 0001 FFFF 447A0000 40C90FDB 3C23D70A"));
-    EXPECT_EQ(print_tokens(high), "create_drop_shadow dx -32767 dy 32767 collapse 1 opacity 1.000 radius 1000.000 "
-                                  "angle    6.28 thinness 0.010\n");
+    EXPECT_EQ(print_tokens(high),
+              "create_drop_shadow dx -32767 dy 32767 collapse 1 opacity 1.000 radius 1000.000 "
+              "angle    6.28 thinness 0.010\n");
     const Bytes low = parse_line("create_drop_shadow dx 0 dy 0 collapse -1 opacity -2 radius -1 angle -1 "
                                  "thinness 7");
     EXPECT_EQ(low, hex("0082 0000 0000001C 0000 0000 0000 0000 00000000 00000000 3F800000"));
@@ -67,8 +67,7 @@ TEST_F(RecorderTest, DropShadowRefusesBadLinesAndDamagedTokens)
           "create_drop_shadow dx x dy 7 collapse 0 opacity 0.5 radius 10 angle 2 thinness 0.5"})
         EXPECT_TRUE(parse_line(line).empty()) << line;
     for (const char* stored : {
-             "0082 0000 00000008",
-             "0082 0000 0000001A 0005 0007 0000 A000 41200000 40000000 3EE6",
+             "0082 0000 00000008", "0082 0000 0000001A 0005 0007 0000 A000 41200000 40000000 3EE6",
              "0082 0000 0000001C 0005 0007 0002 A000 41200000 40000000 3EE66666", // collapse 2
              "0082 0000 0000001C 0005 0007 0000 A000 7FC00000 40000000 3EE66666", // radius NaN
              "0082 0000 0000001C 0005 0007 0000 A000 C1200000 40000000 3EE66666", // radius -10
@@ -83,7 +82,8 @@ TEST_F(RecorderTest, DropShadowRefusesBadLinesAndDamagedTokens)
 TEST_F(RecorderTest, DropShadowWithoutALayerDoesNothingAndFails)
 {
     drop_shadow_settings() = DropShadowSettings{};
-    EXPECT_EQ(run(kScriptOpExecute, hex("0082 0000 0000001C FFFD 000C 0001 8000 40200000 3FA00000 3F000000")), 0);
+    EXPECT_EQ(run(kScriptOpExecute, hex("0082 0000 0000001C FFFD 000C 0001 8000 40200000 3FA00000 3F000000")),
+              0);
     // The settings are stored all the same, as the next dialog shows them.
     EXPECT_EQ(drop_shadow_settings().x_offset, -3);
     EXPECT_EQ(drop_shadow_settings().collapse, 1);
@@ -98,13 +98,15 @@ TEST_F(RecorderTest, DropShadowDescribesItsSevenValuesInPayloadOrder)
     describe_walk() = DescribeWalk{};
     describe_walk().row = [](const ParamDescriptor& d, int32_t) { g_shadow_described.push_back(d); };
     describe_walk().opened[0] = 1;
-    EXPECT_EQ(run(kScriptOpDescribe, hex("0082 0000 0000001C 0005 0007 0000 A000 41200000 40000000 3EE66666")), 1);
+    EXPECT_EQ(
+        run(kScriptOpDescribe, hex("0082 0000 0000001C 0005 0007 0000 A000 41200000 40000000 3EE66666")), 1);
     describe_walk() = DescribeWalk{};
     ASSERT_EQ(g_shadow_described.size(), 7u);
     const int32_t offsets[] = {8, 10, 12, 14, 16, 20, 24};
     const int32_t sizes[] = {2, 2, 2, 4, 4, 4, 4}; // the kit's unsigned range covers 4
-    const int16_t kinds[] = {kDescribeShortRange, kDescribeShortRange, kDescribeCheckbox, kDescribeFloatSlider,
-                             kDescribeFloat,      kDescribeFloat,      kDescribeFloat};
+    const int16_t kinds[] = {kDescribeShortRange,  kDescribeShortRange, kDescribeCheckbox,
+                             kDescribeFloatSlider, kDescribeFloat,      kDescribeFloat,
+                             kDescribeFloat};
     for (size_t i = 0; i < 7; ++i) {
         const ParamDescriptor& d = g_shadow_described[i];
         EXPECT_EQ(d.position & 0xFFFF, offsets[i]) << i;
@@ -179,7 +181,8 @@ TEST(DropShadowDialogValues, OkStoresWhatWasTyped)
     ASSERT_EQ(drop_shadow_read_dialog_values(typed("0", "0", "0", "-90", "1", "0"), &s), 0);
     EXPECT_EQ(s.opacity, 0);
     EXPECT_EQ(s.thinness, 0.01f);
-    EXPECT_EQ(s.angle, float(270 * 0.017453292519943295)) << "a negative angle is the same direction, kept in [0, 2 pi)";
+    EXPECT_EQ(s.angle, float(270 * 0.017453292519943295))
+        << "a negative angle is the same direction, kept in [0, 2 pi)";
     ASSERT_EQ(drop_shadow_read_dialog_values(typed("0", "0", "0", "0", "1", "62"), &s), 0);
     EXPECT_EQ(s.opacity, (62 * 65535 + 50) / 100);
 }

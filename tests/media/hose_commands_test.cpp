@@ -39,7 +39,8 @@ TEST_P(HoseCommandText, ParsesPrintsAndParsesBack)
     expect_text_round_trip(GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, HoseCommandText, testing::ValuesIn(kHoseLines), recorder_test::text_case_name);
+INSTANTIATE_TEST_SUITE_P(Lines, HoseCommandText, testing::ValuesIn(kHoseLines),
+                         recorder_test::text_case_name);
 
 TEST_F(RecorderTest, LoadNozzleRefusesDamagedTokens)
 {
@@ -56,9 +57,9 @@ TEST_F(RecorderTest, LoadNozzleRefusesDamagedTokens)
 // file is looked for (no nozzle alert is raised).
 TEST_F(RecorderTest, LoadNozzleOpensNoPath)
 {
-    for (const char* stored : {"0072 0000 0000000C 022E2E00",                  // ".."
-                               "0072 0000 0000000E 052E2E2F6574",              // "../et"
-                               "0072 0000 0000000E 052F746D7078"}) {           // "/tmpx"
+    for (const char* stored : {"0072 0000 0000000C 022E2E00",        // ".."
+                               "0072 0000 0000000E 052E2E2F6574",    // "../et"
+                               "0072 0000 0000000E 052F746D7078"}) { // "/tmpx"
         clear_alert_log();
         EXPECT_EQ(run(kScriptOpExecute, hex(stored)), 0) << stored;
         EXPECT_TRUE(alert_log().empty()) << stored;
@@ -111,8 +112,9 @@ class HoseOptions : public RecorderTest {
         EXPECT_EQ(session_get_bytes(s, skipped, 8, kItemBytes), kSessionReadDone);
         const ScriptExtendedEntry* entry = script_extended_entry(header.aux);
         EXPECT_TRUE(entry != nullptr && entry->handler != nullptr);
-        const uint8_t result =
-            entry != nullptr && entry->handler != nullptr ? entry->handler(op, s, &header, ScriptContext{}, 0) : 0;
+        const uint8_t result = entry != nullptr && entry->handler != nullptr
+                                   ? entry->handler(op, s, &header, ScriptContext{}, 0)
+                                   : 0;
         session_close(s);
         session_free(s);
         return result;
@@ -162,9 +164,9 @@ struct ScaleCase {
 // round(100 x diameter / ((width + height) / 2)); 100 without a nozzle.
 TEST(NozzleScale, IsTheBrushDiameterInPercentOfTheMeanCell)
 {
-    const ScaleCase cases[] = {{40.0, 40, 40, 100}, {20.0, 40, 60, 40}, {25.0, 40, 60, 50},
-                               {0.5, 40, 60, 1},    {0.49, 40, 60, 1},  {0.4, 40, 60, 1},
-                               {0.3, 40, 60, 1},    {0.2, 40, 60, 0},   {90.0, 0, 0, 100},
+    const ScaleCase cases[] = {{40.0, 40, 40, 100},  {20.0, 40, 60, 40}, {25.0, 40, 60, 50},
+                               {0.5, 40, 60, 1},     {0.49, 40, 60, 1},  {0.4, 40, 60, 1},
+                               {0.3, 40, 60, 1},     {0.2, 40, 60, 0},   {90.0, 0, 0, 100},
                                {500.0, 10, 20, 3333}};
     for (const ScaleCase& c : cases)
         EXPECT_EQ(nozzle_scale_percent(c.diameter, c.cell_width, c.cell_height), c.percent)
