@@ -70,9 +70,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (!payload.read(session, *header) ||
                 !load_nozzle_name_from_payload(payload.bytes, size_t(payload.size), name))
                 return false;
-            fuzz_check(load_nozzle_name_is_plain(name) == !name_has_folder_part(name),
+            fuzz_check(nozzle_file_name_is_plain(name) == !name_has_folder_part(name),
                        "a name is plain exactly when it has no folder part");
-            if (!load_nozzle_name_is_plain(name))
+            if (!nozzle_file_name_is_plain(name))
                 refused_names.emplace_back(reinterpret_cast<const char*>(payload.bytes), size_t(payload.size));
             return true;
         },

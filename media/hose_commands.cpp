@@ -93,16 +93,6 @@ bool accept_nozzle_scale(OktDialogRecord* dialog, int16_t cell_width, int16_t ce
 
 } // namespace
 
-bool load_nozzle_name_is_plain(const uint8_t* counted_name)
-{
-    if (counted_name == nullptr || counted_name[0] == 0)
-        return false;
-    const std::string name(reinterpret_cast<const char*>(counted_name + 1), counted_name[0]);
-    if (name == "." || name == "..")
-        return false;
-    return name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
-}
-
 bool load_nozzle_name_from_payload(const uint8_t* bytes, size_t size, uint8_t* counted_name)
 {
     if (bytes == nullptr || counted_name == nullptr || size == 0)
@@ -209,9 +199,10 @@ uint8_t script_load_nozzle(ScriptOp operation, Session* session, ScriptToken* he
         return read_load_nozzle(session, *header, name, &position, &size) &&
                print_text(load_nozzle_text_line(name).c_str());
     case kScriptOpExecute:
-        // Only a plain name is opened, from the nozzle folder: never a path.
+        // Only a plain name is opened, from the nozzle folder: a name with a
+        // folder part is refused before anything is looked for (or asked).
         return read_load_nozzle(session, *header, name, &position, &size) &&
-               load_nozzle_name_is_plain(name) && load_nozzle_file(name);
+               nozzle_file_name_is_plain(name) && load_nozzle_file(name);
     case kScriptOpDescribe:
         if (!read_load_nozzle(session, *header, name, &position, &size))
             return 0;

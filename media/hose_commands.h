@@ -51,10 +51,6 @@ void set_use_brush_grid(uint8_t on);
 // session's opening state), or with null into every recording session.
 void record_brush_grid_to(Session* session);
 
-// True when the counted name of a load_nozzle token is a plain file name
-// (1 to 255 characters, no '/', '\\' or NUL, not "." or ".."): a nozzle is
-// only ever opened from its folder.
-bool load_nozzle_name_is_plain(const uint8_t* counted_name);
 // The token's payload (the counted name padded to even length) and its
 // text line; false for a payload that holds no whole counted string.
 bool load_nozzle_name_from_payload(const uint8_t* bytes, std::size_t size, uint8_t* counted_name);

@@ -36,14 +36,15 @@ OktRect hose_dab_rect(FixedPoint position);
 // nozzle, the dab falls outside the target, the item lies outside the
 // nozzle picture (alert 388) or the dab is rotated or scaled (no transform
 // object is available yet). `advance` lets the dab move the sequence counters.
-bool hose_paint_dab(FloaterRecord* target, FixedPoint position, int32_t r1, int32_t r2, int32_t r3, uint16_t angle,
-                    int32_t scale, OktRect* touched, int16_t advance);
+bool hose_paint_dab(FloaterRecord* target, FixedPoint position, int32_t r1, int32_t r2, int32_t r3,
+                    uint16_t angle, int32_t scale, OktRect* touched, int16_t advance);
 
 // Composites one prepared item row (`count` 32-bit pixels, the top byte the
 // transparency) into `layer`'s row `y` at column `x`, clipped to the layer,
 // with the grain (when `grain`), mask-mode, layer-step and row-blender rules
 // of a direct dab.
-void layer_blend_row_at(FloaterRecord* layer, const uint32_t* row, int32_t x, int32_t y, int32_t count, bool grain);
+void layer_blend_row_at(FloaterRecord* layer, const uint32_t* row, int32_t x, int32_t y, int32_t count,
+                        bool grain);
 
 // Saves every tile of `grid` that `rect` touches into the current undo
 // record before it is painted (tile columns of 240 pixels, 960 for 8-bit

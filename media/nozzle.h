@@ -33,9 +33,10 @@ constexpr int16_t kAlertNoNozzleFile = 333;        // no nozzle file chosen
 constexpr int16_t kAlertNoNozzleDescription = 334; // the picture has no valid nozzle description
 constexpr int16_t kAlertNozzleGroupMember = 352;   // a group member is a group
 constexpr int16_t kAlertNozzleItemOutside = 388;   // the item's cell is not inside the nozzle picture
+constexpr int16_t kAlertNozzleTooLarge = 353;      // a nozzle made from a group would pass the size limit
 constexpr int16_t kNozzleDialogId = 160;
-constexpr int16_t kNozzleStateId = 239;         // publishes the current nozzle's name
-constexpr int16_t kNozzleOpenPromptString = 332; // list 1: the open-file prompt
+constexpr int16_t kNozzleStateId = 239;           // publishes the current nozzle's name
+constexpr int16_t kNozzleOpenPromptString = 332;  // list 1: the open-file prompt
 constexpr int16_t kNozzleFromGroupNameString = 6; // list 1: the name of a nozzle made from a group
 constexpr int16_t kLoadNozzleToken = 114;
 constexpr int16_t kCommandLoadNozzle = 182;
@@ -64,8 +65,7 @@ struct NozzleDescription {
 
 // Reads a description from `text` (`length` bytes, not terminated); false
 // for any text that is not exactly one of the three forms (words in any
-// letter case, numbers signed 16-bit), a count or cell side below 1, or a
-// product of the counts beyond 16 bits.
+// letter case, numbers signed 16-bit) and for a count or cell side below 1.
 [[nodiscard]] bool scan_nozzle_description(const uint8_t* text, int length, NozzleDescription* out);
 // The description's text in the form for its number of ranks.
 std::string format_nozzle_description(const NozzleDescription& description);
@@ -91,8 +91,6 @@ struct HoseNozzle {
     std::vector<uint32_t> item_row, target_row, saved_row;
     int16_t counters[3] = {}; // the sequence counter of each rank, 0 to its count - 1
     uint8_t use_brush_grid = 0;
-    // The file the nozzle was loaded from, as the load_nozzle token names it (empty when none).
-    std::string file_name;
 };
 extern HoseNozzle hose_nozzle;
 
@@ -112,10 +110,17 @@ void nozzle_define_from_front();
 // Opens the named picture (a counted string: a plain file name, no folder
 // part) as the current hose nozzle; false on failure (alerts 333 or 334).
 bool load_nozzle_file(const uint8_t* counted_name);
-// Makes an opened picture the current hose nozzle when its note parses:
-// allocates the buffers, publishes `name` in state 239, records load_nozzle
-// and resets the counters. False (alert 334 when `alert`) otherwise.
-bool nozzle_take_picture(DocumentRecord* picture, const std::string& name, bool alert);
+// True for a counted file name that names a file inside its folder: not
+// empty, no folder separator or NUL, not "." or "..".
+bool nozzle_file_name_is_plain(const uint8_t* counted_name);
+// Makes an opened picture whose description was just parsed
+// (parse_nozzle_description) the current hose nozzle, which then holds it:
+// allocates the row buffers, publishes its name in state 239, records
+// load_nozzle and resets the counters. False when the buffers cannot be had
+// (the picture is released, the nozzle forgotten, an empty name published).
+bool nozzle_install(DocumentRecord* picture);
+// The product of the counts of the ranks in use.
+int64_t nozzle_item_count();
 // Releases the current hose nozzle picture (unless it is the nozzle
 // library's current nozzle) and frees the three row buffers.
 void nozzle_forget_current();
@@ -123,6 +128,8 @@ void nozzle_forget_current();
 void nozzle_make_from_group(FloaterRecord* group);
 // The command's dispatcher entry: the front picture's current layer.
 void nozzle_make_from_group_command();
+// Binds the dispatcher routines of commands 182 and 190.
+void bind_nozzle_commands();
 
 // The grid of a group nozzle of `members` cells: the smallest t >= members
 // whose largest divisor c <= isqrt(t) has t / (c x c) < 3; c rows, t / c columns.
@@ -133,7 +140,8 @@ struct NozzleDialogValues {
     int32_t cell_width = 0, cell_height = 0, ranks = 1;
     int32_t counts[3] = {1, 1, 1};
 };
-bool nozzle_dialog_values_valid(const NozzleDialogValues& values, int32_t picture_width, int32_t picture_height);
+bool nozzle_dialog_values_valid(const NozzleDialogValues& values, int32_t picture_width,
+                                int32_t picture_height);
 // Runs dialog 160 for a picture of the given size; false on Cancel.
 bool nozzle_dialog(int32_t picture_width, int32_t picture_height, NozzleDescription* out);
 

@@ -80,11 +80,11 @@ TEST(LoadNozzleName, OnlyAPlainFileNameIsAccepted)
     for (const NameCase& c : cases) {
         uint8_t counted[256] = {uint8_t(std::strlen(c.name))};
         std::memcpy(counted + 1, c.name, counted[0]);
-        EXPECT_EQ(load_nozzle_name_is_plain(counted), c.plain) << c.name;
+        EXPECT_EQ(nozzle_file_name_is_plain(counted), c.plain) << c.name;
     }
     const uint8_t with_nul[] = {3, 'a', 0, 'b'};
-    EXPECT_FALSE(load_nozzle_name_is_plain(with_nul));
-    EXPECT_FALSE(load_nozzle_name_is_plain(nullptr));
+    EXPECT_FALSE(nozzle_file_name_is_plain(with_nul));
+    EXPECT_FALSE(nozzle_file_name_is_plain(nullptr));
 }
 
 class HoseOptions : public RecorderTest {
