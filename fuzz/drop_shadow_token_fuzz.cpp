@@ -8,9 +8,9 @@
 // Input: byte 0 bit 0 set: the rest is a text file to import; clear: stored
 // tokens.
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -50,13 +50,15 @@ void check_settings(const DropShadowSettings& settings)
     const int32_t reach = int32_t(std::floor(settings.radius)) + 1;
     fuzz_check(area >= 0, "the area is not negative");
     fuzz_check(bounds.top >= -reach && bounds.bottom <= reach, "the kernel rows lie within the radius");
-    fuzz_check(area == 0 || (bounds.top <= bounds.bottom && bounds.left <= bounds.right), "bounds hold the area");
+    fuzz_check(area == 0 || (bounds.top <= bounds.bottom && bounds.left <= bounds.right),
+               "bounds hold the area");
     if (area == 0 || settings.radius > kBlurredRadiusMax)
         return;
     FloaterRecord* layer = layer_new_image(6, 7, 0xFF000000u);
     fuzz_check(layer != nullptr, "a small layer is made");
-    fuzz_check(drop_shadow_render(layer, OktRect{-3, -3, 9, 10}, settings.radius, settings.angle, settings.thinness),
-               "the blur of a small layer ends");
+    fuzz_check(
+        drop_shadow_render(layer, OktRect{-3, -3, 9, 10}, settings.radius, settings.angle, settings.thinness),
+        "the blur of a small layer ends");
     picture_release(layer);
 }
 
@@ -89,7 +91,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if ((data[0] & 1) != 0) {
         const std::string tokens = imported(rest);
         fuzz_check(run_tokens(tokens, kScriptOpDescribe), "the tokens an import made describe");
-        fuzz_check_text_round_trip(kForms, tokens, "a printed create_drop_shadow imports as what prints the same");
+        fuzz_check_text_round_trip(kForms, tokens,
+                                   "a printed create_drop_shadow imports as what prints the same");
     } else {
         for (ScriptOp op : {kScriptOpPrintText, kScriptOpDescribe, kScriptOpExecute})
             (void)run_tokens(rest, op);

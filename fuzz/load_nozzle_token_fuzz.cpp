@@ -25,7 +25,8 @@ namespace {
 bool name_has_folder_part(const uint8_t* counted)
 {
     const std::string name(reinterpret_cast<const char*>(counted + 1), counted[0]);
-    return name.empty() || name == "." || name == ".." || name.find_first_of(std::string("/\\\0", 3)) != std::string::npos;
+    return name.empty() || name == "." || name == ".." ||
+           name.find_first_of(std::string("/\\\0", 3)) != std::string::npos;
 }
 
 bool run_tokens(const std::string& bytes, ScriptOp op)
@@ -40,7 +41,8 @@ bool run_tokens(const std::string& bytes, ScriptOp op)
 
 std::string imported(const std::string& text)
 {
-    return fuzz_imported_lines(text, [](const char* word) { return fuzz_keyword_handler(word, {"load_nozzle"}); });
+    return fuzz_imported_lines(text,
+                               [](const char* word) { return fuzz_keyword_handler(word, {"load_nozzle"}); });
 }
 
 const FuzzTokenForms kForms{run_tokens, imported};
@@ -73,7 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             fuzz_check(nozzle_file_name_is_plain(name) == !name_has_folder_part(name),
                        "a name is plain exactly when it has no folder part");
             if (!nozzle_file_name_is_plain(name))
-                refused_names.emplace_back(reinterpret_cast<const char*>(payload.bytes), size_t(payload.size));
+                refused_names.emplace_back(reinterpret_cast<const char*>(payload.bytes),
+                                           size_t(payload.size));
             return true;
         },
         false);
