@@ -72,9 +72,9 @@ void set_field_number(OktDialogRecord* dialog, int16_t item, int32_t value)
     OktSetDialogItemText(dialog_item_handle(dialog, item), text);
 }
 
-// OK: the field's percent becomes the brush radius (no nozzle: nothing to
-// scale against, the size stays). False when the field holds no number.
-bool accept_nozzle_scale(OktDialogRecord* dialog, int16_t cell_width, int16_t cell_height)
+// OK: the field's percent becomes the brush radius. False when the field
+// holds no number.
+bool accept_nozzle_scale(OktDialogRecord* dialog)
 {
     uint8_t text[256] = {};
     OktGetDialogItemText(dialog_item_handle(dialog, kNozzleScaleField), text);
@@ -83,11 +83,7 @@ bool accept_nozzle_scale(OktDialogRecord* dialog, int16_t cell_width, int16_t ce
         alert_message(kScaleMessageNotANumber);
         return false;
     }
-    if (cell_width + cell_height <= 0)
-        return true;
-    const double radius = nozzle_scale_radius(cell_width, cell_height, percent);
-    set_brush_size(int32_t(radius * 65536.0 + 0.5));
-    record_brush_size();
+    (void)nozzle_scale_apply(percent);
     return true;
 }
 
@@ -127,6 +123,18 @@ double nozzle_scale_radius(int32_t cell_width, int32_t cell_height, double perce
     return std::clamp(radius, kNozzleScaleRadiusMin, kNozzleScaleRadiusMax);
 }
 
+bool nozzle_scale_apply(double percent)
+{
+    int16_t cell_height = 0, cell_width = 0;
+    current_nozzle_cell(&cell_height, &cell_width);
+    if (cell_width + cell_height <= 0 || !std::isfinite(percent))
+        return false;
+    const double radius = nozzle_scale_radius(cell_width, cell_height, percent);
+    set_brush_size(int32_t(radius * 65536.0 + 0.5));
+    record_brush_size();
+    return true;
+}
+
 bool nozzle_scale_dialog()
 {
     int16_t cell_height = 0, cell_width = 0;
@@ -149,7 +157,7 @@ bool nozzle_scale_dialog()
         int16_t item = 0;
         OktModalDialog(standard_dialog_filter, &item);
         if (item == kNozzleScaleOk) {
-            if (accept_nozzle_scale(dialog, cell_width, cell_height))
+            if (accept_nozzle_scale(dialog))
                 accepted = true, open = false;
         } else if (item == kNozzleScaleCancel || item == 0) {
             open = false;

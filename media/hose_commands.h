@@ -38,6 +38,11 @@ int32_t nozzle_scale_percent(double brush_diameter, int32_t cell_width, int32_t 
 // The brush radius for `percent`: (cell width + cell height) x 0.25 x
 // percent / 100, clamped to 0.1 .. 4000.
 double nozzle_scale_radius(int32_t cell_width, int32_t cell_height, double percent);
+// OK of dialog 221 with `percent` typed: the brush radius from the current
+// hose nozzle's cells, set (set_brush_size), recorded as extended 105 and
+// the dab rebuilt when stale. Without a nozzle there is nothing to scale
+// against: the brush keeps its size (false).
+bool nozzle_scale_apply(double percent);
 // Dialog 221 on the current hose nozzle: OK sets the brush size, records
 // extended 105 and rebuilds the dab when stale. True on OK.
 bool nozzle_scale_dialog();

@@ -4,7 +4,9 @@
 // transform puts the stroke moved by (40, 60), darker than the paper; the
 // Layers list shows the group in the layer's place, which opens on its
 // shadow and its layer; Undo takes it all back. The dialog as it first
-// opens is a golden picture, looked at by hand.
+// opens is a golden picture, looked at by hand. The Brushes palette's menu
+// opens Set Nozzle Scale, which shows 100 % with no nozzle loaded; its OK
+// leaves the brush size as it was then (there is no cell to scale by).
 #include <cmath>
 #include <optional>
 
@@ -67,7 +69,8 @@ class DropShadowApp : public FillFlipProgram {
         while (rows < 6) {
             const ListRect r = layers_row_rect(list, rows);
             const int left = r.left + layers_list_app::kThumbLeft + layers_list_app::kThumbSize + 4;
-            const std::vector<unsigned long> p = pixels(frame_, left, r.top + 3, r.right() - 20 - left, r.height - 6);
+            const std::vector<unsigned long> p =
+                pixels(frame_, left, r.top + 3, r.right() - 20 - left, r.height - 6);
             std::map<unsigned long, int> counts;
             for (unsigned long v : p)
                 ++counts[v & 0xFFFFFF];
@@ -132,7 +135,8 @@ TEST_F(DropShadowApp, TheShadowShowsOffsetAndTheGroupTakesTheLayersPlace)
     ASSERT_TRUE(wait_until([&] { return dark_in(stroke) > 50; }, 10)) << "the stroke did not show";
     // At 100 % a picture pixel is a screen pixel: the shadow's place is the
     // stroke's moved by (40, 60), wholly paper before the shadow.
-    const ScreenRect shadow_place{stroke.left + kDx, stroke.top + kDy, stroke.right + kDx, stroke.bottom + kDy};
+    const ScreenRect shadow_place{stroke.left + kDx, stroke.top + kDy, stroke.right + kDx,
+                                  stroke.bottom + kDy};
     const Shot before = settled();
     const Centroid painted = darkened(before, stroke, canvas, 120);
     ASSERT_GT(painted.count, 50);
@@ -143,12 +147,14 @@ TEST_F(DropShadowApp, TheShadowShowsOffsetAndTheGroupTakesTheLayersPlace)
     ASSERT_TRUE(submenu_item(kEffectsTitle, kEffectsSeparators, kObjectsItem, kCreateDropShadowItem))
         << "Create Drop Shadow is not in Effects > Objects or is dimmed";
     std::optional<OktPoint> dialog;
-    ASSERT_TRUE(wait_until([&] { return (dialog = framed_window(kDialogWidth, kDialogHeight)).has_value(); }, 10))
+    ASSERT_TRUE(
+        wait_until([&] { return (dialog = framed_window(kDialogWidth, kDialogHeight)).has_value(); }, 10))
         << "the Drop Shadow dialog did not show\n"
         << read_text(log_);
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     const palette_app::Box box{dialog->h, dialog->v, kDialogWidth, kDialogHeight};
-    palette_app::expect_golden(pixels(frame_, box.left, box.top, box.width, box.height), box, "drop_shadow_dialog.ppm");
+    palette_app::expect_golden(pixels(frame_, box.left, box.top, box.width, box.height), box,
+                               "drop_shadow_dialog.ppm");
 
     // Typed: 40 over the selected 5, 60, radius 2, the angle and thinness
     // kept, opacity 100; Return is OK.
@@ -193,6 +199,75 @@ TEST_F(DropShadowApp, TheShadowShowsOffsetAndTheGroupTakesTheLayersPlace)
         << "Undo left the shadow";
     EXPECT_TRUE(rows_become(list, 2));
     EXPECT_EQ(part(settled(), stroke), part(before, stroke));
+}
+
+class NozzleScaleApp : public FillFlipProgram {
+  protected:
+    static constexpr int kDialogWidth = 280, kDialogHeight = 122;
+
+    // The Brushes palette's menu, pressed on its marker and held down to its
+    // last item (the lowest that lights), released there.
+    bool choose_last_brushes_menu_item()
+    {
+        const palette_app::Box marker = palette_app::kBrushes.local(6, 226, 16, 236);
+        const int x = marker.left + marker.width / 2, y = marker.top + marker.height / 2;
+        move_to(frame_, x, y);
+        button(true);
+        const int column = x + 12;
+        int top = 0, height = 0;
+        if (!wait_until([&] { return highlight_in_column(column, &top, &height); }, 10)) {
+            button(false);
+            return false;
+        }
+        int lowest = -1, lowest_height = 0;
+        for (int v = y; v < y + 420; v += 4) {
+            move_to(frame_, column, v);
+            if (wait_until([&] { return highlight_in_column(column, &top, &height) && top + height > v - 2; },
+                           0.15) &&
+                top > lowest) {
+                lowest = top;
+                lowest_height = height;
+            }
+        }
+        move_to(frame_, column, lowest + lowest_height / 2);
+        const bool lit =
+            lowest >= 0 &&
+            wait_until([&] { return highlight_in_column(column, &top, &height) && top == lowest; }, 5);
+        button(false);
+        return lit;
+    }
+};
+
+TEST_F(NozzleScaleApp, SetNozzleScaleShowsAHundredPercentWithoutANozzle)
+{
+    log_ = home_.path() + "/program.log";
+    pid_ = start({}, home_.path(), log_);
+    frame_ = wait_for_ready_frame(30);
+    ASSERT_NE(frame_, 0u) << read_text(log_);
+    const palette_app::Box size = palette_app::size_value_box();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const std::vector<unsigned long> size_before =
+        pixels(frame_, size.left, size.top, size.width, size.height);
+
+    ASSERT_TRUE(choose_last_brushes_menu_item()) << "the Brushes palette's menu did not open";
+    std::optional<OktPoint> dialog;
+    ASSERT_TRUE(
+        wait_until([&] { return (dialog = framed_window(kDialogWidth, kDialogHeight)).has_value(); }, 10))
+        << "the Set Nozzle Scale dialog did not show\n"
+        << read_text(log_);
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    // Looked at: "Scale: 100 %" with 100 selected, "Reference: 100 %", Cancel and OK.
+    const palette_app::Box box{dialog->h, dialog->v, kDialogWidth, kDialogHeight};
+    palette_app::expect_golden(pixels(frame_, box.left, box.top, box.width, box.height), box,
+                               "nozzle_scale_dialog.ppm");
+
+    type_text(frame_, "50");
+    key(frame_, XK_Return);
+    ASSERT_TRUE(wait_until([&] { return !framed_window(kDialogWidth, kDialogHeight); }, 10))
+        << "the dialog did not close";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(pixels(frame_, size.left, size.top, size.width, size.height), size_before)
+        << "the brush size changed with no nozzle to scale by";
 }
 
 } // namespace

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "brush/variant_record.h"
 #include "media/nozzle.h"
+#include "raster/picture.h"
 #include "shell/alerts.h"
 #include "tests/script/recorder_fixture.h"
 
@@ -154,6 +156,32 @@ TEST_F(HoseOptions, TheOpeningStateCarriesTheOption)
     EXPECT_TRUE(sink_.got.empty()) << "only into the one session";
     record_brush_grid_to(nullptr);
     EXPECT_EQ(sink_.got, hex("0006 0037 0000000A 0001")) << "null: every recording";
+}
+
+// OK of Set Nozzle Scale: 100 % of 40 x 60 cells is a radius of 25, set and
+// recorded as parameter 105 (token 5, 16.16); without a nozzle the brush
+// keeps its size and nothing is recorded.
+TEST_F(HoseOptions, TheScaleSetsAndRecordsTheBrushRadiusOnlyWithANozzle)
+{
+    const BrushVariant saved = current_variant;
+    current_variant.radius = 7.0f;
+    EXPECT_FALSE(nozzle_scale_apply(100.0));
+    EXPECT_EQ(current_variant.radius, 7.0f);
+    EXPECT_TRUE(sink_.got.empty());
+
+    DocumentRecord nozzle_picture;
+    hose_nozzle.picture = &nozzle_picture;
+    hose_nozzle.cell_width = 40;
+    hose_nozzle.cell_height = 60;
+    EXPECT_TRUE(nozzle_scale_apply(100.0));
+    EXPECT_EQ(current_variant.radius, 25.0f);
+    ASSERT_GE(sink_.got.size(), 12u);
+    EXPECT_EQ(Bytes(sink_.got.begin(), sink_.got.begin() + 12), hex("0005 0069 0000000C 00190000"));
+    EXPECT_TRUE(nozzle_scale_apply(1.0e9));
+    EXPECT_EQ(current_variant.radius, 4000.0f);
+    hose_nozzle.picture = nullptr;
+    hose_nozzle.cell_width = hose_nozzle.cell_height = 0;
+    current_variant = saved;
 }
 
 struct ScaleCase {
