@@ -50,7 +50,8 @@ MaskRecord* hose_mask_channel(DocumentRecord* document)
     if (document == nullptr)
         return nullptr;
     const ChannelNode* channel = get_current_channel(document);
-    if (channel == nullptr || channel->kind < kChannelKindDocumentMask || channel->kind > kChannelKindLayerMask)
+    if (channel == nullptr || channel->kind < kChannelKindDocumentMask ||
+        channel->kind > kChannelKindLayerMask)
         return nullptr;
     return static_cast<MaskRecord*>(channel->mask);
 }
@@ -167,8 +168,9 @@ void hose_color_row(const HoseRowContext& k, uint32_t* item, uint32_t* dst, uint
             const uint32_t w = hose_layer_weight(k, item[i] >> 24, m);
             const uint32_t paint = item[i];
             if (k.gains_opacity)
-                (void)layer_step::gain_opacity(dst[i], w >> 7,
-                                               [paint, w](uint32_t colour) { return hose_move_colour(colour, paint, w); });
+                (void)layer_step::gain_opacity(dst[i], w >> 7, [paint, w](uint32_t colour) {
+                    return hose_move_colour(colour, paint, w);
+                });
             else
                 dst[i] = (dst[i] & 0xFF000000u) | hose_move_colour(dst[i] & 0x00FFFFFF, paint, w);
         }
@@ -238,7 +240,8 @@ bool hose_item_cell(int32_t item, OktRect* cell, bool alert)
     if (inside) {
         top = int64_t(item / columns) * hose_nozzle.cell_height;
         left = int64_t(item % columns) * hose_nozzle.cell_width;
-        inside = top + hose_nozzle.cell_height <= picture->height && left + hose_nozzle.cell_width <= picture->width;
+        inside = top + hose_nozzle.cell_height <= picture->height &&
+                 left + hose_nozzle.cell_width <= picture->width;
     }
     if (!inside) {
         if (alert && picture != nullptr)
@@ -264,8 +267,8 @@ OktRect hose_dab_rect(FixedPoint position)
     return OktRect{side(top), side(left), side(int64_t(top) + ch), side(int64_t(left) + cw)};
 }
 
-bool hose_paint_dab(FloaterRecord* target, FixedPoint position, int32_t r1, int32_t r2, int32_t r3, uint16_t angle,
-                    int32_t scale, OktRect* touched, int16_t advance)
+bool hose_paint_dab(FloaterRecord* target, FixedPoint position, int32_t r1, int32_t r2, int32_t r3,
+                    uint16_t angle, int32_t scale, OktRect* touched, int16_t advance)
 {
     if (target == nullptr || !nozzle_loaded())
         return false;
@@ -305,7 +308,8 @@ bool hose_paint_dab(FloaterRecord* target, FixedPoint position, int32_t r1, int3
     return true;
 }
 
-void layer_blend_row_at(FloaterRecord* layer, const uint32_t* row, int32_t x, int32_t y, int32_t count, bool grain)
+void layer_blend_row_at(FloaterRecord* layer, const uint32_t* row, int32_t x, int32_t y, int32_t count,
+                        bool grain)
 {
     if (layer == nullptr || row == nullptr || count <= 0 || y < 0 || y >= layer->height)
         return;

@@ -96,7 +96,8 @@ class DescriptionReader {
   private:
     void skip_blanks()
     {
-        while (at_ < end_ && (text_[at_] == ' ' || text_[at_] == '\t' || text_[at_] == '\r' || text_[at_] == '\n'))
+        while (at_ < end_ &&
+               (text_[at_] == ' ' || text_[at_] == '\t' || text_[at_] == '\r' || text_[at_] == '\n'))
             ++at_;
     }
 
@@ -163,8 +164,9 @@ bool scan_nozzle_description(const uint8_t* text, int length, NozzleDescription*
             return false;
         ++d.ranks;
     }
-    if (!in.word("ITEMS") || !in.mark('(') || !in.word("HEIGHT") || !in.number(&d.cell_height) || !in.mark(',') ||
-        !in.word("WIDTH") || !in.number(&d.cell_width) || !in.mark(')') || !in.only_blanks_left())
+    if (!in.word("ITEMS") || !in.mark('(') || !in.word("HEIGHT") || !in.number(&d.cell_height) ||
+        !in.mark(',') || !in.word("WIDTH") || !in.number(&d.cell_width) || !in.mark(')') ||
+        !in.only_blanks_left())
         return false;
     for (int16_t count : d.counts)
         if (count < 1)
@@ -180,16 +182,16 @@ std::string format_nozzle_description(const NozzleDescription& d)
     char text[128];
     switch (d.ranks) {
     case 2:
-        std::snprintf(text, sizeof text, "image hose %d by %d items (height %d, width %d)", d.counts[0], d.counts[1],
-                      d.cell_height, d.cell_width);
+        std::snprintf(text, sizeof text, "image hose %d by %d items (height %d, width %d)", d.counts[0],
+                      d.counts[1], d.cell_height, d.cell_width);
         break;
     case 3:
         std::snprintf(text, sizeof text, "image hose %d by %d by %d items (height %d, width %d)", d.counts[0],
                       d.counts[1], d.counts[2], d.cell_height, d.cell_width);
         break;
     default:
-        std::snprintf(text, sizeof text, "image hose %d items (height %d, width %d)", d.counts[0], d.cell_height,
-                      d.cell_width);
+        std::snprintf(text, sizeof text, "image hose %d items (height %d, width %d)", d.counts[0],
+                      d.cell_height, d.cell_width);
         break;
     }
     return text;

@@ -179,11 +179,12 @@ void NozzleGrid::ReduceLevel(int32_t item, int32_t level)
                                         int16_t(from.width), lower.data());
         for (int32_t x = 0; x < to.width; ++x) {
             const int32_t x0 = std::min(2 * x, from.width - 1), x1 = std::min(2 * x + 1, from.width - 1);
-            const uint32_t p[4] = {upper[size_t(x0)], upper[size_t(x1)], lower[size_t(x0)], lower[size_t(x1)]};
+            const uint32_t p[4] = {upper[size_t(x0)], upper[size_t(x1)], lower[size_t(x0)],
+                                   lower[size_t(x1)]};
             out[size_t(x)] = masking != 0 ? grid_average4_masked(p, top_is_opacity) : grid_average4(p);
         }
-        (void)tile_grid_put_row(&to.layer->color_plane, int16_t(to.top + y), int16_t(to.left), int16_t(to.width),
-                                out.data());
+        (void)tile_grid_put_row(&to.layer->color_plane, int16_t(to.top + y), int16_t(to.left),
+                                int16_t(to.width), out.data());
     }
 }
 
@@ -202,6 +203,7 @@ uint32_t NozzleGrid::SampleAtScale(int32_t x, int32_t y, int32_t selector, int32
                                                   : (item / items_across) * level_cell_height[0];
         return layer_sample_bilinear_mmx(source, x + 0x8000 + h * 65536, y + 0x8000 + v * 65536);
     }
-    return layer_sample_bilinear_mmx(level_layer, (x >> level) + 0x8000 + item * level_cell_width[level] * 65536,
+    return layer_sample_bilinear_mmx(level_layer,
+                                     (x >> level) + 0x8000 + item * level_cell_width[level] * 65536,
                                      (y >> level) + 0x8000 + level_y_offset[level] * 65536);
 }

@@ -46,7 +46,8 @@ void nozzle_copy_member(DocumentRecord* nozzle, FloaterRecord* member, int32_t c
     row.resize(size_t(member->width));
     for (int32_t y = 0; y < member->height; ++y) {
         (void)tile_grid_get_row(&member->color_plane, int16_t(y), 0, member->width, row.data());
-        (void)tile_grid_put_row(&nozzle->color_plane, int16_t(top + y), int16_t(left), member->width, row.data());
+        (void)tile_grid_put_row(&nozzle->color_plane, int16_t(top + y), int16_t(left), member->width,
+                                row.data());
     }
 }
 
@@ -106,8 +107,8 @@ void nozzle_make_from_group(FloaterRecord* group)
     }
     std::vector<uint32_t> row;
     for (int32_t k = 0; k < n; ++k)
-        nozzle_copy_member(nozzle, members[size_t(k)], (k % columns) * cell_width, (k / columns) * cell_height,
-                           cell_width, cell_height, row);
+        nozzle_copy_member(nozzle, members[size_t(k)], (k % columns) * cell_width,
+                           (k / columns) * cell_height, cell_width, cell_height, row);
     if (!open_document_window(nozzle))
         return; // the window code has released the picture
     nozzle->has_selection = 0;

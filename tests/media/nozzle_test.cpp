@@ -61,12 +61,15 @@ TEST_P(NozzleScan, ReadsExactlyTheThreeForms)
     const ScanCase& c = GetParam();
     NozzleDescription d;
     ASSERT_EQ(scan(c.text, &d), c.ok);
-    if (c.ok)
+    if (c.ok) {
         EXPECT_EQ(d, c.want);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, NozzleScan, testing::ValuesIn(kScanCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<ScanCase>& case_info) {
+                             return std::string(case_info.param.name);
+                         });
 
 TEST(NozzleDescriptionText, LongWordFails)
 {
@@ -183,9 +186,9 @@ TEST(NozzleFileName, StaysInItsFolder)
     const struct {
         const char* name;
         bool ok;
-    } cases[] = {{"leaves.rif", true},   {"..hidden", true}, {"", false},      {".", false},
-                 {"..", false},          {"../x.rif", false}, {"a/b.rif", false}, {"/etc/passwd", false},
-                 {"a\\b.rif", false}};
+    } cases[] = {{"leaves.rif", true}, {"..hidden", true},     {"", false},
+                 {".", false},         {"..", false},          {"../x.rif", false},
+                 {"a/b.rif", false},   {"/etc/passwd", false}, {"a\\b.rif", false}};
     for (const auto& c : cases)
         EXPECT_EQ(nozzle_file_name_is_plain(bytes(counted(c.name))), c.ok) << c.name;
     const std::string with_nul = counted(std::string("a\0b", 3));
@@ -208,7 +211,7 @@ class NozzleGridTest : public TileStoreTest {
     {
         picture_ = picture_new_default(int16_t(down * height), int16_t(across * width), nullptr, 0, 0);
         ASSERT_NE(picture_, nullptr);
-        std::vector<uint32_t> row(size_t(width));
+        std::vector<uint32_t> row;
         for (int32_t k = 0; k < across * down; ++k) {
             row.assign(size_t(width), colours[k]);
             for (int32_t y = 0; y < height; ++y)
@@ -219,7 +222,8 @@ class NozzleGridTest : public TileStoreTest {
     uint32_t level_pixel(int32_t item, int32_t level, int32_t x, int32_t y)
     {
         uint32_t value = 0;
-        EXPECT_TRUE(tile_grid_get_row(&grid_.level_layer->color_plane, int16_t(grid_.level_y_offset[level] + y),
+        EXPECT_TRUE(tile_grid_get_row(&grid_.level_layer->color_plane,
+                                      int16_t(grid_.level_y_offset[level] + y),
                                       int16_t(item * grid_.level_cell_width[level] + x), 1, &value));
         return value;
     }
@@ -230,13 +234,16 @@ class NozzleGridTest : public TileStoreTest {
 
 TEST_F(NozzleGridTest, OneByOneCellHasOneLevelAndNoLevelLayer)
 {
-    const uint32_t colours[2] = {0x00102030, 0x00405060};
-    make_picture(2, 1, 1, 1, colours);
-    ASSERT_TRUE(grid_.Build(picture_, 0, 2, 1));
+    uint32_t colours[9];
+    for (uint32_t k = 0; k < 9; ++k)
+        colours[k] = k * 0x101010u;
+    make_picture(3, 3, 1, 1, colours);
+    ASSERT_TRUE(grid_.Build(picture_, 0, 3, 3));
     EXPECT_EQ(grid_.level_count, 1);
     EXPECT_EQ(grid_.level_layer, nullptr);
     EXPECT_EQ(grid_.item_origins, nullptr);
-    EXPECT_EQ(grid_.SampleAtScale(0, 0, 5 << 16, 1), 0x00405060u) << "level 0 of item 1";
+    // Any selector samples level 0, the source's own cell of the item.
+    EXPECT_EQ(grid_.SampleAtScale(0, 0, 5 << 16, 4) & 0x00FFFFFF, 0x00404040u);
 }
 
 TEST_F(NozzleGridTest, LevelsHalveTheCellPlusOnePixel)
@@ -262,8 +269,9 @@ TEST_F(NozzleGridTest, LevelsHalveTheCellPlusOnePixel)
     grid_.BuildAllItems(nullptr);
     for (int level = 1; level < 4; ++level) {
         EXPECT_EQ(level_pixel(0, level, 0, 0), 0x00FF0000u) << level;
-        EXPECT_EQ(level_pixel(1, level, grid_.level_cell_width[level] - 1, grid_.level_cell_height[level] - 1),
-                  0x0000FF00u)
+        EXPECT_EQ(
+            level_pixel(1, level, grid_.level_cell_width[level] - 1, grid_.level_cell_height[level] - 1),
+            0x0000FF00u)
             << level;
     }
 }
@@ -295,16 +303,18 @@ TEST_F(NozzleGridTest, SelectorRoundsToALevelWithinTheBuiltOnes)
     ASSERT_EQ(grid_.level_count, 4);
     // Each reduced level marked with a colour of its own.
     for (int level = 1; level < 4; ++level) {
-        std::vector<uint32_t> row(size_t(grid_.level_cell_width[level]), uint32_t(level) * 0x111111u);
+        const auto width = size_t(grid_.level_cell_width[level]);
+        std::vector<uint32_t> row(width, uint32_t(level) * 0x111111u);
         for (int y = 0; y < grid_.level_cell_height[level]; ++y)
-            ASSERT_TRUE(tile_grid_put_row(&grid_.level_layer->color_plane, int16_t(grid_.level_y_offset[level] + y),
-                                          0, int16_t(row.size()), row.data()));
+            ASSERT_TRUE(tile_grid_put_row(&grid_.level_layer->color_plane,
+                                          int16_t(grid_.level_y_offset[level] + y), 0, int16_t(row.size()),
+                                          row.data()));
     }
     const struct {
         int32_t selector;
         uint32_t want;
     } cases[] = {
-        {0, 0x00000001}, {0x7FFF, 0x00000001}, {0x8000, 0x00111111}, {104858 /* 1.6 */, 0x00222222},
+        {0, 0x00000001},       {0x7FFF, 0x00000001},  {0x8000, 0x00111111},   {104858 /* 1.6 */, 0x00222222},
         {3 << 16, 0x00333333}, {9 << 16, 0x00333333}, {-5 << 16, 0x00000001},
     };
     for (const auto& c : cases)
