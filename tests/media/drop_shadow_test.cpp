@@ -10,12 +10,16 @@
 #include <vector>
 
 #include "layers/floater_lifecycle.h"
+#include "platform/okt_memory.h"
 #include "raster/tile_rows.h"
 #include "raster/undo/undo_engine.h"
 #include "raster/undo/undo_record.h"
+#include "script/script_registry.h"
+#include "script/session.h"
 #include "shapes/shape_floater_record.h"
 #include "shell/alerts.h"
 #include "tests/layers/group_collapse_fixture.h"
+#include "toolkit/be_io.h"
 
 namespace drop_shadow_test {
 namespace {
@@ -372,6 +376,61 @@ TEST_F(DropShadowLayers, CollapseLeavesOneImageLayerInTheLayersPlace)
     EXPECT_EQ(merged->bounds, (OktRect{3, 6, 15, 19}));
     ASSERT_TRUE(undo_perform(0));
     EXPECT_EQ(children(document_), (std::vector<FloaterRecord*>{layer}));
+}
+
+// Token 130 from the session read back: the settings it carries are stored,
+// the same shadow is made and the token is recorded again.
+TEST_F(DropShadowLayers, TheRecordedTokenReplaysToTheSameShadowAndRecordsItAgain)
+{
+    DropShadowSettings recorded_settings;
+    recorded_settings.x_offset = -3;
+    recorded_settings.y_offset = 4;
+    recorded_settings.radius = 1.5f;
+    recorded_settings.opacity = 0x8000;
+    FloaterRecord* layer = named_layer(&document_->floaters, 10, 8, 6, 9, "Tree");
+    ASSERT_NE(layer, nullptr);
+    set_current_floater(document_, layer);
+    drop_shadow_settings() = recorded_settings;
+    ASSERT_TRUE(drop_shadow_apply(layer, true));
+    FloaterRecord* first = children(children(document_)[0])[0];
+    std::vector<uint32_t> made;
+    for (int32_t y = 0; y < first->height; ++y)
+        for (int32_t x = 0; x < first->width; ++x)
+            made.push_back(pixel_at(first, x, y));
+    const OktRect made_bounds = first->bounds;
+    ASSERT_TRUE(undo_perform(1));
+    ASSERT_EQ(children(document_), (std::vector<FloaterRecord*>{layer}));
+
+    std::vector<uint8_t> stored(8);
+    store_be16(&stored[0], uint16_t(kDropShadowToken));
+    store_be32(&stored[4], uint32_t(kDropShadowTokenLength));
+    const std::vector<uint8_t> payload = drop_shadow_payload(recorded_settings);
+    stored.insert(stored.end(), payload.begin(), payload.end());
+    auto* session = new Session;
+    session->kind = kSessionNetworkStream;
+    session->buffer = OktNewHandle(int32_t(stored.size()));
+    ASSERT_NE(session->buffer, nullptr);
+    std::memcpy(*session->buffer, stored.data(), stored.size());
+    session->cursor = reinterpret_cast<uint8_t*>(*session->buffer);
+    session->available = int32_t(stored.size());
+    session->flags = kSessionLastChunk | kSessionOwnsBuffer;
+    ScriptToken header;
+    ASSERT_EQ(session_get_bytes(session, &header, sizeof header, kItemHeader), kSessionReadDone);
+    drop_shadow_settings() = DropShadowSettings{};
+    EXPECT_EQ(script_create_drop_shadow(kScriptOpExecute, session, &header, ScriptContext{}, 0), 1);
+    session_free(session);
+
+    EXPECT_EQ(drop_shadow_payload(drop_shadow_settings()), payload) << "the token's settings are kept";
+    FloaterRecord* again = children(children(document_)[0])[0];
+    EXPECT_EQ(again->bounds, made_bounds);
+    std::vector<uint32_t> replayed;
+    for (int32_t y = 0; y < again->height; ++y)
+        for (int32_t x = 0; x < again->width; ++x)
+            replayed.push_back(pixel_at(again, x, y));
+    EXPECT_EQ(replayed, made);
+    const std::vector<RecordedHeader> headers = recorded();
+    ASSERT_FALSE(headers.empty());
+    EXPECT_EQ(headers.back().id, kDropShadowToken);
 }
 
 // A layer that is not an image layer asks to be converted first; the
