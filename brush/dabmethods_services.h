@@ -3,8 +3,7 @@
 //
 // Each stands in until its owner exists and does nothing observable or
 // answers "not available":
-// - wet media: no wet-paint object, image-hose nozzle or impasto routine is
-//   available;
+// - wet media: no wet-paint object or impasto routine is available;
 // - the brush creator has no listeners to tell about a variant change.
 // User-interface thread only.
 #pragma once
@@ -19,13 +18,6 @@ struct FloaterRecord;
 // Gives the picture its wet-paint object and sets the object's active flag;
 // false when the object cannot be had (wet media is not available yet).
 bool ensure_digital_wet(FloaterRecord* picture);
-// Places one image-hose nozzle item; false when nothing was painted (no
-// nozzle can be loaded yet).
-bool hose_paint_dab(FloaterRecord* target, OktPoint point, int32_t rank1, int32_t rank2, int32_t rank3,
-                    uint16_t angle, int32_t scale, OktRect* out_rect, int16_t flag);
-// The current nozzle's cell height and width in pixels; 0 and 0 without a
-// nozzle (always: no nozzle can be loaded yet).
-void current_nozzle_cell(int16_t* height, int16_t* width);
 
 // ---- Brush creator
 

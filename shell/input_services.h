@@ -67,9 +67,6 @@ void redraw_perspective_grid();
 
 void watercolor_layer_create();
 void liquid_ink_layer_create();
-// True when the image hose has a nozzle loaded.
-bool nozzle_loaded();
-void nozzle_define_from_front();
 
 // ---- Paths, shapes and text
 
