@@ -52,7 +52,8 @@ uint32_t nozzle_pixel(int x, int y)
 // its note: one 'NOTE' chunk (id 0, no name) of 256 bytes, a counted string.
 std::vector<uint8_t> nozzle_document()
 {
-    std::vector<uint8_t> bytes = raw_native_document(kRows * kCellHeight, kColumns * kCellWidth, nozzle_pixel);
+    std::vector<uint8_t> bytes =
+        raw_native_document(kRows * kCellHeight, kColumns * kCellWidth, nozzle_pixel);
     const auto put = [&bytes](size_t at, uint32_t v, int n) {
         for (int i = 0; i < n; ++i)
             bytes[at + size_t(i)] = uint8_t(v >> (8 * (n - 1 - i)));
@@ -60,12 +61,12 @@ std::vector<uint8_t> nozzle_document()
     const size_t chunks = bytes.size(); // even: 320 bytes and 4 a pixel
     put(52, uint32_t(chunks), 4);       // the header's chunk area offset
     bytes.resize(chunks + 18 + 256 + 4, 0);
-    put(chunks, 18 + 256, 4);                       // entry size
-    put(chunks + 4, 0x4E4F5445, 4);                 // 'NOTE'
-    put(chunks + 8, 0, 2);                          // id
-    put(chunks + 10, 18, 2);                        // head size
-    put(chunks + 12, 256, 4);                       // data length
-    put(chunks + 16, 0, 2);                         // name field
+    put(chunks, 18 + 256, 4);       // entry size
+    put(chunks + 4, 0x4E4F5445, 4); // 'NOTE'
+    put(chunks + 8, 0, 2);          // id
+    put(chunks + 10, 18, 2);        // head size
+    put(chunks + 12, 256, 4);       // data length
+    put(chunks + 16, 0, 2);         // name field
     const std::string note = kDescription;
     bytes[chunks + 18] = uint8_t(note.size());
     std::copy(note.begin(), note.end(), bytes.begin() + long(chunks) + 19);
@@ -77,8 +78,7 @@ std::vector<uint8_t> nozzle_document()
 // size), a dab every 4/3 of the radius: 30 pixels.
 void lay_hose_variant(const std::string& resources)
 {
-    const std::string folder =
-        resources + "/Brushes/" + brush_library_app::kShippedLibrary + "/" + kCategory;
+    const std::string folder = resources + "/Brushes/" + brush_library_app::kShippedLibrary + "/" + kCategory;
     std::string xml = read_text(folder + "/Flat Marker.xml");
     const auto set = [&xml](const std::string& attribute, const std::string& value) {
         // The attribute itself, not one whose name ends in it.
@@ -138,7 +138,11 @@ class ImageHoseApp : public brush_library_app::BrushPicking<program_test::Canvas
         key(frame_, XK_Return);
         return wait_until([&] { return find_content(); }, 10);
     }
-    void stroke() { drag(canvas_.left + kFrom, canvas_.top + kPathY, canvas_.left + kFrom + (kDabs - 1) * kSpacing, canvas_.top + kPathY, 24); }
+    void stroke()
+    {
+        drag(canvas_.left + kFrom, canvas_.top + kPathY, canvas_.left + kFrom + (kDabs - 1) * kSpacing,
+             canvas_.top + kPathY, 24);
+    }
     // Waits for the frame to change from `before`.
     bool changes_from(const Shot& before)
     {
@@ -190,7 +194,8 @@ TEST_F(ImageHoseApp, LoadedNozzlePaintsItsItemsInTurn)
     stroke();
     const int last = kFrom + (kDabs - 1) * kSpacing;
     bool painted = wait_until(
-        [&] { return near_colour(canvas_at(settled(), last + kCellWidth / 2 - 1, kPathY), kItemColours[0]); }, 20);
+        [&] { return near_colour(canvas_at(settled(), last + kCellWidth / 2 - 1, kPathY), kItemColours[0]); },
+        20);
     ASSERT_TRUE(painted) << "the last dab never showed\n" << read_text(log_);
     const Shot s = settled();
     const int cell_top = kPathY - kCellHeight / 2, cell_bottom = cell_top + kCellHeight;
