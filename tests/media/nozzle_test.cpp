@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "layers/floater_lifecycle.h"
 #include "media/nozzle.h"
 #include "raster/picture.h"
 #include "raster/tile_rows.h"
+#include "script/session.h"
 #include "shell/alerts.h"
 #include "tests/raster/tile_store_fixture.h"
 #include "toolkit/circular_list.h"
@@ -457,5 +459,57 @@ TEST_F(GroupNozzleTest, PictureBeyondTheSizeLimitIsRefused)
 }
 
 } // namespace group_nozzle
+
+// ---- The load_nozzle token
+
+namespace load_nozzle_token {
+
+struct TokenSink : SessionStream {
+    void send_session_data(const uint8_t* bytes, int32_t count, int32_t, bool) override
+    {
+        got.insert(got.end(), bytes, bytes + count);
+    }
+    std::vector<uint8_t> got;
+};
+
+std::vector<uint8_t> put_into_stream()
+{
+    TokenSink sink;
+    Session* session = session_open(kSessionNetworkStream, 0, 0, nullptr);
+    EXPECT_NE(session, nullptr);
+    if (session == nullptr)
+        return {};
+    session->stream = &sink;
+    put_load_nozzle_token(session);
+    session_free(session);
+    return sink.got;
+}
+
+TEST(LoadNozzleToken, NamesTheNozzleFilePaddedToEvenLength)
+{
+    EXPECT_EQ(put_into_stream(), std::vector<uint8_t>{}) << "no nozzle, no token";
+    auto picture = std::make_unique<DocumentRecord>();
+    hose_nozzle.picture = picture.get();
+    const struct {
+        std::string name;
+        std::vector<uint8_t> want;
+    } cases[] = {
+        // Header {114, 0, 8 + 12}, then the counted name and a pad byte.
+        {"twelve.rif",
+         {0x00, 0x72, 0x00, 0x00, 0x00, 0x00, 0x00, 0x14, 0x0A, 't', 'w', 'e', 'l', 'v', 'e', '.', 'r', 'i', 'f', 0}},
+        // An odd stored size needs no pad: 1 + 5 bytes.
+        {"a.rif", {0x00, 0x72, 0x00, 0x00, 0x00, 0x00, 0x00, 0x0E, 0x05, 'a', '.', 'r', 'i', 'f'}},
+        // A nozzle that has no file (made from a group, never saved) names none.
+        {"", {}},
+    };
+    for (const auto& c : cases) {
+        picture->file_name[0] = uint8_t(c.name.size());
+        std::memcpy(picture->file_name + 1, c.name.data(), c.name.size());
+        EXPECT_EQ(put_into_stream(), c.want) << c.name;
+    }
+    hose_nozzle = HoseNozzle{};
+}
+
+} // namespace load_nozzle_token
 
 } // namespace
