@@ -118,12 +118,12 @@ class ImageHoseApp : public brush_library_app::BrushPicking<program_test::Canvas
   protected:
     // The program started with a new white document, the nozzle alone in the
     // home's pictures folder.
-    bool open_beside_nozzle()
+    bool open_beside_nozzle(const std::vector<uint8_t>& nozzle)
     {
         lay_hose_variant(resources());
         pictures_ = home_.path() + "/pictures";
         program_test::fs::create_directory(pictures_);
-        program_test::write_bytes_at(pictures_ + "/" + kNozzleFile, nozzle_document());
+        program_test::write_bytes_at(pictures_ + "/" + kNozzleFile, nozzle);
         paper_ = kPaper;
         write_new_document_prefs(kWidth, kHeight, kPaper);
         log_ = home_.path() + "/program.log";
@@ -150,74 +150,118 @@ class ImageHoseApp : public brush_library_app::BrushPicking<program_test::Canvas
     }
     uint32_t canvas_at(const Shot& s, int x, int y) const { return s.at(canvas_.left + x, canvas_.top + y); }
 
+    // The hose picked in the Brushes palette over the new document.
+    void pick_hose()
+    {
+        canvas_ = expect_view(program_test::ViewPrediction{kWidth, kHeight, 1.0}, "opened");
+        ASSERT_EQ(canvas_.width(), kWidth);
+        ASSERT_TRUE(bring_palettes_back(frame_)) << "the palettes did not come back";
+        ASSERT_NO_FATAL_FAILURE(choose(frame_, kCategory, kVariant));
+        blank_ = settled();
+    }
+    // Without a nozzle the stroke asks for one; Use Picture (the default
+    // button) runs Load Nozzle, whose Open dialog lists the home folder:
+    // "pictures" is its second row, the nozzle the first row in it.
+    void answer_with_the_nozzle()
+    {
+        Shot before = shot(whole_frame());
+        stroke();
+        ASSERT_TRUE(changes_from(before)) << "no question about the nozzle\n" << read_text(log_);
+        before = shot(whole_frame());
+        key(frame_, XK_Return);
+        ASSERT_TRUE(changes_from(before)) << "no Open dialog\n" << read_text(log_);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const ScreenRect frame = whole_frame();
+        const int left = std::max(0, (frame.width() - kOpenDialogWidth) / 2);
+        const int top = program_test::kMenuBarHeight +
+                        std::max(0, (frame.height() - program_test::kMenuBarHeight - kOpenDialogHeight) / 3);
+        before = shot(whole_frame());
+        click(frame_, left + kFirstRowX, top + kFirstRowY + kRowPitch, 2);
+        ASSERT_TRUE(changes_from(before)) << "the pictures folder did not open\n" << read_text(log_);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        click(frame_, left + kFirstRowX, top + kFirstRowY, 2);
+    }
+    // The stroke paints items 0, 1, ... 11 and 0 again, a cell centred on
+    // each dab, the part of it the next dab leaves showing; the canvas as
+    // it then shows into `seen`.
+    void expect_items_in_turn(std::vector<unsigned long>* seen)
+    {
+        stroke();
+        const int last = kFrom + (kDabs - 1) * kSpacing;
+        const bool painted = wait_until(
+            [&] {
+                return near_colour(canvas_at(settled(), last + kCellWidth / 2 - 1, kPathY), kItemColours[0]);
+            },
+            20);
+        ASSERT_TRUE(painted) << "the last dab never showed\n" << read_text(log_);
+        const Shot s = settled();
+        const int cell_top = kPathY - kCellHeight / 2, cell_bottom = cell_top + kCellHeight;
+        for (int k = 0; k < kDabs; ++k) {
+            const int cx = kFrom + k * kSpacing;
+            const int right = k + 1 < kDabs ? cx + kSpacing - kCellWidth / 2 : cx + kCellWidth / 2;
+            const uint32_t want = kItemColours[k % 12];
+            int unlike = 0;
+            for (int y = cell_top; y < cell_bottom; ++y)
+                for (int x = cx - kCellWidth / 2; x < right; ++x)
+                    unlike += !near_colour(canvas_at(s, x, y), want);
+            EXPECT_EQ(unlike, 0) << "dab " << k << " at " << cx << " is not item " << k % 12 << "'s colour";
+            EXPECT_EQ(canvas_at(s, cx, cell_top - 1), kPaper) << "above dab " << k;
+            EXPECT_EQ(canvas_at(s, cx, cell_bottom), kPaper) << "below dab " << k;
+        }
+        EXPECT_EQ(canvas_at(s, kFrom - kCellWidth / 2 - 1, kPathY), kPaper) << "before the first dab";
+        EXPECT_EQ(canvas_at(s, last + kCellWidth / 2, kPathY), kPaper) << "after the last dab";
+        seen->clear();
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                seen->push_back(canvas_at(s, x, y));
+    }
+
     std::string pictures_;
     ScreenRect canvas_;
+    Shot blank_;
 };
 
 TEST_F(ImageHoseApp, LoadedNozzlePaintsItsItemsInTurn)
 {
-    ASSERT_TRUE(open_beside_nozzle()) << read_text(log_);
-    canvas_ = expect_view(program_test::ViewPrediction{kWidth, kHeight, 1.0}, "opened");
-    ASSERT_EQ(canvas_.width(), kWidth);
-    ASSERT_TRUE(bring_palettes_back(frame_)) << "the palettes did not come back";
-    ASSERT_NO_FATAL_FAILURE(choose(frame_, kCategory, kVariant));
-    const Shot blank = settled();
-
-    // Without a nozzle the stroke asks for one; Use Picture (the default
-    // button) loads it through the Open dialog, where the nozzle is the
-    // folder's only file.
-    Shot before = shot(whole_frame());
-    stroke();
-    ASSERT_TRUE(changes_from(before)) << "no question about the nozzle\n" << read_text(log_);
-    before = shot(whole_frame());
-    key(frame_, XK_Return);
-    ASSERT_TRUE(changes_from(before)) << "no Open dialog\n" << read_text(log_);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    const ScreenRect frame = whole_frame();
-    const int width = frame.width(), height = frame.height();
-    const int left = std::max(0, (width - kOpenDialogWidth) / 2);
-    const int top = program_test::kMenuBarHeight +
-                    std::max(0, (height - program_test::kMenuBarHeight - kOpenDialogHeight) / 3);
-    // The dialog lists the home folder: "pictures" is its second row, the
-    // nozzle the first row in it.
-    before = shot(whole_frame());
-    click(frame_, left + kFirstRowX, top + kFirstRowY + kRowPitch, 2);
-    ASSERT_TRUE(changes_from(before)) << "the pictures folder did not open\n" << read_text(log_);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    click(frame_, left + kFirstRowX, top + kFirstRowY, 2);
-    ASSERT_TRUE(wait_until([&] { return settled() == blank; }, 20))
+    ASSERT_TRUE(open_beside_nozzle(nozzle_document())) << read_text(log_);
+    ASSERT_NO_FATAL_FAILURE(pick_hose());
+    ASSERT_NO_FATAL_FAILURE(answer_with_the_nozzle());
+    ASSERT_TRUE(wait_until([&] { return settled() == blank_; }, 20))
         << "the asking stroke left the canvas as it was\n"
         << read_text(log_);
-
-    // The stroke: items 0, 1, ... 11 and 0 again, a cell centred on each
-    // dab, the part of it the next dab leaves showing.
-    stroke();
-    const int last = kFrom + (kDabs - 1) * kSpacing;
-    bool painted = wait_until(
-        [&] { return near_colour(canvas_at(settled(), last + kCellWidth / 2 - 1, kPathY), kItemColours[0]); },
-        20);
-    ASSERT_TRUE(painted) << "the last dab never showed\n" << read_text(log_);
-    const Shot s = settled();
-    const int cell_top = kPathY - kCellHeight / 2, cell_bottom = cell_top + kCellHeight;
-    for (int k = 0; k < kDabs; ++k) {
-        const int cx = kFrom + k * kSpacing;
-        const int right = k + 1 < kDabs ? cx + kSpacing - kCellWidth / 2 : cx + kCellWidth / 2;
-        const uint32_t want = kItemColours[k % 12];
-        int unlike = 0;
-        for (int y = cell_top; y < cell_bottom; ++y)
-            for (int x = cx - kCellWidth / 2; x < right; ++x)
-                unlike += !near_colour(canvas_at(s, x, y), want);
-        EXPECT_EQ(unlike, 0) << "dab " << k << " at " << cx << " is not item " << k % 12 << "'s colour";
-        EXPECT_EQ(canvas_at(s, cx, cell_top - 1), kPaper) << "above dab " << k;
-        EXPECT_EQ(canvas_at(s, cx, cell_bottom), kPaper) << "below dab " << k;
-    }
-    EXPECT_EQ(canvas_at(s, kFrom - kCellWidth / 2 - 1, kPathY), kPaper) << "before the first dab";
-    EXPECT_EQ(canvas_at(s, last + kCellWidth / 2, kPathY), kPaper) << "after the last dab";
     std::vector<unsigned long> seen;
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x)
-            seen.push_back(canvas_at(s, x, y));
+    ASSERT_NO_FATAL_FAILURE(expect_items_in_turn(&seen));
     palette_app::expect_golden(seen, palette_app::Box{canvas_.left, canvas_.top, kWidth, kHeight}, kGolden);
+}
+
+// A picture without a description: the nozzle dialog asks how it is cut
+// (its width, height, 1 rank and 1 item at first), the description goes
+// into its note and the picture is saved with it; the hose then paints.
+TEST_F(ImageHoseApp, NozzleDialogDescribesAPlainPicture)
+{
+    const std::vector<uint8_t> plain =
+        raw_native_document(kRows * kCellHeight, kColumns * kCellWidth, nozzle_pixel);
+    ASSERT_TRUE(open_beside_nozzle(plain)) << read_text(log_);
+    ASSERT_NO_FATAL_FAILURE(pick_hose());
+    const Shot before = shot(whole_frame());
+    ASSERT_NO_FATAL_FAILURE(answer_with_the_nozzle());
+    ASSERT_TRUE(changes_from(before)) << "no nozzle dialog\n" << read_text(log_);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // The cell width's text is selected: typing replaces it; Tab goes on.
+    type_text(frame_, "40");
+    key(frame_, XK_Tab);
+    type_text(frame_, "50");
+    key(frame_, XK_Tab);
+    key(frame_, XK_Tab);
+    type_text(frame_, "12");
+    key(frame_, XK_Return);
+    const std::string file = pictures_ + "/" + kNozzleFile;
+    ASSERT_TRUE(wait_until([&] { return read_text(file).find(kDescription) != std::string::npos; }, 20))
+        << "the picture was not saved with its description\n"
+        << read_text(log_);
+    ASSERT_TRUE(wait_until([&] { return settled() == blank_; }, 20)) << read_text(log_);
+    std::vector<unsigned long> seen;
+    ASSERT_NO_FATAL_FAILURE(expect_items_in_turn(&seen));
 }
 
 } // namespace

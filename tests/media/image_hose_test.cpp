@@ -10,13 +10,13 @@
 #include "brush/stroke_state.h"
 #include "brush/variant_record.h"
 #include "layers/floater_lifecycle.h"
+#include "layers/mask_records.h"
 #include "media/image_hose.h"
 #include "media/nozzle.h"
 #include "raster/picture.h"
 #include "raster/tile_rows.h"
 #include "raster/vector_switch.h"
 #include "shell/alerts.h"
-#include "layers/mask_records.h"
 #include "tests/color/current_mask_fixture.h"
 #include "tests/raster/tile_store_fixture.h"
 #include "toolkit/user_abort.h"
@@ -301,7 +301,8 @@ TEST_F(ImageHoseTest, LayerGainsOpacityWhereTheItemLands)
 TEST_F(ImageHoseTest, IntoAMaskChannelOnlyGreyValuesGo)
 {
     load_nozzle("image hose 12 items (height 50, width 40)");
-    MaskRecord* mask = color_test::add_current_document_mask(canvas_, 100, 100, [](int32_t, int32_t) { return 7; });
+    MaskRecord* mask =
+        color_test::add_current_document_mask(canvas_, 100, 100, [](int32_t, int32_t) { return 7; });
     ASSERT_NE(mask, nullptr);
     OktRect touched;
     ASSERT_TRUE(paint(canvas_, at(50, 50), 0x8000, &touched)); // item 6
@@ -313,8 +314,10 @@ TEST_F(ImageHoseTest, IntoAMaskChannelOnlyGreyValuesGo)
         int32_t x, y;
         uint32_t want;
     } cases[] = {
-        {30, 25, grey(item_pixel(6, 0, 0))},   {69, 74, grey(item_pixel(6, 39, 49))},
-        {45, 60, grey(item_pixel(6, 15, 35))}, {29, 25, 7},
+        {30, 25, grey(item_pixel(6, 0, 0))},
+        {69, 74, grey(item_pixel(6, 39, 49))},
+        {45, 60, grey(item_pixel(6, 15, 35))},
+        {29, 25, 7},
         {30, 75, 7},
     };
     for (const auto& c : cases) {

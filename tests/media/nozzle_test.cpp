@@ -495,8 +495,8 @@ TEST(LoadNozzleToken, NamesTheNozzleFilePaddedToEvenLength)
         std::vector<uint8_t> want;
     } cases[] = {
         // Header {114, 0, 8 + 12}, then the counted name and a pad byte.
-        {"twelve.rif",
-         {0x00, 0x72, 0x00, 0x00, 0x00, 0x00, 0x00, 0x14, 0x0A, 't', 'w', 'e', 'l', 'v', 'e', '.', 'r', 'i', 'f', 0}},
+        {"twelve.rif", {0x00, 0x72, 0x00, 0x00, 0x00, 0x00, 0x00, 0x14, 0x0A, 't',
+                        'w',  'e',  'l',  'v',  'e',  '.',  'r',  'i',  'f',  0}},
         // An odd stored size needs no pad: 1 + 5 bytes.
         {"a.rif", {0x00, 0x72, 0x00, 0x00, 0x00, 0x00, 0x00, 0x0E, 0x05, 'a', '.', 'r', 'i', 'f'}},
         // A nozzle that has no file (made from a group, never saved) names none.
