@@ -100,7 +100,8 @@ TEST_F(HoseUndoTest, DabUndoesToTheCanvasBefore)
 
     ASSERT_TRUE(undo_begin_canvas(document_, 0, 7, nullptr));
     OktRect touched;
-    ASSERT_TRUE(hose_paint_dab(document_, FixedPoint{240 << 16, 240 << 16}, 0, 0, 0, 0, 0x10000, &touched, 1));
+    ASSERT_TRUE(
+        hose_paint_dab(document_, FixedPoint{240 << 16, 240 << 16}, 0, 0, 0, 0, 0x10000, &touched, 1));
     EXPECT_EQ(touched, (OktRect{215, 220, 265, 260}));
     // The dab crosses the corner of four tiles: those four are saved.
     EXPECT_EQ(saved_tiles(), (std::vector<int>{1, 1, 0, 1, 1, 0, 0, 0, 0}));
