@@ -31,14 +31,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         fuzz_check(d.cell_height >= 1 && d.cell_width >= 1, "cell sides at least 1");
         const std::string text = format_nozzle_description(d);
         NozzleDescription back;
-        fuzz_check(scan_nozzle_description(reinterpret_cast<const uint8_t*>(text.data()), int(text.size()), &back) &&
-                       back == d,
-                   "the written text reads back");
+        fuzz_check(
+            scan_nozzle_description(reinterpret_cast<const uint8_t*>(text.data()), int(text.size()), &back) &&
+                back == d,
+            "the written text reads back");
     }
     hose_nozzle = HoseNozzle{};
     if (parse_nozzle_description(note.data(), &picture)) {
         fuzz_check(hose_nozzle.columns >= 1 && hose_nozzle.rows >= 1, "a column and a row at least");
-        fuzz_check(int64_t(hose_nozzle.columns) * hose_nozzle.rows >= nozzle_item_count(), "every item has a cell");
+        fuzz_check(int64_t(hose_nozzle.columns) * hose_nozzle.rows >= nozzle_item_count(),
+                   "every item has a cell");
     }
     hose_nozzle = HoseNozzle{};
     return 0;

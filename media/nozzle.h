@@ -124,8 +124,16 @@ int64_t nozzle_item_count();
 // Releases the current hose nozzle picture (unless it is the nozzle
 // library's current nozzle) and frees the three row buffers.
 void nozzle_forget_current();
-// The command "Make Nozzle From Group" (190) on `group`.
+// The command "Make Nozzle From Group" (190) on `group`: the picture of
+// nozzle_picture_from_group shown in a window of its own.
 void nozzle_make_from_group(FloaterRecord* group);
+// A new picture (no window) with one cell for each member of `group`, as
+// large as the largest member, in the grid of nozzle_group_grid; the
+// members, taken from the end of the list, centred in their cells over
+// transparency; its note the one-rank description. Null for a group without
+// members, with alert 352 when a member is a group, with alert 353 when the
+// picture would pass the size limit.
+DocumentRecord* nozzle_picture_from_group(FloaterRecord* group);
 // The command's dispatcher entry: the front picture's current layer.
 void nozzle_make_from_group_command();
 // Binds the dispatcher routines of commands 182 and 190.

@@ -68,17 +68,17 @@ void nozzle_group_grid(int32_t members, int32_t* rows, int32_t* columns)
     }
 }
 
-void nozzle_make_from_group(FloaterRecord* group)
+DocumentRecord* nozzle_picture_from_group(FloaterRecord* group)
 {
     if (group == nullptr || group->type != kFloaterGroup)
-        return;
+        return nullptr;
     const std::vector<FloaterRecord*> members = group_members_from_end(group);
     if (members.empty())
-        return;
+        return nullptr;
     for (const FloaterRecord* member : members)
         if (member->type == kFloaterGroup) {
             (void)alert_message(kAlertNozzleGroupMember);
-            return;
+            return nullptr;
         }
     const auto n = int32_t(members.size());
     int32_t cell_width = 0, cell_height = 0;
@@ -89,31 +89,26 @@ void nozzle_make_from_group(FloaterRecord* group)
         cell_height = std::max<int32_t>(cell_height, member->height);
     }
     if (cell_width < 1 || cell_height < 1)
-        return;
+        return nullptr;
     int32_t rows = 0, columns = 0;
     nozzle_group_grid(n, &rows, &columns);
     // A nozzle is a picture: beyond the size limit it is refused.
     const int64_t height = int64_t(rows) * cell_height, width = int64_t(columns) * cell_width;
     if (height > kNozzleMaxSide || width > kNozzleMaxSide || n > 0x7FFF) {
         (void)alert_message(kAlertNozzleTooLarge);
-        return;
+        return nullptr;
     }
     OktFileSpec file;
     OktGetIndString(file.name, kGeneralMessagesList, kNozzleFromGroupNameString);
     DocumentRecord* nozzle = picture_new_default(int16_t(height), int16_t(width), &file, 0xFF000000u, 0);
     if (nozzle == nullptr) {
         (void)alert_message(kAlertOutOfMemory);
-        return;
+        return nullptr;
     }
     std::vector<uint32_t> row;
     for (int32_t k = 0; k < n; ++k)
         nozzle_copy_member(nozzle, members[size_t(k)], (k % columns) * cell_width,
                            (k / columns) * cell_height, cell_width, cell_height, row);
-    if (!open_document_window(nozzle))
-        return; // the window code has released the picture
-    nozzle->has_selection = 0;
-    nozzle->selection_from_paths = 0;
-    (void)set_picture_changed(&nozzle->changed, &kPictureChanged);
     NozzleDescription d;
     d.ranks = 1;
     d.counts[0] = int16_t(n);
@@ -121,6 +116,19 @@ void nozzle_make_from_group(FloaterRecord* group)
     d.cell_width = int16_t(cell_width);
     const std::string text = format_nozzle_description(d);
     (void)set_floater_link_text(nozzle, reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    return nozzle;
+}
+
+void nozzle_make_from_group(FloaterRecord* group)
+{
+    DocumentRecord* nozzle = nozzle_picture_from_group(group);
+    if (nozzle == nullptr)
+        return;
+    if (!open_document_window(nozzle))
+        return; // the window code has released the picture
+    nozzle->has_selection = 0;
+    nozzle->selection_from_paths = 0;
+    (void)set_picture_changed(&nozzle->changed, &kPictureChanged);
     rebuild_channel_list();
     refresh_layer_palettes();
     update_menus();

@@ -9,15 +9,17 @@
 
 #include "brush/stroke_state.h"
 #include "brush/variant_record.h"
-#include "media/image_hose.h"
 #include "layers/floater_lifecycle.h"
+#include "layers/mask_records.h"
+#include "media/image_hose.h"
 #include "media/nozzle.h"
 #include "raster/picture.h"
 #include "raster/tile_rows.h"
 #include "raster/vector_switch.h"
 #include "shell/alerts.h"
-#include "toolkit/user_abort.h"
+#include "tests/color/current_mask_fixture.h"
 #include "tests/raster/tile_store_fixture.h"
+#include "toolkit/user_abort.h"
 
 namespace {
 
@@ -165,9 +167,9 @@ TEST_F(ImageHoseTest, ItemCellOutsideThePictureIsRefused)
         const char* name;
         int32_t rank;
     } cases[] = {
-        {"exactly_one", kOne},          // index 12: a fifth row that does not exist
-        {"negative", -1},               // index -1
-        {"far_above", 0x7FFFFFF0},      // an index far past the cells
+        {"exactly_one", kOne},     // index 12: a fifth row that does not exist
+        {"negative", -1},          // index -1
+        {"far_above", 0x7FFFFFF0}, // an index far past the cells
         {"far_below", int32_t(0x80000001u)},
     };
     for (const auto& c : cases) {
@@ -231,7 +233,7 @@ TEST_F(ImageHoseTest, BrushGridSnapsToWholeCells)
         int32_t x, y;
         OktRect want;
     } cases[] = {
-        {47, 61, {50, 40, 100, 80}}, {20, 25, {0, 0, 50, 40}}, {39, 49, {0, 0, 50, 40}},
+        {47, 61, {50, 40, 100, 80}}, {20, 25, {0, 0, 50, 40}},      {39, 49, {0, 0, 50, 40}},
         {40, 50, {50, 40, 100, 80}}, {61, 100, {100, 40, 150, 80}}, {61, 90, {50, 40, 100, 80}},
     };
     for (const auto& c : cases)
@@ -291,8 +293,39 @@ TEST_F(ImageHoseTest, LayerGainsOpacityWhereTheItemLands)
     ASSERT_TRUE(paint(layer, at(50, 25), kOne / 2, &touched)); // item 6
     EXPECT_EQ(pixel(layer, 29, 0), item_pixel(0, 29, 0)) << "left of the dab, kept";
     EXPECT_EQ(pixel(layer, 30, 0), item_pixel(6, 0, 0)) << "opaque pixel, item colour";
-    EXPECT_EQ(pixel(layer, 45, 0), 0xFF000000u | item_pixel(6, 15, 0)) << "transparent pixel keeps its top byte";
+    EXPECT_EQ(pixel(layer, 45, 0), 0xFF000000u | item_pixel(6, 15, 0))
+        << "transparent pixel keeps its top byte";
     (void)free_floater(layer);
+}
+
+TEST_F(ImageHoseTest, IntoAMaskChannelOnlyGreyValuesGo)
+{
+    load_nozzle("image hose 12 items (height 50, width 40)");
+    MaskRecord* mask =
+        color_test::add_current_document_mask(canvas_, 100, 100, [](int32_t, int32_t) { return 7; });
+    ASSERT_NE(mask, nullptr);
+    OktRect touched;
+    ASSERT_TRUE(paint(canvas_, at(50, 50), 0x8000, &touched)); // item 6
+    EXPECT_EQ(touched, (OktRect{25, 30, 75, 70}));
+    const auto grey = [](uint32_t p) {
+        return (30 * ((p >> 16) & 0xFF) + 59 * ((p >> 8) & 0xFF) + 11 * (p & 0xFF) + 50) / 100;
+    };
+    const struct {
+        int32_t x, y;
+        uint32_t want;
+    } cases[] = {
+        {30, 25, grey(item_pixel(6, 0, 0))},
+        {69, 74, grey(item_pixel(6, 39, 49))},
+        {45, 60, grey(item_pixel(6, 15, 35))},
+        {29, 25, 7},
+        {30, 75, 7},
+    };
+    for (const auto& c : cases) {
+        uint8_t value = 0;
+        mask_read_row(mask, int16_t(c.y), int16_t(c.x), 1, &value);
+        EXPECT_EQ(value, c.want) << c.x << ", " << c.y;
+    }
+    EXPECT_EQ(pixel(canvas_, 45, 60), 0x00FFFFFFu) << "the item's colours do not reach the picture";
 }
 
 TEST_F(ImageHoseTest, LayerBlendRowClipsToTheLayer)

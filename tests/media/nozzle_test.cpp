@@ -4,12 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 
+#include "layers/floater_lifecycle.h"
 #include "media/nozzle.h"
 #include "raster/picture.h"
 #include "raster/tile_rows.h"
+#include "script/session.h"
+#include "shell/alerts.h"
 #include "tests/raster/tile_store_fixture.h"
+#include "toolkit/circular_list.h"
+#include "toolkit/user_abort.h"
 
 namespace {
 
@@ -342,5 +348,168 @@ TEST_F(NozzleGridTest, LevelLayerBeyondTheSizeLimitIsRefused)
     EXPECT_EQ(grid_.level_layer, nullptr);
     EXPECT_FALSE(grid_.Build(picture_, 0, 0, 1)) << "no items across";
 }
+
+// ---- Nozzles made from groups
+
+namespace group_nozzle {
+
+class GroupNozzleTest : public TileStoreTest {
+  protected:
+    void SetUp() override
+    {
+        TileStoreTest::SetUp();
+        saved_silent_ = g_alertsSilent;
+        g_alertsSilent = 1;
+        group_ = new_group_floater();
+        ASSERT_NE(group_, nullptr);
+    }
+    void TearDown() override
+    {
+        if (nozzle_ != nullptr)
+            picture_release(nozzle_);
+        (void)free_floater(group_);
+        g_alertsSilent = saved_silent_;
+        TileStoreTest::TearDown();
+    }
+    // An image member of the size filled with `colour`, at the end of the list.
+    FloaterRecord* add(FloaterRecord* group, int16_t width, int16_t height, uint32_t colour)
+    {
+        FloaterRecord* member = layer_new_image(height, width, colour);
+        EXPECT_NE(member, nullptr);
+        list_insert_after(group->floaters.previous, member);
+        return member;
+    }
+    uint32_t pixel(int32_t x, int32_t y)
+    {
+        uint32_t value = 0;
+        EXPECT_TRUE(tile_grid_get_row(&nozzle_->color_plane, int16_t(y), int16_t(x), 1, &value));
+        return value;
+    }
+    std::string note() const
+    {
+        if (nozzle_->link_text == nullptr)
+            return "";
+        return std::string(reinterpret_cast<const char*>(nozzle_->link_text + 1), nozzle_->link_text[0]);
+    }
+
+    FloaterRecord* group_ = nullptr;
+    DocumentRecord* nozzle_ = nullptr;
+    uint8_t saved_silent_ = 0;
+};
+
+TEST_F(GroupNozzleTest, FiveMembersFillTwoRowsOfThreeFromTheEndOfTheList)
+{
+    add(group_, 4, 6, 0x00000001); // first in the list: copied last
+    add(group_, 10, 2, 0x00000002);
+    add(group_, 2, 2, 0x00000003);
+    add(group_, 6, 8, 0x00000004);
+    add(group_, 10, 8, 0x00000005); // last in the list: cell 0
+    nozzle_ = nozzle_picture_from_group(group_);
+    ASSERT_NE(nozzle_, nullptr);
+    EXPECT_EQ(nozzle_->width, 3 * 10);
+    EXPECT_EQ(nozzle_->height, 2 * 8);
+    EXPECT_EQ(note(), "image hose 5 items (height 8, width 10)");
+    // The note parses back on the picture it describes.
+    ASSERT_TRUE(parse_nozzle_description(nozzle_->link_text, nozzle_));
+    EXPECT_EQ(hose_nozzle.columns, 3);
+    EXPECT_EQ(hose_nozzle.rows, 2);
+    hose_nozzle = HoseNozzle{};
+    EXPECT_EQ(pixel(0, 0), 0x00000005u) << "cell 0 holds the last member, whole";
+    // Cell 1 (left 10): the 6 x 8 member centred, 2 pixels in.
+    EXPECT_EQ(pixel(11, 0), 0xFF000000u);
+    EXPECT_EQ(pixel(12, 0), 0x00000004u);
+    EXPECT_EQ(pixel(17, 7), 0x00000004u);
+    EXPECT_EQ(pixel(18, 7), 0xFF000000u);
+    // Cell 2 (left 20): the 2 x 2 member at (24, 3).
+    EXPECT_EQ(pixel(24, 3), 0x00000003u);
+    EXPECT_EQ(pixel(23, 3), 0xFF000000u);
+    EXPECT_EQ(pixel(24, 2), 0xFF000000u);
+    // Cell 3 (row 1, left 0): the 10 x 2 member at row 8 + 3.
+    EXPECT_EQ(pixel(0, 11), 0x00000002u);
+    EXPECT_EQ(pixel(0, 10), 0xFF000000u);
+    // Cell 4 (left 10, top 8): the 4 x 6 member at (13, 9); cell 5 is empty.
+    EXPECT_EQ(pixel(13, 9), 0x00000001u);
+    EXPECT_EQ(pixel(12, 9), 0xFF000000u);
+    EXPECT_EQ(pixel(25, 12), 0xFF000000u);
+}
+
+TEST_F(GroupNozzleTest, GroupsInsideAndEmptyGroupsMakeNothing)
+{
+    EXPECT_EQ(nozzle_picture_from_group(group_), nullptr) << "no members";
+    EXPECT_EQ(nozzle_picture_from_group(nullptr), nullptr);
+    add(group_, 4, 4, 0);
+    FloaterRecord* inner = new_group_floater();
+    ASSERT_NE(inner, nullptr);
+    list_insert_after(group_->floaters.previous, inner);
+    clear_alert_log();
+    EXPECT_EQ(nozzle_picture_from_group(group_), nullptr);
+    ASSERT_EQ(alert_log().size(), 1u);
+    EXPECT_EQ(alert_log()[0].index, kAlertNozzleGroupMember);
+}
+
+TEST_F(GroupNozzleTest, PictureBeyondTheSizeLimitIsRefused)
+{
+    // Three members of 9000 pixels across need two columns: 18000 pixels.
+    for (int i = 0; i < 3; ++i)
+        add(group_, 9000, 1, 0);
+    clear_alert_log();
+    EXPECT_EQ(nozzle_picture_from_group(group_), nullptr);
+    ASSERT_EQ(alert_log().size(), 1u);
+    EXPECT_EQ(alert_log()[0].index, kAlertNozzleTooLarge);
+}
+
+} // namespace group_nozzle
+
+// ---- The load_nozzle token
+
+namespace load_nozzle_token {
+
+struct TokenSink : SessionStream {
+    void send_session_data(const uint8_t* bytes, int32_t count, int32_t, bool) override
+    {
+        got.insert(got.end(), bytes, bytes + count);
+    }
+    std::vector<uint8_t> got;
+};
+
+std::vector<uint8_t> put_into_stream()
+{
+    TokenSink sink;
+    Session* session = session_open(kSessionNetworkStream, 0, 0, nullptr);
+    EXPECT_NE(session, nullptr);
+    if (session == nullptr)
+        return {};
+    session->stream = &sink;
+    put_load_nozzle_token(session);
+    session_free(session);
+    return sink.got;
+}
+
+TEST(LoadNozzleToken, NamesTheNozzleFilePaddedToEvenLength)
+{
+    EXPECT_EQ(put_into_stream(), std::vector<uint8_t>{}) << "no nozzle, no token";
+    auto picture = std::make_unique<DocumentRecord>();
+    hose_nozzle.picture = picture.get();
+    const struct {
+        std::string name;
+        std::vector<uint8_t> want;
+    } cases[] = {
+        // Header {114, 0, 8 + 12}, then the counted name and a pad byte.
+        {"twelve.rif", {0x00, 0x72, 0x00, 0x00, 0x00, 0x00, 0x00, 0x14, 0x0A, 't',
+                        'w',  'e',  'l',  'v',  'e',  '.',  'r',  'i',  'f',  0}},
+        // An odd stored size needs no pad: 1 + 5 bytes.
+        {"a.rif", {0x00, 0x72, 0x00, 0x00, 0x00, 0x00, 0x00, 0x0E, 0x05, 'a', '.', 'r', 'i', 'f'}},
+        // A nozzle that has no file (made from a group, never saved) names none.
+        {"", {}},
+    };
+    for (const auto& c : cases) {
+        picture->file_name[0] = uint8_t(c.name.size());
+        std::memcpy(picture->file_name + 1, c.name.data(), c.name.size());
+        EXPECT_EQ(put_into_stream(), c.want) << c.name;
+    }
+    hose_nozzle = HoseNozzle{};
+}
+
+} // namespace load_nozzle_token
 
 } // namespace
