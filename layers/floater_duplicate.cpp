@@ -239,9 +239,8 @@ bool finish_image_copy(FloaterRecord* source, FloaterRecord* copy, const OktRect
                   copy->liquid_ink_private);
         copy->liquid_ink_value = source->liquid_ink_value;
     } else if (source->type == kFloaterWaterColor) {
-        copy->water_color_flag = source->water_color_flag;
-        copy->water_color_values[0] = source->water_color_values[0];
-        copy->water_color_values[1] = source->water_color_values[1];
+        copy->water_color_dry = source->water_color_dry;
+        copy->water_color_wet_rect = source->water_color_wet_rect;
         copy->composite_method = 1;
     }
     return true;
