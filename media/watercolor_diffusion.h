@@ -64,8 +64,9 @@ void watercolor_diffuse_8(WaterColorLayer* layer);
 // nearest, clamped to 0..1) from the new source to the new target pigment
 // (clamped at 1023), and f of water.
 void watercolor_flow_to_neighbour(uint32_t old_source_pigment, float old_source_water,
-                                  uint32_t* new_source_pigment, float* new_source_water, float old_target_water,
-                                  uint32_t* new_target_pigment, float* new_target_water);
+                                  uint32_t* new_source_pigment, float* new_source_water,
+                                  float old_target_water, uint32_t* new_target_pigment,
+                                  float* new_target_water);
 
 // ---- Wind
 
@@ -108,8 +109,8 @@ int16_t watercolor_diffusion_rows_capacity();
 // Write `count` elements of `data` into row `row` of a plane of the layer
 // from column `first`, clipped to the layer: a row outside it is skipped,
 // the columns cut to 0 .. width-1.
-void watercolor_put_row_clipped(WaterColorLayer* layer, int16_t plane, int16_t row, int16_t first, int16_t count,
-                                const uint32_t* data);
+void watercolor_put_row_clipped(WaterColorLayer* layer, int16_t plane, int16_t row, int16_t first,
+                                int16_t count, const uint32_t* data);
 void watercolor_put_wet_pigment_row(WaterColorLayer* layer, int16_t row, int16_t first, int16_t count,
                                     const uint32_t* data);
 void watercolor_put_water_row(WaterColorLayer* layer, int16_t row, int16_t first, int16_t count,
