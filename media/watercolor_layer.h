@@ -32,9 +32,18 @@ struct DocumentRecord;
 struct TileVisit;
 struct TileVisitRequest;
 
-// The layer record: a FloaterRecord of type 4 (the dry flag and the wet
-// rectangle live in the shared head, so every generic copy carries them).
-using WaterColorLayer = FloaterRecord;
+// The layer record: a FloaterRecord of type 4. The dry flag and the wet
+// rectangle live in the shared head, so every generic copy of a layer
+// carries them; the record adds no field of its own.
+struct WaterColorLayer : FloaterRecord {};
+static_assert(sizeof(WaterColorLayer) == sizeof(FloaterRecord));
+
+// The layer's record, or null when `layer` is not a water-colour layer.
+inline WaterColorLayer* as_watercolor_layer(FloaterRecord* layer)
+{
+    return layer != nullptr && layer->type == kFloaterWaterColor ? static_cast<WaterColorLayer*>(layer)
+                                                                 : nullptr;
+}
 
 // ---- pigment words ----------------------------------------------------------
 
@@ -66,7 +75,8 @@ constexpr uint32_t pigment_blue(uint32_t word)
 // Channel by channel sum of two pigment words, each clamped at 1023.
 constexpr uint32_t pigment_add(uint32_t a, uint32_t b)
 {
-    return pack_pigment10(int32_t(pigment_red(a) + pigment_red(b)), int32_t(pigment_green(a) + pigment_green(b)),
+    return pack_pigment10(int32_t(pigment_red(a) + pigment_red(b)),
+                          int32_t(pigment_green(a) + pigment_green(b)),
                           int32_t(pigment_blue(a) + pigment_blue(b)));
 }
 
@@ -113,7 +123,7 @@ constexpr int16_t kTokenCreateNewWaterColorLayer = 307;
 constexpr int16_t kTokenDryWaterColorLayer = 321;
 constexpr int16_t kTokenWetEntireWaterColorLayer = 322;
 constexpr int16_t kTokenLoadBackgroundIntoWaterColorLayer = 323;
-constexpr int16_t kTokenDiffuseWaterColorLayer = 324;
+// (324, diffuse_water_color_layer, is media/watercolor_diffusion.h's kTokenDiffuseWaterColorLayer.)
 // Commands.
 constexpr int16_t kCommandDryWaterColorLayer = 117;
 constexpr int16_t kCommandLiftCanvasToWaterColorLayer = 178;
