@@ -3,7 +3,7 @@
 //
 // Each stands in until its owner exists and does nothing observable or
 // answers "not available":
-// - wet media: no impasto settings, water-colour diffusion, liquid-ink
+// - wet media: no impasto settings, liquid-ink
 //   rendering or wet-paint object can be had, so the driver refuses strokes
 //   that need them;
 // - layers: the records keep no automatic-method flag or
@@ -35,13 +35,8 @@ bool impasto_ensure(DocumentRecord* document);
 void impasto_depth_plane_init(FloaterRecord* layer);
 // Records the impasto display toggle (token 298): not recordable yet.
 void record_impasto_toggle(uint8_t on);
-// Adds a rectangle (layer coordinates) to a water-colour layer's pending wet area.
-void watercolor_add_pending_wet_area(FloaterRecord* layer, const OktRect& rect);
-// One diffusion step of a water-colour layer over `rect` (layer
-// coordinates), growing it by what changed; the rendering of a liquid-ink
-// layer over `rect`. Nothing to do yet. (The water-colour layer's rendering is
-// watercolor_render_rect of shell/loop_services.h.)
-void watercolor_diffuse_step(FloaterRecord* layer, OktRect* rect);
+// The rendering of a liquid-ink layer over `rect` (layer coordinates).
+// Nothing to do yet.
 void liquid_ink_render(FloaterRecord* layer, const OktRect& rect);
 // The wet-paint object of a layer or the canvas, or null (always: none can
 // be made yet), and its passes over the layer.
