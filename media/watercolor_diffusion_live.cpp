@@ -48,7 +48,8 @@ WaterColorLayer* live_diffusion_layer(DocumentRecord* document)
     const UndoRecord* newest = undo_newest_record();
     if (newest == nullptr || newest->kind != kUndoPixelStep || newest->target != layer)
         return nullptr;
-    return newest->label == kLiveDiffusionLabelStroke || newest->label == kLiveDiffusionLabelWet ? layer : nullptr;
+    return newest->label == kLiveDiffusionLabelStroke || newest->label == kLiveDiffusionLabelWet ? layer
+                                                                                                 : nullptr;
 }
 
 bool watercolor_idle_step(DocumentRecord* document)

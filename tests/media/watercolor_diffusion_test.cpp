@@ -21,6 +21,7 @@
 #include "raster/tile_store.h"
 #include "raster/undo/undo_engine.h"
 #include "raster/undo/undo_record.h"
+#include "raster/vector_switch.h"
 #include "script/session.h"
 #include "tests/support/front_picture.h"
 #include "tests/support/silent_alerts.h"
@@ -191,8 +192,9 @@ bool same_rect(const OktRect& a, const OktRect& b)
 
 TEST(WaterColorDirections, TheBorderOfTheFiveByFiveSquareCounterClockwise)
 {
-    const int16_t expected[16][2] = {{2, 0},  {2, 1},   {2, 2},   {1, 2},   {0, 2},  {-1, 2}, {-2, 2}, {-2, 1},
-                                     {-2, 0}, {-2, -1}, {-2, -2}, {-1, -2}, {0, -2}, {1, -2}, {2, -2}, {2, -1}};
+    const int16_t expected[16][2] = {{2, 0},  {2, 1},  {2, 2},  {1, 2},   {0, 2},   {-1, 2},
+                                     {-2, 2}, {-2, 1}, {-2, 0}, {-2, -1}, {-2, -2}, {-1, -2},
+                                     {0, -2}, {1, -2}, {2, -2}, {2, -1}};
     for (int16_t d = 0; d < 16; ++d) {
         int16_t dx = 9, q = 9;
         watercolor_direction_offset(d, &dx, &q);
@@ -247,7 +249,8 @@ TEST_P(WindWeights, AtMostTwoNeighbouringDirectionsShareTheWind)
 
 INSTANTIATE_TEST_SUITE_P(
     Angles, WindWeights,
-    testing::Values(WindCase{"right", 0.0f, 0, 0, 1, 1.0f, 0.0f}, WindCase{"up", kPi / 2, 0, 3, 4, 0.0f, 1.0f},
+    testing::Values(WindCase{"right", 0.0f, 0, 0, 1, 1.0f, 0.0f},
+                    WindCase{"up", kPi / 2, 0, 3, 4, 0.0f, 1.0f},
                     WindCase{"up_accurate", kPi / 2, 1, 2, 4, 0.0f, 1.0f},
                     WindCase{"halfway_0_2_accurate", kPi / 8, 1, 0, 2, 0.5f, 0.5f},
                     WindCase{"left", kPi, 0, 8, 9, 1.0f, 0.0f},
@@ -331,13 +334,13 @@ INSTANTIATE_TEST_SUITE_P(
         FlowCase{"quarter", pack_pigment10(400, 200, 3), 1.0f, 0.5f, 0, 0.5f, pack_pigment10(300, 150, 3),
                  pack_pigment10(100, 50, 0), 0.25f},
         // f / W = 0.5: fraction 32768, (d x 32768) >> 16.
-        FlowCase{"half_into_pigment", pack_pigment10(1023, 1, 2), 1.0f, 0.0f, pack_pigment10(1000, 0, 0), 0.5f,
-                 pack_pigment10(512, 1, 1), pack_pigment10(1023, 0, 1), 0.5f},
+        FlowCase{"half_into_pigment", pack_pigment10(1023, 1, 2), 1.0f, 0.0f, pack_pigment10(1000, 0, 0),
+                 0.5f, pack_pigment10(512, 1, 1), pack_pigment10(1023, 0, 1), 0.5f},
         // Equal water and a wetter target exchange nothing.
-        FlowCase{"equal", pack_pigment10(500, 500, 500), 0.7f, 0.7f, 0, 1.0f, pack_pigment10(500, 500, 500), 0,
-                 0.0f},
-        FlowCase{"uphill", pack_pigment10(500, 500, 500), 0.3f, 0.7f, 0, 1.0f, pack_pigment10(500, 500, 500), 0,
-                 0.0f},
+        FlowCase{"equal", pack_pigment10(500, 500, 500), 0.7f, 0.7f, 0, 1.0f, pack_pigment10(500, 500, 500),
+                 0, 0.0f},
+        FlowCase{"uphill", pack_pigment10(500, 500, 500), 0.3f, 0.7f, 0, 1.0f, pack_pigment10(500, 500, 500),
+                 0, 0.0f},
         // No pigment on either side: water alone.
         FlowCase{"water_only", 0, 2.0f, 0.0f, 0, 0.25f, 0, 0, 0.5f},
         // A target below no water (as a damaged file may hold): the share
@@ -345,10 +348,10 @@ INSTANTIATE_TEST_SUITE_P(
         FlowCase{"negative_target", pack_pigment10(600, 60, 6), 1.0f, -3.0f, 0, 1.0f, 0,
                  pack_pigment10(600, 60, 6), 4.0f},
         // An amount above 1 is held to 1, one that is not a number to 0.
-        FlowCase{"amount_above_one", pack_pigment10(100, 0, 0), 1.0f, 0.0f, 0, 4.0f, 0, pack_pigment10(100, 0, 0),
-                 1.0f},
-        FlowCase{"amount_nan", pack_pigment10(100, 0, 0), 1.0f, 0.0f, 0, std::numeric_limits<float>::quiet_NaN(),
-                 pack_pigment10(100, 0, 0), 0, 0.0f}),
+        FlowCase{"amount_above_one", pack_pigment10(100, 0, 0), 1.0f, 0.0f, 0, 4.0f, 0,
+                 pack_pigment10(100, 0, 0), 1.0f},
+        FlowCase{"amount_nan", pack_pigment10(100, 0, 0), 1.0f, 0.0f, 0,
+                 std::numeric_limits<float>::quiet_NaN(), pack_pigment10(100, 0, 0), 0, 0.0f}),
     [](const auto& row) { return std::string(row.param.name); });
 
 // ---- settling
@@ -385,17 +388,17 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, Settling,
     testing::Values(
         // E = 0.1 + 0.9 x 0.5 = 0.55, F = 0.55: trunc(100 x 0.55) settles.
-        SettleCase{"evaporates_and_settles", 1.0f, 0.1f, 0.5f, 0.0f, 0.0f, 0, pack_pigment10(100, 20, 1), 0.45f,
-                   pack_pigment10(55, 11, 0), pack_pigment10(45, 9, 1)},
+        SettleCase{"evaporates_and_settles", 1.0f, 0.1f, 0.5f, 0.0f, 0.0f, 0, pack_pigment10(100, 20, 1),
+                   0.45f, pack_pigment10(55, 11, 0), pack_pigment10(45, 9, 1)},
         // Grain 0 with soak-in 0.5 halves F: trunc(100 x 0.275) = 27.
-        SettleCase{"low_grain_keeps_pigment", 1.0f, 0.1f, 0.5f, 0.0f, 0.5f, 0, pack_pigment10(100, 0, 0), 0.45f,
-                   pack_pigment10(27, 0, 0), pack_pigment10(73, 0, 0)},
+        SettleCase{"low_grain_keeps_pigment", 1.0f, 0.1f, 0.5f, 0.0f, 0.5f, 0, pack_pigment10(100, 0, 0),
+                   0.45f, pack_pigment10(27, 0, 0), pack_pigment10(73, 0, 0)},
         // Below the threshold: all water goes and all pigment settles, whatever the grain.
         SettleCase{"below_threshold", 0.05f, 0.1f, 0.5f, 0.0f, 1.0f, pack_pigment10(10, 10, 10),
                    pack_pigment10(1000, 20, 3), 0.0f, pack_pigment10(1010, 30, 13), 0},
         // Settling clamps the dry pigment at 1023.
-        SettleCase{"clamped", 0.05f, 0.1f, 0.5f, 0.0f, 0.0f, pack_pigment10(600, 0, 0), pack_pigment10(600, 0, 0),
-                   0.0f, pack_pigment10(1023, 0, 0), 0},
+        SettleCase{"clamped", 0.05f, 0.1f, 0.5f, 0.0f, 0.0f, pack_pigment10(600, 0, 0),
+                   pack_pigment10(600, 0, 0), 0.0f, pack_pigment10(1023, 0, 0), 0},
         // Pickup 0.25 lifts trunc(200 x 0.25) = 50 first, then F = 0.55 of 50 settles back.
         SettleCase{"pickup", 1.0f, 0.1f, 0.5f, 0.25f, 0.0f, pack_pigment10(200, 0, 0), 0, 0.45f,
                    pack_pigment10(177, 0, 0), pack_pigment10(23, 0, 0)},
@@ -486,9 +489,7 @@ TEST_P(OneWetPixel, GrowsTheWetRectangleByThePassReachAndRecordsTheStep)
 
 INSTANTIATE_TEST_SUITE_P(Passes, OneWetPixel,
                          testing::Values(OnePixelCase{"sixteen", 0, 2}, OnePixelCase{"eight", 1, 1}),
-                         [](const auto& row) {
-                             return std::string(row.param.name);
-                         });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(WaterColorDiffusion, ALayerThatDriesOutSetsItsDryFlag)
 {
@@ -530,7 +531,8 @@ TEST_F(WaterColorDiffusion, APassConservesWaterAndPigmentAwayFromTheEdges)
         // Truncated shares are taken from the source before they are added:
         // nothing is made; only a target clamped at 1023 could lose some.
         for (int c = 0; c < 3; ++c)
-            EXPECT_EQ(pigment_after[size_t(c)], pigment_before[size_t(c)]) << int(accurate) << " channel " << c;
+            EXPECT_EQ(pigment_after[size_t(c)], pigment_before[size_t(c)])
+                << int(accurate) << " channel " << c;
     }
 }
 
@@ -585,6 +587,70 @@ TEST_F(WaterColorDiffusion, TheSameGeneratorStateGivesTheSameStep)
     EXPECT_EQ(snapshot(), start);
     EXPECT_EQ(run(), first);
     EXPECT_NE(first, start);
+}
+
+TEST_F(WaterColorDiffusion, FourPixelsAtATimeGiveWhatOneAtATimeGives)
+{
+    // Varied water (some dry, some below the threshold, some not finite),
+    // pigment and settings with every part of the step at work; the wet
+    // area's width is no multiple of four so both codes run in each row.
+    BrushVariant& v = current_variant;
+    v.pickup = 0.1f;
+    v.grain_soak_in = 0.4f;
+    v.capillary_factor = 0.02f;
+    v.diffuse_direction = 2.0f;
+    v.diffuse_direction_amount = 0.01f;
+    const auto fill = [&] {
+        for (int16_t y = 0; y < 240; ++y)
+            for (int16_t x = 0; x < 240; ++x) {
+                const uint32_t h = (uint32_t(y) * 0x9E3779B1u) ^ (uint32_t(x) * 0x85EBCA6Bu);
+                const uint32_t m = h ^ (h >> 13);
+                float w = float(m % 7) * 0.13f - 0.2f;
+                if (m % 97 == 0)
+                    w = std::numeric_limits<float>::quiet_NaN();
+                set_water(y, x, w);
+                set_word(&layer_->third_plane, y, x, pack_pigment10(int32_t(m % 1024), int32_t(m >> 22), 7));
+                set_word(&layer_->fourth_plane, y, x,
+                         pack_pigment10(int32_t((m >> 8) % 1024), int32_t(m % 300), int32_t(m >> 23)));
+            }
+    };
+    const auto planes = [&] {
+        std::vector<uint32_t> all;
+        std::vector<uint32_t> row(240);
+        for (TileGrid* g : {&layer_->second_plane, &layer_->third_plane, &layer_->fourth_plane})
+            for (int16_t y = 0; y < 240; ++y) {
+                EXPECT_TRUE(tile_grid_get_row(g, y, 0, 240, row.data()));
+                all.insert(all.end(), row.begin(), row.end());
+            }
+        return all;
+    };
+    for (uint8_t accurate : {uint8_t(0), uint8_t(1)}) {
+        v.diffuse_accurate = accurate;
+        // Eight at a time (where the processor has AVX2), four at a time, one at a time.
+        struct Way {
+            bool lanes, avx2;
+        };
+        std::vector<uint32_t> results[3];
+        int i = 0;
+        for (const Way& way : {Way{true, true}, Way{true, false}, Way{false, false}}) {
+            const bool was = set_diffusion_lanes(way.lanes);
+            const bool avx2_was = set_kernels_allow_avx2(way.avx2);
+            fill();
+            g_engineRandomState = 99991;
+            for (int step = 0; step < 3; ++step) {
+                make_wet(OktRect{3, 5, 230, 234});
+                OktRect out;
+                EXPECT_TRUE(watercolor_diffuse_step(layer_, &out));
+            }
+            results[i] = planes();
+            results[i].push_back(uint32_t(g_engineRandomState));
+            ++i;
+            set_kernels_allow_avx2(avx2_was);
+            set_diffusion_lanes(was);
+        }
+        EXPECT_TRUE(results[0] == results[2]) << "accurate " << int(accurate);
+        EXPECT_TRUE(results[1] == results[2]) << "accurate " << int(accurate);
+    }
 }
 
 // ---- rows and writers
