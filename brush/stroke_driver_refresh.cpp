@@ -8,6 +8,7 @@
 #include "brush/stroke_driver_internal.h"
 #include "brush/stroke_driver_services.h"
 #include "brush/variant_record.h"
+#include "media/watercolor_layer.h"
 #include "platform/okt_geometry.h"
 #include "plugins/host/floater_host_services.h"
 #include "raster/picture.h"
@@ -56,7 +57,7 @@ void refresh_now()
     if (on_layer) {
         if (target->type == kFloaterWaterColor) {
             watercolor_diffuse_step(target, &area);
-            watercolor_render_rect(target, area);
+            (void)watercolor_render_rect(target, &area, 1);
         } else if (target->type == kFloaterLiquidInk) {
             liquid_ink_render(target, area);
         }

@@ -10,6 +10,7 @@
 #include "layers/layers_list.h"
 #include "layers/selection_marquee.h"
 #include "layers/selection_state.h"
+#include "media/watercolor_layer.h"
 #include "palettes/palette_window_callbacks.h"
 #include "palettes/palette_windows.h"
 #include "platform/okt_events.h"
@@ -153,7 +154,7 @@ void live_diffusion_step()
     OktRect changed = watercolor_diffuse_step(document);
     if (changed.right <= changed.left || changed.bottom <= changed.top)
         return;
-    watercolor_render_rect(layer, changed);
+    (void)watercolor_render_rect(layer, &changed, 1);
     changed = OktRect{int16_t(changed.top + layer->v), int16_t(changed.left + layer->h),
                       int16_t(changed.bottom + layer->v), int16_t(changed.right + layer->h)};
     if (brush_cursor_overlay_shown())

@@ -40,7 +40,6 @@ OktRect watercolor_diffuse_step(DocumentRecord*)
     return OktRect{};
 }
 
-void watercolor_render_rect(FloaterRecord*, OktRect) {}
 void text_layer_idle() {}
 void build_font_menu() {}
 void focus_frame_window() {}

@@ -46,7 +46,6 @@ extern uint32_t command_change_flags;
 // (state 1 of the stroke-state record, its target, method 1 or 151), or null.
 FloaterRecord* live_diffusion_layer(DocumentRecord* document);
 OktRect watercolor_diffuse_step(DocumentRecord* document);
-void watercolor_render_rect(FloaterRecord* layer, OktRect rect);
 void text_layer_idle();
 void build_font_menu();
 void focus_frame_window(); // gives the keyboard focus back to the frame window
