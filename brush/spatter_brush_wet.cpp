@@ -74,9 +74,9 @@ void wet_drop_tile(const TileVisitRequest& request, const TileVisit& visit)
     if (top >= bottom || left >= right)
         return;
     // The canvas limits a layer through its own mask bytes.
-    FloaterRecord* mask_layer = stroke_mask_mode != 1 && stroke_document != nullptr && stroke_document != drop.layer
-                                    ? stroke_document
-                                    : nullptr;
+    FloaterRecord* mask_layer =
+        stroke_mask_mode != 1 && stroke_document != nullptr && stroke_document != drop.layer ? stroke_document
+                                                                                             : nullptr;
     DropRow row;
     row.x = drop.x;
     row.radius = drop.radius;
@@ -113,8 +113,8 @@ void wet_drop_tile(const TileVisitRequest& request, const TileVisit& visit)
 
 } // namespace
 
-IntRect watercolor_paint_drop(FloaterRecord* layer, float x, float y, uint32_t color, float size, float opacity,
-                              int32_t kind)
+IntRect watercolor_paint_drop(FloaterRecord* layer, float x, float y, uint32_t color, float size,
+                              float opacity, int32_t kind)
 {
     IntRect painted;
     painted.SetEmpty();
@@ -127,8 +127,8 @@ IntRect watercolor_paint_drop(FloaterRecord* layer, float x, float y, uint32_t c
         drop.x = x;
         drop.y = y;
         if (std::isfinite(x) && std::isfinite(y) && wet_drop_bounds(layer, x, y, radius, &drop.bounds)) {
-            const OktRect rect{int16_t(drop.bounds.top), int16_t(drop.bounds.left), int16_t(drop.bounds.bottom),
-                               int16_t(drop.bounds.right)};
+            const OktRect rect{int16_t(drop.bounds.top), int16_t(drop.bounds.left),
+                               int16_t(drop.bounds.bottom), int16_t(drop.bounds.right)};
             const TileVisitRequest request{layer, kTileModeWet, &rect, nullptr, &drop};
             for_each_target_tile(request, wet_drop_tile);
             painted.Union(drop.bounds);

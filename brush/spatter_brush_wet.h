@@ -15,5 +15,5 @@ struct FloaterRecord;
 // first write. Returns the union of the rectangles painted (empty when the
 // drop misses the layer, `layer` is not a water-colour layer or the size is
 // not a positive number).
-IntRect watercolor_paint_drop(FloaterRecord* layer, float x, float y, uint32_t color, float size, float opacity,
-                              int32_t kind);
+IntRect watercolor_paint_drop(FloaterRecord* layer, float x, float y, uint32_t color, float size,
+                              float opacity, int32_t kind);

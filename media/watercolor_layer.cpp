@@ -32,16 +32,16 @@ WaterColorRows g_watercolor_rows;
 
 namespace {
 
-constexpr uint32_t kTransparentWhite = 0xFFFFFFFFu;
-constexpr uint32_t kOpaqueWhite = 0x00FFFFFFu;
-constexpr int16_t kWaterColorNameList = 631;
-constexpr int16_t kWaterColorNameItem = 1;
-constexpr int16_t kWaterColorCompositeMethod = 1;
-constexpr int16_t kUndoLabelNewWaterColorLayer = 307;
+constexpr uint32_t kWclTransparentWhite = 0xFFFFFFFFu;
+constexpr uint32_t kWclOpaqueWhite = 0x00FFFFFFu;
+constexpr int16_t kWclWaterColorNameList = 631;
+constexpr int16_t kWclWaterColorNameItem = 1;
+constexpr int16_t kWclWaterColorCompositeMethod = 1;
+constexpr int16_t kWclUndoLabelNewWaterColorLayer = 307;
 
-bool g_tables_built = false;
+bool wcl_g_tables_built = false;
 
-void free_rows()
+void wcl_free_rows()
 {
     OktDisposePtr(g_watercolor_rows.bytes);
     OktDisposePtr(g_watercolor_rows.words);
@@ -51,12 +51,12 @@ void free_rows()
 }
 
 // The rectangle (0, 0, height, width) of a layer.
-OktRect whole_layer_rect(const FloaterRecord* layer)
+OktRect wcl_whole_layer_rect(const FloaterRecord* layer)
 {
     return OktRect{0, 0, layer->height, layer->width};
 }
 
-bool clip_to(OktRect* rect, const OktRect& limit)
+bool wcl_clip_to(OktRect* rect, const OktRect& limit)
 {
     rect->top = std::max(rect->top, limit.top);
     rect->left = std::max(rect->left, limit.left);
@@ -68,7 +68,7 @@ bool clip_to(OktRect* rect, const OktRect& limit)
 // The record with the head every new pixel layer gets, its colour plane and
 // its three wet planes over height x width, or null (alert 11) with nothing
 // left allocated. Not linked anywhere.
-WaterColorLayer* allocate_layer(int16_t height, int16_t width)
+WaterColorLayer* wcl_allocate_layer(int16_t height, int16_t width)
 {
     if (height <= 0 || width <= 0)
         return nullptr;
@@ -80,7 +80,7 @@ WaterColorLayer* allocate_layer(int16_t height, int16_t width)
     auto* layer = new (memory) WaterColorLayer{};
     layer->type = kFloaterWaterColor;
     // layer_init_image frees the record itself when the colour plane fails.
-    if (layer_init_image(layer, height, width, kTransparentWhite) == nullptr) {
+    if (layer_init_image(layer, height, width, kWclTransparentWhite) == nullptr) {
         alert_message(kAlertOutOfMemory);
         return nullptr;
     }
@@ -96,7 +96,7 @@ WaterColorLayer* allocate_layer(int16_t height, int16_t width)
     layer->depth = 1;
     layer->changed = 1;
     layer->opacity = 0xFFFF;
-    layer->composite_method = kWaterColorCompositeMethod;
+    layer->composite_method = kWclWaterColorCompositeMethod;
     layer->mask_in_use = 1;
     layer->is_document = 0;
     // Whole tiles: the planes cover rows x 240 by columns x 240 pixels.
@@ -107,10 +107,10 @@ WaterColorLayer* allocate_layer(int16_t height, int16_t width)
     return layer;
 }
 
-void name_layer(DocumentRecord* document, FloaterRecord* layer)
+void wcl_name_layer(DocumentRecord* document, FloaterRecord* layer)
 {
     uint8_t pattern[256] = {};
-    OktGetIndString(pattern, kWaterColorNameList, kWaterColorNameItem);
+    OktGetIndString(pattern, kWclWaterColorNameList, kWclWaterColorNameItem);
     uint8_t name[256] = {};
     if (make_unique_floater_name(document, pattern, name) != 0)
         return;
@@ -125,7 +125,7 @@ void name_layer(DocumentRecord* document, FloaterRecord* layer)
 
 bool watercolor_tables_init()
 {
-    if (g_tables_built)
+    if (wcl_g_tables_built)
         return true;
     g_watercolor_density_table[0] = 1024;
     for (int v = 1; v < kWaterColorDensityEntries; ++v)
@@ -135,7 +135,7 @@ bool watercolor_tables_init()
         const double light = 255.0 * std::pow(10.0, -double(i) * 0.0029296875);
         g_watercolor_color_table[i] = uint8_t(std::trunc(std::clamp(light, 0.0, 255.0) + 0.5));
     }
-    g_tables_built = true;
+    wcl_g_tables_built = true;
     return true;
 }
 
@@ -143,7 +143,7 @@ bool watercolor_rows_alloc(int16_t width)
 {
     if (g_watercolor_rows.capacity >= width)
         return true;
-    free_rows();
+    wcl_free_rows();
     const auto bytes = int32_t(width);
     const auto words = int32_t(width) * 4;
     WaterColorRows rows;
@@ -153,7 +153,7 @@ bool watercolor_rows_alloc(int16_t width)
     rows.floats = reinterpret_cast<float*>(OktNewPtr(words));
     g_watercolor_rows = rows;
     if (rows.bytes == nullptr || rows.words == nullptr || rows.words2 == nullptr || rows.floats == nullptr) {
-        free_rows();
+        wcl_free_rows();
         alert_message(kAlertOutOfMemory);
         return false;
     }
@@ -192,7 +192,7 @@ WaterColorLayer* watercolor_layer_new(DocumentRecord* document)
     bounds.bottom = int16_t(bounds.bottom + kWaterColorMargin);
     bounds.right = int16_t(bounds.right + kWaterColorMargin);
     WaterColorLayer* layer =
-        allocate_layer(int16_t(bounds.bottom - bounds.top), int16_t(bounds.right - bounds.left));
+        wcl_allocate_layer(int16_t(bounds.bottom - bounds.top), int16_t(bounds.right - bounds.left));
     if (layer == nullptr)
         return nullptr;
     layer->bounds = bounds;
@@ -207,9 +207,9 @@ WaterColorLayer* watercolor_layer_new(DocumentRecord* document)
     }
     // Linked and noted for undo only now that every plane exists, so a
     // failure above leaves neither the tree nor the undo list holding it.
-    name_layer(document, layer);
+    wcl_name_layer(document, layer);
     list_insert_after(document->floaters.previous, layer);
-    if (undo_begin_objects(kUndoLabelNewWaterColorLayer) != nullptr) {
+    if (undo_begin_objects(kWclUndoLabelNewWaterColorLayer) != nullptr) {
         (void)undo_note_object_added(layer, nullptr);
         undo_close_step();
     }
@@ -226,7 +226,7 @@ WaterColorLayer* watercolor_layer_new_for_rect(DocumentRecord* document, const O
     else
         return nullptr;
     WaterColorLayer* layer =
-        allocate_layer(int16_t(bounds.bottom - bounds.top), int16_t(bounds.right - bounds.left));
+        wcl_allocate_layer(int16_t(bounds.bottom - bounds.top), int16_t(bounds.right - bounds.left));
     if (layer == nullptr)
         return nullptr;
     layer->bounds = bounds;
@@ -261,10 +261,10 @@ bool watercolor_render_rect(FloaterRecord* layer, const OktRect* rect, uint8_t s
 {
     if (layer == nullptr || !watercolor_rows_alloc(layer->width) || !watercolor_tables_init())
         return false;
-    const OktRect whole = whole_layer_rect(layer);
+    const OktRect whole = wcl_whole_layer_rect(layer);
     if (save_undo != 0) {
         OktRect wet = layer->water_color_wet_rect;
-        if (clip_to(&wet, whole))
+        if (wcl_clip_to(&wet, whole))
             watercolor_save_plane_under(layer, wet, kWaterColorSaveColor);
     }
     OktRect area = layer->bounds;
@@ -276,7 +276,7 @@ bool watercolor_render_rect(FloaterRecord* layer, const OktRect* rect, uint8_t s
         area.left = int16_t(area.left - layer->h);
         area.right = int16_t(area.right - layer->h);
     }
-    if (!clip_to(&area, whole))
+    if (!wcl_clip_to(&area, whole))
         return true;
     const auto count = int16_t(area.right - area.left);
     uint32_t* dry = g_watercolor_rows.words;
@@ -292,7 +292,7 @@ bool watercolor_render_rect(FloaterRecord* layer, const OktRect* rect, uint8_t s
             const uint32_t green = colour[pigment_green(d) + pigment_green(w)];
             const uint32_t blue = colour[pigment_blue(d) + pigment_blue(w)];
             const uint32_t pixel = red << 16 | green << 8 | blue;
-            dry[i] = pixel == kOpaqueWhite ? kTransparentWhite : pixel;
+            dry[i] = pixel == kWclOpaqueWhite ? kWclTransparentWhite : pixel;
         }
         (void)tile_grid_put_row(&layer->color_plane, y, area.left, count, dry);
     }

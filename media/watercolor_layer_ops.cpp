@@ -32,39 +32,42 @@
 
 namespace {
 
-constexpr uint32_t kPreserveTransparencyFlag = 0x40000;
-constexpr int16_t kUndoLabelWaterColorStep = 1;
-constexpr int16_t kUndoLabelLiftCanvas = 41;
-constexpr uint32_t kCanvasWhite = 0x00FFFFFFu;
-constexpr float kGrainUnit = 0.003921569f;
+constexpr uint32_t kWclopsPreserveTransparencyFlag = 0x40000;
+constexpr int16_t kWclopsUndoLabelWaterColorStep = 1;
+constexpr int16_t kWclopsUndoLabelLiftCanvas = 41;
+constexpr uint32_t kWclopsCanvasWhite = 0x00FFFFFFu;
+constexpr float kWclopsWetGrainUnit = 0.003921569f;
 
 // Set while one of the whole-layer commands has its own undo step open: the
 // plane saver then saves into it as a stroke's saver saves into the stroke's.
-uint8_t g_watercolor_step_open = 0;
+uint8_t wclops_g_watercolor_step_open = 0;
 // The icon drawn last in the layers palette; -1 before the first.
-int16_t g_watercolor_icon_drawn = -1;
+int16_t wclops_g_watercolor_icon_drawn = -1;
 
-struct CommandStep {
-    explicit CommandStep(bool opened) : opened_(opened) { g_watercolor_step_open = opened ? 1 : 0; }
-    ~CommandStep()
+struct wclops_CommandStep {
+    explicit wclops_CommandStep(bool opened) : opened_(opened)
     {
-        g_watercolor_step_open = 0;
+        wclops_g_watercolor_step_open = opened ? 1 : 0;
+    }
+    ~wclops_CommandStep()
+    {
+        wclops_g_watercolor_step_open = 0;
         if (opened_)
             undo_close_step();
     }
-    CommandStep(const CommandStep&) = delete;
-    CommandStep& operator=(const CommandStep&) = delete;
+    wclops_CommandStep(const wclops_CommandStep&) = delete;
+    wclops_CommandStep& operator=(const wclops_CommandStep&) = delete;
 
   private:
     bool opened_;
 };
 
-OktRect layer_rect(const FloaterRecord* layer)
+OktRect wclops_layer_rect(const FloaterRecord* layer)
 {
     return OktRect{0, 0, layer->height, layer->width};
 }
 
-bool clip_rect(OktRect* rect, const OktRect& limit)
+bool wclops_clip_rect(OktRect* rect, const OktRect& limit)
 {
     rect->top = std::max(rect->top, limit.top);
     rect->left = std::max(rect->left, limit.left);
@@ -75,27 +78,27 @@ bool clip_rect(OktRect* rect, const OktRect& limit)
 
 // The front document's current layer when it is a water-colour layer that
 // may be painted (not carrying the preserve-transparency flag), else null.
-FloaterRecord* paintable_current_layer(DocumentRecord* document)
+FloaterRecord* wclops_paintable_current_layer(DocumentRecord* document)
 {
     if (document == nullptr)
         return nullptr;
     FloaterRecord* layer = document->current_floater;
-    if (!is_watercolor_layer(layer) || (layer->flags & kPreserveTransparencyFlag) != 0)
+    if (!is_watercolor_layer(layer) || (layer->flags & kWclopsPreserveTransparencyFlag) != 0)
         return nullptr;
     return layer;
 }
 
 // The save flag of a tile: set while a stroke's or one of these commands'
 // undo step is open, unless the front document keeps no undo.
-uint8_t step_save_flag()
+uint8_t wclops_step_save_flag()
 {
     const DocumentRecord* front = front_document();
     if (front != nullptr && front->undo_off != 0)
         return 0;
-    return stroke_undo_snapshot != 0 || g_watercolor_step_open != 0 ? 1 : 0;
+    return stroke_undo_snapshot != 0 || wclops_g_watercolor_step_open != 0 ? 1 : 0;
 }
 
-TileGrid* plane_grid(FloaterRecord* layer, int16_t plane)
+TileGrid* wclops_plane_grid(FloaterRecord* layer, int16_t plane)
 {
     switch (plane) {
     case kWaterColorSaveColor:
@@ -113,7 +116,7 @@ TileGrid* plane_grid(FloaterRecord* layer, int16_t plane)
 
 // The document area (0, 0) to (height, width) of the layer's own size, in
 // layer coordinates: the rectangle the whole-layer commands cover.
-OktRect document_area_of(const FloaterRecord* layer)
+OktRect wclops_document_area_of(const FloaterRecord* layer)
 {
     return OktRect{int16_t(-layer->v), int16_t(-layer->h), int16_t(layer->height - layer->v),
                    int16_t(layer->width - layer->h)};
@@ -131,22 +134,25 @@ void watercolor_save_plane_for_undo(const TileVisitRequest& request, const TileV
     UndoRecord* record = undo_newest_record();
     // A newest step about another picture is not this tile's to save into.
     const bool ours = record != nullptr && record->target == request.picture;
-    const uint8_t flag = ours ? step_save_flag() : 0;
+    const uint8_t flag = ours ? wclops_step_save_flag() : 0;
     switch (plane) {
     case kWaterColorSaveColor:
         undo_save_tile_before_write(visit.main_grid, visit.column, visit.row, flag, nullptr);
         return;
     case kWaterColorSaveWater:
         if (record != nullptr && undo_keeps_plane2(record))
-            undo_save_tile_before_write(visit.main_grid, visit.column, visit.row, flag, &record->plane2_snapshot);
+            undo_save_tile_before_write(visit.main_grid, visit.column, visit.row, flag,
+                                        &record->plane2_snapshot);
         return;
     case kWaterColorSaveWetPigment:
         if (flag != 0 && undo_keeps_plane4(record))
-            undo_save_tile_before_write(visit.main_grid, visit.column, visit.row, 1, &record->plane4_snapshot);
+            undo_save_tile_before_write(visit.main_grid, visit.column, visit.row, 1,
+                                        &record->plane4_snapshot);
         return;
     case kWaterColorSaveDryPigment:
         if (flag != 0 && undo_keeps_plane3(record))
-            undo_save_tile_before_write(visit.main_grid, visit.column, visit.row, 1, &record->plane3_snapshot);
+            undo_save_tile_before_write(visit.main_grid, visit.column, visit.row, 1,
+                                        &record->plane3_snapshot);
         return;
     default:
         return;
@@ -157,12 +163,13 @@ void watercolor_save_plane_under(FloaterRecord* layer, const OktRect& rect, int1
 {
     if (layer == nullptr)
         return;
-    TileGrid* grid = plane_grid(layer, plane);
+    TileGrid* grid = wclops_plane_grid(layer, plane);
     OktRect area = rect;
-    if (grid == nullptr || !grid->valid || !clip_rect(&area, layer_rect(layer)))
+    if (grid == nullptr || !grid->valid || !wclops_clip_rect(&area, wclops_layer_rect(layer)))
         return;
     const TileVisitRequest request{layer, kTileModeColor, &area, nullptr, const_cast<int16_t*>(&plane)};
-    const int16_t last_row = std::min<int16_t>(int16_t((area.bottom - 1) / kTileSide), int16_t(grid->rows - 1));
+    const int16_t last_row =
+        std::min<int16_t>(int16_t((area.bottom - 1) / kTileSide), int16_t(grid->rows - 1));
     const int16_t last_column =
         std::min<int16_t>(int16_t((area.right - 1) / kTileSide), int16_t(grid->columns - 1));
     for (int16_t row = int16_t(area.top / kTileSide); row <= last_row; ++row)
@@ -185,16 +192,17 @@ void watercolor_save_plane_under(FloaterRecord* layer, const OktRect& rect, int1
 void watercolor_dry_layer()
 {
     DocumentRecord* document = front_document();
-    FloaterRecord* layer = paintable_current_layer(document);
+    FloaterRecord* layer = wclops_paintable_current_layer(document);
     if (layer == nullptr || !watercolor_rows_alloc(layer->width))
         return;
     const int16_t width = layer->width;
     std::fill_n(g_watercolor_rows.words, size_t(g_watercolor_rows.capacity), 0u);
     // The whole layer, margin included: no water may stay behind anywhere
     // once the layer is marked dry.
-    const OktRect all = layer_rect(layer);
+    const OktRect all = wclops_layer_rect(layer);
     {
-        const CommandStep step(undo_begin_layer(document, layer, 0, kUndoLabelWaterColorStep, nullptr));
+        const wclops_CommandStep step(
+            undo_begin_layer(document, layer, 0, kWclopsUndoLabelWaterColorStep, nullptr));
         watercolor_save_plane_under(layer, all, kWaterColorSaveWetPigment);
         watercolor_save_plane_under(layer, all, kWaterColorSaveDryPigment);
         watercolor_save_plane_under(layer, all, kWaterColorSaveWater);
@@ -233,7 +241,7 @@ void watercolor_dry_layer()
 void watercolor_wet_entire_layer()
 {
     DocumentRecord* document = front_document();
-    FloaterRecord* layer = paintable_current_layer(document);
+    FloaterRecord* layer = wclops_paintable_current_layer(document);
     if (layer == nullptr || !watercolor_rows_alloc(layer->width))
         return;
     auto* grain = reinterpret_cast<uint8_t*>(OktNewPtr(layer->width));
@@ -242,10 +250,11 @@ void watercolor_wet_entire_layer()
         return;
     }
     std::fill_n(g_watercolor_rows.words, size_t(g_watercolor_rows.capacity), 0u);
-    OktRect area = document_area_of(layer);
-    const bool any = clip_rect(&area, layer_rect(layer));
+    OktRect area = wclops_document_area_of(layer);
+    const bool any = wclops_clip_rect(&area, wclops_layer_rect(layer));
     {
-        const CommandStep step(undo_begin_layer(document, layer, 0, kUndoLabelWaterColorStep, nullptr));
+        const wclops_CommandStep step(
+            undo_begin_layer(document, layer, 0, kWclopsUndoLabelWaterColorStep, nullptr));
         if (any) {
             watercolor_save_plane_under(layer, area, kWaterColorSaveWetPigment);
             watercolor_save_plane_under(layer, area, kWaterColorSaveDryPigment);
@@ -261,7 +270,7 @@ void watercolor_wet_entire_layer()
                 // The grain of the document pixel under each layer pixel.
                 get_paper_grain_row(int16_t(y + layer->v), int16_t(area.left + layer->h), count, grain);
                 for (int16_t i = 0; i < count; ++i)
-                    water[i] = dry[i] != 0 ? float(grain[i]) * kGrainUnit * wetness : 0.0f;
+                    water[i] = dry[i] != 0 ? float(grain[i]) * kWclopsWetGrainUnit * wetness : 0.0f;
                 (void)tile_grid_put_row(&layer->second_plane, y, area.left, count,
                                         reinterpret_cast<const uint32_t*>(water));
                 (void)tile_grid_put_row(&layer->third_plane, y, area.left, count, zero);
@@ -281,10 +290,10 @@ void watercolor_load_background(uint8_t with_undo)
     DocumentRecord* document = front_document();
     if (document == nullptr)
         return;
-    FloaterRecord* layer = paintable_current_layer(document);
+    FloaterRecord* layer = wclops_paintable_current_layer(document);
     if (layer == nullptr) {
         watercolor_layer_create(0);
-        layer = paintable_current_layer(document);
+        layer = wclops_paintable_current_layer(document);
         if (layer == nullptr)
             return;
     }
@@ -292,7 +301,7 @@ void watercolor_load_background(uint8_t with_undo)
         return;
     // The canvas pixels the layer covers, in document coordinates.
     OktRect lifted{layer->v, layer->h, int16_t(layer->v + layer->height), int16_t(layer->h + layer->width)};
-    if (clip_rect(&lifted, OktRect{0, 0, document->height, document->width})) {
+    if (wclops_clip_rect(&lifted, OktRect{0, 0, document->height, document->width})) {
         const OktRect in_layer{int16_t(lifted.top - layer->v), int16_t(lifted.left - layer->h),
                                int16_t(lifted.bottom - layer->v), int16_t(lifted.right - layer->h)};
         const auto count = int16_t(lifted.right - lifted.left);
@@ -301,11 +310,11 @@ void watercolor_load_background(uint8_t with_undo)
         {
             // The layer's pigment gets a step of its own, so that undo
             // gives back the layer as well as the canvas.
-            const CommandStep step(with_undo != 0 &&
-                                   undo_begin_layer(document, layer, 0, kUndoLabelLiftCanvas, nullptr));
+            const wclops_CommandStep step(
+                with_undo != 0 && undo_begin_layer(document, layer, 0, kWclopsUndoLabelLiftCanvas, nullptr));
             if (with_undo != 0) {
                 watercolor_save_plane_under(layer, in_layer, kWaterColorSaveDryPigment);
-                watercolor_save_plane_under(layer, layer_rect(layer), kWaterColorSaveColor);
+                watercolor_save_plane_under(layer, wclops_layer_rect(layer), kWaterColorSaveColor);
             }
             const int16_t* density = g_watercolor_density_table;
             for (int16_t y = lifted.top; y < lifted.bottom; ++y) {
@@ -323,11 +332,12 @@ void watercolor_load_background(uint8_t with_undo)
         }
         // Only the canvas the layer took its colours from turns white, so
         // nothing outside the layer is lost.
-        const bool canvas_step = with_undo != 0 && undo_begin_canvas_area(document, &lifted, kUndoLabelLiftCanvas);
+        const bool canvas_step =
+            with_undo != 0 && undo_begin_canvas_area(document, &lifted, kWclopsUndoLabelLiftCanvas);
         for (int16_t y = lifted.top; y < lifted.bottom; ++y) {
             (void)tile_grid_get_row(&document->color_plane, y, lifted.left, count, canvas);
             for (int16_t i = 0; i < count; ++i)
-                canvas[i] = (canvas[i] & 0xFF000000u) | kCanvasWhite;
+                canvas[i] = (canvas[i] & 0xFF000000u) | kWclopsCanvasWhite;
             (void)tile_grid_put_row(&document->color_plane, y, lifted.left, count, canvas);
         }
         if (canvas_step)
@@ -395,10 +405,11 @@ void watercolor_layer_update_icon(FloaterRecord* layer)
     OktWindowRecord* window = area->OwnerWindow();
     if (window == nullptr || !window->visible)
         return;
-    const int16_t icon = layer->water_color_dry != 0
-                             ? kWaterColorIconDry
-                             : int16_t(kWaterColorIconWetFirst + int16_t(OktTickCount() % kWaterColorIconWetCount));
-    if (icon == g_watercolor_icon_drawn)
+    const int16_t icon =
+        layer->water_color_dry != 0
+            ? kWaterColorIconDry
+            : int16_t(kWaterColorIconWetFirst + int16_t(OktTickCount() % kWaterColorIconWetCount));
+    if (icon == wclops_g_watercolor_icon_drawn)
         return;
     const int16_t row = row_of_floater(layer);
     if (row < 0)
@@ -407,5 +418,5 @@ void watercolor_layer_update_icon(FloaterRecord* layer)
     --rect.right;
     --rect.bottom;
     draw_layer_row_thumbnail(window, rect, icon, row);
-    g_watercolor_icon_drawn = icon;
+    wclops_g_watercolor_icon_drawn = icon;
 }

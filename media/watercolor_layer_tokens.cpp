@@ -13,21 +13,21 @@
 
 namespace {
 
-constexpr uint16_t kWaterColorTokenFlags = 0x0002;
+constexpr uint16_t kWcltokWaterColorTokenFlags = 0x0002;
 
-void create_layer_from_script()
+void wcltok_create_layer_from_script()
 {
     watercolor_layer_create(0);
 }
 
-void load_background_from_script()
+void wcltok_load_background_from_script()
 {
     watercolor_load_background(1);
 }
 
 // One diffusion step of the current layer (the step records itself), shown
 // at once in the document's window.
-void diffuse_from_script()
+void wcltok_diffuse_from_script()
 {
     DocumentRecord* document = front_document();
     WaterColorLayer* layer = document != nullptr ? as_watercolor_layer(document->current_floater) : nullptr;
@@ -48,21 +48,22 @@ void diffuse_from_script()
     }
 }
 
-constexpr BareCommand kCreateNewWaterColorLayer{"create_new_water_color_layer", kTokenCreateNewWaterColorLayer,
-                                                kWaterColorTokenFlags, "create_new_water_color_layer\n",
-                                                create_layer_from_script};
+constexpr BareCommand kCreateNewWaterColorLayer{
+    "create_new_water_color_layer", kTokenCreateNewWaterColorLayer, kWcltokWaterColorTokenFlags,
+    "create_new_water_color_layer\n", wcltok_create_layer_from_script};
 constexpr BareCommand kDryWaterColorLayer{"dry_water_color_layer", kTokenDryWaterColorLayer,
-                                          kWaterColorTokenFlags, "dry_water_color_layer\n",
+                                          kWcltokWaterColorTokenFlags, "dry_water_color_layer\n",
                                           watercolor_dry_layer};
-constexpr BareCommand kWetEntireWaterColorLayer{"wet_entire_water_color_layer", kTokenWetEntireWaterColorLayer,
-                                                kWaterColorTokenFlags, "wet_entire_water_color_layer\n",
-                                                watercolor_wet_entire_layer};
+constexpr BareCommand kWetEntireWaterColorLayer{
+    "wet_entire_water_color_layer", kTokenWetEntireWaterColorLayer, kWcltokWaterColorTokenFlags,
+    "wet_entire_water_color_layer\n", watercolor_wet_entire_layer};
 constexpr BareCommand kLoadBackgroundIntoWaterColorLayer{
-    "load_background_into_water_color_layer", kTokenLoadBackgroundIntoWaterColorLayer, kWaterColorTokenFlags,
-    "load_background_into_water_color_layer\n", load_background_from_script};
+    "load_background_into_water_color_layer", kTokenLoadBackgroundIntoWaterColorLayer,
+    kWcltokWaterColorTokenFlags, "load_background_into_water_color_layer\n",
+    wcltok_load_background_from_script};
 constexpr BareCommand kDiffuseWaterColorLayer{"diffuse_water_color_layer", kTokenDiffuseWaterColorLayer,
-                                              kWaterColorTokenFlags, "diffuse_water_color_layer\n",
-                                              diffuse_from_script};
+                                              kWcltokWaterColorTokenFlags, "diffuse_water_color_layer\n",
+                                              wcltok_diffuse_from_script};
 
 } // namespace
 
