@@ -244,7 +244,7 @@ void watercolor_wet_entire_layer()
     FloaterRecord* layer = wclops_paintable_current_layer(document);
     if (layer == nullptr || !watercolor_rows_alloc(layer->width))
         return;
-    auto* grain = reinterpret_cast<uint8_t*>(OktNewPtr(layer->width));
+    auto* grain = reinterpret_cast<uint8_t*>(OktNewPtrClear(layer->width));
     if (grain == nullptr) {
         alert_message(kAlertOutOfMemory);
         return;
