@@ -71,7 +71,8 @@ struct WetLayer {
     WetLayer()
     {
         FloaterRecord* f = layer_new_image(kHeight, kWidth, 0xFFFFFFFF);
-        if (f == nullptr || !tile_grid_init(&f->second_plane, f, kWidth, kHeight, 0, kElementFloat, 1, 0, 0) ||
+        if (f == nullptr ||
+            !tile_grid_init(&f->second_plane, f, kWidth, kHeight, 0, kElementFloat, 1, 0, 0) ||
             !tile_grid_init(&f->third_plane, f, kWidth, kHeight, 0, kElementRgb10, 1, 0, 0) ||
             !tile_grid_init(&f->fourth_plane, f, kWidth, kHeight, 0, kElementRgb10, 1, 0, 0) ||
             !tile_grid_init(&stencil_out, nullptr, kWidth, kHeight, 0, kElementFloat, 1, 0, 0))
@@ -149,10 +150,11 @@ void BM_Stencil3x3(benchmark::State& state)
             const float* b = mid->data();
             const float* c = down->data();
             for (int32_t x = 0; x < kWidth; ++x)
-                out[size_t(x)] = (a[x] + a[x + 1] + a[x + 2] + b[x] + b[x + 1] + b[x + 2] + c[x] + c[x + 1] +
-                                  c[x + 2]) *
-                                 (1.0f / 9.0f);
-            (void)tile_grid_put_row(&w.stencil_out, y, 0, kWidth, reinterpret_cast<const uint32_t*>(out.data()));
+                out[size_t(x)] =
+                    (a[x] + a[x + 1] + a[x + 2] + b[x] + b[x + 1] + b[x + 2] + c[x] + c[x + 1] + c[x + 2]) *
+                    (1.0f / 9.0f);
+            (void)tile_grid_put_row(&w.stencil_out, y, 0, kWidth,
+                                    reinterpret_cast<const uint32_t*>(out.data()));
             std::vector<float>* spent = up;
             up = mid;
             mid = down;

@@ -4,11 +4,6 @@
 #include "raster/picture.h"
 #include "shell/alerts.h"
 
-bool wet_media_strokes_available()
-{
-    return false;
-}
-
 bool impasto_ensure(DocumentRecord*)
 {
     return false;

@@ -3,9 +3,8 @@
 //
 // Each stands in until its owner exists and does nothing observable or
 // answers "not available":
-// - wet media: no impasto settings, liquid-ink
-//   rendering or wet-paint object can be had, so the driver refuses strokes
-//   that need them;
+// - wet media: no impasto settings, liquid-ink rendering or wet-paint
+//   object can be had yet;
 // - layers: the records keep no automatic-method flag or
 //   whole-layer selection flag, and no plug-in floater has a source layer;
 // - paths: no selection outline is drawn;
@@ -26,8 +25,6 @@ struct OktEventRecord;
 
 // ---- Wet media
 
-// True when strokes can paint water-colour and liquid-ink layers: not yet.
-bool wet_media_strokes_available();
 // Gives the picture its impasto settings and depth plane; false when they
 // cannot be had (always: impasto is not available yet).
 bool impasto_ensure(DocumentRecord* document);

@@ -43,8 +43,9 @@ DIFFUSION_AVX2 inline __m256i grain8(const uint8_t* p)
 // The chosen direction of eight pixels and the old water of each one's
 // chosen neighbour (see choose_one in the portable code).
 template <int R>
-DIFFUSION_AVX2 inline __m256i choose_eight(const PassWindow<R>& win, const PassScore<PassShape<R>::kDirections>& ps,
-                                           int32_t c, __m256i bases, __m256 w, __m256* chosen_water)
+DIFFUSION_AVX2 inline __m256i choose_eight(const PassWindow<R>& win,
+                                           const PassScore<PassShape<R>::kDirections>& ps, int32_t c,
+                                           __m256i bases, __m256 w, __m256* chosen_water)
 {
     using Shape = PassShape<R>;
     const __m256 scale = _mm256_set1_ps(0x1p-31f);
@@ -63,8 +64,8 @@ DIFFUSION_AVX2 inline __m256i choose_eight(const PassWindow<R>& win, const PassS
         const int32_t col = c + dir.dx;
         const __m256 grain_diff = _mm256_cvtepi32_ps(_mm256_sub_epi32(grain8(win.grain[row] + col), g0));
         const __m256 neighbour = _mm256_loadu_ps(win.old_water[row] + col);
-        __m256 score =
-            _mm256_add_ps(_mm256_add_ps(r, _mm256_mul_ps(capillary, grain_diff)), _mm256_sub_ps(w, neighbour));
+        __m256 score = _mm256_add_ps(_mm256_add_ps(r, _mm256_mul_ps(capillary, grain_diff)),
+                                     _mm256_sub_ps(w, neighbour));
         if (ps.wind[k] > 0.0f)
             score = _mm256_blendv_ps(score, _mm256_add_ps(score, bonus),
                                      _mm256_cmp_ps(r, _mm256_set1_ps(ps.wind[k]), _CMP_LT_OQ));
@@ -83,8 +84,9 @@ DIFFUSION_AVX2 inline __m256i choose_eight(const PassWindow<R>& win, const PassS
 }
 
 template <int R>
-DIFFUSION_AVX2 uint32_t pass_row_eight(const PassWindow<R>& win, const PassScore<PassShape<R>::kDirections>& ps,
-                                       int32_t* column, int32_t end, uint32_t state)
+DIFFUSION_AVX2 uint32_t pass_row_eight(const PassWindow<R>& win,
+                                       const PassScore<PassShape<R>::kDirections>& ps, int32_t* column,
+                                       int32_t end, uint32_t state)
 {
     constexpr int D = PassShape<R>::kDirections;
     const __m256 zero = _mm256_setzero_ps();
@@ -106,8 +108,9 @@ DIFFUSION_AVX2 uint32_t pass_row_eight(const PassWindow<R>& win, const PassScore
         __m256 target_water;
         alignas(32) int32_t chosen[8];
         _mm256_store_si256(reinterpret_cast<__m256i*>(chosen),
-                           choose_eight<R>(win, ps, c, _mm256_load_si256(reinterpret_cast<const __m256i*>(base)),
-                                           w, &target_water));
+                           choose_eight<R>(win, ps, c,
+                                           _mm256_load_si256(reinterpret_cast<const __m256i*>(base)), w,
+                                           &target_water));
         // The flows and their shares as diffusion_flow makes them; only the
         // lanes whose flow is above 0 move anything, in column order.
         const __m256 flow = _mm256_mul_ps(_mm256_sub_ps(w, target_water), amount);
@@ -177,8 +180,9 @@ DIFFUSION_AVX2 inline __m256i settle_pack8(const __m256i* c)
 
 } // namespace
 
-DIFFUSION_AVX2 int32_t diffusion_settle_span_avx2(const DiffusionSettings& s, float* water, const uint8_t* grain,
-                                                  uint32_t* dry, uint32_t* wet, int32_t count)
+DIFFUSION_AVX2 int32_t diffusion_settle_span_avx2(const DiffusionSettings& s, float* water,
+                                                  const uint8_t* grain, uint32_t* dry, uint32_t* wet,
+                                                  int32_t count)
 {
     const __m256 pickup = _mm256_set1_ps(s.pickup);
     const __m256 threshold = _mm256_set1_ps(s.evaporation_threshold);
@@ -197,7 +201,8 @@ DIFFUSION_AVX2 int32_t diffusion_settle_span_avx2(const DiffusionSettings& s, fl
         const __m256i dry_in = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dry + i));
         const __m256i wet_in = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(wet + i));
         __m256i d[3] = {settle_channel8(dry_in, 20), settle_channel8(dry_in, 10), settle_channel8(dry_in, 0)};
-        __m256i sw[3] = {settle_channel8(wet_in, 20), settle_channel8(wet_in, 10), settle_channel8(wet_in, 0)};
+        __m256i sw[3] = {settle_channel8(wet_in, 20), settle_channel8(wet_in, 10),
+                         settle_channel8(wet_in, 0)};
         if (pickup_on) {
             for (int c = 0; c < 3; ++c) {
                 const __m256i m = settle_moved8(d[c], pickup);
@@ -222,8 +227,10 @@ DIFFUSION_AVX2 int32_t diffusion_settle_span_avx2(const DiffusionSettings& s, fl
             d[c] = _mm256_add_epi32(d[c], m);
         }
         const __m256i keep = _mm256_castps_si256(wet_lanes);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dry + i), _mm256_blendv_epi8(dry_in, settle_pack8(d), keep));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(wet + i), _mm256_blendv_epi8(wet_in, settle_pack8(sw), keep));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dry + i),
+                            _mm256_blendv_epi8(dry_in, settle_pack8(d), keep));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(wet + i),
+                            _mm256_blendv_epi8(wet_in, settle_pack8(sw), keep));
         __m256 left = _mm256_sub_ps(w, evaporated);
         left = _mm256_and_ps(left, _mm256_cmp_ps(_mm256_sub_ps(left, left), zero, _CMP_EQ_OQ));
         _mm256_storeu_ps(water + i, _mm256_blendv_ps(w, left, wet_lanes));

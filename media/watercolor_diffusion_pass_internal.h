@@ -37,30 +37,25 @@ struct PassDirection {
 };
 
 // The 16 pixels at distance 2, in direction order.
-constexpr PassDirection kPass16[16] = {{2, 0, 0},   {2, 1, 1},   {2, 2, 2},   {1, 2, 3},
-                                       {0, 2, 4},   {-1, 2, 5},  {-2, 2, 6},  {-2, 1, 7},
-                                       {-2, 0, 8},  {-2, -1, 9}, {-2, -2, 10}, {-1, -2, 11},
-                                       {0, -2, 12}, {1, -2, 13}, {2, -2, 14}, {2, -1, 15}};
+constexpr PassDirection kPass16[16] = {
+    {2, 0, 0},  {2, 1, 1},   {2, 2, 2},    {1, 2, 3},    {0, 2, 4},   {-1, 2, 5},  {-2, 2, 6},  {-2, 1, 7},
+    {-2, 0, 8}, {-2, -1, 9}, {-2, -2, 10}, {-1, -2, 11}, {0, -2, 12}, {1, -2, 13}, {2, -2, 14}, {2, -1, 15}};
 // The 8 adjacent pixels: up, right, down, left, up-left, up-right, down-right, down-left.
-constexpr PassDirection kPass8[8] = {{0, 1, 4},  {1, 0, 0},  {0, -1, 12}, {-1, 0, 8},
-                                     {-1, 1, 6}, {1, 1, 2},  {1, -1, 14}, {-1, -1, 10}};
+constexpr PassDirection kPass8[8] = {{0, 1, 4},  {1, 0, 0}, {0, -1, 12}, {-1, 0, 8},
+                                     {-1, 1, 6}, {1, 1, 2}, {1, -1, 14}, {-1, -1, 10}};
 
-template <int R>
-struct PassShape;
-template <>
-struct PassShape<2> {
+template <int R> struct PassShape;
+template <> struct PassShape<2> {
     static constexpr int kDirections = 16;
     static constexpr const PassDirection* kTable = kPass16;
 };
-template <>
-struct PassShape<1> {
+template <> struct PassShape<1> {
     static constexpr int kDirections = 8;
     static constexpr const PassDirection* kTable = kPass8;
 };
 
 // What one row of a pass reads: the window's rows by window index.
-template <int R>
-struct PassWindow {
+template <int R> struct PassWindow {
     static constexpr int K = 2 * R + 1;
     const float* old_water[K];
     float* new_water[K];
@@ -70,8 +65,7 @@ struct PassWindow {
 };
 
 // The per-pass constants of the score.
-template <int D>
-struct PassScore {
+template <int D> struct PassScore {
     float capillary = 0.0f;
     float bonus = 0.0f; // 40 x the wind amount
     float amount = 0.0f;
@@ -90,14 +84,14 @@ inline void flow_one_known(const PassWindow<R>& win, int32_t c, int chosen, floa
                          &win.new_pigment[row][col], &win.new_water[row][col]);
 }
 
-template <int R>
-inline void flow_one(const PassWindow<R>& win, float amount, int32_t c, int chosen)
+template <int R> inline void flow_one(const PassWindow<R>& win, float amount, int32_t c, int chosen)
 {
     const PassDirection& to = PassShape<R>::kTable[chosen];
     const int row = R - to.q;
     const int32_t col = c + to.dx;
-    diffusion_flow(amount, win.old_pigment[c], win.old_water[R][c], &win.new_pigment[R][c], &win.new_water[R][c],
-                   win.old_water[row][col], &win.new_pigment[row][col], &win.new_water[row][col]);
+    diffusion_flow(amount, win.old_pigment[c], win.old_water[R][c], &win.new_pigment[R][c],
+                   &win.new_water[R][c], win.old_water[row][col], &win.new_pigment[row][col],
+                   &win.new_water[row][col]);
 }
 
 // The AVX2 rows (media/watercolor_diffusion_avx2.cpp): eight columns at a

@@ -189,6 +189,9 @@ void watercolor_save_plane_under(FloaterRecord* layer, const OktRect& rect, int1
 // by the ticks); draws only when the icon changed.
 void watercolor_layer_update_icon(FloaterRecord* layer);
 
+// Binds the dispatcher rows of commands 117, 178, 602 and 603.
+void bind_watercolor_layer_commands();
+
 // Script handlers of tokens 307, 321, 322, 323 and 324.
 uint8_t script_cmd_create_new_water_color_layer(ScriptOp op, Session* session, ScriptToken* header,
                                                 ScriptContext context, int16_t flag);

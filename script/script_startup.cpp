@@ -45,6 +45,7 @@
 #include "layers/shape_floater.h"
 #include "materials/gradation_commands.h"
 #include "materials/paper_commands.h"
+#include "media/watercolor_layer.h"
 #include "mosaic/clone_commands.h"
 #include "raster/color_overlay.h"
 #include "raster/resize_image.h"
@@ -367,6 +368,11 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_cmd_remove_selection,
     script_cmd_reselect,
     script_cmd_load_selection_from_layer,
+    script_cmd_create_new_water_color_layer,
+    script_cmd_dry_water_color_layer,
+    script_cmd_wet_entire_water_color_layer,
+    script_cmd_load_background_into_water_color_layer,
+    script_cmd_diffuse_water_color_layer,
 };
 
 } // namespace

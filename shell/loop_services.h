@@ -41,7 +41,6 @@ extern uint8_t net_chat_typing;         // a collaboration palette takes typed t
 void check_scrap_changed(); // imports a changed system clipboard
 // The per-event change-flags word that colour and art-material commands set.
 extern uint32_t command_change_flags;
-void watercolor_render_rect(FloaterRecord* layer, OktRect rect);
 void text_layer_idle();
 void build_font_menu();
 void focus_frame_window(); // gives the keyboard focus back to the frame window
