@@ -22,6 +22,7 @@
 #include "raster/undo/undo_engine.h"
 #include "raster/undo/undo_record.h"
 #include "raster/vector_switch.h"
+#include "script/recording.h"
 #include "script/session.h"
 #include "tests/support/front_picture.h"
 #include "tests/support/silent_alerts.h"
@@ -729,6 +730,9 @@ TEST_F(WaterColorDiffusion, TheLoopDiffusesOnlyAfterAStrokeOrWettingStepOnTheLay
         undo_close_step();
     }
     ASSERT_TRUE(undo_begin_layer(document, layer_, 0, kLiveDiffusionLabelStroke, nullptr));
+    recording_state().playback_running = 1; // a played session steps by its tokens only
+    EXPECT_EQ(live_diffusion_layer(document), nullptr);
+    recording_state().playback_running = 0;
     EXPECT_TRUE(watercolor_idle_step(document));
     layer_->water_color_dry = 1;
     EXPECT_EQ(live_diffusion_layer(document), nullptr);
