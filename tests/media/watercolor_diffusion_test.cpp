@@ -406,6 +406,12 @@ INSTANTIATE_TEST_SUITE_P(
         // With pickup 0 and nothing wet, the settled pigment stays.
         SettleCase{"no_pickup", 1.0f, 0.1f, 0.5f, 0.0f, 0.0f, pack_pigment10(200, 300, 400), 0, 0.45f,
                    pack_pigment10(200, 300, 400), 0},
+        // Fractions above 1 are held to 1: pickup lifts all 200, then F = 0.55
+        // settles trunc(200 x 0.55) = 110; a dry rate of 1 evaporates all.
+        SettleCase{"pickup_above_one", 1.0f, 0.1f, 0.5f, 5.0f, 0.0f, pack_pigment10(200, 0, 0), 0, 0.45f,
+                   pack_pigment10(110, 0, 0), pack_pigment10(90, 0, 0)},
+        SettleCase{"dry_rate_above_one", 1.0f, 0.1f, 3.0f, 0.0f, 0.0f, 0, pack_pigment10(100, 0, 0), 0.0f,
+                   pack_pigment10(100, 0, 0), 0},
         // Water that is not a number (from a damaged file) counts as none.
         SettleCase{"nan_water", std::numeric_limits<float>::quiet_NaN(), 0.1f, 0.5f, 0.0f, 0.0f, 0,
                    pack_pigment10(100, 0, 0), 0.0f, 0, pack_pigment10(100, 0, 0)},
