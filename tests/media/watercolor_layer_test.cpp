@@ -84,7 +84,8 @@ std::vector<uint32_t> plane_words(TileGrid* grid, const FloaterRecord* layer)
 {
     std::vector<uint32_t> words(size_t(layer->height) * size_t(layer->width));
     for (int16_t y = 0; y < layer->height; ++y)
-        EXPECT_TRUE(tile_grid_get_row(grid, y, 0, layer->width, words.data() + size_t(y) * size_t(layer->width)));
+        EXPECT_TRUE(
+            tile_grid_get_row(grid, y, 0, layer->width, words.data() + size_t(y) * size_t(layer->width)));
     return words;
 }
 
@@ -136,7 +137,8 @@ TEST(WaterColorPigment, PackingClampsEachChannelAndAddingSaturates)
     };
     for (const auto& c : cases)
         EXPECT_EQ(pack_pigment10(c.r, c.g, c.b), c.word) << c.r << " " << c.g << " " << c.b;
-    EXPECT_EQ(pigment_add(pack_pigment10(600, 0, 1023), pack_pigment10(600, 5, 1)), pack_pigment10(1023, 5, 1023));
+    EXPECT_EQ(pigment_add(pack_pigment10(600, 0, 1023), pack_pigment10(600, 5, 1)),
+              pack_pigment10(1023, 5, 1023));
     // Bits 30 and 31 of a word read from outside never reach a channel.
     EXPECT_EQ(pigment_red(0xFFFFFFFFu), 1023u);
     EXPECT_EQ(pigment_green(0xC0000000u), 0u);
@@ -386,7 +388,8 @@ TEST_F(WaterColorLayerTest, LiftingTheCanvasAddsItsDensitiesAndWhitensIt)
     // Black lifts 1024 in each channel, clamped to 1023, and renders as 0.
     EXPECT_EQ(word_at(&layer->third_plane, 60, 70), pack_pigment10(1023, 1023, 1023));
     EXPECT_EQ(word_at(&layer->color_plane, 60, 70), 0u);
-    EXPECT_EQ(word_at(&layer->third_plane, 61, 70), pack_pigment10(102, 102, g_watercolor_density_table[0x40]));
+    EXPECT_EQ(word_at(&layer->third_plane, 61, 70),
+              pack_pigment10(102, 102, g_watercolor_density_table[0x40]));
     // White lifts nothing: the layer stays transparent there.
     EXPECT_EQ(word_at(&layer->third_plane, 62, 70), 0u);
     EXPECT_EQ(word_at(&layer->color_plane, 62, 70), 0xFFFFFFFFu);
@@ -503,7 +506,8 @@ TEST_F(WaterColorLayerTest, AnAirbrushDropAddsPigmentAndWaterUnderIt)
     // One pixel in, at distance 1/3 of the radius: weight 1 - 3/9 + 2/27.
     const float s = 1.0f / 3.0f;
     const auto coverage = int32_t(((1.0f - 3.0f * s * s) + (2.0f * s * s) * s) * 65536.0f + 0.5f);
-    EXPECT_EQ(pigment_red(word_at(&layer->fourth_plane, 71, 60)), uint32_t(std::min(1023, (1137 * coverage) >> 16)));
+    EXPECT_EQ(pigment_red(word_at(&layer->fourth_plane, 71, 60)),
+              uint32_t(std::min(1023, (1137 * coverage) >> 16)));
     EXPECT_FLOAT_EQ(water_at(layer, 71, 60), float(coverage) * 10.0f / 65536.0f);
     EXPECT_EQ(water_at(layer, 66, 60), 0.0f);
     EXPECT_EQ(word_at(&layer->third_plane, 70, 60), 0u);
