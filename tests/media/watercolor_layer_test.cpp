@@ -222,8 +222,8 @@ TEST_F(WaterColorLayerTest, NewLayersAreNumberedLinkedLastAndUndoable)
     WaterColorLayer* second = watercolor_layer_new(document());
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
-    EXPECT_EQ(name_of(first), "Watercolor Layer 1");
-    EXPECT_EQ(name_of(second), "Watercolor Layer 2");
+    EXPECT_EQ(name_of(first), "Watercolor 1");
+    EXPECT_EQ(name_of(second), "Watercolor 2");
     EXPECT_EQ(children_of(document()), (std::vector<FloaterRecord*>{first, second}));
     UndoRecord* newest = undo_newest_record();
     ASSERT_NE(newest, nullptr);
