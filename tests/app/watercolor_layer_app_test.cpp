@@ -6,8 +6,8 @@
 // 100 %, its canvas found by the paper's colour). Then from the Canvas
 // menu's Watercolor submenu: Dry Watercolor Layer keeps the colours and
 // stops the paint flowing (the picture stays as it is); Wet Entire Layer
-// sets it flowing again (the picture changes on its own); Lift Canvas to Watercolor Layer moves the paper's colour into the
-// layer, so that hiding the layer by its eye shows a white canvas.
+// sets it flowing again (the picture changes on its own); Lift Canvas to Watercolor Layer moves the paper's
+// colour into the layer, so that hiding the layer by its eye shows a white canvas.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -100,8 +100,9 @@ class WaterColorLayerApp : public brush_library_app::BrushPicking<dialog_screen:
         XWindowAttributes attributes{};
         XGetWindowAttributes(display_, frame_, &attributes);
         const int x0 = attributes.width / 2;
-        return layers_list_app::locate_layers_list(pixels(frame_, x0, 0, attributes.width - x0, attributes.height),
-                                                   x0, attributes.width - x0, attributes.height);
+        return layers_list_app::locate_layers_list(
+            pixels(frame_, x0, 0, attributes.width - x0, attributes.height), x0, attributes.width - x0,
+            attributes.height);
     }
     // The canvas: the first block of paper from the top-left left of the
     // Layers list (a run of it right and down from its corner), which must
@@ -114,7 +115,8 @@ class WaterColorLayerApp : public brush_library_app::BrushPicking<dialog_screen:
         const int height = attributes.height;
         const std::vector<unsigned long> all = pixels(frame_, 0, 0, width, height);
         const auto paper = [&](int x, int y) {
-            return x < width && y < height && (all[size_t(y) * size_t(width) + size_t(x)] & 0xFFFFFF) == kPaper;
+            return x < width && y < height &&
+                   (all[size_t(y) * size_t(width) + size_t(x)] & 0xFFFFFF) == kPaper;
         };
         for (int y = program_test::kMenuBarHeight; y < height; ++y)
             for (int x = 0; x < width; ++x) {
@@ -136,10 +138,16 @@ class WaterColorLayerApp : public brush_library_app::BrushPicking<dialog_screen:
             }
         return false;
     }
-    uint32_t at(int x, int y) { return uint32_t(pixels(frame_, canvas_left_ + x, canvas_top_ + y, 1, 1)[0] & 0xFFFFFF); }
+    uint32_t at(int x, int y)
+    {
+        return uint32_t(pixels(frame_, canvas_left_ + x, canvas_top_ + y, 1, 1)[0] & 0xFFFFFF);
+    }
     // The canvas's pixels once they have not changed for a moment, the
     // pointer off the canvas (the brush outline would show in them).
-    std::vector<unsigned long> canvas_pixels() { return pixels(frame_, canvas_left_, canvas_top_, kDocWidth, kDocHeight); }
+    std::vector<unsigned long> canvas_pixels()
+    {
+        return pixels(frame_, canvas_left_, canvas_top_, kDocWidth, kDocHeight);
+    }
     std::vector<unsigned long> settled_canvas()
     {
         move_to(frame_, canvas_left_ + kDocWidth + 40, canvas_top_ + kDocHeight + 40);
@@ -163,7 +171,8 @@ class WaterColorLayerApp : public brush_library_app::BrushPicking<dialog_screen:
     }
     bool row_names(int row, const std::string& name)
     {
-        return wait_until([&] { return brush_library_app::shows_text(seen(frame_), name_area(row), name); }, 10);
+        return wait_until([&] { return brush_library_app::shows_text(seen(frame_), name_area(row), name); },
+                          10);
     }
     void click_row(int row, int x_offset)
     {
@@ -171,7 +180,10 @@ class WaterColorLayerApp : public brush_library_app::BrushPicking<dialog_screen:
         click(frame_, r.left + x_offset, r.top + r.height / 2);
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
     }
-    bool watercolor_item(int item) { return choose_submenu_item(kCanvasTitle, kWatercolorItem, kCanvasSeparators, item); }
+    bool watercolor_item(int item)
+    {
+        return choose_submenu_item(kCanvasTitle, kWatercolorItem, kCanvasSeparators, item);
+    }
 
     std::string log_, found_;
     std::optional<layers_list_app::Rect> list_;
@@ -242,7 +254,8 @@ TEST_F(WaterColorLayerApp, AStrokeMakesALayerAndTheWatercolorCommandsWorkOnIt)
     const std::vector<unsigned long> lifted = settled_canvas();
     EXPECT_EQ(canvas_at(lifted, 20, 20), kPaper) << "the lifted layer does not show the paper's colour";
     click_row(0, layers_list_app::kEyeWidth / 2);
-    EXPECT_TRUE(wait_until([&] { return at(20, 20) == 0xFFFFFF && at(kDocWidth - 20, kDocHeight - 20) == 0xFFFFFF; }, 10))
+    EXPECT_TRUE(wait_until(
+        [&] { return at(20, 20) == 0xFFFFFF && at(kDocWidth - 20, kDocHeight - 20) == 0xFFFFFF; }, 10))
         << "with the layer hidden the canvas is not white: " << std::hex << at(20, 20);
     EXPECT_EQ(at(150, kRow), 0xFFFFFFu) << "the stroke stayed on the canvas";
     (void)before_lift;

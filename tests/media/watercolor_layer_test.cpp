@@ -3,6 +3,8 @@
 // and the airbrush drop into its planes, on small pictures.
 #include "media/watercolor_layer.h"
 
+#include "media/watercolor_layer_internal.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -143,6 +145,47 @@ TEST(WaterColorPigment, PackingClampsEachChannelAndAddingSaturates)
     EXPECT_EQ(pigment_red(0xFFFFFFFFu), 1023u);
     EXPECT_EQ(pigment_green(0xC0000000u), 0u);
     EXPECT_EQ(pigment_blue(0xC0000000u), 0u);
+}
+
+TEST(WaterColorRender, TheRowKernelGivesTheTablesColourForEveryWord)
+{
+    ASSERT_TRUE(watercolor_tables_init());
+    // Words of every kind: random ones with their top bits set, channels at
+    // 0, 1, 1022 and 1023, and the empty word; every length up to 70.
+    std::vector<uint32_t> dry, wet;
+    uint32_t seed = 12345;
+    const auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    const uint32_t edges[] = {0, 1, 1022, 1023};
+    for (uint32_t r : edges)
+        for (uint32_t g : edges)
+            for (uint32_t b : edges) {
+                dry.push_back(r << 20 | g << 10 | b);
+                wet.push_back(next());
+            }
+    for (int i = 0; i < 200; ++i) {
+        dry.push_back(next());
+        wet.push_back(i % 3 == 0 ? 0u : next());
+    }
+    dry.push_back(0);
+    wet.push_back(0xC0000000u); // top bits alone: no pigment
+    std::vector<uint32_t> out(dry.size());
+    watercolor_render_row(out.data(), dry.data(), wet.data(), int32_t(dry.size()));
+    for (size_t i = 0; i < dry.size(); ++i) {
+        const uint8_t* c = g_watercolor_color_table;
+        const uint32_t d = dry[i], w = wet[i];
+        const uint32_t expected = uint32_t(c[((d >> 20) & 1023) + ((w >> 20) & 1023)]) << 16 |
+                                  uint32_t(c[((d >> 10) & 1023) + ((w >> 10) & 1023)]) << 8 |
+                                  c[(d & 1023) + (w & 1023)];
+        ASSERT_EQ(out[i], expected == 0x00FFFFFFu ? 0xFFFFFFFFu : expected) << i;
+    }
+    EXPECT_EQ(out.back(), 0xFFFFFFFFu);
+    for (int32_t n = 0; n < 70; ++n) {
+        std::vector<uint32_t> part(size_t(n) + 1, 0xABCDEF01u);
+        watercolor_render_row(part.data(), dry.data(), wet.data(), n);
+        for (int32_t i = 0; i < n; ++i)
+            ASSERT_EQ(part[size_t(i)], out[size_t(i)]) << n << " " << i;
+        ASSERT_EQ(part[size_t(n)], 0xABCDEF01u) << "written past " << n;
+    }
 }
 
 // ---- layers on a front picture -----------------------------------------------------
