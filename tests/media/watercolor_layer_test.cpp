@@ -275,6 +275,31 @@ TEST_F(WaterColorLayerTest, NewLayersAreNumberedLinkedLastAndUndoable)
     EXPECT_EQ(children_of(document()), std::vector<FloaterRecord*>{first});
 }
 
+// Memory running out at any point of making a layer: the document gets no
+// layer and no undo step, and nothing made on the way is kept.
+TEST_F(WaterColorLayerTest, ALayerThatCannotBeMadeLeavesTheDocumentAsItWas)
+{
+    ASSERT_TRUE(watercolor_rows_alloc(400)); // the shared rows, made once, stay out of the count
+    const int64_t live = OktLiveBytes();
+    const int32_t steps = list_count(&document()->undo_list);
+    int failures = 0;
+    WaterColorLayer* made = nullptr;
+    for (int64_t extra = 0; extra < 256 * 1024 && made == nullptr; extra += 16) {
+        OktSetMemoryBudget(live + extra);
+        made = watercolor_layer_new(document());
+        OktSetMemoryBudget(0);
+        if (made != nullptr)
+            break;
+        ++failures;
+        ASSERT_TRUE(children_of(document()).empty()) << extra;
+        ASSERT_EQ(list_count(&document()->undo_list), steps) << extra;
+        ASSERT_EQ(OktLiveBytes(), live) << "kept after a failure with " << extra << " bytes to spare";
+    }
+    ASSERT_NE(made, nullptr);
+    EXPECT_GT(failures, 3); // the record, its colour plane and its wet planes each failed once at least
+    EXPECT_EQ(children_of(document()), std::vector<FloaterRecord*>{made});
+}
+
 TEST_F(WaterColorLayerTest, TheBrushCreatorsPreviewKeepsOneLayer)
 {
     document()->brush_creator_canvas = 1;
