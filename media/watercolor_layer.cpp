@@ -14,6 +14,7 @@
 #include "layers/floater_tree.h"
 #include "layers/layer_rows.h"
 #include "layers/selection_state.h"
+#include "platform/okt_geometry.h"
 #include "platform/okt_memory.h"
 #include "platform/okt_quickdraw.h"
 #include "platform/okt_resources.h"
@@ -61,15 +62,6 @@ void wcl_free_rows()
 OktRect wcl_whole_layer_rect(const FloaterRecord* layer)
 {
     return OktRect{0, 0, layer->height, layer->width};
-}
-
-bool wcl_clip_to(OktRect* rect, const OktRect& limit)
-{
-    rect->top = std::max(rect->top, limit.top);
-    rect->left = std::max(rect->left, limit.left);
-    rect->bottom = std::min(rect->bottom, limit.bottom);
-    rect->right = std::min(rect->right, limit.right);
-    return rect->top < rect->bottom && rect->left < rect->right;
 }
 
 // The record with the head every new pixel layer gets, its colour plane and
@@ -392,7 +384,7 @@ bool watercolor_render_rect(FloaterRecord* layer, const OktRect* rect, uint8_t s
     const OktRect whole = wcl_whole_layer_rect(layer);
     if (save_undo != 0) {
         OktRect wet = layer->water_color_wet_rect;
-        if (wcl_clip_to(&wet, whole))
+        if (OktSectRect(&wet, &whole, &wet))
             watercolor_save_plane_under(layer, wet, kWaterColorSaveColor);
     }
     OktRect area = layer->bounds;
@@ -404,7 +396,7 @@ bool watercolor_render_rect(FloaterRecord* layer, const OktRect* rect, uint8_t s
         area.left = int16_t(area.left - layer->h);
         area.right = int16_t(area.right - layer->h);
     }
-    if (!wcl_clip_to(&area, whole))
+    if (!OktSectRect(&area, &whole, &area))
         return true;
     // A tile at a time, straight in the tiles' memory; a tile that cannot be
     // had goes through the rows instead.
@@ -412,7 +404,7 @@ bool watercolor_render_rect(FloaterRecord* layer, const OktRect* rect, uint8_t s
         for (int16_t column = int16_t(area.left / kTileSide); column * kTileSide < area.right; ++column) {
             OktRect part{int16_t(row * kTileSide), int16_t(column * kTileSide),
                          int16_t((row + 1) * kTileSide), int16_t((column + 1) * kTileSide)};
-            if (!wcl_clip_to(&part, area))
+            if (!OktSectRect(&part, &area, &part))
                 continue;
             if (!wcl_render_tile(layer, column, row, part))
                 wcl_render_rows(layer, part);
