@@ -409,5 +409,13 @@ bool watercolor_render_rect(FloaterRecord* layer, const OktRect* rect, uint8_t s
             if (!wcl_render_tile(layer, column, row, part))
                 wcl_render_rows(layer, part);
         }
+    // Paint that flowed beyond the layer's bounds must show: the bounds take
+    // the area in, to be narrowed to the content when next recomputed.
+    OktOffsetRect(&area, layer->h, layer->v);
+    if (OktEmptyRect(&layer->bounds))
+        layer->bounds = area;
+    else
+        OktUnionRect(&layer->bounds, &area, &layer->bounds);
+    layer->bounds_dirty = 1;
     return true;
 }

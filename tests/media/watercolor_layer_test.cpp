@@ -323,6 +323,13 @@ TEST_F(WaterColorLayerTest, ABareLayerForARectangleIsUnlinkedAtTheRectangle)
     EXPECT_EQ(layer->water_color_dry, 1);
     EXPECT_TRUE(layer->fourth_plane.valid);
     EXPECT_TRUE(children_of(document()).empty());
+    // Paint rendered beyond the bounds (flowed there) is taken into them.
+    put_word(&layer->fourth_plane, 155, 105, pack_pigment10(0, 0, 300));
+    const OktRect beyond{100, 150, 110, 160};
+    ASSERT_TRUE(watercolor_render_rect(layer, &beyond, 0));
+    EXPECT_NE(word_at(&layer->color_plane, 155, 105), 0xFFFFFFFFu);
+    EXPECT_EQ(layer->bounds, (OktRect{10, 20, 120, 180}));
+    EXPECT_EQ(layer->bounds_dirty, 1);
     free_floater(layer);
 
     WaterColorLayer* whole = watercolor_layer_new_for_rect(document(), nullptr);
