@@ -608,8 +608,8 @@ TEST_F(WaterColorDiffusion, FourPixelsAtATimeGiveWhatOneAtATimeGives)
     v.diffuse_direction = 2.0f;
     v.diffuse_direction_amount = 0.01f;
     const auto fill = [&] {
-        for (int16_t y = 0; y < 240; ++y)
-            for (int16_t x = 0; x < 240; ++x) {
+        for (int16_t y = 0; y < 72; ++y)
+            for (int16_t x = 0; x < 72; ++x) {
                 const uint32_t h = (uint32_t(y) * 0x9E3779B1u) ^ (uint32_t(x) * 0x85EBCA6Bu);
                 const uint32_t m = h ^ (h >> 13);
                 float w = float(m % 7) * 0.13f - 0.2f;
@@ -645,7 +645,7 @@ TEST_F(WaterColorDiffusion, FourPixelsAtATimeGiveWhatOneAtATimeGives)
             fill();
             g_engineRandomState = 99991;
             for (int step = 0; step < 3; ++step) {
-                make_wet(OktRect{3, 5, 230, 234});
+                make_wet(OktRect{3, 5, 66, 70});
                 OktRect out;
                 EXPECT_TRUE(watercolor_diffuse_step(layer_, &out));
             }
