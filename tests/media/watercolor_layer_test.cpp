@@ -468,6 +468,11 @@ TEST_F(WaterColorLayerTest, LiftingTheCanvasAddsItsDensitiesAndWhitensIt)
     ASSERT_TRUE(undo_perform(0));
     EXPECT_EQ(word_at(&layer->third_plane, 60, 70), 0u);
     EXPECT_EQ(word_at(&layer->color_plane, 60, 70), 0xFFFFFFFFu);
+    // The layer it made, last; the canvas stays as it was.
+    ASSERT_TRUE(undo_perform(0));
+    EXPECT_TRUE(children_of(document()).empty());
+    EXPECT_EQ(word_at(&document()->color_plane, 10, 20), 0xAB000000u);
+    EXPECT_EQ(word_at(&document()->color_plane, 11, 20), 0x00808040u);
 }
 
 TEST_F(WaterColorLayerTest, CommandsLeaveOtherLayersAndProtectedLayersAlone)
