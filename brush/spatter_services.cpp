@@ -12,10 +12,3 @@ IntRect liquid_ink_deposit_dab(LiquidInkLayer*, float, float, float, uint32_t, f
     none.SetEmpty();
     return none;
 }
-
-IntRect watercolor_paint_drop(FloaterRecord*, float, float, uint32_t, float, float, int32_t)
-{
-    IntRect none;
-    none.SetEmpty();
-    return none;
-}

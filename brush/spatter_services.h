@@ -4,10 +4,7 @@
 // Each stands in until its owner exists, does nothing observable and says so
 // by its result:
 // - liquid-ink layers (the liquid-ink airbrush lays its drops there): there
-//   are none, so the liquid-ink airbrush paints nothing;
-// - water-colour layer planes (the water-colour airbrush lays soft drops into
-//   a water-colour layer's wet pigment and water): not available, nothing is
-//   laid there (on any other target the drop paints the colour plane).
+//   are none, so the liquid-ink airbrush paints nothing.
 // User-interface thread only.
 #pragma once
 #include <cstdint>
@@ -26,10 +23,3 @@ LiquidInkLayer* liquid_ink_layer_of(FloaterRecord* target);
 // nothing is laid and the area is empty.
 IntRect liquid_ink_deposit_dab(LiquidInkLayer* layer, float x, float y, float size, uint32_t color,
                                float opacity);
-
-// Lays a soft round drop (diameter `size`, centred at (x, y), weight profile
-// `kind`) into the wet pigment and water planes of the water-colour layer
-// `layer` and returns the area it touched. Not available: nothing is laid
-// and the area is empty.
-IntRect watercolor_paint_drop(FloaterRecord* layer, float x, float y, uint32_t color, float size,
-                              float opacity, int32_t kind);

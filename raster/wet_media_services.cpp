@@ -41,11 +41,6 @@ void select_depth_method(const FloaterRecord* layer)
                                                                                 : &depth_method_none;
 }
 
-bool watercolor_layer_convert(FloaterRecord*)
-{
-    return false;
-}
-
 bool liquid_ink_layer_convert(FloaterRecord*)
 {
     return false;

@@ -49,9 +49,9 @@ void depth_method_add_row(uint32_t* out, const uint32_t* depths, const uint32_t*
 // not built yet adds nothing.
 void select_depth_method(const FloaterRecord* layer);
 
-// Turn a water-colour or liquid-ink layer into an image layer. No wet layer
-// can be converted yet: nothing changes (false; the caller tells the user).
-bool watercolor_layer_convert(FloaterRecord* layer);
+// Turn a liquid-ink layer into an image layer. No liquid-ink layer can be
+// converted yet: nothing changes (false; the caller tells the user). The
+// water-colour layer's converter is media/watercolor_layer.h's.
 bool liquid_ink_layer_convert(FloaterRecord* layer);
 
 // Redraws the impasto view of the documents that show it, after what it is

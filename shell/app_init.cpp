@@ -54,6 +54,7 @@
 #include "media/drop_shadow.h"
 #include "media/hose_commands.h"
 #include "media/nozzle.h"
+#include "media/watercolor_layer.h"
 #include "mosaic/clone_commands.h"
 #include "palettes/custom_palettes.h"
 #include "palettes/palette_locations.h"
@@ -251,6 +252,7 @@ bool app_init_open_files()
     bind_drop_shadow_commands();
     bind_hose_commands();
     bind_nozzle_commands();
+    bind_watercolor_layer_commands();
     // Whatever command still finds no routine says so instead of doing nothing.
     set_command_not_available_hook(alert_command_not_available);
     // 4 to 6.

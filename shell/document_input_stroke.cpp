@@ -4,6 +4,7 @@
 #include "brush/stroke_driver.h"
 #include "brush/stroke_tokens.h"
 #include "layers/floater_picking.h"
+#include "media/watercolor_layer.h"
 #include "shell/alerts.h"
 #include "shell/document_input.h"
 #include "shell/document_input_internal.h"
@@ -26,7 +27,7 @@ void leave_wet_layer_for_variant(DocumentRecord* document)
     if (variant_is_liquid_ink())
         liquid_ink_layer_create();
     else if (variant_is_watercolour())
-        watercolor_layer_create();
+        watercolor_layer_create(1);
     else
         exit_layer_adjuster(document, true);
 }

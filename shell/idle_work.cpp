@@ -10,6 +10,7 @@
 #include "layers/layers_list.h"
 #include "layers/selection_marquee.h"
 #include "layers/selection_state.h"
+#include "media/watercolor_diffusion.h"
 #include "palettes/palette_window_callbacks.h"
 #include "palettes/palette_windows.h"
 #include "platform/okt_events.h"
@@ -144,23 +145,26 @@ int16_t idle_adjust_cursor(OktEventRecord* event)
 
 namespace {
 
+// A wet layer keeps the loop awake with a step every other tick, so that
+// its water flows on screen step by step (each step's redraw wakes the loop
+// at once: without the pause the steps would run as fast as they draw).
+constexpr uint32_t kLiveDiffusionTicks = 2;
+uint32_t last_live_diffusion_tick = 0;
+
 void live_diffusion_step()
 {
     DocumentRecord* document = front_document();
-    FloaterRecord* layer = document != nullptr ? live_diffusion_layer(document) : nullptr;
-    if (layer == nullptr)
+    if (live_diffusion_layer(document) == nullptr)
         return;
-    OktRect changed = watercolor_diffuse_step(document);
-    if (changed.right <= changed.left || changed.bottom <= changed.top)
+    const uint32_t now = OktTickCount();
+    const uint32_t since = now - last_live_diffusion_tick;
+    if (since < kLiveDiffusionTicks) {
+        lower_sleep(int32_t(kLiveDiffusionTicks - since));
         return;
-    watercolor_render_rect(layer, changed);
-    changed = OktRect{int16_t(changed.top + layer->v), int16_t(changed.left + layer->h),
-                      int16_t(changed.bottom + layer->v), int16_t(changed.right + layer->h)};
-    if (brush_cursor_overlay_shown())
-        erase_brush_cursor_overlay();
-    if (OktWindowRecord* window = front_document_window()) {
-        OktSetPort(window);
-        OktInvalRect(&changed);
+    }
+    if (watercolor_idle_step(document)) {
+        last_live_diffusion_tick = now;
+        lower_sleep(int32_t(kLiveDiffusionTicks));
     }
 }
 

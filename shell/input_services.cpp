@@ -42,7 +42,6 @@ PerspectiveGridPoints& perspective_grid_points()
 }
 void redraw_perspective_grid() {}
 
-void watercolor_layer_create() {}
 void liquid_ink_layer_create() {}
 
 uint8_t path_tool_tracking = 0;

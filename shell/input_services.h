@@ -65,7 +65,6 @@ void redraw_perspective_grid();
 
 // ---- Wet media
 
-void watercolor_layer_create();
 void liquid_ink_layer_create();
 
 // ---- Paths, shapes and text
