@@ -75,11 +75,11 @@ enum ImpastoSlider : int16_t {
 // fields. Construction runs the lighting defaults, then the impasto ones;
 // destruction frees the light map.
 struct ImpastoSettings : LightingSettings {
-    float depthScale = 0.006f;   // depth difference to slope factor
-    int16_t amount = 100;        // depth amount in percent, 0 .. 200
-    int16_t picture = 1638;      // weight of the specular highlight, 12-bit (4096 = 1.0)
-    int16_t shine = 4096;        // weight of the diffuse light on the colour, 12-bit
-    int16_t reflection = 0;      // weight of the reflection picture (the clone source), 12-bit
+    float depthScale = 0.006f;         // depth difference to slope factor
+    int16_t amount = 100;              // depth amount in percent, 0 .. 200
+    int16_t picture = 1638;            // weight of the specular highlight, 12-bit (4096 = 1.0)
+    int16_t shine = 4096;              // weight of the diffuse light on the colour, 12-bit
+    int16_t reflection = 0;            // weight of the reflection picture (the clone source), 12-bit
     OktPoint dialogPosition{100, 100}; // last position of the lighting dialog (v, h)
 
     // ---- The lighting dialog's working fields (set while it is open)
@@ -105,6 +105,11 @@ struct ImpastoSettings : LightingSettings {
     // Cancel.
     void AssignSettings(const ImpastoSettings& other);
 
+    // Builds the light map again from the lights, ambient and exposure
+    // (after any change of them). When memory cannot be had, alert 11 is
+    // shown and the map stays null: rows are then left unlit.
+    void PrepareLighting();
+
     // The weights ShadePixel takes: specular (picture), diffuse (shine) and
     // reflection.
     SurfaceParameters Surface() const;
@@ -115,6 +120,8 @@ struct ImpastoSettings : LightingSettings {
     // the lighting. A light count outside 0 .. 20 or a float that is not
     // finite refuses the chunk: false, and the settings are unchanged.
     bool FromChunk(const uint8_t in[kImpastoChunkBytes]);
+    // Whether FromChunk would take the chunk.
+    static bool ChunkValid(const uint8_t in[kImpastoChunkBytes]);
 
     // The slopes of each pixel of the composited depth row `current` from
     // its left neighbour (`left` for the first pixel) and the row above
@@ -156,6 +163,9 @@ void impasto_clear();
 void impasto_redraw_if_shown();
 // Marks the whole front picture for redraw.
 void redraw_front_picture();
+// The picture shows its relief: it has settings and its visible byte is on
+// (the enable rule of the impasto menu items).
+bool document_shows_impasto(const DocumentRecord* picture);
 // Sets the front picture's visible byte; when it changes, its window's
 // content is redrawn. False without a front picture.
 bool impasto_set_shown(bool shown);
@@ -176,8 +186,8 @@ void depth_method_none_row(uint32_t* out, const uint32_t* depths, const uint32_t
 void depth_method_add_row(uint32_t* out, const uint32_t* depths, const uint32_t* colours, int32_t offset,
                           int16_t count);
 // low 24 bits - d + 0x8000, clamped to 0 .. 0xFFFFFF; top byte kept.
-void depth_method_subtract_row(uint32_t* out, const uint32_t* depths, const uint32_t* colours,
-                               int32_t offset, int16_t count);
+void depth_method_subtract_row(uint32_t* out, const uint32_t* depths, const uint32_t* colours, int32_t offset,
+                               int16_t count);
 // c = (d + offset) & 0xFFFFFF mixed over the low 24 bits by the colour's
 // transparency byte t: t 255 keeps v, t 0 sets c, else ((256 - t) c + t v) >> 8.
 void depth_method_replace_row(uint32_t* out, const uint32_t* depths, const uint32_t* colours, int32_t offset,
