@@ -1,4 +1,5 @@
 #include "brush/paintprocs_services.h"
+#include "media/impasto_deposit.h"
 
 int32_t impasto_dab_depth_plow(DepositRow*, DabPaintRecord*)
 {
