@@ -145,8 +145,8 @@ float liquid_ink_cell_coverage(float a, float b, float c, float d, float t);
 // corners a, b, c at the layer's shading amount, through `lighting`'s
 // ShadePixel and the layer's weights; `color` unchanged without lighting or
 // without its light map.
-uint32_t liquid_ink_shade_pixel(const LiquidInkLayer& layer, const LightingSettings* lighting, float a, float b,
-                                float c, uint32_t color);
+uint32_t liquid_ink_shade_pixel(const LiquidInkLayer& layer, const LightingSettings* lighting, float a,
+                                float b, float c, uint32_t color);
 
 // ---- Depositing
 
