@@ -22,6 +22,8 @@
 #pragma once
 #include <cstdint>
 
+#include "media/impasto_settings.h" // kImpastoFlatDepth
+
 struct DepositRow;
 struct DabPaintRecord;
 
@@ -30,8 +32,6 @@ constexpr int32_t kImpastoInvertFlag = 0x4;   // grain, luminance and saturation
 constexpr int32_t kImpastoSubtractFlag = 0x8; // the step lowers the depth
 // The depth method whose steps move toward flat and stop there.
 constexpr int32_t kImpastoMethodPenLimit = 2;
-// Flat depth.
-constexpr uint32_t kImpastoFlatDepth = 0x8000;
 
 // The six depth row routines. Each returns the number of pixels it looked at
 // (0 when the mode or the count lays nothing, or the row has no depth cells);

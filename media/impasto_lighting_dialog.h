@@ -20,16 +20,14 @@
 #pragma once
 #include <cstdint>
 
+#include "media/impasto_settings.h"
 #include "platform/okt_types.h"
 
 struct DocumentRecord;
-struct ImpastoSettings;
 
 // The dialog and its string list.
 constexpr int16_t kImpastoLightingDialogId = 299;
 constexpr int16_t kImpastoLightingStringList = 299;
-// The menu command that opens it.
-constexpr int16_t kImpastoLightingCommand = 159;
 
 // Items of dialog 299.
 constexpr int16_t kLightingItemOk = 1;
@@ -47,30 +45,52 @@ constexpr int16_t kLightingItemColor = 12;        // the selected light's colour
 constexpr int16_t kLightingItemShowLights = 13;   // check box: markers shown
 constexpr int16_t kLightingItemVisible = 14;      // check box: the picture shows its relief
 
-// A light's marker on the preview sphere: 11 x 11 pixels around its centre
-// (5 left and up, 6 right and down, right and bottom exclusive) and the
-// light's colour as 0x00RRGGBB.
-struct ImpastoLightMarker {
-    OktRect rect;
-    uint32_t color = 0;
-    uint32_t reserved = 0;
-};
-static_assert(sizeof(ImpastoLightMarker) == 16);
+// ---- The dialog's model (no window needed)
 
 // Where a light of unit direction (x, y, z) shows on the preview `area`
 // (right and bottom exclusive): the centre for z >= 0.99999, else with
 // a = acos(z), b = atan2(y, x), h = cos b sin(a/2), g = sin b sin(a/2): column
 // left + round((h + 1)/2 (width - 1)), row top + round((1 - g)/2 (height - 1)).
+// The sphere's centre is a light toward the viewer, its rim a light from
+// behind.
 OktPoint lighting_marker_center(const OktRect& area, float x, float y, float z);
-// The unit direction of a light placed at `point` of the preview `area`: a
-// point outside the sphere's disc gives a light in the picture's plane (z 0).
+// The unit direction of a light placed at `point` of the preview `area`, the
+// inverse of lighting_marker_center: a point on or outside the sphere's disc
+// is brought onto its rim.
 void lighting_direction_from_point(const OktRect& area, OktPoint point, float direction[3]);
-// The marker of one light: its rectangle around lighting_marker_center and
-// its colour (channels x 255, rounded, clamped to 0 .. 255).
-ImpastoLightMarker lighting_marker_for(const OktRect& area, const float direction[3], const float color[3]);
+// The marker of one light: 11 x 11 pixels around lighting_marker_center (5
+// left and up, 6 right and down, right and bottom exclusive) and the light's
+// colour as 0x00RRGGBB (channels x 255, rounded, clamped to 0 .. 255).
+LightMarker lighting_marker_for(const OktRect& area, const float direction[3], const float color[3]);
+// The markers of the settings' lights on their preview rectangle, into
+// `settings.lightMarkers` (nothing without the array).
+void lighting_dialog_place_lights(ImpastoSettings* settings);
 // The index of the light whose marker holds `point` (the last drawn wins),
 // or -1.
-int16_t lighting_marker_at(const ImpastoLightMarker* markers, int16_t count, OktPoint point);
+int16_t lighting_marker_at(const LightMarker* markers, int16_t count, OktPoint point);
+
+// The 16.16 value slider `item` (3 to 6 and 8 to 11) starts from: amount x
+// 65536 / 100; shine, picture, reflection x 16; the selected light's
+// brightness and concentration x 65536; the exposure x 65536; the preview
+// brightness x 16. 0 for another item (and for 8 and 9 without lights).
+OktFixed lighting_dialog_slider_start(const ImpastoSettings& settings, int16_t item);
+// Stores slider `item`'s value into the settings: amount = value x 100
+// rounded; shine, picture, reflection, preview brightness = value >> 4; the
+// selected light's brightness = value / 65536 and concentration = value
+// rounded to whole numbers (only with a light); the exposure = value / 65536.
+// False for another item. The lighting is not prepared here.
+bool lighting_dialog_apply_slider(ImpastoSettings* settings, int16_t item, OktFixed value);
+// Adds a light of brightness 1.2, concentration 4, white, toward `point` of
+// the preview, and selects it; false, with nothing added, when all 20 slots
+// are taken.
+bool lighting_dialog_add_light(ImpastoSettings* settings, OktPoint point);
+// Removes the selected light when there are at least two (the later ones
+// move down, the selection stays within the lights); false otherwise.
+bool lighting_dialog_remove_light(ImpastoSettings* settings);
+// Builds the light map again from the lights, ambient and exposure.
+void lighting_dialog_prepare(ImpastoSettings* settings);
+
+// ---- The dialog
 
 // Opens the dialog on the front picture's settings (after impasto_ensure
 // gave the picture settings) and runs it until OK or Cancel. False when it

@@ -6,12 +6,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "brush/dab_deposit.h"
 #include "brush/paint_procs.h"
+#include "brush/variant_record.h"
 #include "media/impasto_deposit.h"
 #include "raster/tile_rows.h"
 #include "raster/tile_store.h"
-#include "brush/dab_deposit.h"
-#include "brush/variant_record.h"
 #include "tests/brush/dab_methods_fixture.h"
 
 namespace impasto_deposit_dab_test {

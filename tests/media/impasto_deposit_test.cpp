@@ -124,8 +124,8 @@ TEST_F(ImpastoDepositTest, EachMethodStepsByItsFormula)
         {"saturation_grey", impasto_dab_depth_from_color, 1.0, 0, 0, 0x00808080, 0x4000, 0x4000},
         {"saturation_grey_inverted", impasto_dab_depth_from_color, 1.0, kImpastoInvertFlag, 0, 0x00808080,
          0x4000, 0x4000 + 4079},
-        {"saturation_subtract", impasto_dab_depth_from_color, 1.0, kImpastoSubtractFlag, 0, 0x0000FF00, 0x8000,
-         0x8000 - 4079},
+        {"saturation_subtract", impasto_dab_depth_from_color, 1.0, kImpastoSubtractFlag, 0, 0x0000FF00,
+         0x8000, 0x8000 - 4079},
         {"saturation_clamped", impasto_dab_depth_from_color, 3.0, 0, 0, 0x000000FF, 0xF000, 0xFFFF},
     };
     for (const StepCase& c : cases) {
@@ -155,9 +155,9 @@ TEST_F(ImpastoDepositTest, CoverageZeroNeverChangesADepthNotEvenByLevelling)
 {
     set_smoothing(1.0);
     depth_under_dab = 0xF000;
-    const Routine routines[] = {impasto_dab_depth_uniform,          impasto_dab_depth_erase,
-                                impasto_dab_depth_plow,             impasto_dab_depth_from_source_byte,
-                                impasto_dab_depth_from_pixel,       impasto_dab_depth_from_color};
+    const Routine routines[] = {impasto_dab_depth_uniform,    impasto_dab_depth_erase,
+                                impasto_dab_depth_plow,       impasto_dab_depth_from_source_byte,
+                                impasto_dab_depth_from_pixel, impasto_dab_depth_from_color};
     for (Routine routine : routines) {
         for (uint16_t mode : {uint16_t(1), uint16_t(2), uint16_t(3)}) {
             SCOPED_TRACE(std::to_string(mode));
@@ -181,9 +181,9 @@ TEST_F(ImpastoDepositTest, SelectionModesWeightTheCoverageByTheMaskByte)
     // f = (m x 255 x 257 + 128) >> 8 (65279 for m = 255); step = f x 256 >> 15.
     const Case cases[] = {
         {1, 0x00000000u, 511}, // no selection: the mask is not read
-        {2, 0x00000000u, 0},   {2, 0xFF000000u, 509}, {2, 0x80FFFFFFu, 256},
-        {3, 0xFF000000u, 0},   {3, 0x00000000u, 509}, {3, 0x7F000000u, 256},
-        {0, 0xFF000000u, 0}, // modes other than 1 to 3 lay nothing
+        {2, 0x00000000u, 0},   {2, 0xFF000000u, 509}, {2, 0x80FFFFFFu, 256}, {3, 0xFF000000u, 0},
+        {3, 0x00000000u, 509}, {3, 0x7F000000u, 256}, {0, 0xFF000000u, 0}, // modes other than 1 to 3 lay
+                                                                           // nothing
         {4, 0xFF000000u, 0},
     };
     set_smoothing(1.0);
