@@ -18,7 +18,6 @@ void impasto_depth_plane_init(FloaterRecord*) {}
 void record_impasto_toggle(uint8_t) {}
 void watercolor_add_pending_wet_area(FloaterRecord*, const OktRect&) {}
 void watercolor_diffuse_step(FloaterRecord*, OktRect*) {}
-void liquid_ink_render(FloaterRecord*, const OktRect&) {}
 
 DigitalWet* layer_digital_wet(FloaterRecord*)
 {

@@ -75,11 +75,11 @@ enum ImpastoSlider : int16_t {
 // fields. Construction runs the lighting defaults, then the impasto ones;
 // destruction frees the light map.
 struct ImpastoSettings : LightingSettings {
-    float depthScale = 0.006f;   // depth difference to slope factor
-    int16_t amount = 100;        // depth amount in percent, 0 .. 200
-    int16_t picture = 1638;      // weight of the specular highlight, 12-bit (4096 = 1.0)
-    int16_t shine = 4096;        // weight of the diffuse light on the colour, 12-bit
-    int16_t reflection = 0;      // weight of the reflection picture (the clone source), 12-bit
+    float depthScale = 0.006f;         // depth difference to slope factor
+    int16_t amount = 100;              // depth amount in percent, 0 .. 200
+    int16_t picture = 1638;            // weight of the specular highlight, 12-bit (4096 = 1.0)
+    int16_t shine = 4096;              // weight of the diffuse light on the colour, 12-bit
+    int16_t reflection = 0;            // weight of the reflection picture (the clone source), 12-bit
     OktPoint dialogPosition{100, 100}; // last position of the lighting dialog (v, h)
 
     // ---- The lighting dialog's working fields (set while it is open)
@@ -176,8 +176,8 @@ void depth_method_none_row(uint32_t* out, const uint32_t* depths, const uint32_t
 void depth_method_add_row(uint32_t* out, const uint32_t* depths, const uint32_t* colours, int32_t offset,
                           int16_t count);
 // low 24 bits - d + 0x8000, clamped to 0 .. 0xFFFFFF; top byte kept.
-void depth_method_subtract_row(uint32_t* out, const uint32_t* depths, const uint32_t* colours,
-                               int32_t offset, int16_t count);
+void depth_method_subtract_row(uint32_t* out, const uint32_t* depths, const uint32_t* colours, int32_t offset,
+                               int16_t count);
 // c = (d + offset) & 0xFFFFFF mixed over the low 24 bits by the colour's
 // transparency byte t: t 255 keeps v, t 0 sets c, else ((256 - t) c + t v) >> 8.
 void depth_method_replace_row(uint32_t* out, const uint32_t* depths, const uint32_t* colours, int32_t offset,

@@ -24,6 +24,7 @@
 
 #include "platform/okt_types.h"
 #include "raster/picture.h"
+#include "script/script_registry.h"
 #include "toolkit/int_rect.h"
 
 struct BristleInkRecord;
@@ -184,5 +185,9 @@ bool point_outside_rect(const OktPoint& point, const OktRect& rect);
 
 // ---- Script
 
-// Registers create_new_liquid_ink_layer (token 308) and binds command 219.
-void liquid_ink_layer_register();
+// create_new_liquid_ink_layer: token 308, no payload; executes
+// liquid_ink_layer_create(0).
+uint8_t script_create_new_liquid_ink_layer(ScriptOp op, Session* session, ScriptToken* header,
+                                           ScriptContext context, int16_t flag);
+// Binds the routine of command 219 "New Liquid Ink Layer".
+void bind_liquid_ink_layer_commands();

@@ -46,9 +46,4 @@ bool watercolor_layer_convert(FloaterRecord*)
     return false;
 }
 
-bool liquid_ink_layer_convert(FloaterRecord*)
-{
-    return false;
-}
-
 void impasto_redraw_if_shown() {}
