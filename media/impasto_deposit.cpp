@@ -85,6 +85,24 @@ template <class Change> int32_t impasto_walk(DepositRow* row, Change change)
     }
 }
 
+// Methods 3 to 5: levelled, then raised by (M x (f x strength >> 8)) >> shift
+// with M the pixel's measure (grain, luminance or saturation, inverted by
+// "Invert"); nothing without the row the measure reads.
+template <class Measure>
+int32_t impasto_raise_by_measure(DepositRow* row, DabPaintRecord* paint, bool has_input, int shift,
+                                 Measure measure)
+{
+    if (paint == nullptr || !has_input)
+        return 0;
+    const DabPaintRecord& p = *paint;
+    const int32_t strength = p.impasto_depth8;
+    const bool invert = (p.impasto_draw_method & kImpastoInvertFlag) != 0;
+    return impasto_walk(row, [&](int32_t i, int32_t e, int32_t f) {
+        e = impasto_level(e, f, p);
+        return impasto_raise(e, int32_t((int64_t(measure(i, invert)) * ((f * strength) >> 8)) >> shift), p);
+    });
+}
+
 // The depth method 2 of the paint record moves toward flat.
 bool impasto_limit_method(const DabPaintRecord& paint)
 {
@@ -143,50 +161,29 @@ int32_t impasto_dab_depth_plow(DepositRow* row, DabPaintRecord*)
 
 int32_t impasto_dab_depth_from_source_byte(DepositRow* row, DabPaintRecord* paint)
 {
-    if (paint == nullptr || row == nullptr || row->grain == nullptr)
-        return 0;
-    const DabPaintRecord& p = *paint;
-    const int32_t strength = p.impasto_depth8;
-    const bool invert = (p.impasto_draw_method & kImpastoInvertFlag) != 0;
-    const uint8_t* grain = row->grain;
-    return impasto_walk(row, [&](int32_t i, int32_t e, int32_t f) {
-        const int32_t g = invert ? 255 - grain[i] : grain[i];
-        e = impasto_level(e, f, p);
-        return impasto_raise(e, int32_t((int64_t((f * strength) >> 8) * g) >> 15), p);
+    const uint8_t* grain = row != nullptr ? row->grain : nullptr;
+    return impasto_raise_by_measure(row, paint, grain != nullptr, 15, [grain](int32_t i, bool invert) {
+        return invert ? 255 - int32_t(grain[i]) : int32_t(grain[i]);
     });
 }
 
 int32_t impasto_dab_depth_from_pixel(DepositRow* row, DabPaintRecord* paint)
 {
-    if (paint == nullptr || row == nullptr || row->source == nullptr)
-        return 0;
-    const DabPaintRecord& p = *paint;
-    const int32_t strength = p.impasto_depth8;
-    const bool invert = (p.impasto_draw_method & kImpastoInvertFlag) != 0;
-    const uint32_t* source = row->source;
-    return impasto_walk(row, [&](int32_t i, int32_t e, int32_t f) {
+    const uint32_t* source = row != nullptr ? row->source : nullptr;
+    return impasto_raise_by_measure(row, paint, source != nullptr, 19, [source](int32_t i, bool invert) {
         const uint32_t pixel = source[i];
         const int32_t sum = 77 * int32_t((pixel >> 16) & 0xFF) + 152 * int32_t((pixel >> 8) & 0xFF) +
                             28 * int32_t(pixel & 0xFF);
-        const int32_t luminance = (invert ? 0xFFFF - sum : sum) >> 4;
-        e = impasto_level(e, f, p);
-        return impasto_raise(e, int32_t((int64_t(luminance) * ((f * strength) >> 8)) >> 19), p);
+        return (invert ? 0xFFFF - sum : sum) >> 4;
     });
 }
 
 int32_t impasto_dab_depth_from_color(DepositRow* row, DabPaintRecord* paint)
 {
-    if (paint == nullptr || row == nullptr || row->source == nullptr)
-        return 0;
-    const DabPaintRecord& p = *paint;
-    const int32_t strength = p.impasto_depth8;
-    const bool invert = (p.impasto_draw_method & kImpastoInvertFlag) != 0;
-    const uint32_t* source = row->source;
-    return impasto_walk(row, [&](int32_t i, int32_t e, int32_t f) {
+    const uint32_t* source = row != nullptr ? row->source : nullptr;
+    return impasto_raise_by_measure(row, paint, source != nullptr, 12, [source](int32_t i, bool invert) {
         const auto saturation = int32_t((rgb_to_hls(source[i]) >> 16) & 0xFF);
-        const int32_t s = invert ? 255 - saturation : saturation;
-        e = impasto_level(e, f, p);
-        return impasto_raise(e, int32_t((int64_t(s) * ((f * strength) >> 8)) >> 12), p);
+        return invert ? 255 - saturation : saturation;
     });
 }
 
