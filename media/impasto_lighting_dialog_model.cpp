@@ -60,8 +60,8 @@ LightMarker lighting_marker_for(const OktRect& area, const float direction[3], c
 {
     const OktPoint centre = lighting_marker_center(area, direction[0], direction[1], direction[2]);
     LightMarker marker;
-    marker.rect = OktRect{int16_t(centre.v - 5), int16_t(centre.h - 5), int16_t(centre.v + 6),
-                          int16_t(centre.h + 6)};
+    marker.rect =
+        OktRect{int16_t(centre.v - 5), int16_t(centre.h - 5), int16_t(centre.v + 6), int16_t(centre.h + 6)};
     uint32_t rgb = 0;
     for (int c = 0; c < 3; ++c) {
         const float channel = std::isfinite(color[c]) ? color[c] : 0.0f;

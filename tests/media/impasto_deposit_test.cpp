@@ -181,9 +181,14 @@ TEST_F(ImpastoDepositTest, SelectionModesWeightTheCoverageByTheMaskByte)
     // f = (m x 255 x 257 + 128) >> 8 (65279 for m = 255); step = f x 256 >> 15.
     const Case cases[] = {
         {1, 0x00000000u, 511}, // no selection: the mask is not read
-        {2, 0x00000000u, 0},   {2, 0xFF000000u, 509}, {2, 0x80FFFFFFu, 256}, {3, 0xFF000000u, 0},
-        {3, 0x00000000u, 509}, {3, 0x7F000000u, 256}, {0, 0xFF000000u, 0}, // modes other than 1 to 3 lay
-                                                                           // nothing
+        {2, 0x00000000u, 0},
+        {2, 0xFF000000u, 509},
+        {2, 0x80FFFFFFu, 256},
+        {3, 0xFF000000u, 0},
+        {3, 0x00000000u, 509},
+        {3, 0x7F000000u, 256},
+        {0, 0xFF000000u, 0}, // modes other than 1 to 3 lay
+                             // nothing
         {4, 0xFF000000u, 0},
     };
     set_smoothing(1.0);
