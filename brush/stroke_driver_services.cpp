@@ -9,13 +9,6 @@ bool wet_media_strokes_available()
     return false;
 }
 
-bool impasto_ensure(DocumentRecord*)
-{
-    return false;
-}
-
-void impasto_depth_plane_init(FloaterRecord*) {}
-void record_impasto_toggle(uint8_t) {}
 void watercolor_add_pending_wet_area(FloaterRecord*, const OktRect&) {}
 void watercolor_diffuse_step(FloaterRecord*, OktRect*) {}
 

@@ -3,9 +3,8 @@
 //
 // Each stands in until its owner exists and does nothing observable or
 // answers "not available":
-// - wet media: no impasto settings, water-colour diffusion, liquid-ink
-//   rendering or wet-paint object can be had, so the driver refuses strokes
-//   that need them;
+// - wet media: no water-colour diffusion, liquid-ink rendering or wet-paint
+//   object can be had, so the driver refuses strokes that need them;
 // - layers: the records keep no automatic-method flag or
 //   whole-layer selection flag, and no plug-in floater has a source layer;
 // - paths: no selection outline is drawn;
@@ -28,13 +27,6 @@ struct OktEventRecord;
 
 // True when strokes can paint water-colour and liquid-ink layers: not yet.
 bool wet_media_strokes_available();
-// Gives the picture its impasto settings and depth plane; false when they
-// cannot be had (always: impasto is not available yet).
-bool impasto_ensure(DocumentRecord* document);
-// Gives a layer its impasto depth plane: nothing to give yet.
-void impasto_depth_plane_init(FloaterRecord* layer);
-// Records the impasto display toggle (token 298): not recordable yet.
-void record_impasto_toggle(uint8_t on);
 // Adds a rectangle (layer coordinates) to a water-colour layer's pending wet area.
 void watercolor_add_pending_wet_area(FloaterRecord* layer, const OktRect& rect);
 // One diffusion step of a water-colour layer over `rect` (layer
