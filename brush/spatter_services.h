@@ -3,8 +3,6 @@
 //
 // Each stands in until its owner exists, does nothing observable and says so
 // by its result:
-// - liquid-ink layers (the liquid-ink airbrush lays its drops there): there
-//   are none, so the liquid-ink airbrush paints nothing;
 // - water-colour layer planes (the water-colour airbrush lays soft drops into
 //   a water-colour layer's wet pigment and water): not available, nothing is
 //   laid there (on any other target the drop paints the colour plane).
@@ -15,17 +13,6 @@
 #include "toolkit/int_rect.h"
 
 struct FloaterRecord;
-struct LiquidInkLayer;
-
-// The liquid-ink layer of a target of layer kind 5, or null when it has
-// none: liquid-ink layers are not available, always null.
-LiquidInkLayer* liquid_ink_layer_of(FloaterRecord* target);
-
-// Lays one liquid-ink dab of diameter `size` at (x, y) (target pixels) with
-// `color` and `opacity` and returns the area it touched. Not available:
-// nothing is laid and the area is empty.
-IntRect liquid_ink_deposit_dab(LiquidInkLayer* layer, float x, float y, float size, uint32_t color,
-                               float opacity);
 
 // Lays a soft round drop (diameter `size`, centred at (x, y), weight profile
 // `kind`) into the wet pigment and water planes of the water-colour layer

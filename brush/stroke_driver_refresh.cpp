@@ -8,6 +8,7 @@
 #include "brush/stroke_driver_internal.h"
 #include "brush/stroke_driver_services.h"
 #include "brush/variant_record.h"
+#include "media/liquid_ink_layer.h"
 #include "platform/okt_geometry.h"
 #include "plugins/host/floater_host_services.h"
 #include "raster/picture.h"
@@ -58,7 +59,7 @@ void refresh_now()
             watercolor_diffuse_step(target, &area);
             watercolor_render_rect(target, area);
         } else if (target->type == kFloaterLiquidInk) {
-            liquid_ink_render(target, area);
+            (void)liquid_ink_render(target, &area);
         }
         grow_layer_bounds(target, area);
     }

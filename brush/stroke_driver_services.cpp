@@ -11,7 +11,6 @@ bool wet_media_strokes_available()
 
 void watercolor_add_pending_wet_area(FloaterRecord*, const OktRect&) {}
 void watercolor_diffuse_step(FloaterRecord*, OktRect*) {}
-void liquid_ink_render(FloaterRecord*, const OktRect&) {}
 
 DigitalWet* layer_digital_wet(FloaterRecord*)
 {

@@ -30,11 +30,9 @@ bool wet_media_strokes_available();
 // Adds a rectangle (layer coordinates) to a water-colour layer's pending wet area.
 void watercolor_add_pending_wet_area(FloaterRecord* layer, const OktRect& rect);
 // One diffusion step of a water-colour layer over `rect` (layer
-// coordinates), growing it by what changed; the rendering of a liquid-ink
-// layer over `rect`. Nothing to do yet. (The water-colour layer's rendering is
+// coordinates), growing it by what changed. Nothing to do yet. (The water-colour layer's rendering is
 // watercolor_render_rect of shell/loop_services.h.)
 void watercolor_diffuse_step(FloaterRecord* layer, OktRect* rect);
-void liquid_ink_render(FloaterRecord* layer, const OktRect& rect);
 // The wet-paint object of a layer or the canvas, or null (always: none can
 // be made yet), and its passes over the layer.
 DigitalWet* layer_digital_wet(FloaterRecord* layer);

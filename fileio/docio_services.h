@@ -35,10 +35,6 @@ struct DocioExtras : PictureAttachment {
     // The reference layer (untransformed source pixels) and its transform.
     FloaterRecord* reference_layer = nullptr; // owned
     FloaterParams reference;                  // the reference fields of 'IPAR'
-    // A water-colour or liquid-ink layer's third plane lives in third_plane,
-    // a liquid-ink layer's values in the layer; a 'LIPR' payload of another
-    // size than 53 bytes is kept here as it was read, or empty.
-    std::vector<uint8_t> liquid_ink;
     // Payloads kept whole: 'ANNO', 'QWKT', 'TEXT', 'PGFL', 'MOSA' and any
     // chunk of a type this build does not know, in file order.
     std::vector<KeptChunk> kept;

@@ -12,6 +12,7 @@
 #include "layers/group_collapse.h"
 #include "layers/layer_services.h"
 #include "layers/selection_state.h"
+#include "media/liquid_ink_layer.h"
 #include "plugins/host/floater_host_services.h"
 #include "raster/picture.h"
 #include "raster/tile_rows.h"

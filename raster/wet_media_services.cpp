@@ -4,8 +4,3 @@ bool watercolor_layer_convert(FloaterRecord*)
 {
     return false;
 }
-
-bool liquid_ink_layer_convert(FloaterRecord*)
-{
-    return false;
-}

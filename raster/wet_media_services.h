@@ -8,7 +8,6 @@ struct FloaterRecord;
 
 struct NozzleGrid {};
 
-// Turn a water-colour or liquid-ink layer into an image layer. No wet layer
-// can be converted yet: nothing changes (false; the caller tells the user).
+// Turn a water-colour layer into an image layer. It cannot be converted
+// yet: nothing changes (false; the caller tells the user).
 bool watercolor_layer_convert(FloaterRecord* layer);
-bool liquid_ink_layer_convert(FloaterRecord* layer);

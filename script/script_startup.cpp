@@ -1,4 +1,5 @@
 // Start-up registration of every script command.
+#include "media/liquid_ink_layer.h"
 #include "script/script_registry.h"
 #include "script/script_registry_internal.h"
 
@@ -371,6 +372,7 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_cmd_remove_selection,
     script_cmd_reselect,
     script_cmd_load_selection_from_layer,
+    script_create_new_liquid_ink_layer,
 };
 
 } // namespace

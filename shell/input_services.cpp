@@ -43,7 +43,6 @@ PerspectiveGridPoints& perspective_grid_points()
 void redraw_perspective_grid() {}
 
 void watercolor_layer_create() {}
-void liquid_ink_layer_create() {}
 bool nozzle_loaded()
 {
     return false;
