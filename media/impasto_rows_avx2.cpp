@@ -16,8 +16,10 @@ IMPASTO_AVX2 inline __m256i load8(const uint32_t* p)
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
 
-// One channel of eight pixels: (ambient + (colour12 x diffuse >> 12) + highlight) x 255 + 2048 >> 12, 0 .. 255.
-IMPASTO_AVX2 inline __m256i shade_channel(__m256i ambient, __m256i colour12, __m256i diffuse, __m256i highlight)
+// One channel of eight pixels: (ambient + (colour12 x diffuse >> 12) + highlight) x 255 + 2048 >> 12, 0 ..
+// 255.
+IMPASTO_AVX2 inline __m256i shade_channel(__m256i ambient, __m256i colour12, __m256i diffuse,
+                                          __m256i highlight)
 {
     const __m256i v = _mm256_add_epi32(
         _mm256_add_epi32(ambient, _mm256_srai_epi32(_mm256_mullo_epi32(colour12, diffuse), 12)), highlight);
@@ -57,7 +59,8 @@ IMPASTO_AVX2 int32_t slopes_avx2(const uint32_t* current, const uint32_t* previo
         sy = _mm256_max_epi32(_mm256_min_epi32(sy, high), low);
         const __m256i kept = _mm256_and_si256(load8(out + i), kept_bits);
         const __m256i word = _mm256_or_si256(
-            _mm256_or_si256(_mm256_slli_epi32(sx, 24), _mm256_slli_epi32(_mm256_and_si256(sy, byte), 16)), kept);
+            _mm256_or_si256(_mm256_slli_epi32(sx, 24), _mm256_slli_epi32(_mm256_and_si256(sy, byte), 16)),
+            kept);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), word);
     }
     return i;
@@ -96,13 +99,17 @@ IMPASTO_AVX2 int32_t shade_avx2(const LightMapEntry* table, const uint32_t* colo
         const __m256i green = _mm256_cvtepi16_epi32(_mm256_castsi256_si128(gb));
         const __m256i blue = _mm256_cvtepi16_epi32(_mm256_extracti128_si256(gb, 1));
         const __m256i c = load8(colours + i);
-        const __m256i r = shade_channel(
-            ambient_r, _mm256_slli_epi32(_mm256_and_si256(_mm256_srli_epi32(c, 16), byte), 4), red, highlight);
-        const __m256i g = shade_channel(
-            ambient_g, _mm256_slli_epi32(_mm256_and_si256(_mm256_srli_epi32(c, 8), byte), 4), green, highlight);
-        const __m256i b = shade_channel(ambient_b, _mm256_slli_epi32(_mm256_and_si256(c, byte), 4), blue, highlight);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
-                            _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(r, 16), _mm256_slli_epi32(g, 8)), b));
+        const __m256i r =
+            shade_channel(ambient_r, _mm256_slli_epi32(_mm256_and_si256(_mm256_srli_epi32(c, 16), byte), 4),
+                          red, highlight);
+        const __m256i g =
+            shade_channel(ambient_g, _mm256_slli_epi32(_mm256_and_si256(_mm256_srli_epi32(c, 8), byte), 4),
+                          green, highlight);
+        const __m256i b =
+            shade_channel(ambient_b, _mm256_slli_epi32(_mm256_and_si256(c, byte), 4), blue, highlight);
+        _mm256_storeu_si256(
+            reinterpret_cast<__m256i*>(out + i),
+            _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(r, 16), _mm256_slli_epi32(g, 8)), b));
     }
     return i;
 }

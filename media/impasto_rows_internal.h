@@ -11,8 +11,8 @@ namespace impasto_rows {
 
 // Slopes of pixels i, i + 1, ... from their left neighbours current[i - 1]
 // (i >= 1), the row above and the factor k.
-int32_t slopes_avx2(const uint32_t* current, const uint32_t* previous, uint32_t* out, int32_t i, int32_t count,
-                    float k);
+int32_t slopes_avx2(const uint32_t* current, const uint32_t* previous, uint32_t* out, int32_t i,
+                    int32_t count, float k);
 // Lit colours from the weighted slope table (255 x 255 entries of highlight
 // and weighted diffuse light) and the 12-bit ambient.
 int32_t shade_avx2(const LightMapEntry* table, const uint32_t* colours, const uint32_t* slopes, uint32_t* out,
