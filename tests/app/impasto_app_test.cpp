@@ -42,12 +42,11 @@ void lay_relief_variant(const std::string& resources)
 {
     const std::string folder = resources + "/Brushes/" + brush_library_app::kShippedLibrary + "/" + kCategory;
     std::string xml = read_text(folder + "/Flat Marker.xml");
-    for (const auto& [attribute, value] :
-         {std::pair<std::string, std::string>{"variant-name", kVariant},
-          {"z-drawing-type", "Pen"},
-          {"z-drawing-mask", "DrawDepth"},
-          {"depth", "1.0"},
-          {"smoothing", "0.0"}}) {
+    for (const auto& [attribute, value] : {std::pair<std::string, std::string>{"variant-name", kVariant},
+                                           {"z-drawing-type", "Pen"},
+                                           {"z-drawing-mask", "DrawDepth"},
+                                           {"depth", "1.0"},
+                                           {"smoothing", "0.0"}}) {
         const std::string key = "\t" + attribute + "=\"";
         const size_t at = xml.find(key);
         ASSERT_NE(at, std::string::npos) << attribute;
@@ -83,7 +82,8 @@ class ImpastoApp : public brush_library_app::BrushPicking<program_test::FillFlip
     }
     Shot toggled()
     {
-        EXPECT_TRUE(submenu_item(kCanvasTitle, kCanvasSeparators, kImpastoItem, kToggleItem)) << read_text(log_);
+        EXPECT_TRUE(submenu_item(kCanvasTitle, kCanvasSeparators, kImpastoItem, kToggleItem))
+            << read_text(log_);
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         return canvas_settled();
     }
@@ -117,8 +117,8 @@ TEST_F(ImpastoApp, TheToggleShowsAndHidesTheReliefAndTheFileKeepsIt)
     const Shot plain = canvas_settled();
     EXPECT_EQ(not_paper(plain), 0);
     ASSERT_NO_FATAL_FAILURE(choose(frame_, kCategory, kVariant));
-    drag(canvas_.left + kStrokeFrom, canvas_.top + kStrokeRow, canvas_.left + kStrokeTo, canvas_.top + kStrokeRow,
-         24);
+    drag(canvas_.left + kStrokeFrom, canvas_.top + kStrokeRow, canvas_.left + kStrokeTo,
+         canvas_.top + kStrokeRow, 24);
     const Shot lit = canvas_settled();
 
     // Shown: the flat canvas is lit as a surface facing the viewer, one
