@@ -17,8 +17,8 @@
 #include "platform/okt_dialogs.h"
 #include "platform/okt_events.h"
 #include "platform/okt_fonts.h"
-#include "platform/okt_pixmaps.h"
 #include "platform/okt_pen.h"
+#include "platform/okt_pixmaps.h"
 #include "platform/okt_quickdraw.h"
 #include "platform/okt_resources.h"
 #include "platform/okt_sound.h"
@@ -68,7 +68,8 @@ constexpr LightingSliderSpec kLightingSliders[] = {
     {kLightingItemAmount, kSliderAmount, 0x20000, 0x10000 / 100, kImpastoLightingStringList, 2, false},
     {kLightingItemShine, kSliderShine, 0x10000, 0x10000 / 100, kImpastoLightingStringList, 3, false},
     {kLightingItemPicture, kSliderPicture, 0x10000, 0x10000 / 100, kImpastoLightingStringList, 4, false},
-    {kLightingItemReflection, kSliderReflection, 0x10000, 0x10000 / 100, kImpastoLightingStringList, 11, false},
+    {kLightingItemReflection, kSliderReflection, 0x10000, 0x10000 / 100, kImpastoLightingStringList, 11,
+     false},
     {kLightingItemBrightness, kSliderBrightness, 0x20000, 0x10000 / 128, kImpastoLightingStringList, 5, true},
     {kLightingItemConcentration, kSliderConcentration, 0x70000, 0x10000, kImpastoLightingStringList, 7, true},
     {kLightingItemExposure, kSliderExposure, 0x20000, 0x10000 / 128, kImpastoLightingStringList, 6, true},
@@ -141,7 +142,8 @@ void lighting_draw_preview()
     for (int16_t i = 0; i < count; ++i) {
         const LightMarker& marker = g.markers[i];
         const OktRGBColor color{uint16_t(((marker.color >> 16) & 0xFF) * 257),
-                                uint16_t(((marker.color >> 8) & 0xFF) * 257), uint16_t((marker.color & 0xFF) * 257)};
+                                uint16_t(((marker.color >> 8) & 0xFF) * 257),
+                                uint16_t((marker.color & 0xFF) * 257)};
         OktRGBForeColor(&color);
         OktPaintOval(&marker.rect);
         OktRGBForeColor(&kBlack);
@@ -166,8 +168,9 @@ void lighting_draw_swatch()
     if (s->lightCount > 0 && s->selectedLight >= 0 && s->selectedLight < s->lightCount) {
         const LightMarker marker = lighting_marker_for(s->previewRect, s->lights[s->selectedLight].direction,
                                                        s->lights[s->selectedLight].color);
-        color = OktRGBColor{uint16_t(((marker.color >> 16) & 0xFF) * 257),
-                            uint16_t(((marker.color >> 8) & 0xFF) * 257), uint16_t((marker.color & 0xFF) * 257)};
+        color =
+            OktRGBColor{uint16_t(((marker.color >> 16) & 0xFF) * 257),
+                        uint16_t(((marker.color >> 8) & 0xFF) * 257), uint16_t((marker.color & 0xFF) * 257)};
     }
     OktRGBForeColor(&color);
     OktPaintRect(&box);
@@ -234,7 +237,8 @@ void lighting_slider_changed(DialogSlider* slider)
     for (const LightingSliderSpec& spec : kLightingSliders) {
         if (g.sliders[spec.slot] != slider || !spec.live)
             continue;
-        const bool lights_edit = spec.item == kLightingItemBrightness || spec.item == kLightingItemConcentration;
+        const bool lights_edit =
+            spec.item == kLightingItemBrightness || spec.item == kLightingItemConcentration;
         if (lights_edit && s->lightCount < 1)
             return;
         (void)lighting_dialog_apply_slider(s, spec.item, s->sliderValues[spec.slot]);
@@ -326,8 +330,8 @@ bool lighting_filter(OktDialogRecord* dialog, OktEventRecord* event, int16_t* it
         g.last_click = OktGlobalToLocalIn(OktGetDialogPort(dialog), event->where);
     if (event->what == kOktKeyDown || event->what == kOktAutoKey) {
         const auto character = uint8_t(event->message & 0xFF);
-        if ((event->modifiers & kLightingCommandKey) != 0 && (character == 'z' || character == 'Z' ||
-                                                             character == 'y' || character == 'Y')) {
+        if ((event->modifiers & kLightingCommandKey) != 0 &&
+            (character == 'z' || character == 'Z' || character == 'y' || character == 'Y')) {
             if (character == 'z' || character == 'Z')
                 (void)undo_perform(0);
             else
@@ -371,13 +375,13 @@ bool lighting_make_sliders()
         box.left = int16_t(item.left + widest + 8);
         box.right = int16_t(item.right - 48);
         s->sliderValues[spec.slot] = lighting_dialog_slider_start(*s, spec.item);
-        const SliderValueFormatter formatter = spec.label_list == kImpastoLightingStringList &&
-                                                       spec.item <= kLightingItemReflection
-                                                   ? format_percent_value
-                                                   : format_real2_value;
-        g.sliders[spec.slot] = slider_new(box, 0, spec.maximum, &s->sliderValues[spec.slot], g.dialog,
-                                          spec.live ? lighting_slider_changed : nullptr, labels[i], formatter,
-                                          spec.step, true);
+        const SliderValueFormatter formatter =
+            spec.label_list == kImpastoLightingStringList && spec.item <= kLightingItemReflection
+                ? format_percent_value
+                : format_real2_value;
+        g.sliders[spec.slot] =
+            slider_new(box, 0, spec.maximum, &s->sliderValues[spec.slot], g.dialog,
+                       spec.live ? lighting_slider_changed : nullptr, labels[i], formatter, spec.step, true);
         if (g.sliders[spec.slot] == nullptr)
             return false;
         s->sliders[spec.slot] = g.sliders[spec.slot];
@@ -439,10 +443,9 @@ bool lighting_open_parts()
         OktGetDialogItem(g.dialog, item, nullptr, nullptr, &box);
         OktSetDialogItem(g.dialog, item, kOktUserItem, &lighting_dialog_item_proc, &box);
         if (item == kLightingItemPreview) {
-            s->previewRect = OktRect{int16_t(box.top + kLightingPreviewMargin),
-                                     int16_t(box.left + kLightingPreviewMargin),
-                                     int16_t(box.bottom - kLightingPreviewMargin),
-                                     int16_t(box.right - kLightingPreviewMargin)};
+            s->previewRect = OktRect{
+                int16_t(box.top + kLightingPreviewMargin), int16_t(box.left + kLightingPreviewMargin),
+                int16_t(box.bottom - kLightingPreviewMargin), int16_t(box.right - kLightingPreviewMargin)};
         }
     }
     if (!lighting_make_sliders())
@@ -472,7 +475,8 @@ void lighting_accept()
 {
     LightingDialogState& g = *g_lighting;
     ImpastoSettings* s = g.settings;
-    for (int16_t item : {kLightingItemAmount, kLightingItemShine, kLightingItemPicture, kLightingItemReflection})
+    for (int16_t item :
+         {kLightingItemAmount, kLightingItemShine, kLightingItemPicture, kLightingItemReflection})
         (void)lighting_dialog_apply_slider(s, item, s->sliderValues[lighting_slider_spec(item)->slot]);
     record_impasto_lighting(*s);
     if (g.document->impasto_shown != g.visible_at_open)
@@ -551,7 +555,8 @@ bool impasto_lighting_dialog(ImpastoSettings* settings)
     state.settings = settings;
     // 1. The picture gets its depth plane (and shows its relief) when it has none.
     if (!document->third_plane.valid) {
-        if (!impasto_ensure(document) || (!document->third_plane.valid && !impasto_depth_plane_init(document)))
+        if (!impasto_ensure(document) ||
+            (!document->third_plane.valid && !impasto_depth_plane_init(document)))
             return false;
         document->impasto_shown = 1;
         record_impasto_toggle(1);

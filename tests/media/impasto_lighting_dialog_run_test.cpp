@@ -55,7 +55,8 @@ Steps drag(OktPoint from, OktPoint to)
             [from, to] {
                 const OktPoint a = on_screen(from), b = on_screen(to);
                 for (int i = 1; i <= 4; ++i)
-                    OktHeadlessPostMove(int16_t(a.h + (b.h - a.h) * i / 4), int16_t(a.v + (b.v - a.v) * i / 4));
+                    OktHeadlessPostMove(int16_t(a.h + (b.h - a.h) * i / 4),
+                                        int16_t(a.v + (b.v - a.v) * i / 4));
             },
             [to] {
                 const OktPoint b = on_screen(to);
@@ -122,8 +123,8 @@ TEST_F(LightingDialogRun, CancelPutsBackWhatTheDialogChangedAndNoDialogPointers)
     bool opened = false, moved = false, added = false, hidden = false;
     {
         Steps steps = step([&] {
-            opened = impasto_lighting_dialog_document() == document_ && settings_->dialogWindow == front_dialog() &&
-                     settings_->lightMarkers != nullptr;
+            opened = impasto_lighting_dialog_document() == document_ &&
+                     settings_->dialogWindow == front_dialog() && settings_->lightMarkers != nullptr;
         });
         steps = then(steps, drag(kDefaultMarker, kRight));
         steps = then(steps, step([&] { moved = settings_->lights[0].direction[0] > 0.5f; }));
@@ -177,8 +178,8 @@ TEST_F(LightingDialogRun, OkKeepsTheMovedLightAndRecordsTheLighting)
     // Turned off and kept off: the toggle is recorded with 0.
     forget_recorded();
     {
-        Script script({[] { click_dialog_item(kLightingItemVisible); },
-                       [] { click_dialog_item(kLightingItemOk); }});
+        Script script(
+            {[] { click_dialog_item(kLightingItemVisible); }, [] { click_dialog_item(kLightingItemOk); }});
         EXPECT_TRUE(impasto_lighting_dialog(settings_));
     }
     EXPECT_EQ(document_->impasto_shown, 0);
@@ -208,14 +209,17 @@ TEST_F(LightingDialogRun, APictureClosingUnderTheDialogEndsItAsByCancel)
     OktWindowRecord* dialog = nullptr;
     {
         Script script(then(drag(kDefaultMarker, kRight), {[&] {
-                           dialog = front_dialog();
-                           was_open = impasto_lighting_dialog_document() == document_;
-                           impasto_lighting_dialog_end_for(document_);
-                           // Nothing of the dialog is left in the settings at once.
-                           was_open = was_open && settings_->dialogWindow == nullptr &&
-                                      settings_->lightMarkers == nullptr;
-                       },
-                       [] {}}));
+                                                              dialog = front_dialog();
+                                                              was_open = impasto_lighting_dialog_document() ==
+                                                                         document_;
+                                                              impasto_lighting_dialog_end_for(document_);
+                                                              // Nothing of the dialog is left in the settings
+                                                              // at once.
+                                                              was_open = was_open &&
+                                                                         settings_->dialogWindow == nullptr &&
+                                                                         settings_->lightMarkers == nullptr;
+                                                          },
+                                                          [] {}}));
         EXPECT_FALSE(impasto_lighting_dialog(settings_));
     }
     EXPECT_TRUE(was_open);

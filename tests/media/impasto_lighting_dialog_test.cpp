@@ -63,7 +63,8 @@ TEST(LightingMarkers, PointsInsideTheDiscGiveBackTheirOwnMarker)
             SCOPED_TRACE(where(point));
             float direction[3];
             lighting_direction_from_point(kArea, point, direction);
-            EXPECT_NEAR(direction[0] * direction[0] + direction[1] * direction[1] + direction[2] * direction[2],
+            EXPECT_NEAR(direction[0] * direction[0] + direction[1] * direction[1] +
+                            direction[2] * direction[2],
                         1.0, 1e-5);
             EXPECT_EQ(lighting_marker_center(kArea, direction[0], direction[1], direction[2]), point);
         }
@@ -92,7 +93,7 @@ TEST(LightingMarkers, DirectionsOfPointsOfTheSphere)
     const Case rim[] = {
         {{70, 130}, {70, 130}},
         {{20, 80}, {20, 80}},
-        {{20, 30}, {35, 45}},   // the upper left corner: 135 degrees on the rim
+        {{20, 30}, {35, 45}},     // the upper left corner: 135 degrees on the rim
         {{120, 130}, {105, 115}}, // the lower right corner
     };
     for (const Case& c : rim) {
@@ -131,7 +132,7 @@ TEST(LightingMarkers, HitTestFindsTheLastMarkerDrawnAtAPoint)
     EXPECT_EQ(lighting_marker_at(markers, 3, OktPoint{12, 12}), 0);
     EXPECT_EQ(lighting_marker_at(markers, 3, OktPoint{18, 18}), 1); // both: the later one
     EXPECT_EQ(lighting_marker_at(markers, 3, OktPoint{20, 20}), 1);
-    EXPECT_EQ(lighting_marker_at(markers, 3, OktPoint{26, 20}), -1); // bottom is exclusive
+    EXPECT_EQ(lighting_marker_at(markers, 3, OktPoint{26, 20}), -1);   // bottom is exclusive
     EXPECT_EQ(lighting_marker_at(markers, 2, OktPoint{105, 105}), -1); // beyond the count
     EXPECT_EQ(lighting_marker_at(markers, 3, OktPoint{105, 105}), 2);
     EXPECT_EQ(lighting_marker_at(nullptr, 3, OktPoint{12, 12}), -1);
@@ -159,14 +160,14 @@ TEST_F(LightingModelTest, SlidersStartFromTheSettingsAndStoreBackByTheirRules)
         OktFixed moved_to;
     };
     const Case cases[] = {
-        {kLightingItemAmount, 65536, 0x8000},              // 100 % ; 0.5 -> 50
-        {kLightingItemShine, 4096 * 16, 0x4000},           // 4096 ; 0.25 -> 1024
-        {kLightingItemPicture, 1638 * 16, 0x10000},        // 1638 ; 1.0 -> 4096
-        {kLightingItemReflection, 0, 0x1000},              // 0 ; -> 256
-        {kLightingItemBrightness, 78643, 0x18000},         // 1.2 ; -> 1.5
-        {kLightingItemConcentration, 0x40000, 0x28000},    // 4 ; 2.5 rounds to 3
-        {kLightingItemExposure, 92668, 0x20000},           // 1.414 ; -> 2.0
-        {kLightingItemDisplay, 4096 * 16, 0x8000},         // 4096 ; -> 2048
+        {kLightingItemAmount, 65536, 0x8000},           // 100 % ; 0.5 -> 50
+        {kLightingItemShine, 4096 * 16, 0x4000},        // 4096 ; 0.25 -> 1024
+        {kLightingItemPicture, 1638 * 16, 0x10000},     // 1638 ; 1.0 -> 4096
+        {kLightingItemReflection, 0, 0x1000},           // 0 ; -> 256
+        {kLightingItemBrightness, 78643, 0x18000},      // 1.2 ; -> 1.5
+        {kLightingItemConcentration, 0x40000, 0x28000}, // 4 ; 2.5 rounds to 3
+        {kLightingItemExposure, 92668, 0x20000},        // 1.414 ; -> 2.0
+        {kLightingItemDisplay, 4096 * 16, 0x8000},      // 4096 ; -> 2048
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.item));
