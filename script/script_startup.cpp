@@ -361,6 +361,7 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_brush_param<148>,
     script_brush_param<149>,
     script_brush_param<150>,
+    script_create_new_liquid_ink_layer,
     script_restore_current_variant,
     script_wind_direction,
     script_directional_grain,
@@ -368,7 +369,6 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_cmd_remove_selection,
     script_cmd_reselect,
     script_cmd_load_selection_from_layer,
-    script_create_new_liquid_ink_layer,
 };
 
 } // namespace
