@@ -4,11 +4,6 @@
 #include "raster/picture.h"
 #include "shell/alerts.h"
 
-bool wet_media_strokes_available()
-{
-    return false;
-}
-
 bool impasto_ensure(DocumentRecord*)
 {
     return false;
@@ -16,8 +11,6 @@ bool impasto_ensure(DocumentRecord*)
 
 void impasto_depth_plane_init(FloaterRecord*) {}
 void record_impasto_toggle(uint8_t) {}
-void watercolor_add_pending_wet_area(FloaterRecord*, const OktRect&) {}
-void watercolor_diffuse_step(FloaterRecord*, OktRect*) {}
 
 DigitalWet* layer_digital_wet(FloaterRecord*)
 {

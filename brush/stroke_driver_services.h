@@ -3,9 +3,8 @@
 //
 // Each stands in until its owner exists and does nothing observable or
 // answers "not available":
-// - wet media: no impasto settings, water-colour diffusion, liquid-ink
-//   rendering or wet-paint object can be had, so the driver refuses strokes
-//   that need them;
+// - wet media: no impasto settings, liquid-ink rendering or wet-paint
+//   object can be had yet;
 // - layers: the records keep no automatic-method flag or
 //   whole-layer selection flag, and no plug-in floater has a source layer;
 // - paths: no selection outline is drawn;
@@ -26,8 +25,6 @@ struct OktEventRecord;
 
 // ---- Wet media
 
-// True when strokes can paint water-colour and liquid-ink layers: not yet.
-bool wet_media_strokes_available();
 // Gives the picture its impasto settings and depth plane; false when they
 // cannot be had (always: impasto is not available yet).
 bool impasto_ensure(DocumentRecord* document);
@@ -35,12 +32,6 @@ bool impasto_ensure(DocumentRecord* document);
 void impasto_depth_plane_init(FloaterRecord* layer);
 // Records the impasto display toggle (token 298): not recordable yet.
 void record_impasto_toggle(uint8_t on);
-// Adds a rectangle (layer coordinates) to a water-colour layer's pending wet area.
-void watercolor_add_pending_wet_area(FloaterRecord* layer, const OktRect& rect);
-// One diffusion step of a water-colour layer over `rect` (layer
-// coordinates), growing it by what changed. Nothing to do yet. (The water-colour layer's rendering is
-// watercolor_render_rect of shell/loop_services.h.)
-void watercolor_diffuse_step(FloaterRecord* layer, OktRect* rect);
 // The wet-paint object of a layer or the canvas, or null (always: none can
 // be made yet), and its passes over the layer.
 DigitalWet* layer_digital_wet(FloaterRecord* layer);

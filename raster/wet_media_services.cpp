@@ -41,9 +41,4 @@ void select_depth_method(const FloaterRecord* layer)
                                                                                 : &depth_method_none;
 }
 
-bool watercolor_layer_convert(FloaterRecord*)
-{
-    return false;
-}
-
 void impasto_redraw_if_shown() {}

@@ -50,10 +50,6 @@ void depth_method_add_row(uint32_t* out, const uint32_t* depths, const uint32_t*
 // not built yet adds nothing.
 void select_depth_method(const FloaterRecord* layer);
 
-// Turn a water-colour layer into an image layer. It cannot be converted
-// yet: nothing changes (false; the caller tells the user).
-bool watercolor_layer_convert(FloaterRecord* layer);
-
 // Redraws the impasto view of the documents that show it, after what it is
 // lit from changed (the clone source serves as its reflection). No impasto
 // view is drawn yet: nothing.
