@@ -60,10 +60,10 @@ TEST_F(WaterColorLayerFile, AllFourPlanesRoundTripByteForByte)
     EXPECT_EQ(read->third_plane.element_type, kElementRgb10);
     EXPECT_EQ(read->fourth_plane.element_type, kElementRgb10);
     EXPECT_EQ(read->second_plane.element_type, kElementFloat);
-    for (TileGrid FloaterRecord::*plane :
-         {&FloaterRecord::color_plane, &FloaterRecord::second_plane, &FloaterRecord::third_plane,
-          &FloaterRecord::fourth_plane})
-        EXPECT_EQ(plane_pixels(&(read->*plane), height, width), plane_pixels(&(layer->*plane), height, width));
+    for (TileGrid FloaterRecord::*plane : {&FloaterRecord::color_plane, &FloaterRecord::second_plane,
+                                           &FloaterRecord::third_plane, &FloaterRecord::fourth_plane})
+        EXPECT_EQ(plane_pixels(&(read->*plane), height, width),
+                  plane_pixels(&(layer->*plane), height, width));
     set_name(back, "again.rif");
     EXPECT_EQ(save(back), first);
 }
