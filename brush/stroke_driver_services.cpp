@@ -4,14 +4,6 @@
 #include "raster/picture.h"
 #include "shell/alerts.h"
 
-bool impasto_ensure(DocumentRecord*)
-{
-    return false;
-}
-
-void impasto_depth_plane_init(FloaterRecord*) {}
-void record_impasto_toggle(uint8_t) {}
-
 DigitalWet* layer_digital_wet(FloaterRecord*)
 {
     return nullptr;

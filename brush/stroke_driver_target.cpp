@@ -12,6 +12,7 @@
 #include "layers/floater_drops.h"
 #include "layers/group_collapse.h"
 #include "layers/layer_services.h"
+#include "media/impasto_settings.h"
 #include "raster/blend_tables.h"
 #include "raster/picture.h"
 #include "raster/selection_services.h"

@@ -11,7 +11,6 @@
 // back to itself. A light count outside 0 .. 20 is refused.
 // User-interface thread only.
 #pragma once
-#include <cstddef>
 #include <cstdint>
 
 #include "script/script_registry.h"
@@ -45,11 +44,6 @@ struct ImpastoLightingValues {
 ImpastoLightingValues impasto_lighting_values(const ImpastoSettings& settings);
 // Stores the values into the settings (each light's reserved word 0).
 void impasto_apply_lighting_values(const ImpastoLightingValues& values, ImpastoSettings* settings);
-// Decodes a binary payload (native order, as a session holds it): false for
-// a wrong length, a count outside 0 .. 20 or a float that is not finite.
-bool impasto_lighting_from_payload(const uint8_t* payload, size_t size, ImpastoLightingValues* out);
-// The payload of the values; returns its size.
-size_t impasto_lighting_to_payload(const ImpastoLightingValues& values, uint8_t* out, size_t capacity);
-
-// Binds the menu routine impasto_clear (row 57).
+// Binds the menu routines impasto_clear (row 57) and impasto_ensure (the
+// first step of row 159).
 void bind_impasto_commands();

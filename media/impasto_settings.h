@@ -105,6 +105,11 @@ struct ImpastoSettings : LightingSettings {
     // Cancel.
     void AssignSettings(const ImpastoSettings& other);
 
+    // Builds the light map again from the lights, ambient and exposure
+    // (after any change of them). When memory cannot be had, alert 11 is
+    // shown and the map stays null: rows are then left unlit.
+    void PrepareLighting();
+
     // The weights ShadePixel takes: specular (picture), diffuse (shine) and
     // reflection.
     SurfaceParameters Surface() const;
@@ -115,6 +120,8 @@ struct ImpastoSettings : LightingSettings {
     // the lighting. A light count outside 0 .. 20 or a float that is not
     // finite refuses the chunk: false, and the settings are unchanged.
     bool FromChunk(const uint8_t in[kImpastoChunkBytes]);
+    // Whether FromChunk would take the chunk.
+    static bool ChunkValid(const uint8_t in[kImpastoChunkBytes]);
 
     // The slopes of each pixel of the composited depth row `current` from
     // its left neighbour (`left` for the first pixel) and the row above
@@ -156,6 +163,9 @@ void impasto_clear();
 void impasto_redraw_if_shown();
 // Marks the whole front picture for redraw.
 void redraw_front_picture();
+// The picture shows its relief: it has settings and its visible byte is on
+// (the enable rule of the impasto menu items).
+bool document_shows_impasto(const DocumentRecord* picture);
 // Sets the front picture's visible byte; when it changes, its window's
 // content is redrawn. False without a front picture.
 bool impasto_set_shown(bool shown);

@@ -8,6 +8,7 @@
 #include "layers/selection_commands.h"
 #include "layers/selection_state.h"
 #include "media/watercolor_layer.h"
+#include "media/impasto_settings.h"
 #include "raster/picture.h"
 #include "raster/undo/undo_record.h"
 #include "script/command_enable_rules_internal.h"

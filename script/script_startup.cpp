@@ -47,6 +47,7 @@
 #include "materials/gradation_commands.h"
 #include "materials/paper_commands.h"
 #include "media/watercolor_layer.h"
+#include "media/impasto_commands.h"
 #include "mosaic/clone_commands.h"
 #include "raster/color_overlay.h"
 #include "raster/resize_image.h"
@@ -338,6 +339,9 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_cmd_layer_option<kExtendedAutoSelectLayer>,
     script_cmd_layer_option<kExtendedPreserveTransparency>,
     script_cmd_depth_compositing_method,
+    script_clear_impasto,
+    script_impasto_toggle,
+    script_impasto_lighting,
     script_cmd_copy_mask_to_floater,
     script_spot_color,
     script_cmd_layer_option<kExtendedPickUpUnderlyingColor>,

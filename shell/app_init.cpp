@@ -51,6 +51,7 @@
 #include "layers/shape_floater.h"
 #include "materials/gradation_commands.h"
 #include "materials/paper_commands.h"
+#include "media/impasto_commands.h"
 #include "media/liquid_ink_layer.h"
 #include "media/watercolor_layer.h"
 #include "mosaic/clone_commands.h"
@@ -195,6 +196,7 @@ bool app_init_open_files()
     bind_tool_commands();
     bind_color_commands();
     bind_gradation_commands();
+    bind_impasto_commands();
     bind_clone_commands();
     bind_clone_source_command();
     bind_clone_document_command();

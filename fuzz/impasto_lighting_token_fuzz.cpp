@@ -1,0 +1,119 @@
+// fuzz/impasto_lighting_token_fuzz.cpp: the impasto_lighting command (token
+// 297) from a damaged or hostile script: its token read by every operation
+// (nothing read past it; a count beyond the 20 light slots, a length that
+// does not match the count or a number that is not finite refused), run on
+// a small picture, whose settings then hold at most 20 finite lights; and
+// its lines imported and printed back the same.
+//
+// Input: byte 0 bit 0 set: the rest is a text file to import; clear: stored
+// tokens.
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "fuzz/fuzz_support.h"
+#include "fuzz/script_token_driver.h"
+#include "media/impasto_commands.h"
+#include "media/impasto_settings.h"
+#include "raster/picture.h"
+#include "script/session.h"
+#include "script/text_form_import.h"
+#include "shell/front_document.h"
+
+namespace {
+
+void check_settings(const DocumentRecord* picture)
+{
+    const ImpastoSettings* s = picture->impasto_settings;
+    if (s == nullptr)
+        return;
+    fuzz_check(s->lightCount >= 0 && s->lightCount <= kLightCapacity, "the lights fit their slots");
+    fuzz_check(std::isfinite(s->exposure), "the exposure is a number");
+    for (int i = 0; i < s->lightCount; ++i)
+        fuzz_check(std::isfinite(s->lights[i].brightness) && std::isfinite(s->lights[i].direction[0]) &&
+                       std::isfinite(s->lights[i].color[2]),
+                   "every light is made of numbers");
+}
+
+bool run_tokens(const std::string& bytes, ScriptOp op)
+{
+    return fuzz_each_token(
+        bytes, [](int16_t id) { return id == kTokenImpastoLighting; },
+        [op](Session* session, ScriptToken* header) {
+            const bool ok = script_impasto_lighting(op, session, header, ScriptContext{}, 0) != 0;
+            if (op == kScriptOpExecute)
+                check_settings(front_document());
+            return ok;
+        },
+        false);
+}
+
+// The tokens a text file imports as (its continuation lines read in turn).
+std::string imported(const std::string& text)
+{
+    const std::string path = fuzz_folder_path("script.txt");
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    fuzz_check(file != nullptr, "the text file is made");
+    if (!text.empty())
+        fuzz_check(std::fwrite(text.data(), 1, text.size(), file) == text.size(), "the text is written");
+    std::fclose(file);
+    FuzzTokenSink sink;
+    Session* session = session_open(kSessionNetworkStream, 0, 0, nullptr);
+    fuzz_check(session != nullptr, "a stream session opens");
+    session->stream = &sink;
+    const bool ok = session_import_text(session, path.c_str());
+    session_free(session);
+    std::remove(path.c_str());
+    return ok ? sink.got : std::string();
+}
+
+// Only the lines of the command, so that other keywords' rules do not decide
+// what this target sees.
+std::string lighting_lines_only(const std::string& text)
+{
+    std::string out;
+    size_t from = 0;
+    while (from < text.size()) {
+        size_t to = text.find('\n', from);
+        if (to == std::string::npos)
+            to = text.size();
+        const std::string line = text.substr(from, to - from);
+        for (const char* word : {"impasto_lighting", "light", "end_impasto_lighting"})
+            if (line.rfind(word, 0) == 0) {
+                out += line + "\n";
+                break;
+            }
+        from = to + 1;
+    }
+    return out;
+}
+
+const FuzzTokenForms kForms{
+    [](const std::string& tokens, ScriptOp op) { return run_tokens(tokens, op); },
+    imported,
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (!fuzz_script_input_begins(size))
+        return 0;
+    static DocumentRecord* const picture = picture_new_default(8, 8, nullptr, 0x00FFFFFF, 0);
+    fuzz_check(picture != nullptr, "a picture is made");
+    impasto_settings_destroy(picture);
+    g_front_document = picture;
+    const std::string rest(reinterpret_cast<const char*>(data + 1), size - 1);
+    if ((data[0] & 1) != 0) {
+        const std::string tokens = imported(lighting_lines_only(rest));
+        fuzz_check(run_tokens(tokens, kScriptOpDescribe), "the tokens an import made describe");
+        fuzz_check(run_tokens(tokens, kScriptOpExecute), "the tokens an import made run");
+        fuzz_check_text_round_trip(kForms, tokens, "a printed impasto_lighting imports as what prints the same");
+    } else {
+        for (ScriptOp op : {kScriptOpPrintText, kScriptOpExecute, kScriptOpDescribe})
+            (void)run_tokens(rest, op);
+    }
+    g_front_document = nullptr;
+    return 0;
+}
