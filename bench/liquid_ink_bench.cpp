@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "bench/tile_cache_bench_main.h"
+#include "media/impasto_settings.h"
 #include "media/liquid_ink_layer.h"
 #include "raster/picture.h"
 #include "raster/tile_rows.h"
+#include "shell/front_document.h"
 
 namespace {
 
@@ -56,6 +58,27 @@ void BM_LiquidInkRender(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * int64_t(kSide) * kSide);
 }
 
+// The same, lit through the front picture's impasto lighting.
+void BM_LiquidInkRenderShaded(benchmark::State& state)
+{
+    LiquidInkLayer* layer = inked_layer();
+    DocumentRecord* picture = picture_new_default(kSide, kSide, nullptr, 0xFF000000u, 0);
+    if (layer == nullptr || picture == nullptr || !impasto_ensure_lighting(picture)) {
+        state.SkipWithError("no layer or no lighting");
+        return;
+    }
+    g_front_document = picture;
+    layer->liquid_ink_amount = 1.0f;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(liquid_ink_render(layer, nullptr));
+        benchmark::ClobberMemory();
+    }
+    layer->liquid_ink_amount = 0.0f;
+    g_front_document = nullptr;
+    picture_release(picture);
+    state.SetItemsProcessed(state.iterations() * int64_t(kSide) * kSide);
+}
+
 // The reference: every row of the colour plane read and written back.
 void BM_ColorPlaneRowCopy(benchmark::State& state)
 {
@@ -76,6 +99,7 @@ void BM_ColorPlaneRowCopy(benchmark::State& state)
 }
 
 BENCHMARK(BM_LiquidInkRender)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LiquidInkRenderShaded)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ColorPlaneRowCopy)->Unit(benchmark::kMillisecond);
 
 } // namespace
