@@ -74,7 +74,8 @@ void BM_SlopesAndShading(benchmark::State& state)
             const uint32_t* current = p.depth.data() + size_t(y) * kWidth;
             const uint32_t* previous = y > 0 ? current - kWidth : current;
             settings.DepthRowToSlopes(current, previous, p.out.data(), current[0], int16_t(kWidth));
-            settings.ShadeRow(p.colour.data() + size_t(y) * kWidth, p.out.data(), p.out.data(), int16_t(kWidth));
+            settings.ShadeRow(p.colour.data() + size_t(y) * kWidth, p.out.data(), p.out.data(),
+                              int16_t(kWidth));
             benchmark::DoNotOptimize(p.out.data());
             benchmark::ClobberMemory();
         }
@@ -118,8 +119,8 @@ void BM_ConstantAddRows(benchmark::State& state)
 // layer's depth (and its colours, for replace).
 void BM_DepthRow(benchmark::State& state)
 {
-    static const DepthMethodProc kRows[] = {depth_method_none_row, depth_method_add_row, depth_method_subtract_row,
-                                            depth_method_replace_row};
+    static const DepthMethodProc kRows[] = {depth_method_none_row, depth_method_add_row,
+                                            depth_method_subtract_row, depth_method_replace_row};
     const DepthMethodProc row = kRows[state.range(0)];
     Picture& p = picture();
     for (auto _ : state) {

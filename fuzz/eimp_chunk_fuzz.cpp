@@ -31,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!taken) {
         fuzz_check(written == defaults, "a refused chunk leaves the settings alone");
     } else {
-        fuzz_check(settings.lightCount >= 0 && settings.lightCount <= kLightCapacity, "the count fits the slots");
+        fuzz_check(settings.lightCount >= 0 && settings.lightCount <= kLightCapacity,
+                   "the count fits the slots");
         ImpastoSettings again;
         fuzz_check(again.FromChunk(written.data()), "a written chunk is taken");
         std::vector<uint8_t> rewritten(kImpastoChunkBytes);
@@ -42,7 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Two rows of depth from the rest of the input (at least one pixel).
     const size_t rest = size > kImpastoChunkBytes ? size - kImpastoChunkBytes : 0;
     const auto count = int16_t(std::clamp<size_t>(rest / 8, 1, 256));
-    std::vector<uint32_t> current(size_t(count), kCompositeDepthFlat), previous(size_t(count), kCompositeDepthFlat);
+    std::vector<uint32_t> current(size_t(count), kCompositeDepthFlat),
+        previous(size_t(count), kCompositeDepthFlat);
     for (size_t i = 0; i < rest / 4 && i < 2 * size_t(count); ++i) {
         uint32_t word;
         std::memcpy(&word, data + kImpastoChunkBytes + 4 * i, 4);

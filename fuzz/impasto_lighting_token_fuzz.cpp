@@ -109,7 +109,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const std::string tokens = imported(lighting_lines_only(rest));
         fuzz_check(run_tokens(tokens, kScriptOpDescribe), "the tokens an import made describe");
         fuzz_check(run_tokens(tokens, kScriptOpExecute), "the tokens an import made run");
-        fuzz_check_text_round_trip(kForms, tokens, "a printed impasto_lighting imports as what prints the same");
+        fuzz_check_text_round_trip(kForms, tokens,
+                                   "a printed impasto_lighting imports as what prints the same");
     } else {
         for (ScriptOp op : {kScriptOpPrintText, kScriptOpExecute, kScriptOpDescribe})
             (void)run_tokens(rest, op);

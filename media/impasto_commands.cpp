@@ -69,8 +69,8 @@ void flatten_depth_plane(TileGrid* plane, int16_t width, int16_t height)
                 continue;
             const int32_t x = int32_t(c) * kTileSide;
             const int32_t n = std::min<int32_t>(kTileSide, width - x);
-            for (int32_t y = int32_t(r) * kTileSide; y < std::min<int32_t>(int32_t(r + 1) * kTileSide, height);
-                 ++y)
+            for (int32_t y = int32_t(r) * kTileSide;
+                 y < std::min<int32_t>(int32_t(r + 1) * kTileSide, height); ++y)
                 if (n > 0)
                     (void)tile_grid_put_row(plane, int16_t(y), int16_t(x), int16_t(n), row);
         }
@@ -169,9 +169,11 @@ bool parse_lighting_text(const char** cursor, Session* session)
     double exposure = 0.0;
     if (!script_parse_short(cursor, "amount", &v.amount, 0, 200) ||
         !script_parse_short(cursor, "picture", &picture, 0, 100) ||
-        !script_parse_short(cursor, "shine", &shine, 0, 100) || !script_parse_short(cursor, "refl", &refl, 0, 100) ||
+        !script_parse_short(cursor, "shine", &shine, 0, 100) ||
+        !script_parse_short(cursor, "refl", &refl, 0, 100) ||
         !script_parse_double(cursor, "exposure", &exposure, 0.0, 2.0) ||
-        !script_parse_short(cursor, "nlights", &v.count, 1, kLightCapacity) || !script_parse_end_of_line(cursor))
+        !script_parse_short(cursor, "nlights", &v.count, 1, kLightCapacity) ||
+        !script_parse_end_of_line(cursor))
         return false;
     v.picture = fraction_of_percent(picture);
     v.shine = fraction_of_percent(shine);
@@ -208,19 +210,20 @@ bool print_lighting_text(const ImpastoLightingValues& v)
 {
     char line[256];
     std::snprintf(line, sizeof line,
-                  "impasto_lighting amount %d picture %d shine %d refl %d exposure %6.3f nlights %d\n", v.amount,
-                  percent_of_fraction(v.picture), percent_of_fraction(v.shine), percent_of_fraction(v.reflection),
-                  double(v.exposure), v.count);
+                  "impasto_lighting amount %d picture %d shine %d refl %d exposure %6.3f nlights %d\n",
+                  v.amount, percent_of_fraction(v.picture), percent_of_fraction(v.shine),
+                  percent_of_fraction(v.reflection), double(v.exposure), v.count);
     if (!print_text(line))
         return false;
     for (int i = 0; i < v.count; ++i) {
         const auto& light = v.lights[i];
-        std::snprintf(line, sizeof line,
-                      "light brightness %6.3f conc %d dir_x %6.3f dir_y %6.3f dir_z %6.3f red %6.3f green %6.3f "
-                      "blue %6.3f\n",
-                      double(light.brightness), light.concentration, double(light.direction[0]),
-                      double(light.direction[1]), double(light.direction[2]), double(light.color[0]),
-                      double(light.color[1]), double(light.color[2]));
+        std::snprintf(
+            line, sizeof line,
+            "light brightness %6.3f conc %d dir_x %6.3f dir_y %6.3f dir_z %6.3f red %6.3f green %6.3f "
+            "blue %6.3f\n",
+            double(light.brightness), light.concentration, double(light.direction[0]),
+            double(light.direction[1]), double(light.direction[2]), double(light.color[0]),
+            double(light.color[1]), double(light.color[2]));
         if (!print_text(line))
             return false;
     }
@@ -374,7 +377,8 @@ void record_impasto_lighting(const ImpastoSettings& settings)
 
 // ---- Script handlers
 
-uint8_t script_clear_impasto(ScriptOp op, Session* session, ScriptToken* header, ScriptContext context, int16_t)
+uint8_t script_clear_impasto(ScriptOp op, Session* session, ScriptToken* header, ScriptContext context,
+                             int16_t)
 {
     switch (op) {
     case kScriptOpRegister:
@@ -399,7 +403,8 @@ uint8_t script_clear_impasto(ScriptOp op, Session* session, ScriptToken* header,
     return 1;
 }
 
-uint8_t script_impasto_toggle(ScriptOp op, Session* session, ScriptToken* header, ScriptContext context, int16_t)
+uint8_t script_impasto_toggle(ScriptOp op, Session* session, ScriptToken* header, ScriptContext context,
+                              int16_t)
 {
     switch (op) {
     case kScriptOpRegister:

@@ -15,7 +15,8 @@ constexpr float kSlopeFactorLimit = 1.0e9f;
 
 inline uint32_t with_depth(uint32_t word, int32_t depth)
 {
-    return (word & ~kCompositeDepthBits) | uint32_t(std::clamp<int32_t>(depth, 0, int32_t(kCompositeDepthBits)));
+    return (word & ~kCompositeDepthBits) |
+           uint32_t(std::clamp<int32_t>(depth, 0, int32_t(kCompositeDepthBits)));
 }
 
 inline int32_t slope_byte(float g, float r)
@@ -130,8 +131,8 @@ void ImpastoSettings::ShadeRow(const uint32_t* colours, const uint32_t* slopes, 
         if (slope != last_key_slope || colour != last_colour) {
             const auto nx = int16_t(int32_t(int8_t(slope >> 24)) * 16);
             const auto ny = int16_t(int32_t(int8_t(slope >> 16)) * 16);
-            const int16_t colour12[3] = {int16_t(((colour >> 16) & 0xFF) * 16), int16_t(((colour >> 8) & 0xFF) * 16),
-                                         int16_t((colour & 0xFF) * 16)};
+            const int16_t colour12[3] = {int16_t(((colour >> 16) & 0xFF) * 16),
+                                         int16_t(((colour >> 8) & 0xFF) * 16), int16_t((colour & 0xFF) * 16)};
             last_lit = ShadePixel(nx, ny, surface, colour12, source);
             last_key_slope = slope;
             last_colour = colour;

@@ -164,7 +164,8 @@ bool ImpastoSettings::ChunkValid(const uint8_t in[kImpastoChunkBytes])
     for (int i = 0; i < count; ++i)
         if (!light_finite(chunk_light(in, i, false)))
             return false;
-    if (!std::isfinite(get_be_float(in + kEimpExposure)) || !std::isfinite(get_be_float(in + kEimpDepthScale)))
+    if (!std::isfinite(get_be_float(in + kEimpExposure)) ||
+        !std::isfinite(get_be_float(in + kEimpDepthScale)))
         return false;
     for (int c = 0; c < 3; ++c)
         if (!std::isfinite(get_be_float(in + kEimpAmbient + 4 * size_t(c))))
@@ -254,7 +255,7 @@ void redraw_front_picture()
 void impasto_redraw_if_shown()
 {
     const DocumentRecord* picture = front_document();
-    if (picture != nullptr && picture->impasto_settings != nullptr && picture->impasto_settings->reflection > 0 &&
-        picture->impasto_shown != 0)
+    if (picture != nullptr && picture->impasto_settings != nullptr &&
+        picture->impasto_settings->reflection > 0 && picture->impasto_shown != 0)
         redraw_front_picture();
 }

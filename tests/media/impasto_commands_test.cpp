@@ -37,7 +37,8 @@ const char* const kDefaultToken = "0129 0000 00000034 0064 0666 1000 0000 3FB4FD
                                   " 3F99999A 0004 BF13CD3A 3F13CD3A 3F13CD3A 3F800000 3F800000 3F800000";
 const char* const kDefaultText =
     "impasto_lighting amount 100 picture 40 shine 100 refl 0 exposure  1.414 nlights 1\n"
-    "light brightness  1.200 conc 4 dir_x -0.577 dir_y  0.577 dir_z  0.577 red  1.000 green  1.000 blue  1.000\n"
+    "light brightness  1.200 conc 4 dir_x -0.577 dir_y  0.577 dir_z  0.577 red  1.000 green  1.000 blue  "
+    "1.000\n"
     "end_impasto_lighting\n";
 
 class ImpastoCommandsTest : public recorder_test::RecordingTest {
@@ -130,10 +131,11 @@ TEST_F(ImpastoCommandsTest, EveryPrintedWeightParsesBackToItself)
 
 TEST_F(ImpastoCommandsTest, TextValuesAreHeldToTheirRanges)
 {
-    const Bytes got = import_text("impasto_lighting amount 300 picture 50 shine 120 refl -5 exposure 3 nlights 2\n"
-                                  "light brightness 5 conc 999 dir_x -2 dir_y 0 dir_z 1 red 2 green -1 blue 0.5\n"
-                                  "light brightness -3 conc 0 dir_x 0 dir_y 0 dir_z 1 red 0 green 0 blue 0\n"
-                                  "end_impasto_lighting\n");
+    const Bytes got =
+        import_text("impasto_lighting amount 300 picture 50 shine 120 refl -5 exposure 3 nlights 2\n"
+                    "light brightness 5 conc 999 dir_x -2 dir_y 0 dir_z 1 red 2 green -1 blue 0.5\n"
+                    "light brightness -3 conc 0 dir_x 0 dir_y 0 dir_z 1 red 0 green 0 blue 0\n"
+                    "end_impasto_lighting\n");
     EXPECT_EQ(got, hex("0129 0000 00000052 00C8 0800 1000 0000 40000000 0002"
                        " 40000000 00FF BF800000 00000000 3F800000 3F800000 00000000 3F000000"
                        " BF800000 0000 00000000 00000000 3F800000 00000000 00000000 00000000"));

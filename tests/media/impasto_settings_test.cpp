@@ -92,7 +92,7 @@ TEST(ImpastoSettingsTest, DefaultsOfTheRecordAndTheDefaultLight)
     EXPECT_NEAR(s.lights[0].direction[2], 1.0 / std::sqrt(3.0), 1e-6);
     EXPECT_FLOAT_EQ(s.exposure, 1.414f);
     const SurfaceParameters surface = s.Surface();
-    EXPECT_EQ(surface.shine, 1638); // the highlight's weight
+    EXPECT_EQ(surface.shine, 1638);  // the highlight's weight
     EXPECT_EQ(surface.amount, 4096); // the diffuse light's weight
     EXPECT_EQ(surface.reflection, 0);
 }
@@ -189,16 +189,19 @@ TEST_P(ImpastoChunkRefusalTest, RefusedAndTheSettingsUnchanged)
     EXPECT_EQ(chunk_of(s), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Fields, ImpastoChunkRefusalTest,
-    testing::Values(DamagedChunk{"CountNegative", 4, 0xFFFF, false}, DamagedChunk{"CountAbove20", 4, 21, false},
-                    DamagedChunk{"CountLarge", 4, 0x7FFF, false}, DamagedChunk{"ExposureNaN", 646, kNaN, true},
-                    DamagedChunk{"AmbientInfinite", 654, kInfinity, true},
-                    DamagedChunk{"DepthScaleNaN", 662, kNaN, true},
-                    DamagedChunk{"LightBrightnessNaN", 6 + 4, kNaN, true},
-                    DamagedChunk{"LightDirectionInfinite", 6 + 12, 0xFF800000, true},
-                    DamagedChunk{"LightBlueNaN", 6 + 28, kNaN, true}),
-    [](const testing::TestParamInfo<DamagedChunk>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Fields, ImpastoChunkRefusalTest,
+                         testing::Values(DamagedChunk{"CountNegative", 4, 0xFFFF, false},
+                                         DamagedChunk{"CountAbove20", 4, 21, false},
+                                         DamagedChunk{"CountLarge", 4, 0x7FFF, false},
+                                         DamagedChunk{"ExposureNaN", 646, kNaN, true},
+                                         DamagedChunk{"AmbientInfinite", 654, kInfinity, true},
+                                         DamagedChunk{"DepthScaleNaN", 662, kNaN, true},
+                                         DamagedChunk{"LightBrightnessNaN", 6 + 4, kNaN, true},
+                                         DamagedChunk{"LightDirectionInfinite", 6 + 12, 0xFF800000, true},
+                                         DamagedChunk{"LightBlueNaN", 6 + 28, kNaN, true}),
+                         [](const testing::TestParamInfo<DamagedChunk>& p) {
+                             return std::string(p.param.name);
+                         });
 
 TEST(ImpastoSettingsTest, ChunkOfTwentyLightsIsTakenAndUnusedSlotsAreMadeFinite)
 {
@@ -261,7 +264,8 @@ INSTANTIATE_TEST_SUITE_P(
         DepthRowCase{"ReplaceTransparentLeavesIt", depth_method_replace_row, 0xFF0A0000, 0x9000, 0xFF123456,
                      0xFF0A0000},
         // t = 128: (128 x 0x81000 + 128 x 0xA0000) >> 8.
-        DepthRowCase{"ReplaceHalfMixes", depth_method_replace_row, 0x330A0000, 0x9000, 0x80123456, 0x33090800}),
+        DepthRowCase{"ReplaceHalfMixes", depth_method_replace_row, 0x330A0000, 0x9000, 0x80123456,
+                     0x33090800}),
     [](const testing::TestParamInfo<DepthRowCase>& p) { return std::string(p.param.name); });
 
 TEST(DepthRowTest, SelectionFollowsTheLayerMethodAndIgnoresOthers)
@@ -395,8 +399,10 @@ TEST(ImpastoShadeTest, ShadingIsTheLightingOfTheSlopeTimesSixteen)
     const int16_t normals[4][2] = {{0, 0}, {0, 0}, {127 * 16, -127 * 16}, {-32 * 16, 48 * 16}};
     for (int i = 0; i < 4; ++i) {
         const int16_t colour12[3] = {int16_t(((colours[i] >> 16) & 0xFF) * 16),
-                                     int16_t(((colours[i] >> 8) & 0xFF) * 16), int16_t((colours[i] & 0xFF) * 16)};
-        EXPECT_EQ(separate[i], s.ShadePixel(normals[i][0], normals[i][1], s.Surface(), colour12, nullptr)) << i;
+                                     int16_t(((colours[i] >> 8) & 0xFF) * 16),
+                                     int16_t((colours[i] & 0xFF) * 16)};
+        EXPECT_EQ(separate[i], s.ShadePixel(normals[i][0], normals[i][1], s.Surface(), colour12, nullptr))
+            << i;
     }
     // The transparency byte does not enter; a slope changes the light.
     EXPECT_EQ(separate[0], separate[1]);
