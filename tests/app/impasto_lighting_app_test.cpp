@@ -194,15 +194,18 @@ TEST_F(ImpastoLightingApp, MarkerDragCancelAndOkOnTheLitPreviewAndARecordedImpas
     const Shot lit_left = preview(*origin);
     const int upper_left_x = origin->h + 60, upper_left_y = origin->v + 60;
     const int right_x = origin->h + 160, right_y = origin->v + 105;
-    EXPECT_GT(brightness_round(lit_left, upper_left_x, upper_left_y), brightness_round(lit_left, right_x, right_y))
+    EXPECT_GT(brightness_round(lit_left, upper_left_x, upper_left_y),
+              brightness_round(lit_left, right_x, right_y))
         << "the default light is not at the upper left";
 
     // The marker dragged to the right: the highlight follows it.
     drag_marker(*origin, kDefaultMarker, kDefaultMarker, 165, 105);
     const Shot lit_right = preview(*origin);
-    EXPECT_GT(brightness_round(lit_right, right_x, right_y), brightness_round(lit_right, upper_left_x, upper_left_y))
+    EXPECT_GT(brightness_round(lit_right, right_x, right_y),
+              brightness_round(lit_right, upper_left_x, upper_left_y))
         << "the highlight did not move with the marker";
-    EXPECT_GT(brightness_round(lit_right, right_x, right_y), brightness_round(lit_left, right_x, right_y) + 30);
+    EXPECT_GT(brightness_round(lit_right, right_x, right_y),
+              brightness_round(lit_left, right_x, right_y) + 30);
 
     // Cancel: the relief as before, and the light back at the upper left.
     press_button(*origin, kCancelButton);
@@ -232,7 +235,8 @@ TEST_F(ImpastoLightingApp, MarkerDragCancelAndOkOnTheLitPreviewAndARecordedImpas
     ASSERT_NE(stroked, relit);
     ASSERT_NO_FATAL_FAILURE(stop_recording("stroke"));
     ASSERT_TRUE(edit_item(kUndo));
-    ASSERT_TRUE(wait_until([&] { return canvas_settled() == relit; }, 10)) << "Undo did not take the stroke back";
+    ASSERT_TRUE(wait_until([&] { return canvas_settled() == relit; }, 10))
+        << "Undo did not take the stroke back";
     ASSERT_TRUE(scripts_item(kPlaybackScript)) << "Playback Script";
     ASSERT_NO_FATAL_FAILURE(play_last_listed_script());
     EXPECT_TRUE(wait_until([&] { return canvas_settled() == stroked; }, 15))

@@ -128,6 +128,8 @@ TEST_F(LightingDialogRun, CancelPutsBackWhatTheDialogChangedAndNoDialogPointers)
         Steps steps = step([&] {
             opened = impasto_lighting_dialog_document() == document_ &&
                      settings_->dialogWindow == front_dialog() && settings_->lightMarkers != nullptr;
+            // One dialog at a time: a second one does not open.
+            opened = opened && !impasto_lighting_dialog(settings_);
         });
         steps = then(steps, drag(kDefaultMarker, kRight));
         steps = then(steps, step([&] { moved = settings_->lights[0].direction[0] > 0.5f; }));
