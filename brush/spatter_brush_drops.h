@@ -21,7 +21,7 @@
 #include "brush/engine_helpers.h"
 #include "brush/spatter_brush_rows.h"
 #include "brush/spatter_brush_tiles.h"
-#include "brush/spatter_services.h"
+#include "brush/spatter_brush_wet.h"
 #include "brush/tile_driver.h"
 #include "raster/picture.h"
 #include "toolkit/int_rect.h"

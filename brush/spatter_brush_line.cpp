@@ -6,7 +6,6 @@
 #include "brush/engine_helpers.h"
 #include "brush/segment_renderer.h"
 #include "brush/spatter_brush.h"
-#include "brush/spatter_services.h"
 #include "brush/variant_record.h"
 #include "media/liquid_ink_layer.h"
 #include "raster/picture.h"

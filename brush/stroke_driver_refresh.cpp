@@ -9,6 +9,8 @@
 #include "brush/stroke_driver_services.h"
 #include "brush/variant_record.h"
 #include "media/liquid_ink_layer.h"
+#include "media/watercolor_diffusion.h"
+#include "media/watercolor_layer.h"
 #include "platform/okt_geometry.h"
 #include "plugins/host/floater_host_services.h"
 #include "raster/picture.h"
@@ -55,9 +57,16 @@ void refresh_now()
     OktRect area = state.refresh_area;
     const bool on_layer = target != nullptr && target != document;
     if (on_layer) {
-        if (target->type == kFloaterWaterColor) {
-            watercolor_diffuse_step(target, &area);
-            watercolor_render_rect(target, area);
+        if (WaterColorLayer* layer = as_watercolor_layer(target)) {
+            // The water flows while the stroke is painted: what a step
+            // changed joins the stroke's areas and is drawn with them.
+            OktRect diffused;
+            if (watercolor_diffuse_step(layer, &diffused) && diffused.bottom > diffused.top &&
+                diffused.right > diffused.left) {
+                OktUnionRect(&area, &diffused, &area);
+                unite_rect(&state.changed_area, diffused, &state.changed_first);
+            }
+            (void)watercolor_render_rect(target, &area, 1);
         } else if (target->type == kFloaterLiquidInk) {
             (void)liquid_ink_render(target, &area);
         }

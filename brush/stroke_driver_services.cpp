@@ -4,14 +4,6 @@
 #include "raster/picture.h"
 #include "shell/alerts.h"
 
-bool wet_media_strokes_available()
-{
-    return false;
-}
-
-void watercolor_add_pending_wet_area(FloaterRecord*, const OktRect&) {}
-void watercolor_diffuse_step(FloaterRecord*, OktRect*) {}
-
 DigitalWet* layer_digital_wet(FloaterRecord*)
 {
     return nullptr;

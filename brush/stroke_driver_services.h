@@ -3,8 +3,7 @@
 //
 // Each stands in until its owner exists and does nothing observable or
 // answers "not available":
-// - wet media: no water-colour diffusion, liquid-ink rendering or wet-paint
-//   object can be had, so the driver refuses strokes that need them;
+// - wet media: no wet-paint object can be had yet;
 // - layers: the records keep no automatic-method flag or
 //   whole-layer selection flag, and no plug-in floater has a source layer;
 // - paths: no selection outline is drawn;
@@ -25,14 +24,6 @@ struct OktEventRecord;
 
 // ---- Wet media
 
-// True when strokes can paint water-colour and liquid-ink layers: not yet.
-bool wet_media_strokes_available();
-// Adds a rectangle (layer coordinates) to a water-colour layer's pending wet area.
-void watercolor_add_pending_wet_area(FloaterRecord* layer, const OktRect& rect);
-// One diffusion step of a water-colour layer over `rect` (layer
-// coordinates), growing it by what changed. Nothing to do yet. (The water-colour layer's rendering is
-// watercolor_render_rect of shell/loop_services.h.)
-void watercolor_diffuse_step(FloaterRecord* layer, OktRect* rect);
 // The wet-paint object of a layer or the canvas, or null (always: none can
 // be made yet), and its passes over the layer.
 DigitalWet* layer_digital_wet(FloaterRecord* layer);

@@ -41,11 +41,6 @@ bool has_children(const FloaterRecord* floater)
     return !list_is_empty(&floater->floaters);
 }
 
-bool is_wet_layer(const FloaterRecord* layer)
-{
-    return layer->type == kFloaterWaterColor || layer->type == kFloaterLiquidInk;
-}
-
 // The floater's last child, or null.
 FloaterRecord* last_child(FloaterRecord* floater)
 {
@@ -142,8 +137,6 @@ bool setup_stroke_target()
     } else {
         stroke_target_layer = document;
     }
-    if (is_wet_layer(stroke_target_layer) && !wet_media_strokes_available())
-        return false;
     if ((current_variant.z_drawing_mask & kDrawDepth) != 0 && !prepare_impasto(document))
         return false;
     const bool on_layer = stroke_target_layer != document;

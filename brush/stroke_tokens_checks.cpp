@@ -9,6 +9,7 @@
 #include "brush/variant_record.h"
 #include "layers/channel_list.h"
 #include "media/liquid_ink_layer.h"
+#include "media/watercolor_layer.h"
 #include "mosaic/clone_source.h"
 #include "raster/picture.h"
 #include "script/enable_rule_services.h"
@@ -134,7 +135,7 @@ int16_t check_watercolour(DocumentRecord* document, int16_t channel, StrokeCheck
         if (mask_channel(channel))
             return refuse_with_alert(kWatercolourMaskAlert);
         if (!current_floater_of_type(*document, kFloaterWaterColor))
-            watercolor_layer_create();
+            watercolor_layer_create(1);
         return 0;
     }
     if (!current_floater_of_type(*document, kFloaterWaterColor))

@@ -16,6 +16,7 @@
 #include "layers/floater_tree.h"
 #include "layers/mask_records.h"
 #include "media/liquid_ink_layer.h"
+#include "media/watercolor_layer.h"
 #include "platform/okt_memory.h"
 #include "raster/picture.h"
 #include "raster/text_services.h"
@@ -171,12 +172,15 @@ BlockResult read_image_floater(ReadRun& run, DocBlockReader& reader, const std::
             floater->type = kFloaterPlugin;
     } else if (role == ImageRole::Floater && (header.flags & kBlockLiquidInk) != 0) {
         floater = liquid_ink_layer_new_for_rect(run.document, &rect);
+    } else if (role == ImageRole::Floater && (header.flags & kBlockLiquidInk) == 0 &&
+               (header.flags & kBlockWaterColor) != 0) {
+        // A water-colour layer comes with all four of its planes, which the
+        // block's sections then fill.
+        floater = watercolor_layer_new_for_rect(run.document, &rect);
     } else {
         floater = layer_new_for_rect(nullptr, rect, 0xFF000000);
         if (floater != nullptr && role == ImageRole::Floater)
-            floater->type = (header.flags & kBlockLiquidInk) != 0    ? kFloaterLiquidInk
-                            : (header.flags & kBlockWaterColor) != 0 ? kFloaterWaterColor
-                                                                     : kFloaterImage;
+            floater->type = (header.flags & kBlockLiquidInk) != 0 ? kFloaterLiquidInk : kFloaterImage;
     }
     DocioExtras* extras = floater != nullptr ? docio_extras(floater) : nullptr;
     // Until it is placed the floater is this block's to free.

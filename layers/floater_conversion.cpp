@@ -13,6 +13,7 @@
 #include "layers/layer_services.h"
 #include "layers/selection_state.h"
 #include "media/liquid_ink_layer.h"
+#include "media/watercolor_layer.h"
 #include "plugins/host/floater_host_services.h"
 #include "raster/picture.h"
 #include "raster/tile_rows.h"

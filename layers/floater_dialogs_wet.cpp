@@ -10,6 +10,7 @@
 #include "layers/floater_dialogs_internal.h"
 #include "layers/selection_state.h"
 #include "media/liquid_ink_layer.h"
+#include "media/watercolor_layer.h"
 #include "platform/okt_dialog_mgr.h"
 #include "platform/okt_events.h"
 #include "platform/okt_quickdraw.h"
@@ -168,7 +169,8 @@ bool watercolor_layer_attributes_dialog(FloaterRecord* floater)
             break;
     }
     finish_wet_dialog(frame, floater, floater_dialog_method(floater));
-    watercolor_render_rect(floater, whole_layer(floater));
+    const OktRect whole = whole_layer(floater);
+    (void)watercolor_render_rect(floater, &whole, 0);
     update_dynamic_floaters_above(front_document(), floater);
     return true;
 }

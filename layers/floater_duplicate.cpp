@@ -9,6 +9,7 @@
 #include "layers/image_pyramid.h"
 #include "layers/layer_services.h"
 #include "layers/mask_records.h"
+#include "media/watercolor_layer.h"
 #include "platform/okt_geometry.h"
 #include "platform/okt_resources.h"
 #include "plugins/host/floater_host_services.h"
@@ -128,6 +129,9 @@ FloaterRecord* make_image_copy(FloaterRecord* target, const FloaterRecord* sourc
 {
     const uint32_t fill = source->color_plane.fill;
     const int16_t height = rect_height(source->bounds), width = rect_width(source->bounds);
+    // A water-colour layer's copy of its own size has its four planes from the start.
+    if (source->type == kFloaterWaterColor && target == nullptr && destination == nullptr)
+        return watercolor_layer_new_for_rect(document, &source->bounds);
     if (destination != nullptr)
         return layer_new_for_rect(document, *destination, fill);
     if (target == nullptr)
@@ -239,9 +243,8 @@ bool finish_image_copy(FloaterRecord* source, FloaterRecord* copy, const OktRect
                   copy->liquid_ink_private);
         copy->liquid_ink_value = source->liquid_ink_value;
     } else if (source->type == kFloaterWaterColor) {
-        copy->water_color_flag = source->water_color_flag;
-        copy->water_color_values[0] = source->water_color_values[0];
-        copy->water_color_values[1] = source->water_color_values[1];
+        copy->water_color_dry = source->water_color_dry;
+        copy->water_color_wet_rect = source->water_color_wet_rect;
         copy->composite_method = 1;
     }
     return true;

@@ -13,6 +13,7 @@
 #include "layers/mask_records.h"
 #include "layers/selection_floating_internal.h"
 #include "media/liquid_ink_layer.h"
+#include "media/watercolor_layer.h"
 #include "platform/okt_cursors.h"
 #include "platform/okt_geometry.h"
 #include "platform/okt_resources.h"
@@ -277,7 +278,7 @@ void clear_canvas_area(FloaterRecord* layer, OktRect rect, uint32_t fill, uint8_
         progress.row_done(y - rect.top);
     }
     if (layer->type == kFloaterWaterColor)
-        watercolor_render_rect(layer, rect);
+        (void)watercolor_render_rect(layer, &rect, 0);
     else if (layer->type == kFloaterLiquidInk)
         (void)liquid_ink_render(layer, &rect);
 }

@@ -5,6 +5,8 @@
 // Each volume row is read and transformed once: two rolling float rows hold
 // row y and row y + 1 of the rectangle (one value more than its width), the
 // pixel row holds the ink colour of row y and then its rendered pixels.
+#include <immintrin.h>
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -37,6 +39,25 @@ const LightingSettings* front_lighting(bool create)
     return lighting != nullptr && lighting->lightMap != nullptr ? lighting : nullptr;
 }
 
+// liquid_ink_transform_volume over `n` raw volume values, four at a time:
+// the root of |v - t| (0 below 1e-38) with the sign of v - t, added to t.
+void transform_volume_run(const uint32_t* raw, int32_t n, float t, float* out)
+{
+    int32_t i = 0;
+    const __m128 threshold = _mm_set1_ps(t);
+    const __m128 sign_bit = _mm_set1_ps(-0.0f);
+    const __m128 smallest = _mm_set1_ps(1e-38f);
+    for (; i + 4 <= n; i += 4) {
+        const __m128 d = _mm_sub_ps(
+            _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(raw + i))), threshold);
+        const __m128 magnitude = _mm_andnot_ps(sign_bit, d);
+        const __m128 root = _mm_and_ps(_mm_sqrt_ps(magnitude), _mm_cmpge_ps(magnitude, smallest));
+        _mm_storeu_ps(out + i, _mm_add_ps(threshold, _mm_or_ps(root, _mm_and_ps(d, sign_bit))));
+    }
+    for (; i < n; ++i)
+        out[i] = liquid_ink_transform_volume(std::bit_cast<float>(raw[i]), t);
+}
+
 // Reads volume row y from column x0, count values plus one (the last value
 // repeated at the layer's right edge) and transforms them into `out`.
 bool read_volume_row(LiquidInkLayer* layer, int16_t y, int16_t x0, int16_t count, float t, float* out)
@@ -48,9 +69,35 @@ bool read_volume_row(LiquidInkLayer* layer, int16_t y, int16_t x0, int16_t count
         return false;
     if (at_edge)
         raw[count] = raw[count - 1];
-    for (int32_t i = 0; i <= count; ++i)
-        out[i] = liquid_ink_transform_volume(std::bit_cast<float>(raw[i]), t);
+    transform_volume_run(raw, count + 1, t, out);
     return true;
+}
+
+// The layer's weights as the lighting takes them: specular, diffuse, reflection.
+SurfaceParameters ink_surface(const LiquidInkLayer& layer)
+{
+    const LiquidInkWeights w = layer.weights();
+    SurfaceParameters surface;
+    surface.shine = w.specular12;
+    surface.amount = w.diffuse12;
+    surface.reflection = w.reflection12;
+    return surface;
+}
+
+// The lit colour of the cell whose transformed corners are a, b (right of
+// a) and c (below a): the slopes tilt the normal.
+inline uint32_t shade_ink(const LightingSettings& lighting, const SurfaceParameters& surface, float amount,
+                          float a, float b, float c, uint32_t color)
+{
+    const float gx = (b - a) * amount, gy = (c - a) * amount;
+    const float r = 1.0f / std::sqrt(gx * gx + gy * gy + 1.0f);
+    const float fx = gx * r * 4096.0f, fy = gy * r * 4096.0f;
+    // A slope that is not finite is lit as flat.
+    const auto nx = int16_t(std::isfinite(fx) ? -std::trunc(fx) : 0.0f);
+    const auto ny = int16_t(std::isfinite(fy) ? std::trunc(fy) : 0.0f);
+    const int16_t color12[3] = {int16_t(((color >> 16) & 0xFF) * 16), int16_t(((color >> 8) & 0xFF) * 16),
+                                int16_t((color & 0xFF) * 16)};
+    return lighting.ShadePixel(nx, ny, surface, color12, nullptr) & 0x00FFFFFFu;
 }
 
 void render_one(FloaterRecord* floater, void*)
@@ -125,21 +172,7 @@ uint32_t liquid_ink_shade_pixel(const LiquidInkLayer& layer, const LightingSetti
 {
     if (lighting == nullptr || lighting->lightMap == nullptr)
         return color;
-    const float amount = layer.shading_amount();
-    const float gx = (b - a) * amount, gy = (c - a) * amount;
-    const float r = 1.0f / std::sqrt(gx * gx + gy * gy + 1.0f);
-    const float fx = gx * r * 4096.0f, fy = gy * r * 4096.0f;
-    // A slope that is not finite is lit as flat.
-    const auto nx = int16_t(std::isfinite(fx) ? -std::trunc(fx) : 0.0f);
-    const auto ny = int16_t(std::isfinite(fy) ? std::trunc(fy) : 0.0f);
-    const int16_t color12[3] = {int16_t(((color >> 16) & 0xFF) * 16), int16_t(((color >> 8) & 0xFF) * 16),
-                                int16_t((color & 0xFF) * 16)};
-    const LiquidInkWeights w = layer.weights();
-    SurfaceParameters surface;
-    surface.shine = w.specular12;
-    surface.amount = w.diffuse12;
-    surface.reflection = w.reflection12;
-    return lighting->ShadePixel(nx, ny, surface, color12, nullptr) & 0x00FFFFFFu;
+    return shade_ink(*lighting, ink_surface(layer), layer.shading_amount(), a, b, c, color);
 }
 
 bool liquid_ink_render(FloaterRecord* floater, const OktRect* rect)
@@ -158,8 +191,9 @@ bool liquid_ink_render(FloaterRecord* floater, const OktRect* rect)
         return false;
     const float t = layer->threshold();
     const float amount = layer->shading_amount();
-    const bool shaded = amount > 0.0f && std::isfinite(amount);
     const LightingSettings* lighting = front_lighting(true);
+    const bool shaded = amount > 0.0f && std::isfinite(amount) && lighting != nullptr;
+    const SurfaceParameters surface = ink_surface(*layer);
     if (!liquid_ink_buffers_alloc(layer->width))
         return false;
 
@@ -188,7 +222,7 @@ bool liquid_ink_render(FloaterRecord* floater, const OktRect* rect)
             }
             const float z = liquid_ink_cell_coverage(a, b, c, d, t);
             const auto transparency = uint32_t(std::floor((1.0f - z) * 255.0f + 0.5f));
-            const uint32_t colour = shaded ? liquid_ink_shade_pixel(*layer, lighting, a, b, c, ink) : ink;
+            const uint32_t colour = shaded ? shade_ink(*lighting, surface, amount, a, b, c, ink) : ink;
             pixels[x] = (transparency << 24) | colour;
         }
         if (!tile_grid_put_row(&layer->color_plane, y, area.left, count, pixels))

@@ -171,8 +171,9 @@ struct FloaterRecord : CircularList {
     float liquid_ink_threshold = 0.0f, liquid_ink_amount = 0.0f;
     uint8_t liquid_ink_private[44] = {};
     int32_t liquid_ink_value = 0;
-    uint8_t water_color_flag = 0;
-    int32_t water_color_values[2] = {};
+    // A water-colour layer's dry flag and wet rectangle (media/watercolor_layer.h).
+    uint8_t water_color_dry = 0;
+    OktRect water_color_wet_rect; // layer coordinates, bottom and right exclusive
 };
 
 // A document's rulers (shell/rulers.h draws and edits them; the 'RULR' chunk keeps them).

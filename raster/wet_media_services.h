@@ -7,7 +7,3 @@
 struct FloaterRecord;
 
 struct NozzleGrid {};
-
-// Turn a water-colour layer into an image layer. It cannot be converted
-// yet: nothing changes (false; the caller tells the user).
-bool watercolor_layer_convert(FloaterRecord* layer);

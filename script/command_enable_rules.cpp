@@ -8,6 +8,7 @@
 #include "layers/selection_commands.h"
 #include "layers/selection_state.h"
 #include "media/impasto_settings.h"
+#include "media/watercolor_layer.h"
 #include "raster/picture.h"
 #include "raster/undo/undo_record.h"
 #include "script/command_enable_rules_internal.h"
@@ -176,7 +177,7 @@ int16_t enable_floater_rule(const EnableRuleInputs& in, int index)
     case 78:
         return in.document ? rule_of(rule_floater_kind(f) == kFloaterWaterColor) : kRuleUnchanged;
     case 80:
-        return rule_floater_kind(f) == kFloaterWaterColor ? rule_of(water_color_layer_wet(f))
+        return rule_floater_kind(f) == kFloaterWaterColor ? rule_of(watercolor_layer_is_wet(f))
                                                           : kRuleUnchanged;
     case 106:
         return rule_floater_kind(f) == kFloaterText ? rule_of(text_floater_blur_active(f)) : kRuleUnchanged;

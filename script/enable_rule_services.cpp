@@ -193,7 +193,3 @@ bool painting_target_wet_layer_not_dry(const DocumentRecord*)
 {
     return stand_ins().wet_layer_not_dry;
 }
-bool water_color_layer_wet(const FloaterRecord*)
-{
-    return stand_ins().water_color_layer_wet;
-}

@@ -52,7 +52,6 @@ struct EnableRuleStandIns {
     bool use_clone_color = false;
     // wet media
     bool wet_layer_not_dry = false; // of the painting target
-    bool water_color_layer_wet = false;
 };
 EnableRuleStandIns& enable_rule_stand_ins();
 // Back to the starting state (for tests).
@@ -118,4 +117,3 @@ bool recorded_stroke_exists();
 bool record_next_stroke_armed();
 bool auto_playback_on();
 bool painting_target_wet_layer_not_dry(const DocumentRecord* document);
-bool water_color_layer_wet(const FloaterRecord* layer);

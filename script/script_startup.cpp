@@ -47,6 +47,7 @@
 #include "materials/gradation_commands.h"
 #include "materials/paper_commands.h"
 #include "media/impasto_commands.h"
+#include "media/watercolor_layer.h"
 #include "mosaic/clone_commands.h"
 #include "raster/color_overlay.h"
 #include "raster/resize_image.h"
@@ -365,10 +366,15 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_brush_param<148>,
     script_brush_param<149>,
     script_brush_param<150>,
+    script_cmd_create_new_water_color_layer,
     script_create_new_liquid_ink_layer,
     script_restore_current_variant,
     script_wind_direction,
     script_directional_grain,
+    script_cmd_dry_water_color_layer,
+    script_cmd_wet_entire_water_color_layer,
+    script_cmd_load_background_into_water_color_layer,
+    script_cmd_diffuse_water_color_layer,
     script_cmd_liquid_ink_options,
     script_cmd_remove_selection,
     script_cmd_reselect,

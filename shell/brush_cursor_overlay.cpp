@@ -14,6 +14,7 @@
 #include "brush/buildstate_services.h"
 #include "brush/stroke_state.h"
 #include "brush/variant_record.h"
+#include "media/watercolor_layer.h"
 #include "platform/okt_pixmaps.h"
 #include "platform/okt_quickdraw.h"
 #include "platform/okt_regions.h"

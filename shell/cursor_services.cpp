@@ -6,11 +6,6 @@ int16_t hit_test_path_handle(const OktEventRecord*)
     return -1;
 }
 
-bool watercolor_layer_is_wet(const FloaterRecord*)
-{
-    return false;
-}
-
 bool brush_creator_handler_mouse_moved(BLEventHandler*, OktEventRecord*)
 {
     return false;

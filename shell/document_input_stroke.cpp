@@ -5,6 +5,7 @@
 #include "brush/stroke_tokens.h"
 #include "layers/floater_picking.h"
 #include "media/liquid_ink_layer.h"
+#include "media/watercolor_layer.h"
 #include "shell/alerts.h"
 #include "shell/document_input.h"
 #include "shell/document_input_internal.h"
@@ -27,7 +28,7 @@ void leave_wet_layer_for_variant(DocumentRecord* document)
     if (variant_is_liquid_ink())
         (void)liquid_ink_layer_create(0);
     else if (variant_is_watercolour())
-        watercolor_layer_create();
+        watercolor_layer_create(1);
     else
         exit_layer_adjuster(document, true);
 }

@@ -10,6 +10,7 @@
 #include "layers/layers_list.h"
 #include "layers/selection_marquee.h"
 #include "layers/selection_state.h"
+#include "media/watercolor_diffusion.h"
 #include "palettes/palette_window_callbacks.h"
 #include "palettes/palette_windows.h"
 #include "platform/okt_events.h"
@@ -144,24 +145,11 @@ int16_t idle_adjust_cursor(OktEventRecord* event)
 
 namespace {
 
+// A wet layer keeps the loop awake, so its water keeps flowing on screen.
 void live_diffusion_step()
 {
-    DocumentRecord* document = front_document();
-    FloaterRecord* layer = document != nullptr ? live_diffusion_layer(document) : nullptr;
-    if (layer == nullptr)
-        return;
-    OktRect changed = watercolor_diffuse_step(document);
-    if (changed.right <= changed.left || changed.bottom <= changed.top)
-        return;
-    watercolor_render_rect(layer, changed);
-    changed = OktRect{int16_t(changed.top + layer->v), int16_t(changed.left + layer->h),
-                      int16_t(changed.bottom + layer->v), int16_t(changed.right + layer->h)};
-    if (brush_cursor_overlay_shown())
-        erase_brush_cursor_overlay();
-    if (OktWindowRecord* window = front_document_window()) {
-        OktSetPort(window);
-        OktInvalRect(&changed);
-    }
+    if (watercolor_idle_step(front_document()))
+        lower_sleep(1);
 }
 
 bool layer_bounds_kind(const FloaterRecord* layer)

@@ -42,7 +42,6 @@ PerspectiveGridPoints& perspective_grid_points()
 }
 void redraw_perspective_grid() {}
 
-void watercolor_layer_create() {}
 bool nozzle_loaded()
 {
     return false;

@@ -65,7 +65,6 @@ void redraw_perspective_grid();
 
 // ---- Wet media and the image hose
 
-void watercolor_layer_create();
 // True when the image hose has a nozzle loaded.
 bool nozzle_loaded();
 void nozzle_define_from_front();

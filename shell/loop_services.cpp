@@ -30,17 +30,6 @@ void check_scrap_changed() {}
 
 uint32_t command_change_flags = 0;
 
-FloaterRecord* live_diffusion_layer(DocumentRecord*)
-{
-    return nullptr;
-}
-
-OktRect watercolor_diffuse_step(DocumentRecord*)
-{
-    return OktRect{};
-}
-
-void watercolor_render_rect(FloaterRecord*, OktRect) {}
 void text_layer_idle() {}
 void build_font_menu() {}
 void focus_frame_window() {}

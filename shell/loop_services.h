@@ -4,9 +4,8 @@
 // Each call here stands in for its subsystem's final name until that
 // subsystem exists, and does nothing observable or answers "nothing there":
 // no collaboration (painting always allowed, no queue, no chat typing), no
-// clipboard exchange, no marquee animation, no live water-colour
-// diffusion, no text layers, no frame-stack windows. The owners replace each one with the real
-// routine and delete it here. User-interface thread only.
+// clipboard exchange, no marquee animation, no text layers, no frame-stack windows. The owners replace each
+// one with the real routine and delete it here. User-interface thread only.
 #pragma once
 #include <cstdint>
 
@@ -42,11 +41,6 @@ extern uint8_t net_chat_typing;         // a collaboration palette takes typed t
 void check_scrap_changed(); // imports a changed system clipboard
 // The per-event change-flags word that colour and art-material commands set.
 extern uint32_t command_change_flags;
-// The water-colour layer of the document whose live diffusion runs now
-// (state 1 of the stroke-state record, its target, method 1 or 151), or null.
-FloaterRecord* live_diffusion_layer(DocumentRecord* document);
-OktRect watercolor_diffuse_step(DocumentRecord* document);
-void watercolor_render_rect(FloaterRecord* layer, OktRect rect);
 void text_layer_idle();
 void build_font_menu();
 void focus_frame_window(); // gives the keyboard focus back to the frame window

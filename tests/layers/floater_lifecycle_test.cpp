@@ -305,8 +305,8 @@ TEST_P(WetLayerCopy, KeepsItsTypeParametersAndMethod)
     source->liquid_ink_amount = 0.5f;
     source->liquid_ink_private[43] = 9;
     source->liquid_ink_value = -4;
-    source->water_color_flag = 1;
-    source->water_color_values[1] = 77;
+    source->water_color_dry = 1;
+    source->water_color_wet_rect = OktRect{1, 2, 3, 77};
     FloaterRecord* copy = duplicate_floater(source, nullptr);
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->type, GetParam().type);
@@ -317,8 +317,8 @@ TEST_P(WetLayerCopy, KeepsItsTypeParametersAndMethod)
     EXPECT_EQ(copy->liquid_ink_amount, ink ? 0.5f : 0.0f);
     EXPECT_EQ(copy->liquid_ink_private[43], ink ? 9 : 0);
     EXPECT_EQ(copy->liquid_ink_value, ink ? -4 : 0);
-    EXPECT_EQ(copy->water_color_flag, water ? 1 : 0);
-    EXPECT_EQ(copy->water_color_values[1], water ? 77 : 0);
+    EXPECT_EQ(copy->water_color_dry, water ? 1 : 0);
+    EXPECT_EQ(copy->water_color_wet_rect, water ? (OktRect{1, 2, 3, 77}) : OktRect{});
     free_floater(copy);
     free_floater(source);
 }
@@ -388,7 +388,7 @@ TEST_F(FloaterLifecycleTest, CopyToImageLayerIsAPlainImageOverTheBounds)
     source->opacity = 0x4000;
     source->composite_method = 3;
     source->depth_method = kDepthAdd;
-    source->water_color_values[0] = 5;
+    source->water_color_wet_rect.top = 5;
     FloaterRecord* child = make_layer(kFloaterImage, 0, 0, 4, 4, false);
     list_insert_after(&source->floaters, child);
     FloaterRecord* copy = copy_floater_to_image_layer(source);
@@ -398,7 +398,7 @@ TEST_F(FloaterLifecycleTest, CopyToImageLayerIsAPlainImageOverTheBounds)
     EXPECT_EQ(text_of(copy->name), "Wash");
     EXPECT_EQ(attributes_of(copy), (Attributes{0, 0, 0, 1, 1, 0, 8, kDepthNone}));
     EXPECT_EQ(copy->transform_kind, kTransformNone);
-    EXPECT_EQ(copy->water_color_values[0], 0);
+    EXPECT_EQ(copy->water_color_wet_rect.top, 0);
     EXPECT_TRUE(list_is_empty(&copy->floaters));
     EXPECT_EQ(pixels_of(copy, 0), pixels_of(source, 0));
     free_floater(copy);

@@ -3,8 +3,10 @@
 // its light; Cancel puts back the lights, weights, exposure and visible flag
 // and leaves no dialog pointers in the settings; OK keeps them and records
 // impasto_lighting, and impasto_toggle only when the flag ended otherwise
-// than it started; Delete removes a light but never the last; a picture
-// closing under the open dialog ends it as by Cancel.
+// than it started; Delete removes a light but never the last; the swatch
+// recolours the selected light through the colour picker; with twenty
+// lights a click beside the markers only beeps; a picture closing under the
+// open dialog ends it as by Cancel.
 #include "media/impasto_lighting_dialog.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "media/impasto_settings.h"
+#include "platform/okt_colorpicker.h"
 #include "platform/okt_dialog_mgr.h"
 #include "platform/okt_headless.h"
 #include "platform/okt_input.h"
@@ -125,6 +128,8 @@ TEST_F(LightingDialogRun, CancelPutsBackWhatTheDialogChangedAndNoDialogPointers)
         Steps steps = step([&] {
             opened = impasto_lighting_dialog_document() == document_ &&
                      settings_->dialogWindow == front_dialog() && settings_->lightMarkers != nullptr;
+            // One dialog at a time: a second one does not open.
+            opened = opened && !impasto_lighting_dialog(settings_);
         });
         steps = then(steps, drag(kDefaultMarker, kRight));
         steps = then(steps, step([&] { moved = settings_->lights[0].direction[0] > 0.5f; }));
@@ -232,6 +237,33 @@ TEST_F(LightingDialogRun, APictureClosingUnderTheDialogEndsItAsByCancel)
     // Ending the dialog of another picture, or with none open, does nothing.
     impasto_lighting_dialog_end_for(document_);
     impasto_lighting_dialog_end_for(nullptr);
+}
+
+TEST_F(LightingDialogRun, TheSwatchRecoloursTheSelectedLightAndAFullListOnlyBeeps)
+{
+    OktHeadlessResetColorReplies();
+    OktHeadlessQueueColorReply(true, OktRGBColor{0xFFFF, 0x8000, 0});
+    const float d[3] = {0, 0, 1}, white[3] = {1, 1, 1};
+    while (settings_->lightCount < kLightCapacity)
+        ASSERT_TRUE(settings_->AddLight(1.0f, d, white, 4));
+    settings_->lights[0].direction[0] = -0.5f; // keep light 0's marker apart from the others
+    int32_t beeps_before = 0, beeps_after = 0;
+    {
+        Steps steps = step([] { click_dialog_item(kLightingItemColor); });
+        steps = then(steps, step([&] { beeps_before = OktHeadlessBeepCount(); }));
+        steps = then(steps, click_at(OktPoint{150, 60})); // no room for a 21st light
+        steps = then(steps, step([&] { beeps_after = OktHeadlessBeepCount(); }));
+        steps = then(steps, step([] { click_dialog_item(kLightingItemOk); }));
+        Script script(steps);
+        EXPECT_TRUE(impasto_lighting_dialog(settings_));
+    }
+    OktHeadlessResetColorReplies();
+    // Light 0 was selected when the dialog opened: 16-bit channels / 65535.
+    EXPECT_FLOAT_EQ(settings_->lights[0].color[0], 1.0f);
+    EXPECT_FLOAT_EQ(settings_->lights[0].color[1], float(0x8000) / 65535.0f);
+    EXPECT_FLOAT_EQ(settings_->lights[0].color[2], 0.0f);
+    EXPECT_EQ(settings_->lightCount, kLightCapacity);
+    EXPECT_EQ(beeps_after, beeps_before + 1);
 }
 
 TEST_F(LightingDialogRun, NoDialogWithoutTheFrontPicturesSettings)

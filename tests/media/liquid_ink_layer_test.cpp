@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "layers/floater_tree.h"
+#include "media/impasto_settings.h"
 #include "platform/okt_memory.h"
 #include "raster/lighting.h"
 #include "raster/tile_rows.h"
@@ -362,6 +363,27 @@ TEST_F(LiquidInkLayerTest, ShadingAmountZeroKeepsTheInkColour)
         ASSERT_TRUE(tile_grid_put_row(&layer->second_plane, y, 0, 10, ink.data()));
     ASSERT_TRUE(liquid_ink_render(layer, nullptr));
     EXPECT_EQ(plane(&layer->color_plane, 10, 10), std::vector<uint32_t>(100, 0x00336699u));
+    release_bare();
+}
+
+TEST_F(LiquidInkLayerTest, ShadingLightsTheInkThroughTheFrontPicturesSettings)
+{
+    LiquidInkLayer* layer = bare(6, 6);
+    fill_volume(layer, 4.0f);
+    const std::vector<uint32_t> ink(6, 0x00336699u);
+    for (int16_t y = 0; y < 6; ++y)
+        ASSERT_TRUE(tile_grid_put_row(&layer->second_plane, y, 0, 6, ink.data()));
+    layer->liquid_ink_amount = 1.0f;
+    ASSERT_EQ(document_->impasto_settings, nullptr);
+    ASSERT_TRUE(liquid_ink_render(layer, nullptr));
+    // The picture got its lighting, and no depth plane.
+    ASSERT_NE(document_->impasto_settings, nullptr);
+    EXPECT_EQ(document_->third_plane.valid, 0);
+    const LightingSettings* lighting = document_->impasto_settings;
+    // Flat ink (every corner 2 after the root) faces the viewer.
+    const uint32_t lit = liquid_ink_shade_pixel(*layer, lighting, 2, 2, 2, 0x00336699u);
+    EXPECT_NE(lit, 0x00336699u);
+    EXPECT_EQ(plane(&layer->color_plane, 6, 6), std::vector<uint32_t>(36, lit));
     release_bare();
 }
 
