@@ -8,10 +8,10 @@
 #include <new>
 #include <type_traits>
 
-#include "brush/bristle_services.h"
 #include "brush/dab_builder.h"
 #include "brush/segment_renderer.h"
 #include "brush/stroke_state.h"
+#include "media/liquid_ink_layer.h"
 #include "platform/okt_memory.h"
 #include "raster/picture.h"
 #include "raster/tile_store.h"

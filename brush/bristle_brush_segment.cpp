@@ -15,11 +15,11 @@
 #include <cmath>
 
 #include "brush/bristle_brush.h"
-#include "brush/bristle_services.h"
 #include "brush/engine_helpers.h"
 #include "brush/engine_helpers_internal.h"
 #include "brush/segment_renderer.h"
 #include "brush/variant_record.h"
+#include "media/liquid_ink_layer.h"
 #include "plugins/host/brush_services.h"
 #include "raster/layer_stack_sampling.h"
 #include "raster/picture.h"

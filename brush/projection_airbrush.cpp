@@ -8,7 +8,6 @@
 #include "brush/engine_helpers.h"
 #include "brush/spatter_brush_rows.h"
 #include "brush/spatter_brush_tiles.h"
-#include "brush/spatter_services.h"
 #include "brush/variant_record.h"
 #include "raster/picture.h"
 

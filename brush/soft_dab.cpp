@@ -10,6 +10,7 @@
 #include "brush/stroke_driver.h"
 #include "brush/stroke_state.h"
 #include "brush/tile_driver.h"
+#include "media/liquid_ink_layer.h"
 #include "raster/float_plane.h"
 #include "raster/picture.h"
 #include "raster/tile_rows.h"

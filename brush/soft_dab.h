@@ -16,7 +16,7 @@
 #pragma once
 #include <cstdint>
 
-struct LiquidInkLayer; // brush/softdab_services.h
+struct LiquidInkLayer; // media/liquid_ink_layer.h
 struct TileVisit;
 struct TileVisitRequest;
 

@@ -8,8 +8,8 @@
 
 #include "brush/engine_helpers_internal.h"
 #include "brush/soft_dab_internal.h"
-#include "brush/softdab_services.h"
 #include "brush/stroke_state.h"
+#include "media/liquid_ink_layer.h"
 #include "raster/vector_switch.h"
 #include "toolkit/toolkit_maths.h"
 

@@ -8,8 +8,8 @@
 
 #include "brush/engine_helpers.h"
 #include "brush/spatter_brush_drops.h"
-#include "brush/spatter_services.h"
 #include "brush/variant_record.h"
+#include "media/liquid_ink_layer.h"
 #include "raster/picture.h"
 
 namespace {
@@ -303,7 +303,7 @@ IntRect CSpatterBrush::DepositDrop(float x, float y, float cx, float cy, uint32_
         break;
     case kLiquidInkAirbrushEngine:
         if (liquid_ink_layer != nullptr)
-            area = liquid_ink_deposit_dab(liquid_ink_layer, x, y, size, color, opacity);
+            liquid_ink_deposit_dab(liquid_ink_layer, x, y, size, color, opacity, &area);
         break;
     case kWaterColorAirbrushEngine:
         area = PaintDrop(x, y, color, size, opacity, 2);

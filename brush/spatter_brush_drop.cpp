@@ -8,7 +8,6 @@
 #include "brush/spatter_brush_drops.h"
 #include "brush/spatter_brush_rows.h"
 #include "brush/spatter_brush_tiles.h"
-#include "brush/spatter_services.h"
 #include "brush/tile_driver.h"
 #include "raster/picture.h"
 

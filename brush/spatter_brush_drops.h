@@ -22,7 +22,6 @@
 #include "brush/spatter_brush_rows.h"
 #include "brush/spatter_brush_tiles.h"
 #include "brush/spatter_brush_wet.h"
-#include "brush/spatter_services.h"
 #include "brush/tile_driver.h"
 #include "raster/picture.h"
 #include "toolkit/int_rect.h"

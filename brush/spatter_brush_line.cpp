@@ -6,8 +6,8 @@
 #include "brush/engine_helpers.h"
 #include "brush/segment_renderer.h"
 #include "brush/spatter_brush.h"
-#include "brush/spatter_services.h"
 #include "brush/variant_record.h"
+#include "media/liquid_ink_layer.h"
 #include "raster/picture.h"
 #include "raster/raster_sampling.h"
 #include "raster/row_composite.h"
@@ -21,7 +21,7 @@ void CSpatterBrush::BeginStroke(FloaterRecord* target, DocumentRecord* stroke_do
     selection = stroke_sel;
     liquid_ink_layer = nullptr;
     if (engine_index == kLiquidInkAirbrushEngine && target != nullptr && target->type == kFloaterLiquidInk)
-        liquid_ink_layer = liquid_ink_layer_of(target);
+        liquid_ink_layer = as_liquid_ink_layer(target);
     if (!is_line_airbrush() || target == nullptr)
         return;
     delete renderer_;

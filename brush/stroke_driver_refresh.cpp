@@ -8,6 +8,7 @@
 #include "brush/stroke_driver_internal.h"
 #include "brush/stroke_driver_services.h"
 #include "brush/variant_record.h"
+#include "media/liquid_ink_layer.h"
 #include "media/watercolor_diffusion.h"
 #include "media/watercolor_layer.h"
 #include "platform/okt_geometry.h"
@@ -69,7 +70,7 @@ void refresh_now()
             }
             (void)watercolor_render_rect(target, &area, 1);
         } else if (target->type == kFloaterLiquidInk) {
-            liquid_ink_render(target, area);
+            (void)liquid_ink_render(target, &area);
         }
         grow_layer_bounds(target, area);
     }

@@ -4,15 +4,6 @@
 #include "raster/picture.h"
 #include "shell/alerts.h"
 
-bool impasto_ensure(DocumentRecord*)
-{
-    return false;
-}
-
-void impasto_depth_plane_init(FloaterRecord*) {}
-void record_impasto_toggle(uint8_t) {}
-void liquid_ink_render(FloaterRecord*, const OktRect&) {}
-
 DigitalWet* layer_digital_wet(FloaterRecord*)
 {
     return nullptr;

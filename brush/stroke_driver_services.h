@@ -3,8 +3,7 @@
 //
 // Each stands in until its owner exists and does nothing observable or
 // answers "not available":
-// - wet media: no impasto settings, liquid-ink rendering or wet-paint
-//   object can be had yet;
+// - wet media: no wet-paint object can be had yet;
 // - layers: the records keep no automatic-method flag or
 //   whole-layer selection flag, and no plug-in floater has a source layer;
 // - paths: no selection outline is drawn;
@@ -25,16 +24,6 @@ struct OktEventRecord;
 
 // ---- Wet media
 
-// Gives the picture its impasto settings and depth plane; false when they
-// cannot be had (always: impasto is not available yet).
-bool impasto_ensure(DocumentRecord* document);
-// Gives a layer its impasto depth plane: nothing to give yet.
-void impasto_depth_plane_init(FloaterRecord* layer);
-// Records the impasto display toggle (token 298): not recordable yet.
-void record_impasto_toggle(uint8_t on);
-// The rendering of a liquid-ink layer over `rect` (layer coordinates).
-// Nothing to do yet.
-void liquid_ink_render(FloaterRecord* layer, const OktRect& rect);
 // The wet-paint object of a layer or the canvas, or null (always: none can
 // be made yet), and its passes over the layer.
 DigitalWet* layer_digital_wet(FloaterRecord* layer);

@@ -12,12 +12,13 @@
 #include "layers/floater_drops.h"
 #include "layers/group_collapse.h"
 #include "layers/layer_services.h"
+#include "media/impasto_settings.h"
 #include "raster/blend_tables.h"
 #include "raster/picture.h"
 #include "raster/selection_services.h"
 #include "raster/undo/undo_engine.h"
 #include "raster/undo/undo_record.h"
-#include "raster/wet_media_services.h"
+#include "raster/view_mapping.h"
 #include "script/enable_rule_services.h"
 #include "script/recording_state_services.h"
 #include "script/state_binding.h"
@@ -87,6 +88,8 @@ bool prepare_impasto(DocumentRecord* document)
     if (document->impasto_settings != nullptr && !document->impasto_shown) {
         document->impasto_shown = 1;
         record_impasto_toggle(1);
+        // The whole picture is lit now, not only where the stroke goes.
+        picture_invalidate_rect(document, OktRect{0, 0, document->height, document->width});
         if (document->window != nullptr)
             draw_document_window_chrome(document->window);
     }

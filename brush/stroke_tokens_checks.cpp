@@ -8,6 +8,7 @@
 #include "brush/dab_builder.h"
 #include "brush/variant_record.h"
 #include "layers/channel_list.h"
+#include "media/liquid_ink_layer.h"
 #include "media/nozzle.h"
 #include "media/watercolor_layer.h"
 #include "mosaic/clone_source.h"
@@ -151,7 +152,7 @@ int16_t check_liquid_ink(DocumentRecord* document, int16_t channel, StrokeCheckC
         if (mask_channel(channel))
             return refuse_with_message(kLiquidInkMaskMessage);
         if (!current_floater_of_type(*document, kFloaterLiquidInk))
-            liquid_ink_layer_create();
+            (void)liquid_ink_layer_create(0);
         return 0;
     }
     if (!current_floater_of_type(*document, kFloaterLiquidInk))

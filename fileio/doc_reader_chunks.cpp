@@ -7,6 +7,7 @@
 #include "fileio/doc_reader_internal.h"
 #include "fileio/docio_services.h"
 #include "layers/floater_lifecycle.h"
+#include "media/impasto_settings.h"
 #include "platform/okt_memory.h"
 #include "raster/picture.h"
 #include "shell/alerts.h"
@@ -36,6 +37,20 @@ void read_converted_chunk(DocumentRecord* document, const KeptChunk& chunk,
         return;
     convert(document, handle);
     OktDisposeHandle(handle);
+}
+
+// The picture's impasto settings from its 'EIMP' chunk; the relief is
+// shown. A chunk of another size, or one whose values cannot be taken (a
+// light count beyond the 20 slots, a number that is not finite), is left
+// out: the picture opens without its lighting.
+void read_impasto_chunk(DocumentRecord* document, const KeptChunk* chunk)
+{
+    if (chunk == nullptr || chunk->data.size() != kImpastoChunkBytes ||
+        !ImpastoSettings::ChunkValid(chunk->data.data()))
+        return;
+    if (!impasto_ensure(document) || !document->impasto_settings->FromChunk(chunk->data.data()))
+        return;
+    document->impasto_shown = 1;
 }
 
 void keep_chunk(DocioExtras* extras, const KeptChunk* chunk)
@@ -98,7 +113,7 @@ bool read_document_chunks(DocumentRecord* document, const OktFileSpec*, DocBlock
     delete_document_guides(document);
     if (const KeptChunk* guides = find_chunk(chunks, kChunkGuides, 0))
         read_converted_chunk(document, *guides, guides_from_handle);
-    keep_chunk(extras, find_chunk(chunks, kChunkImpasto, 0));
+    read_impasto_chunk(document, find_chunk(chunks, kChunkImpasto, 0));
     if (const KeptChunk* mosaic = find_chunk(chunks, kChunkMosaic, 0)) {
         if (mosaic_chunk_valid(mosaic->data))
             extras->kept.push_back(*mosaic);

@@ -15,6 +15,7 @@
 #include "layers/floater_lifecycle.h"
 #include "layers/floater_tree.h"
 #include "layers/mask_records.h"
+#include "media/liquid_ink_layer.h"
 #include "media/watercolor_layer.h"
 #include "platform/okt_memory.h"
 #include "raster/picture.h"
@@ -127,9 +128,9 @@ void keep_image_chunks(FloaterRecord* floater, DocioExtras* extras, const std::v
             floater->liquid_ink_amount = params.amount;
             std::memcpy(floater->liquid_ink_private, params.parameters, sizeof params.parameters);
             floater->liquid_ink_value = params.flag;
-        } else {
-            extras->liquid_ink = ink->data; // a payload of another size goes back as it came
         }
+        // A payload of another size is not this layer's: its numbers stay
+        // those of a new layer.
     }
     if (const KeptChunk* notes = find_chunk(chunks, kChunkAnnotations, 0);
         notes != nullptr && annotation_count(notes->data) > 0) {
@@ -169,6 +170,8 @@ BlockResult read_image_floater(ReadRun& run, DocBlockReader& reader, const std::
             run.plugin = nullptr; // freed by layer_init_image
         else
             floater->type = kFloaterPlugin;
+    } else if (role == ImageRole::Floater && (header.flags & kBlockLiquidInk) != 0) {
+        floater = liquid_ink_layer_new_for_rect(run.document, &rect);
     } else if (role == ImageRole::Floater && (header.flags & kBlockLiquidInk) == 0 &&
                (header.flags & kBlockWaterColor) != 0) {
         // A water-colour layer comes with all four of its planes, which the

@@ -7,6 +7,7 @@
 #include "fileio/doc_writer.h"
 #include "fileio/doc_writer_internal.h"
 #include "fileio/docio_services.h"
+#include "media/impasto_settings.h"
 #include "platform/okt_memory.h"
 #include "raster/picture.h"
 #include "shell/guides.h"
@@ -26,6 +27,16 @@ bool write_named_kept(DocBlockWriter& writer, const DocioExtras* extras, uint32_
 {
     const KeptChunk* chunk = extras != nullptr ? extras->find(type, 0) : nullptr;
     return chunk == nullptr || write_file_order_chunk(writer, type, 0, name, chunk->data);
+}
+
+// The picture's impasto settings, when it has them.
+bool write_impasto_chunk(DocBlockWriter& writer, const DocumentRecord* document)
+{
+    if (document->impasto_settings == nullptr)
+        return true;
+    uint8_t chunk[kImpastoChunkBytes];
+    document->impasto_settings->ToChunk(chunk);
+    return write_file_order_chunk(writer, kChunkImpasto, 0, nullptr, chunk);
 }
 
 // Writes a machine-order payload from a converter and frees it.
@@ -62,8 +73,7 @@ bool write_document_chunks(DocumentRecord* document, DocBlockWriter* writer)
     if (ok)
         write_converted_chunk(*writer, kChunkGuides, guides_to_handle(document));
     // An older file's paths, kept whole while they cannot be read.
-    ok = ok && write_named_kept(*writer, extras, kChunkImpasto, nullptr) &&
-         write_kept_chunk(*writer, extras, kChunkPaths, 0) &&
+    ok = ok && write_impasto_chunk(*writer, document) && write_kept_chunk(*writer, extras, kChunkPaths, 0) &&
          write_unknown_chunks(*writer, extras, kDocumentChunks);
     if (!ok)
         return g_save->fail_no_memory();

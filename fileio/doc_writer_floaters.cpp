@@ -43,12 +43,9 @@ uint16_t type_flags(int16_t type)
     }
 }
 
-// A liquid-ink layer's 'LIPR': its parameters, or the payload of another
-// size its file had.
-bool write_liquid_ink_chunk(DocBlockWriter& writer, const FloaterRecord* layer, const DocioExtras* extras)
+// A liquid-ink layer's 'LIPR': its threshold, shading amount and parameters.
+bool write_liquid_ink_chunk(DocBlockWriter& writer, const FloaterRecord* layer)
 {
-    if (extras != nullptr && !extras->liquid_ink.empty())
-        return write_file_order_chunk(writer, kChunkLiquidInk, 0, nullptr, extras->liquid_ink);
     LiquidInkParams params;
     params.threshold = layer->liquid_ink_threshold;
     params.amount = layer->liquid_ink_amount;
@@ -158,7 +155,7 @@ bool write_image_block(FloaterRecord* record, int16_t type, int16_t depth, bool 
     bool ok = write_mask_chunks(*writer, record) &&
               write_file_order_chunk(*writer, kChunkFloaterParams, 0, nullptr, params);
     if (ok && type == kFloaterLiquidInk)
-        ok = write_liquid_ink_chunk(*writer, record, extras);
+        ok = write_liquid_ink_chunk(*writer, record);
     ok = ok && write_kept_chunk(*writer, extras, kChunkAnnotations, 0) &&
          write_kept_chunk(*writer, extras, kChunkPaths, 0) && write_note_chunk(*writer, record) &&
          write_unknown_chunks(*writer, extras, kImageChunks);

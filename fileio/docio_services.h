@@ -2,7 +2,7 @@
 // floaters that their records do not carry yet, and the stand-ins for the
 // subsystems whose payloads the file holds.
 //
-// Until the layers, shapes, text, mosaic, annotations, impasto,
+// Until the layers, shapes, text, mosaic, annotations,
 // liquid-ink and plug-in code keep these themselves, a
 // document or floater read from a file keeps them here, attached to its
 // record (FloaterRecord::attachment), so that a save writes back exactly
@@ -35,12 +35,8 @@ struct DocioExtras : PictureAttachment {
     // The reference layer (untransformed source pixels) and its transform.
     FloaterRecord* reference_layer = nullptr; // owned
     FloaterParams reference;                  // the reference fields of 'IPAR'
-    // A water-colour or liquid-ink layer's third plane lives in third_plane,
-    // a liquid-ink layer's values in the layer; a 'LIPR' payload of another
-    // size than 53 bytes is kept here as it was read, or empty.
-    std::vector<uint8_t> liquid_ink;
-    // Payloads kept whole: 'ANNO', 'QWKT', 'TEXT', 'PGFL', 'MOSA', 'EIMP'
-    // and any chunk of a type this build does not know, in file order.
+    // Payloads kept whole: 'ANNO', 'QWKT', 'TEXT', 'PGFL', 'MOSA' and any
+    // chunk of a type this build does not know, in file order.
     std::vector<KeptChunk> kept;
     // A shape floater's shape data; a plug-in floater's source image layer (owned).
     std::vector<uint8_t> shape_data;

@@ -5,11 +5,11 @@
 #include "layers/floater_tree.h"
 #include "layers/row_compositor.h"
 #include "layers/row_compositor_internal.h"
+#include "media/impasto_settings.h"
 #include "raster/picture.h"
 #include "raster/pixel_colour.h"
 #include "raster/text_services.h"
 #include "raster/tile_rows.h"
-#include "raster/wet_media_services.h"
 #include "shapes/shapes_services.h"
 
 namespace compositor {
@@ -17,8 +17,6 @@ namespace {
 
 // A depth run starts flat (0x080000) and fully shaded.
 constexpr uint32_t kDepthRunStart = 0xFF080000;
-// The scale every depth method is called with: 7.5 in 16.16.
-constexpr int32_t kDepthScale = 0x78000;
 constexpr uint32_t kDepthBits = 0x00FFFFFF;
 
 // The depth line held in the previous-line buffer: its document, builder key
@@ -65,14 +63,14 @@ void add_floater_depth(FloaterRecord* floater, const PixelRun& run, uint32_t* ou
     read_plane_run(&floater->third_plane, local, depths);
     read_plane_run(&floater->color_plane, local, colours);
     select_depth_method(floater);
-    g_depth_method(out, depths, colours, kDepthScale, int16_t(run.count));
+    g_depth_method(out, depths, colours, kImpastoReplaceOffset, int16_t(run.count));
 }
 
 // What an opaque floater does to the shading under it: without depth it
 // hides it, with depth it is shaded in full.
 void cover_depth(const FloaterRecord& floater, const uint32_t* colours, uint32_t* out, int32_t count)
 {
-    const bool has_depth = shapes_its_depth(floater) && floater.depth_method != kDepthMethodNone;
+    const bool has_depth = shapes_its_depth(floater) && floater.depth_method != kDepthNone;
     for (int32_t i = 0; i < count; ++i) {
         const uint32_t t = colours[i] >> 24;
         const uint32_t coverage = out[i] >> 24;
@@ -133,7 +131,7 @@ void empty_depth_cache()
 bool impasto_lit(const DocumentRecord* document)
 {
     return has_depth_plane(*document) && document->impasto_settings != nullptr &&
-           document->impasto_settings->shown != 0;
+           document->impasto_shown != 0;
 }
 
 const uint32_t* light_run(DocumentRecord* document, const FloaterRecord* layer, DepthLineBuilder build,

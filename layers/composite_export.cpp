@@ -5,9 +5,9 @@
 
 #include <algorithm>
 
+#include "media/impasto_settings.h"
 #include "raster/picture.h"
 #include "raster/pixel_colour.h"
-#include "raster/wet_media_services.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ void composite_layer_depth_row(DocumentRecord* document, const FloaterRecord* ke
 bool lit_for_export(const DocumentRecord* document, const FloaterRecord* layer)
 {
     return layer->third_plane.valid != 0 && compositor::impasto_lit(document) &&
-           (layer == document || layer->depth_method != kDepthMethodNone);
+           (layer == document || layer->depth_method != kDepthNone);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "layers/floater_attribute_commands.h"
 #include "layers/floater_attributes_internal.h"
 #include "layers/layer_services.h"
+#include "media/liquid_ink_layer.h"
 #include "raster/floater_path_select.h"
 #include "raster/picture.h"
 #include "script/player.h"
@@ -342,7 +343,7 @@ uint8_t script_cmd_liquid_ink_options(ScriptOp op, Session* session, ScriptToken
             return 1;
         floater->liquid_ink_threshold = values[0];
         floater->liquid_ink_amount = values[1];
-        liquid_ink_render(floater, OktRect{0, 0, floater->height, floater->width});
+        (void)liquid_ink_render(floater, nullptr);
         return 1;
     }
     case kScriptOpDescribe:

@@ -9,6 +9,7 @@
 #include "layers/floater_attributes.h"
 #include "layers/floater_dialogs_internal.h"
 #include "layers/selection_state.h"
+#include "media/liquid_ink_layer.h"
 #include "media/watercolor_layer.h"
 #include "platform/okt_dialog_mgr.h"
 #include "platform/okt_events.h"
@@ -148,7 +149,7 @@ bool liquid_ink_options_dialog(FloaterRecord* floater)
     floater->liquid_ink_threshold = float(threshold) / 65536.0f;
     floater->liquid_ink_amount = float(amount) / 65536.0f;
     record_liquid_ink_options(floater->liquid_ink_threshold, floater->liquid_ink_amount);
-    liquid_ink_render(floater, whole_layer(floater));
+    (void)liquid_ink_render(floater, nullptr);
     update_dynamic_floaters_above(front_document(), floater);
     return true;
 }

@@ -4,10 +4,10 @@
 
 #include "layers/floater_creation.h"
 #include "layers/selection_marquee.h"
+#include "media/impasto_settings.h"
 #include "platform/okt_memory.h"
 #include "raster/picture.h"
 #include "raster/undo/undo_record.h"
-#include "raster/wet_media_services.h"
 #include "shell/toolbox_services.h"
 
 namespace floater_drops {

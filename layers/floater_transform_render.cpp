@@ -9,6 +9,7 @@
 #include "layers/floater_transform.h"
 #include "layers/image_pyramid.h"
 #include "layers/transform_outline_services.h"
+#include "media/impasto_settings.h"
 #include "platform/okt_cursors.h"
 #include "platform/okt_memory.h"
 #include "platform/okt_resources.h"

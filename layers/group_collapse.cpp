@@ -10,6 +10,7 @@
 #include "layers/group_collapse_internal.h"
 #include "layers/layer_services.h"
 #include "layers/selection_state.h"
+#include "media/impasto_settings.h"
 #include "platform/okt_resources.h"
 #include "raster/picture.h"
 #include "raster/undo/undo_engine.h"

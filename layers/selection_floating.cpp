@@ -17,6 +17,7 @@
 #include "layers/layer_services.h"
 #include "layers/selection_floating_internal.h"
 #include "layers/selection_state.h"
+#include "media/impasto_settings.h"
 #include "platform/okt_geometry.h"
 #include "platform/okt_resources.h"
 #include "raster/picture.h"

@@ -12,6 +12,7 @@
 #include "layers/floater_lifecycle.h"
 #include "layers/mask_records.h"
 #include "layers/selection_floating_internal.h"
+#include "media/liquid_ink_layer.h"
 #include "media/watercolor_layer.h"
 #include "platform/okt_cursors.h"
 #include "platform/okt_geometry.h"
@@ -279,7 +280,7 @@ void clear_canvas_area(FloaterRecord* layer, OktRect rect, uint32_t fill, uint8_
     if (layer->type == kFloaterWaterColor)
         (void)watercolor_render_rect(layer, &rect, 0);
     else if (layer->type == kFloaterLiquidInk)
-        liquid_ink_render(layer, rect);
+        (void)liquid_ink_render(layer, &rect);
 }
 
 void clear_selected_area_in_floater(FloaterRecord* floater, OktRect rect, uint8_t with_progress)

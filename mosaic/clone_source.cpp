@@ -2,6 +2,7 @@
 // which documents can paint from it, and the source-point marker.
 #include "mosaic/clone_source.h"
 
+#include "media/impasto_settings.h"
 #include "mosaic/clone_mapping.h"
 #include "mosaic/clone_movie.h"
 #include "mosaic/clone_points.h"
@@ -11,7 +12,6 @@
 #include "platform/okt_windows.h"
 #include "raster/picture.h"
 #include "raster/view_mapping.h"
-#include "raster/wet_media_services.h"
 #include "shell/document_window.h"
 #include "shell/front_document.h"
 

@@ -15,6 +15,7 @@
 #include "layers/mask_records.h"
 #include "layers/selection_commands.h"
 #include "layers/selection_marquee.h"
+#include "media/impasto_settings.h"
 #include "media/nozzle.h"
 #include "mosaic/mosaic_tiles.h"
 #include "palettes/thumbnail.h"
@@ -24,7 +25,6 @@
 #include "platform/okt_memory.h"
 #include "platform/okt_resources.h"
 #include "raster/undo/undo_record.h"
-#include "raster/wet_media_services.h"
 #include "shapes/shapes_services.h"
 #include "shell/alerts.h"
 #include "shell/front_document.h"
@@ -147,8 +147,7 @@ void free_document_side(DocumentRecord* document)
 {
     dispose_thumbnail_cache(document->thumbnail_cache);
     document->thumbnail_cache = nullptr;
-    delete document->impasto_settings;
-    document->impasto_settings = nullptr;
+    impasto_settings_destroy(document);
     picture_free_aux_record(document);
     wand_release_document(document);
     free_blur_buffers(document);

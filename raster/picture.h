@@ -262,7 +262,6 @@ struct DocumentRecord : FloaterRecord {
     BLEventHandler* brush_creator_handler = nullptr; // owned
     int16_t frame_zoomed_before_full_screen = 0, window_zoomed_before_full_screen = 0;
     uint8_t impasto_shown = 0;         // impasto lighting is displayed
-    FloaterRecord* impasto = nullptr;  // the impasto layer (wet media), or null
     FrameStack* frame_stack = nullptr; // the movie shown in this window, or null
     uint8_t output_preview = 0;        // shown through the output-preview plug-in
     uint8_t sample_layer = 0;          // the dropper samples the current channel, not the composite

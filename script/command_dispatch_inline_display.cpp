@@ -3,6 +3,7 @@
 // palette windows and layouts, and the reset of the text tool.
 #include <array>
 
+#include "media/impasto_settings.h"
 #include "platform/okt_menus.h"
 #include "script/command_binding.h"
 #include "script/command_dispatch_internal.h"

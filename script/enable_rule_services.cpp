@@ -60,10 +60,6 @@ bool document_is_brush_creator_canvas(const DocumentRecord*)
 {
     return stand_ins().brush_creator_canvas;
 }
-bool document_shows_impasto(const DocumentRecord*)
-{
-    return stand_ins().impasto_shown;
-}
 bool document_rulers_shown(const DocumentRecord* document)
 {
     return document != nullptr && document->ruler_settings != nullptr && document->ruler_settings->shown != 0;

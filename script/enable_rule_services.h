@@ -23,7 +23,6 @@ struct EnableRuleStandIns {
     bool collaboration_switched_off = false; // network setup
     bool local_user_may_paint = false;
     // document display and the shell
-    bool impasto_shown = false;
     bool tracing_paper_usable = false; // a clone source exists and tracing paper is on
     bool movie = false;
     bool movie_clears_new_frames = false;
@@ -69,7 +68,6 @@ bool document_is_movie(const DocumentRecord* document);
 bool movie_clears_new_frames(const DocumentRecord* document);
 bool document_is_pattern(const DocumentRecord* document);
 bool document_is_brush_creator_canvas(const DocumentRecord* document);
-bool document_shows_impasto(const DocumentRecord* document);
 bool document_rulers_shown(const DocumentRecord* document);
 bool document_snaps_to_rulers(const DocumentRecord* document);
 bool document_snaps_to_guides(const DocumentRecord* document);

@@ -1,4 +1,5 @@
 // Start-up registration of every script command.
+#include "media/liquid_ink_layer.h"
 #include "script/script_registry.h"
 #include "script/script_registry_internal.h"
 
@@ -47,6 +48,7 @@
 #include "materials/paper_commands.h"
 #include "media/drop_shadow.h"
 #include "media/hose_commands.h"
+#include "media/impasto_commands.h"
 #include "media/watercolor_layer.h"
 #include "mosaic/clone_commands.h"
 #include "raster/color_overlay.h"
@@ -343,6 +345,9 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_cmd_layer_option<kExtendedAutoSelectLayer>,
     script_cmd_layer_option<kExtendedPreserveTransparency>,
     script_cmd_depth_compositing_method,
+    script_clear_impasto,
+    script_impasto_toggle,
+    script_impasto_lighting,
     script_cmd_copy_mask_to_floater,
     script_spot_color,
     script_cmd_layer_option<kExtendedPickUpUnderlyingColor>,
@@ -368,6 +373,7 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_brush_param<149>,
     script_brush_param<150>,
     script_cmd_create_new_water_color_layer,
+    script_create_new_liquid_ink_layer,
     script_restore_current_variant,
     script_wind_direction,
     script_directional_grain,

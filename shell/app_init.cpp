@@ -53,6 +53,9 @@
 #include "materials/paper_commands.h"
 #include "media/drop_shadow.h"
 #include "media/hose_commands.h"
+#include "media/impasto_commands.h"
+#include "media/impasto_lighting_dialog.h"
+#include "media/liquid_ink_layer.h"
 #include "media/nozzle.h"
 #include "media/watercolor_layer.h"
 #include "mosaic/clone_commands.h"
@@ -197,6 +200,7 @@ bool app_init_open_files()
     bind_tool_commands();
     bind_color_commands();
     bind_gradation_commands();
+    bind_impasto_commands();
     bind_clone_commands();
     bind_clone_source_command();
     bind_clone_document_command();
@@ -252,6 +256,8 @@ bool app_init_open_files()
     bind_drop_shadow_commands();
     bind_hose_commands();
     bind_nozzle_commands();
+    bind_liquid_ink_layer_commands();
+    bind_impasto_lighting_dialog_commands();
     bind_watercolor_layer_commands();
     // Whatever command still finds no routine says so instead of doing nothing.
     set_command_not_available_hook(alert_command_not_available);

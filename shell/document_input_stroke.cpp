@@ -4,6 +4,7 @@
 #include "brush/stroke_driver.h"
 #include "brush/stroke_tokens.h"
 #include "layers/floater_picking.h"
+#include "media/liquid_ink_layer.h"
 #include "media/watercolor_layer.h"
 #include "shell/alerts.h"
 #include "shell/document_input.h"
@@ -25,7 +26,7 @@ int16_t run_stroke_checks(DocumentRecord* document)
 void leave_wet_layer_for_variant(DocumentRecord* document)
 {
     if (variant_is_liquid_ink())
-        liquid_ink_layer_create();
+        (void)liquid_ink_layer_create(0);
     else if (variant_is_watercolour())
         watercolor_layer_create(1);
     else

@@ -44,7 +44,8 @@ void right_column_pictures(const DocumentRecord& document, int16_t out[4])
     out[1] = kPictRightSecond;
     out[2] = document.output_preview != 0 && output_preview_plugin_exists() ? kPictOutputPreviewOn
                                                                             : kPictOutputPreviewOff;
-    out[3] = document.impasto_shown != 0 && document.impasto != nullptr ? kPictImpastoOn : kPictImpastoOff;
+    out[3] = document.impasto_shown != 0 && document.impasto_settings != nullptr ? kPictImpastoOn
+                                                                                 : kPictImpastoOff;
 }
 
 // The two scroll bars of each open document window. The platform keeps a

@@ -7,6 +7,7 @@
 #include "layers/floater_tree.h"
 #include "layers/layer_services.h"
 #include "layers/selection_state.h"
+#include "media/impasto_settings.h"
 #include "mosaic/clone_source.h"
 #include "platform/okt_pen.h"
 #include "platform/okt_quickdraw.h"
@@ -105,10 +106,10 @@ void toggle_impasto_display()
     DocumentRecord* document = g_front_document;
     if (document == nullptr)
         return;
-    if (document->impasto == nullptr && !impasto_layer_create(document))
+    if (!impasto_ensure(document))
         return;
     document->impasto_shown = uint8_t(document->impasto_shown == 0);
-    impasto_mark_for_relighting(document);
+    record_impasto_toggle(document->impasto_shown);
     update_ui_for_current_floater(0);
     if (document->window != nullptr)
         invalidate_whole_window(document->window);

@@ -24,12 +24,6 @@ void close_frame_stack(DocumentRecord*) {}
 void set_open_movie(FrameStack*) {}
 void redraw_movie_frame() {}
 
-bool impasto_layer_create(DocumentRecord*)
-{
-    report_not_available("Impasto");
-    return false;
-}
-void impasto_mark_for_relighting(DocumentRecord*) {}
 void dry_wet_layer(DocumentRecord*) {}
 
 bool output_preview_plugin_exists()

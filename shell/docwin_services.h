@@ -5,7 +5,6 @@
 // Each call stands in for its owner's final name and does nothing observable
 // or answers "not there": no brush creator (no handler is ever made), no
 // patterns, no movies (no frame stack), no
-// impasto layer can be made (asking for one says "not available"), no
 // output-preview plug-in, no docked palettes,
 // no rulers or guides to refresh, no path controls, no info palette. The
 // owners replace each one with the real routine and delete it here.
@@ -49,12 +48,8 @@ void close_frame_stack(DocumentRecord* document);
 void set_open_movie(FrameStack* stack);
 void redraw_movie_frame();
 
-// ---- Wet media and impasto
+// ---- Wet media
 
-// Makes the document's impasto layer. Impasto is not built yet: the user is
-// told so and the answer is false.
-bool impasto_layer_create(DocumentRecord* document);
-void impasto_mark_for_relighting(DocumentRecord* document);
 void dry_wet_layer(DocumentRecord* document);
 
 // ---- Palettes, paths, rulers and the info display

@@ -42,8 +42,6 @@ PerspectiveGridPoints& perspective_grid_points()
 }
 void redraw_perspective_grid() {}
 
-void liquid_ink_layer_create() {}
-
 uint8_t path_tool_tracking = 0;
 void path_tool_mouse_down(OktEventRecord*, int16_t)
 {

@@ -65,8 +65,6 @@ void redraw_perspective_grid();
 
 // ---- Wet media
 
-void liquid_ink_layer_create();
-
 // ---- Paths, shapes and text
 
 extern uint8_t path_tool_tracking;

@@ -12,8 +12,6 @@ DocumentRecord* current_pattern_document()
     return nullptr;
 }
 
-ImpastoLighting impasto_lighting{};
-
 int16_t output_preview_index = 0;
 
 void* nth_output_preview_plugin(int16_t, int16_t)

@@ -7,7 +7,6 @@
 #include <cstdint>
 
 #include "platform/okt_types.h"
-#include "raster/lighting.h"
 
 struct DocumentRecord;
 struct FloaterRecord;
@@ -16,20 +15,6 @@ struct FloaterRecord;
 
 // The current pattern document of the art materials, or null (always null).
 DocumentRecord* current_pattern_document();
-
-// ---- Impasto lighting -----------------------------------------------------------
-
-// The lighting fields of a document's impasto settings: the 16-bit amount,
-// the float depth factor, the three light settings and the lights. The
-// wet-media record does not carry them yet, so one program-wide record
-// stands in for every document.
-struct ImpastoLighting {
-    LightingSettings lighting; // lights; prepared on first use
-    int16_t amount = 100;
-    float depth_factor = 1.0f;
-    SurfaceParameters surface{0, 4096, 0}; // no shine, full colour, no reflection
-};
-extern ImpastoLighting impasto_lighting;
 
 // ---- Plug-in hosting ---------------------------------------------------------------
 

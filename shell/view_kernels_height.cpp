@@ -2,8 +2,8 @@
 // depths into a height band) and the impasto lighting of mode 13.
 #include <algorithm>
 
+#include "media/impasto_settings.h"
 #include "raster/float_helpers.h"
-#include "raster/wet_media_services.h"
 #include "shell/view_kernels_internal.h"
 
 namespace {

@@ -3,12 +3,11 @@
 #include <algorithm>
 
 #include "layers/floater_tree.h"
+#include "media/impasto_settings.h"
 #include "mosaic/clone_reflection.h"
 #include "platform/okt_geometry.h"
 #include "raster/picture.h"
 #include "raster/tile_store.h"
-#include "raster/wet_media_services.h"
-#include "shell/render_services.h"
 #include "shell/view_render.h"
 #include "shell/view_render_internal.h"
 
@@ -84,7 +83,7 @@ void draw_floater_heights(DocumentRecord* source, BandContext& band, const OktRe
         pass.band = &band;
         pass.plane = &floater->third_plane;
         pass.mode = ViewDrawMode::kHeightMethod;
-        if (floater->depth_method == kDepthMethodReplace)
+        if (floater->depth_method == kDepthReplace)
             pass.colours = &floater->color_plane;
         pass.last_column = int16_t((within.right - 1 - pass.offset.h) / kTileSide);
         view_render::walk_band_tiles(band, floater->third_plane, pass.offset, within, draw_height_tile,
@@ -94,19 +93,19 @@ void draw_floater_heights(DocumentRecord* source, BandContext& band, const OktRe
 
 } // namespace
 
-bool impasto_light_for(const DocumentRecord*, ImpastoLight* light)
+bool impasto_light_for(const DocumentRecord* document, ImpastoLight* light)
 {
-    LightingSettings& lighting = impasto_lighting.lighting;
-    if (lighting.lightMap == nullptr) {
-        if (lighting.defaultsReady == 0)
-            lighting.InitDefaults();
-        lighting.Prepare();
-        if (lighting.lightMap == nullptr)
+    ImpastoSettings* settings = document != nullptr ? document->impasto_settings : nullptr;
+    if (settings == nullptr)
+        return false;
+    if (settings->lightMap == nullptr) {
+        settings->PrepareLighting();
+        if (settings->lightMap == nullptr)
             return false;
     }
-    light->lighting = &lighting;
-    light->surface = impasto_lighting.surface;
-    light->gain = impasto_gain(impasto_lighting.amount, impasto_lighting.depth_factor);
+    light->lighting = settings;
+    light->surface = settings->Surface();
+    light->gain = impasto_gain(settings->amount, settings->depthScale);
     light->reflection = clone_source_reflection();
     return true;
 }

@@ -16,6 +16,7 @@
 #include "brush/softdab_services.h"
 #include "brush/stroke_state.h"
 #include "brush/variant_record.h"
+#include "media/liquid_ink_layer.h"
 #include "platform/okt_memory.h"
 #include "raster/picture.h"
 #include "raster/tile_rows.h"

@@ -84,11 +84,11 @@ const SetupCase kSetupCases[] = {
     // With no plug-in host, a plug-in layer's kept pixels are never painted.
     {"plugin_floater", true, kFloaterPlugin, 0, 0, 0, false, Want::Document, 0},
     {"not_paintable_floater", true, kFloaterImage, kNotPaintable, 0, 0, false, Want::Document, 0},
-    // Water-colour and liquid-ink layers are painted like image floaters.
+    // Water-colour and liquid-ink layers are painted; an impasto variant
+    // gives the canvas its settings and depth plane.
     {"water_colour_layer", true, kFloaterWaterColor, 0, 0, 0, true, Want::Floater, 1},
     {"liquid_ink_layer", true, kFloaterLiquidInk, 0, 0, 0, true, Want::Floater, 1},
-    // Impasto is not available yet: its variants are refused.
-    {"impasto_variant", false, kFloaterImage, 0, 0, 0x02, false, Want::Document, 0},
+    {"impasto_variant", false, kFloaterImage, 0, 0, 0x02, true, Want::Document, 0},
 };
 
 class StrokeTargetSetup : public StrokeDriverTest, public testing::WithParamInterface<SetupCase> {};

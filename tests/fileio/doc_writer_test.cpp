@@ -7,6 +7,7 @@
 #include "fileio/doc_chunks.h"
 #include "layers/floater_lifecycle.h"
 #include "layers/mask_records.h"
+#include "media/liquid_ink_layer.h"
 #include "raster/text_services.h"
 #include "shapes/shapes_services.h"
 #include "shell/guides.h"
@@ -382,22 +383,32 @@ TEST_F(DocumentFileTest, OnePixelWideBlockWithAUserMaskReadsBack)
 
 namespace {
 
-// A liquid-ink layer's parameters live in the layer and go to its 'LIPR':
-// they come back into the layer, and the saves agree byte for byte.
-TEST_F(DocumentFileTest, LiquidInkParametersRoundTripThroughTheLayer)
+// A liquid-ink layer's numbers live in the layer and go to its 'LIPR'; its
+// volume and ink colour planes go with its rendered pixels. All of it comes
+// back into the layer, and the saves agree byte for byte.
+TEST_F(DocumentFileTest, LiquidInkLayerRoundTripsWithItsPlanesAndNumbers)
 {
     DocumentRecord* document = make_document(8, 8);
-    FloaterRecord* ink = add_image(document, OktRect{1, 1, 5, 6}, "Ink", 4);
-    ink->type = kFloaterLiquidInk;
+    const OktRect rect{1, 1, 5, 6};
+    LiquidInkLayer* ink = liquid_ink_layer_new_for_rect(document, &rect);
+    ASSERT_NE(ink, nullptr);
+    ink->name[0] = 3;
+    std::memcpy(ink->name + 1, "Ink", 3);
+    list_insert_after(document->floaters.previous, ink);
+    fill_pattern(&ink->color_plane, 4, 5, 4);
+    fill_pattern(&ink->second_plane, 4, 5, 7);
+    const uint32_t volume[5] = {0x3F800000u, 0xBF000000u, 0xC0200000u, 0x3E800001u, 0x7F7FFFFFu};
+    ASSERT_TRUE(tile_grid_put_row(&ink->third_plane, 2, 0, 5, volume));
     ink->liquid_ink_threshold = 0.25f;
     ink->liquid_ink_amount = 3.5f;
-    ink->liquid_ink_private[0] = 9;
     ink->liquid_ink_private[43] = 200;
     ink->liquid_ink_value = 1;
     const std::vector<uint8_t> first = save(document);
     ASSERT_FALSE(first.empty());
-    // The payload as the file holds it: 0.25f and 3.5f little-endian, the 44 bytes, the flag.
-    std::vector<uint8_t> payload = {0x00, 0x00, 0x80, 0x3E, 0x00, 0x00, 0x60, 0x40, 9};
+    // The payload as the file holds it: 0.25f and 3.5f little-endian, the
+    // weights 0.3f, 0.7f, 1229, 2867 and 0, zeros, 200, the flag.
+    std::vector<uint8_t> payload = {0x00, 0x00, 0x80, 0x3E, 0x00, 0x00, 0x60, 0x40, 0x9A, 0x99, 0x99,
+                                    0x3E, 0x33, 0x33, 0x33, 0x3F, 0xCD, 0x04, 0x33, 0x0B, 0x00, 0x00};
     payload.resize(8 + 43, 0);
     payload.push_back(200);
     payload.push_back(1);
@@ -408,10 +419,12 @@ TEST_F(DocumentFileTest, LiquidInkParametersRoundTripThroughTheLayer)
     ASSERT_EQ(back_ink->type, kFloaterLiquidInk);
     EXPECT_EQ(back_ink->liquid_ink_threshold, 0.25f);
     EXPECT_EQ(back_ink->liquid_ink_amount, 3.5f);
-    EXPECT_EQ(back_ink->liquid_ink_private[0], 9);
+    EXPECT_EQ(as_liquid_ink_layer(back_ink)->weights().diffuse12, 2867);
     EXPECT_EQ(back_ink->liquid_ink_private[43], 200);
     EXPECT_EQ(back_ink->liquid_ink_value, 1);
-    EXPECT_TRUE(docio_extras(back_ink)->liquid_ink.empty());
+    EXPECT_EQ(plane_pixels(&back_ink->color_plane, 4, 5), plane_pixels(&ink->color_plane, 4, 5));
+    EXPECT_EQ(plane_pixels(&back_ink->second_plane, 4, 5), plane_pixels(&ink->second_plane, 4, 5));
+    EXPECT_EQ(plane_pixels(&back_ink->third_plane, 4, 5), plane_pixels(&ink->third_plane, 4, 5));
     set_name(back, "again.rif");
     EXPECT_EQ(save(back), first);
 }

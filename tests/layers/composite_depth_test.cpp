@@ -1,15 +1,15 @@
 // The depth row, the impasto stage of composited rows, the depth line cache
-// (reuse from row to row, never across documents) and export rows. The
-// lighting is the flat stand-in, which gives each colour back with top byte
-// 0, so the stage shows in the top bytes: the pixels it lights lose their
-// selection byte, the ones an opaque floater without depth hides keep it.
+// (reuse from row to row, never across documents) and export rows. Lit
+// pixels come back from the lighting with top byte 0, so the stage shows in
+// the top bytes too: the pixels it lights lose their selection byte, the
+// ones an opaque floater without depth hides keep it.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "layers/compositor_variants.h"
+#include "media/impasto_settings.h"
 #include "raster/tile_rows.h"
-#include "raster/wet_media_services.h"
 #include "tests/layers/row_compositor_fixture.h"
 
 namespace {
@@ -57,7 +57,8 @@ class CompositeDepthTest : public RowCompositorTest {
         for (int16_t y = 0; y < kDepthHeight; ++y)
             put_depth_row(document, y, [&](int32_t x) { return depth(x, y); });
         document->impasto_settings = new ImpastoSettings;
-        document->impasto_settings->shown = 1;
+        document->impasto_settings->PrepareLighting();
+        document->impasto_shown = 1;
     }
     template <typename Depth> static void put_depth_row(DocumentRecord* document, int16_t y, Depth depth)
     {
@@ -100,19 +101,28 @@ TEST_F(CompositeDepthTest, DepthRowAddsTheCanvasDepthAndFloatersLimitTheShading)
         EXPECT_EQ(word >> 24, 255u);
 }
 
-TEST_F(CompositeDepthTest, DepthIsClampedAtZero)
+// A cell's depth is its low 16 bits: the upper ones are the painters' own.
+TEST_F(CompositeDepthTest, DepthIsTheLowSixteenBitsOfACell)
 {
-    put_depth_row(document_, 1, [](int32_t x) { return x == 3 ? -0x100000 : 0x8000; });
+    put_depth_row(document_, 1, [](int32_t x) { return x == 3 ? -0x100000 : 0x7FFF9000; });
     const std::vector<uint32_t> row = depth_row(nullptr, 1);
-    EXPECT_EQ(row[3], 0xFF000000u);
-    EXPECT_EQ(row[4], 0xFF080000u);
+    EXPECT_EQ(row[3], 0xFF078000u);
+    EXPECT_EQ(row[4], 0xFF081000u);
 }
 
-// The stage lights every pixel whose coverage is above 0: with the flat
-// lighting the colours stay and the selection byte goes; under the opaque
-// part of a floater without depth the pixel keeps it.
+// The stage lights every pixel whose coverage is above 0: over flat depth
+// each colour is lit as a surface facing the viewer and the selection byte
+// goes; under the opaque part of a floater without depth the pixel keeps
+// it, and a half-transparent part mixes the lit pixel in by half.
 TEST_F(CompositeDepthTest, ImpastoStageLightsWhatNoOpaqueFloaterHides)
 {
+    for (int16_t y = 0; y < kDepthHeight; ++y)
+        put_depth_row(document_, y, [](int32_t) { return 0x8000; });
+    const auto lit_flat = [this](uint32_t colour) {
+        uint32_t lit = 0;
+        document_->impasto_settings->ShadeRow(&colour, &lit, &lit, 1);
+        return lit;
+    };
     constexpr uint32_t kT[] = {0, 128, 255};
     add_layer(&document_->floaters, 5, 0, kDepthHeight, 3,
               [&](int32_t x, int32_t) { return kT[x] << 24 | 0x0A0B0C; });
@@ -122,11 +132,14 @@ TEST_F(CompositeDepthTest, ImpastoStageLightsWhatNoOpaqueFloaterHides)
             for (int32_t i = 0; i < kDepthWidth - x; ++i) {
                 const int32_t column = x + i;
                 const uint32_t canvas = depth_canvas_word(column, y);
-                uint32_t expected = canvas & 0x00FFFFFFu;
+                uint32_t expected = lit_flat(canvas);
                 if (column == 5)
                     expected = kSelected | 0x0A0B0C; // opaque: hidden from the lighting
-                else if (column == 6)
-                    expected = row_compositor_test::mix_expected(canvas, 0x0A0B0C, 127 * 257);
+                else if (column == 6) {
+                    // Half covered: the half-transparent colour, mixed halfway toward its light.
+                    const uint32_t under = row_compositor_test::mix_expected(canvas, 0x0A0B0C, 127 * 257);
+                    expected = row_compositor_test::mix_expected(under, lit_flat(under), 128 * 257);
+                }
                 ASSERT_EQ(row[size_t(i)], expected) << "row " << y << " column " << column;
             }
         }
@@ -135,7 +148,7 @@ TEST_F(CompositeDepthTest, ImpastoStageLightsWhatNoOpaqueFloaterHides)
 
 TEST_F(CompositeDepthTest, WithoutTheImpastoShownRowsAreNotLit)
 {
-    document_->impasto_settings->shown = 0;
+    document_->impasto_shown = 0;
     const std::vector<uint32_t> row = composite(2, 0, kDepthWidth);
     for (int32_t x = 0; x < kDepthWidth; ++x)
         EXPECT_EQ(row[size_t(x)], depth_canvas_word(x, 2));
@@ -144,10 +157,16 @@ TEST_F(CompositeDepthTest, WithoutTheImpastoShownRowsAreNotLit)
 // The canvas's export row is lit by its own depth and keeps every top byte.
 TEST_F(CompositeDepthTest, ExportRowsKeepTheirTopBytes)
 {
+    for (int16_t y = 0; y < kDepthHeight; ++y)
+        put_depth_row(document_, y, [](int32_t) { return 0x8000; });
     std::vector<uint32_t> row(kDepthWidth, 0);
     read_floater_row_for_export(document_, document_, 2, 0, kDepthWidth, row.data());
-    for (int32_t x = 0; x < kDepthWidth; ++x)
-        EXPECT_EQ(row[size_t(x)], depth_canvas_word(x, 2));
+    for (int32_t x = 0; x < kDepthWidth; ++x) {
+        const uint32_t canvas = depth_canvas_word(x, 2);
+        uint32_t lit = 0;
+        document_->impasto_settings->ShadeRow(&canvas, &lit, &lit, 1);
+        EXPECT_EQ(row[size_t(x)], (canvas & 0xFF000000u) | lit) << x;
+    }
 }
 
 // The depth line cache. A first call lights row 1 of document A over columns

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "media/impasto_settings.h"
 #include "raster/lighting.h"
 #include "raster/pixel_colour.h"
 #include "raster/row_blenders.h"
 #include "raster/vector_switch.h"
-#include "raster/wet_media_services.h"
 #include "shell/view_kernels.h"
 #include "tests/shell/guarded_block.h"
 

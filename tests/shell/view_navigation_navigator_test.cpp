@@ -160,7 +160,6 @@ struct NotBuiltButton {
 const NotBuiltButton kNotBuiltButtons[] = {
     {"TracingPaper", {7, 392}, "Tracing paper is not available in this version."},
     {"OutputPreview", {37, 392}, "The output preview is not available in this version."},
-    {"Impasto", {52, 392}, "Impasto is not available in this version."},
     {"MaskMode", {292, 8}, "Choosing the mask display mode is not available in this version."},
 };
 
@@ -179,6 +178,23 @@ TEST_P(NotBuiltChrome, ButtonsTellTheUser)
 
 INSTANTIATE_TEST_SUITE_P(Buttons, NotBuiltChrome, testing::ValuesIn(kNotBuiltButtons),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// The impasto button gives the document impasto and shows its relief, then hides it.
+TEST_F(NavigationTest, ImpastoButtonTogglesTheRelief)
+{
+    ASSERT_NE(open_document(100, 100, 300, 400, true), nullptr);
+    NotAvailableNotes notes;
+    for (uint8_t shown : {1, 0}) {
+        OktEventRecord click = press(OktPoint{52, 392});
+        post_release(OktPoint{52, 392});
+        EXPECT_TRUE(document_chrome_click(&click));
+        take_input();
+        EXPECT_EQ(document_->impasto_shown, shown);
+        EXPECT_NE(document_->impasto_settings, nullptr);
+        EXPECT_TRUE(document_->third_plane.valid);
+    }
+    EXPECT_TRUE(NotAvailableNotes::texts().empty());
+}
 
 // The grid button shows the grid and hides it again, as Show Grid does.
 TEST_F(NavigationTest, GridButtonTogglesTheGrid)

@@ -7,11 +7,11 @@
 #include <cstdlib>
 
 #include "layers/channel_list.h"
+#include "media/impasto_settings.h"
 #include "mosaic/clone_mapping.h"
 #include "mosaic/clone_source.h"
 #include "platform/okt_geometry.h"
 #include "platform/okt_input.h"
-#include "raster/wet_media_services.h"
 #include "shell/front_document.h"
 #include "shell/grid.h"
 #include "shell/toolbox.h"
@@ -138,13 +138,13 @@ TEST_F(ViewRenderTest, ImpastoLightsTheViewFromTheHeights)
     document_->impasto_settings = new ImpastoSettings;
     document_->impasto_shown = 1;
     ASSERT_FALSE(render_document_view(document_, nullptr, nullptr));
-    ASSERT_NE(impasto_lighting.lighting.lightMap, nullptr);
+    const ImpastoSettings& settings = *document_->impasto_settings;
+    ASSERT_NE(settings.lightMap, nullptr);
 
-    const auto flat = [](uint32_t colour) {
+    const auto flat = [&settings](uint32_t colour) {
         const int16_t colour12[3] = {int16_t(((colour >> 16) & 0xFF) * 16),
                                      int16_t(((colour >> 8) & 0xFF) * 16), int16_t((colour & 0xFF) * 16)};
-        return impasto_lighting.lighting.ShadePixel(0, 0, impasto_lighting.surface, colour12, nullptr) &
-               0xFFFFFF;
+        return settings.ShadePixel(0, 0, settings.Surface(), colour12, nullptr) & 0xFFFFFF;
     };
     const std::vector<uint32_t> shown = window_pixels();
     const OktRect& area = document_->visible_rect;
