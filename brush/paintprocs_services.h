@@ -3,10 +3,7 @@
 //
 // Each stands in until its owner exists and does nothing observable:
 // - impasto depth rows and the ploughed block: no layer carries impasto
-//   depth yet, so the depth routines and the block operations change nothing;
-// - wet-paint cells: no layer can have them yet (ensure_digital_wet reports
-//   them not available), so no row carries a DigitalWet and the digital-wet
-//   routines that need one paint nothing.
+//   depth yet, so the depth routines and the block operations change nothing.
 // User-interface thread only.
 #pragma once
 #include <cstdint>
@@ -30,20 +27,3 @@ int32_t impasto_dab_depth_from_color(DepositRow* row, DabPaintRecord* paint);
 void impasto_depth_bias_row(uint32_t* cells, int32_t count);
 void impasto_depth_directional_average(uint32_t* block, int32_t stride, int32_t rows, int32_t columns,
                                        int32_t dy, int32_t dx);
-
-// ---- Wet-paint cells
-
-// The wet-paint cells of a layer or the canvas: per pixel an amount, a wet
-// bit and the colour the pixel had when it became wet. None can be made yet.
-class DigitalWet {
-  public:
-    uint8_t GetAmount(int32_t x, int32_t y) const;
-    bool IsWet(int32_t x, int32_t y) const;
-    void SetColor(int32_t x, int32_t y, uint32_t color);
-    uint32_t GetCell(int32_t x, int32_t y) const;
-    void SetAmount(int32_t x, int32_t y, uint8_t amount);
-    void MarkWet(int32_t x, int32_t y);
-
-  private:
-    DigitalWet() = default; // not available yet
-};

@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
-#include "brush/paintprocs_services.h"
 #include "brush/stroke_driver_internal.h"
 #include "brush/stroke_driver_services.h"
 #include "brush/variant_record.h"
+#include "media/digital_wet.h"
 #include "platform/okt_geometry.h"
 #include "plugins/host/floater_host_services.h"
 #include "raster/picture.h"

@@ -20,11 +20,6 @@ void watercolor_add_pending_wet_area(FloaterRecord*, const OktRect&) {}
 void watercolor_diffuse_step(FloaterRecord*, OktRect*) {}
 void liquid_ink_render(FloaterRecord*, const OktRect&) {}
 
-DigitalWet* layer_digital_wet(FloaterRecord*)
-{
-    return nullptr;
-}
-
 void digital_wet_run(DigitalWet*, DocumentRecord*, FloaterRecord*, DocumentRecord*, int16_t, int16_t, int16_t)
 {
 }

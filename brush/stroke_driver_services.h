@@ -43,9 +43,7 @@ void watercolor_add_pending_wet_area(FloaterRecord* layer, const OktRect& rect);
 // watercolor_render_rect of shell/loop_services.h.)
 void watercolor_diffuse_step(FloaterRecord* layer, OktRect* rect);
 void liquid_ink_render(FloaterRecord* layer, const OktRect& rect);
-// The wet-paint object of a layer or the canvas, or null (always: none can
-// be made yet), and its passes over the layer.
-DigitalWet* layer_digital_wet(FloaterRecord* layer);
+// The passes of a wet-paint object over its layer: nothing to run yet.
 void digital_wet_run(DigitalWet* wet, DocumentRecord* document, FloaterRecord* layer, DocumentRecord* source,
                      int16_t colour, int16_t diffuse, int16_t dry);
 
