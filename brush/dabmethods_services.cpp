@@ -1,10 +1,5 @@
 #include "brush/dabmethods_services.h"
 
-bool ensure_digital_wet(FloaterRecord*)
-{
-    return false;
-}
-
 bool hose_paint_dab(FloaterRecord*, OktPoint, int32_t, int32_t, int32_t, uint16_t, int32_t, OktRect*, int16_t)
 {
     return false;

@@ -3,8 +3,7 @@
 //
 // Each stands in until its owner exists and does nothing observable or
 // answers "not available":
-// - wet media: no wet-paint object, image-hose nozzle or impasto routine is
-//   available;
+// - wet media: no image-hose nozzle or impasto routine is available;
 // - the brush creator has no listeners to tell about a variant change.
 // User-interface thread only.
 #pragma once
@@ -16,9 +15,6 @@ struct FloaterRecord;
 
 // ---- Wet media
 
-// Gives the picture its wet-paint object and sets the object's active flag;
-// false when the object cannot be had (wet media is not available yet).
-bool ensure_digital_wet(FloaterRecord* picture);
 // Places one image-hose nozzle item; false when nothing was painted (no
 // nozzle can be loaded yet).
 bool hose_paint_dab(FloaterRecord* target, OktPoint point, int32_t rank1, int32_t rank2, int32_t rank3,

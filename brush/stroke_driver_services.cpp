@@ -20,10 +20,6 @@ void watercolor_add_pending_wet_area(FloaterRecord*, const OktRect&) {}
 void watercolor_diffuse_step(FloaterRecord*, OktRect*) {}
 void liquid_ink_render(FloaterRecord*, const OktRect&) {}
 
-void digital_wet_run(DigitalWet*, DocumentRecord*, FloaterRecord*, DocumentRecord*, int16_t, int16_t, int16_t)
-{
-}
-
 bool floater_automatic_method(const FloaterRecord*)
 {
     return false;

@@ -3,9 +3,8 @@
 //
 // Each stands in until its owner exists and does nothing observable or
 // answers "not available":
-// - wet media: no impasto settings, water-colour diffusion, liquid-ink
-//   rendering or wet-paint object can be had, so the driver refuses strokes
-//   that need them;
+// - wet media: no impasto settings, water-colour diffusion or liquid-ink
+//   rendering can be had, so the driver refuses strokes that need them;
 // - layers: the records keep no automatic-method flag or
 //   whole-layer selection flag, and no plug-in floater has a source layer;
 // - paths: no selection outline is drawn;
@@ -19,7 +18,6 @@
 #include "platform/okt_types.h"
 #include "toolkit/fixed_point.h"
 
-class DigitalWet;
 struct DocumentRecord;
 struct FloaterRecord;
 struct OktEventRecord;
@@ -43,9 +41,6 @@ void watercolor_add_pending_wet_area(FloaterRecord* layer, const OktRect& rect);
 // watercolor_render_rect of shell/loop_services.h.)
 void watercolor_diffuse_step(FloaterRecord* layer, OktRect* rect);
 void liquid_ink_render(FloaterRecord* layer, const OktRect& rect);
-// The passes of a wet-paint object over its layer: nothing to run yet.
-void digital_wet_run(DigitalWet* wet, DocumentRecord* document, FloaterRecord* layer, DocumentRecord* source,
-                     int16_t colour, int16_t diffuse, int16_t dry);
 
 // ---- Layers
 

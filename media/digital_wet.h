@@ -46,9 +46,9 @@ constexpr uint16_t kWetCurveUnit = 256;   // the weight that keeps a pixel where
 
 // ---- Script tokens, messages, cursor
 
-constexpr int16_t kDryToken = 65;          // "dry"
-constexpr int16_t kDiffuseToken = 153;     // "diffuse"
-constexpr uint16_t kWetTokenFlags = 2;     // needs a picture
+constexpr int16_t kDryToken = 65;           // "dry"
+constexpr int16_t kDiffuseToken = 153;      // "diffuse"
+constexpr uint16_t kWetTokenFlags = 2;      // needs a picture
 constexpr int16_t kWetNoMemoryMessage = 11; // message of string list 1
 constexpr int16_t kWetWatchCursor = 4;
 constexpr int16_t kWetDiffuseUndoLabel = 1; // "Change", string list 17
@@ -133,8 +133,8 @@ class DigitalWet {
 
     uint8_t pending = 0; // set by the tile driver whenever a digital-wet method paints the owner
     FloaterRecord* owner = nullptr;
-    int16_t height = 0, width = 0; // the owner's size the cells were made for
-    size_t count = 0;              // height x width; 0 when the cells could not be had
+    int16_t height = 0, width = 0;                      // the owner's size the cells were made for
+    size_t count = 0;                                   // height x width; 0 when the cells could not be had
     int16_t min_x = 0, min_y = 0, max_x = 0, max_y = 0; // wet bounds, maxima inclusive
     int32_t curve_setting = kWetCurveUnset;             // 16.16
     uint8_t dry = 0;

@@ -87,7 +87,8 @@ void DigitalWet::SetAmount(int32_t x, int32_t y, uint8_t amount)
     const ptrdiff_t i = CellIndex(x, y);
     if (i < 0)
         return;
-    cells_[i] = (cells_[i] & (kWetCellWetBit | kWetCellColorBits)) | (uint32_t(amount & kWetAmountMask) << 24);
+    cells_[i] =
+        (cells_[i] & (kWetCellWetBit | kWetCellColorBits)) | (uint32_t(amount & kWetAmountMask) << 24);
     dry = 0;
 }
 

@@ -7,6 +7,7 @@
 #include "layers/floater_tree.h"
 #include "layers/selection_commands.h"
 #include "layers/selection_state.h"
+#include "media/digital_wet.h"
 #include "raster/picture.h"
 #include "raster/undo/undo_record.h"
 #include "script/command_enable_rules_internal.h"

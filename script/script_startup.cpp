@@ -45,6 +45,7 @@
 #include "layers/shape_floater.h"
 #include "materials/gradation_commands.h"
 #include "materials/paper_commands.h"
+#include "media/digital_wet.h"
 #include "mosaic/clone_commands.h"
 #include "raster/color_overlay.h"
 #include "raster/resize_image.h"
@@ -125,6 +126,7 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_cmd_open,
     script_cmd_close,
     script_cmd_set_clone_source,
+    script_dry,
     script_stroke_record,
     script_stroke_stop_playback,
     script_stroke_playback,
@@ -277,6 +279,7 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_plugin_method,
     script_cmd_create_water_color,
     script_mask_attributes,
+    script_diffuse,
     script_set_paper_color,
     script_brush_param<108>,
     script_brush_param<107>,

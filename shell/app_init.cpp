@@ -51,6 +51,7 @@
 #include "layers/shape_floater.h"
 #include "materials/gradation_commands.h"
 #include "materials/paper_commands.h"
+#include "media/digital_wet.h"
 #include "mosaic/clone_commands.h"
 #include "palettes/custom_palettes.h"
 #include "palettes/palette_locations.h"
@@ -245,6 +246,7 @@ bool app_init_open_files()
     bind_canvas_size_commands();
     bind_scale_floater_commands();
     bind_numeric_transform_commands();
+    bind_digital_wet_commands();
     // Whatever command still finds no routine says so instead of doing nothing.
     set_command_not_available_hook(alert_command_not_available);
     // 4 to 6.

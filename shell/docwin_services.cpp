@@ -30,7 +30,6 @@ bool impasto_layer_create(DocumentRecord*)
     return false;
 }
 void impasto_mark_for_relighting(DocumentRecord*) {}
-void dry_wet_layer(DocumentRecord*) {}
 
 bool output_preview_plugin_exists()
 {

@@ -55,7 +55,6 @@ void redraw_movie_frame();
 // told so and the answer is false.
 bool impasto_layer_create(DocumentRecord* document);
 void impasto_mark_for_relighting(DocumentRecord* document);
-void dry_wet_layer(DocumentRecord* document);
 
 // ---- Palettes, paths, rulers and the info display
 

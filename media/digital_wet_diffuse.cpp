@@ -1,0 +1,409 @@
+// media/digital_wet_diffuse.cpp: the diffusion pass of the wet-paint object
+// and its unused alternative.
+//
+// Every wet cell scores the eight pixels two steps away and moves three
+// eighths of the density difference (in the blend tables) from itself to the
+// pixel its best candidate names. Scores and shares are taken from the
+// working rows, the owner as it was when the rows entered the five-row
+// window; every change goes to the new rows, written back once no later
+// centre can reach them.
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <smmintrin.h>
+
+#include "materials/grain_lookup.h"
+#include "media/digital_wet.h"
+#include "media/digital_wet_diffuse_internal.h"
+#include "media/digital_wet_internal.h"
+#include "plugins/host/brush_services.h"
+#include "raster/picture.h"
+#include "raster/pixel_colour.h"
+#include "raster/undo/undo_engine.h"
+#include "raster/undo/undo_record.h"
+#include "shell/alerts.h"
+
+namespace digital_wet_detail {
+
+namespace {
+
+// Candidate k: the scored pixel (dy, dx) from the centre, clockwise from up.
+constexpr int8_t kScoredDy[8] = {-2, -2, 0, 2, 2, 2, 0, -2};
+constexpr int8_t kScoredDx[8] = {0, 2, 2, 2, 0, -2, -2, -2};
+
+inline int16_t score_of(const WetWindowRow* const rows[5], int32_t j, int k, int16_t cr, int16_t cg, int16_t cb,
+                        int16_t cgrain)
+{
+    const WetWindowRow& n = *rows[kScoredDy[k] + 2];
+    const int32_t i = j + kScoredDx[k];
+    const int16_t colour = std::max({int16_t(n.red[i] - cr), int16_t(n.green[i] - cg), int16_t(n.blue[i] - cb)});
+    return int16_t(colour + int16_t(int16_t(n.grain[i] - cgrain) >> 1));
+}
+
+} // namespace
+
+void choose_candidates_scalar(const WetWindowRow* const rows[5], int32_t first, int32_t count, int8_t* choice)
+{
+    const WetWindowRow& c = *rows[2];
+    for (int32_t n = 0; n < count; ++n) {
+        const int32_t j = first + n;
+        const int16_t cr = c.red[j], cg = c.green[j], cb = c.blue[j], cgrain = c.grain[j];
+        int16_t straight = -256, diagonal = -256;
+        int8_t straight_k = -1, diagonal_k = -1;
+        for (int k : {0, 2, 4, 6}) {
+            const int16_t s = score_of(rows, j, k, cr, cg, cb, cgrain);
+            if (s > straight) {
+                straight = s;
+                straight_k = int8_t(k);
+            }
+        }
+        for (int k : {7, 1, 3, 5}) {
+            const int16_t s = score_of(rows, j, k, cr, cg, cb, cgrain);
+            if (s > diagonal) {
+                diagonal = s;
+                diagonal_k = int8_t(k);
+            }
+        }
+        choice[n] = 4 * int32_t(diagonal) > 5 * int32_t(straight) ? diagonal_k : straight_k;
+    }
+}
+
+namespace {
+
+inline __m128i load8(const int16_t* p)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+inline __m128i score8(const WetWindowRow* const rows[5], int32_t j, int k, __m128i cr, __m128i cg, __m128i cb,
+                      __m128i cgrain)
+{
+    const WetWindowRow& n = *rows[kScoredDy[k] + 2];
+    const int32_t i = j + kScoredDx[k];
+    const __m128i colour = _mm_max_epi16(_mm_max_epi16(_mm_sub_epi16(load8(n.red + i), cr),
+                                                       _mm_sub_epi16(load8(n.green + i), cg)),
+                                         _mm_sub_epi16(load8(n.blue + i), cb));
+    return _mm_add_epi16(colour, _mm_srai_epi16(_mm_sub_epi16(load8(n.grain + i), cgrain), 1));
+}
+
+} // namespace
+
+void choose_candidates(const WetWindowRow* const rows[5], int32_t first, int32_t count, int8_t* choice)
+{
+    const WetWindowRow& c = *rows[2];
+    int32_t n = 0;
+    for (; n + 8 <= count; n += 8) {
+        const int32_t j = first + n;
+        const __m128i cr = load8(c.red + j), cg = load8(c.green + j), cb = load8(c.blue + j);
+        const __m128i cgrain = load8(c.grain + j);
+        __m128i straight = _mm_set1_epi16(-256), straight_k = _mm_set1_epi16(-1);
+        for (int k : {0, 2, 4, 6}) {
+            const __m128i s = score8(rows, j, k, cr, cg, cb, cgrain);
+            const __m128i better = _mm_cmpgt_epi16(s, straight);
+            straight = _mm_max_epi16(straight, s);
+            straight_k = _mm_blendv_epi8(straight_k, _mm_set1_epi16(int16_t(k)), better);
+        }
+        __m128i diagonal = _mm_set1_epi16(-256), diagonal_k = _mm_set1_epi16(-1);
+        for (int k : {7, 1, 3, 5}) {
+            const __m128i s = score8(rows, j, k, cr, cg, cb, cgrain);
+            const __m128i better = _mm_cmpgt_epi16(s, diagonal);
+            diagonal = _mm_max_epi16(diagonal, s);
+            diagonal_k = _mm_blendv_epi8(diagonal_k, _mm_set1_epi16(int16_t(k)), better);
+        }
+        // Scores lie within -383 .. 382, so 5 x score stays inside 16 bits.
+        const __m128i four_d = _mm_slli_epi16(diagonal, 2);
+        const __m128i five_s = _mm_add_epi16(_mm_slli_epi16(straight, 2), straight);
+        const __m128i pick = _mm_blendv_epi8(straight_k, diagonal_k, _mm_cmpgt_epi16(four_d, five_s));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(choice + n), _mm_packs_epi16(pick, pick));
+    }
+    if (n < count)
+        choose_candidates_scalar(rows, first + n, count - n, choice + n);
+}
+
+void fill_window_row(WetWindowRow* row, const uint32_t* pixels, int32_t count, bool whiten,
+                     const DensityTables& tables)
+{
+    for (int32_t i = 0; i < count; ++i) {
+        uint32_t p = pixels[i];
+        if (whiten && (p >> 24) == 0xFF)
+            p = 0x00FFFFFF;
+        row->red[i] = int16_t((p >> 16) & 0xFF);
+        row->green[i] = int16_t((p >> 8) & 0xFF);
+        row->blue[i] = int16_t(p & 0xFF);
+        row->density[0][i] = int16_t(tables.f(p, 0));
+        row->density[1][i] = int16_t(tables.f(p, 8));
+        row->density[2][i] = int16_t(tables.f(p, 16));
+    }
+}
+
+void fill_grain_row(int16_t* grain, int32_t y, int32_t first_column, int32_t count, OktPoint origin)
+{
+    const GrainLookup& g = paper_grain_detail::lookup;
+    if (g.grain == nullptr) {
+        std::fill_n(grain, count, int16_t(0));
+        return;
+    }
+    const uint8_t* texture_row = g.grain + size_t(g.rows.of(y + origin.v)) * g.stride;
+    for (int32_t i = 0; i < count; ++i)
+        grain[i] = texture_row[g.columns.of(first_column + i + origin.h)];
+}
+
+uint32_t move_density(uint32_t* centre, uint32_t* receiver, const int16_t* const centre_density[3],
+                      const int16_t* const receiver_density[3], int32_t jc, int32_t jt, const DensityTables& t)
+{
+    uint32_t moved_any = 0;
+    uint32_t c = *centre, r = *receiver;
+    uint32_t new_c = c & 0xFF000000, new_r = r & 0xFF000000;
+    for (int ch = 0; ch < 3; ++ch) {
+        const int shift = 8 * ch;
+        const int32_t d = std::max(0, int32_t(centre_density[ch][jc]) - int32_t(receiver_density[ch][jt]));
+        const int32_t moved = ((d * 6) >> 4) & 0xFFFF;
+        moved_any |= uint32_t(moved);
+        if (moved == 0) {
+            // The back table gives every byte back from its own density.
+            new_c |= c & (0xFFu << shift);
+            new_r |= r & (0xFFu << shift);
+            continue;
+        }
+        new_c |= t.b(t.f(c, shift) - moved) << shift;
+        new_r |= t.b(t.f(r, shift) + moved) << shift;
+    }
+    *centre = new_c;
+    *receiver = new_r;
+    return moved_any;
+}
+
+} // namespace digital_wet_detail
+
+using namespace digital_wet_detail;
+
+namespace {
+
+// The window of one call: five working rows (planar), five new rows and
+// five canvas rows, each `span` pixels from column left - 2, plus
+// headroom for the eight-wide scoring.
+struct DiffuseWindow {
+    int32_t span = 0;
+    std::unique_ptr<uint32_t[]> pixel_block; // new and canvas rows
+    std::unique_ptr<int16_t[]> plane_block;  // the working rows' planes
+    std::unique_ptr<int8_t[]> choice;
+    WetWindowRow rows[5];
+    uint32_t* fresh[5] = {};
+    uint32_t* canvas[5] = {};
+
+    bool allocate(int32_t width)
+    {
+        span = width;
+        const size_t stride = size_t(width) + kWetWindowHeadroom + 8;
+        pixel_block.reset(new (std::nothrow) uint32_t[stride * 10]);
+        plane_block.reset(new (std::nothrow) int16_t[stride * 7 * 5]);
+        choice.reset(new (std::nothrow) int8_t[stride]);
+        if (pixel_block == nullptr || plane_block == nullptr || choice == nullptr)
+            return false;
+        std::fill_n(plane_block.get(), stride * 7 * 5, int16_t(0));
+        for (int s = 0; s < 5; ++s) {
+            fresh[s] = pixel_block.get() + stride * s;
+            canvas[s] = pixel_block.get() + stride * (5 + s);
+            int16_t* base = plane_block.get() + stride * 7 * s;
+            rows[s].red = base;
+            rows[s].green = base + stride;
+            rows[s].blue = base + stride * 2;
+            rows[s].grain = base + stride * 3;
+            for (int ch = 0; ch < 3; ++ch)
+                rows[s].density[ch] = base + stride * (4 + ch);
+        }
+        return true;
+    }
+    // Slot 0 (the row that leaves) becomes slot 4.
+    void rotate()
+    {
+        std::rotate(rows, rows + 1, rows + 5);
+        std::rotate(fresh, fresh + 1, fresh + 5);
+        std::rotate(canvas, canvas + 1, canvas + 5);
+    }
+};
+
+} // namespace
+
+void DigitalWet::Diffuse(FloaterRecord* o, DocumentRecord* document, OktRect* rect, int32_t passes, bool limited)
+{
+    if (o == nullptr || rect == nullptr || o->wet_paint == nullptr)
+        return;
+    show_watch_cursor();
+    // Empty wet bounds (min above max) hold nothing to diffuse.
+    if (rect->bottom < rect->top || rect->right < rect->left)
+        return;
+    passes = std::clamp(passes, 0, kWetMaxPasses);
+    const int32_t grow = 2 * passes;
+    const int32_t top = std::max<int32_t>(rect->top - grow, 0);
+    const int32_t left = std::max<int32_t>(rect->left - grow, 0);
+    const int32_t bottom = std::min<int32_t>(rect->bottom + grow, o->height);
+    const int32_t right = std::min<int32_t>(rect->right + grow, o->width);
+    if (bottom <= top || right <= left)
+        return;
+    const OktRect area{int16_t(top), int16_t(left), int16_t(bottom), int16_t(right)};
+    if (passes == 0) {
+        *rect = area;
+        return;
+    }
+    const bool layer = o != static_cast<FloaterRecord*>(document);
+    if (document != nullptr) {
+        // On command the pass is a step of its own; during a stroke its area
+        // joins the stroke's step, so that undoing the stroke takes the bleed
+        // back too.
+        if (!limited)
+            (void)(layer ? undo_begin_layer(document, o, 0, kWetDiffuseUndoLabel, nullptr)
+                         : undo_begin_canvas(document, 0, kWetDiffuseUndoLabel, nullptr));
+        (void)undo_save_area(document, o, area, 0);
+    }
+    (void)CellIndex(0, 0); // a resized owner gets fresh cells first
+    DiffuseWindow window;
+    const int32_t span = right - left + kWetWindowHeadroom;
+    if (!window.allocate(span)) {
+        alert_message(kWetNoMemoryMessage);
+    } else if (cells_ != nullptr) {
+        const bool masking = document != nullptr && o->background_masking_on != 0;
+        const uint32_t unselected = o->background_masking_inverted != 0 ? 255 : 0;
+        const int32_t dh = layer ? o->h : 0, dv = layer ? o->v : 0;
+        const OktPoint origin = dab_grain_offset();
+        const DensityTables tables;
+        const int32_t x0 = left - 2;
+        const auto read_row = [&](int slot, int32_t y) {
+            uint32_t* fresh = window.fresh[slot];
+            if (!canvas_get_row_clamped(o, y, x0, span, fresh))
+                std::fill_n(fresh, span, layer ? 0xFF000000u : 0x00FFFFFFu);
+            fill_window_row(&window.rows[slot], fresh, span, layer, tables);
+            fill_grain_row(window.rows[slot].grain, y, x0, span, origin);
+            if (masking && !canvas_get_row_clamped(document, y + dv, x0 + dh, span, window.canvas[slot]))
+                std::fill_n(window.canvas[slot], span, unselected << 24);
+        };
+        for (int32_t pass = 0; pass < passes; ++pass) {
+            for (int32_t k = 0; k < 4; ++k)
+                read_row(k + 1, top - 2 + k);
+            for (int32_t y = top; y < bottom; ++y) {
+                window.rotate();
+                read_row(4, y + 2);
+                const WetWindowRow* rows[5] = {&window.rows[0], &window.rows[1], &window.rows[2], &window.rows[3],
+                                               &window.rows[4]};
+                choose_candidates(rows, 2, right - left, window.choice.get());
+                const uint32_t* cell_row = cells_.get() + size_t(y) * size_t(width);
+                for (int32_t x = left; x < right; ++x) {
+                    if ((cell_row[x] & kWetCellWetBit) == 0)
+                        continue;
+                    const int32_t j = x - x0;
+                    if (masking && (window.canvas[2][j] >> 24) == unselected)
+                        continue;
+                    const int k = window.choice[x - left];
+                    if (k < 0)
+                        continue;
+                    const Receiver t =
+                        receiver_for(k, [&](int dy, int dx) { return rows[dy + 2]->grain[j + dx]; });
+                    const int slot = t.dy + 2;
+                    const int32_t jt = j + t.dx;
+                    uint32_t* centre = &window.fresh[2][j];
+                    uint32_t* receiver = &window.fresh[slot][jt];
+                    if (layer) {
+                        if ((*centre >> 24) == 0xFF)
+                            *centre = 0x00FFFFFF;
+                        if ((*receiver >> 24) == 0xFF)
+                            *receiver = 0x00FFFFFF;
+                    }
+                    (void)move_density(centre, receiver, rows[2]->density, rows[slot]->density, j, jt, tables);
+                    const int32_t tx = x + t.dx, ty = y + t.dy;
+                    if (!IsWet(tx, ty)) {
+                        MarkWet(tx, ty);
+                        SetColor(tx, ty, *receiver);
+                    }
+                }
+                canvas_put_row_clipped(o, y - 2, x0, span, window.fresh[0]);
+            }
+            for (int s = 1; s < 5; ++s)
+                canvas_put_row_clipped(o, bottom - 3 + s, x0, span, window.fresh[s]);
+        }
+    }
+    *rect = area;
+    if (!limited && document != nullptr)
+        undo_close_step();
+}
+
+void DigitalWet::PassB(FloaterRecord* o, DocumentRecord* document, OktRect* rect, int32_t passes)
+{
+    if (o == nullptr || rect == nullptr || o->wet_paint == nullptr)
+        return;
+    if (rect->bottom < rect->top || rect->right < rect->left)
+        return;
+    passes = std::clamp(passes, 0, kWetMaxPasses);
+    const int32_t grow = 2 * passes;
+    const int32_t top = std::max<int32_t>(rect->top - grow, 0);
+    const int32_t left = std::max<int32_t>(rect->left - grow, 0);
+    const int32_t bottom = std::min<int32_t>(rect->bottom + grow, o->height);
+    const int32_t right = std::min<int32_t>(rect->right + grow, o->width);
+    if (bottom <= top || right <= left)
+        return;
+    const bool layer = o != static_cast<FloaterRecord*>(document);
+    // The whole area with a two-pixel border, read once per pass.
+    const int32_t w = right - left + 4, h = bottom - top + 4;
+    std::unique_ptr<uint32_t[]> before(new (std::nothrow) uint32_t[size_t(w) * size_t(h)]);
+    std::unique_ptr<uint32_t[]> after(new (std::nothrow) uint32_t[size_t(w) * size_t(h)]);
+    std::unique_ptr<int16_t[]> grain(new (std::nothrow) int16_t[size_t(w) * size_t(h)]);
+    if (before == nullptr || after == nullptr || grain == nullptr) {
+        alert_message(kWetNoMemoryMessage);
+        *rect = OktRect{int16_t(top), int16_t(left), int16_t(bottom), int16_t(right)};
+        return;
+    }
+    const OktPoint origin = dab_grain_offset();
+    const auto at = [w](int32_t y, int32_t x) { return size_t(y) * size_t(w) + size_t(x); };
+    for (int32_t pass = 0; pass < passes; ++pass) {
+        for (int32_t r = 0; r < h; ++r) {
+            if (!canvas_get_row_clamped(o, top - 2 + r, left - 2, w, before.get() + at(r, 0)))
+                std::fill_n(before.get() + at(r, 0), w, 0u);
+            fill_grain_row(grain.get() + at(r, 0), top - 2 + r, left - 2, w, origin);
+        }
+        std::memcpy(after.get(), before.get(), size_t(w) * size_t(h) * sizeof(uint32_t));
+        for (int32_t y = top; y < bottom; ++y) {
+            for (int32_t x = left; x < right; ++x) {
+                const int32_t r = y - top + 2, c = x - left + 2;
+                const uint32_t centre = before[at(r, c)];
+                if (!IsWet(x, y) || (layer ? (centre >> 24) == 0xFF : (centre & 0x00FFFFFF) == 0))
+                    continue;
+                int best = -1;
+                int16_t best_score = 2; // a candidate must score above 2
+                for (int k = 0; k < 8; ++k) {
+                    const uint32_t n = before[at(r + kScoredDy[k], c + kScoredDx[k])];
+                    const int16_t colour = std::max({int16_t(int((n >> 16) & 0xFF) - int((centre >> 16) & 0xFF)),
+                                                     int16_t(int((n >> 8) & 0xFF) - int((centre >> 8) & 0xFF)),
+                                                     int16_t(int(n & 0xFF) - int(centre & 0xFF))});
+                    const int16_t pull =
+                        int16_t(int16_t(grain[at(r + kScoredDy[k], c + kScoredDx[k])] - grain[at(r, c)]) >> 1);
+                    const int16_t s = int16_t(colour + (colour > 4 ? pull : 0));
+                    if (s > best_score) {
+                        best_score = s;
+                        best = k;
+                    }
+                }
+                if (best < 0)
+                    continue;
+                const Receiver t = receiver_for(best, [&](int dy, int dx) { return grain[at(r + dy, c + dx)]; });
+                const int32_t tr = r + t.dy, tc = c + t.dx;
+                uint32_t& a = after[at(r, c)];
+                uint32_t& b = after[at(tr, tc)];
+                const uint32_t target = before[at(tr, tc)];
+                if (layer ? (target >> 24) == 0xFF : (target & 0x00FFFFFF) == 0)
+                    continue;
+                // Three eighths of the way towards each other.
+                const uint32_t mixed_a = mix_colors_dithered(a, target, 0x6000);
+                const uint32_t mixed_b = mix_colors_dithered(b, centre, 0x6000);
+                a = (a & 0xFF000000) | mixed_a;
+                b = (b & 0xFF000000) | mixed_b;
+                if (!IsWet(x + tc - c, y + tr - r)) {
+                    MarkWet(x + tc - c, y + tr - r);
+                    SetColor(x + tc - c, y + tr - r, b);
+                }
+            }
+        }
+        for (int32_t r = 0; r < h; ++r)
+            canvas_put_row_clipped(o, top - 2 + r, left - 2, w, after.get() + at(r, 0));
+    }
+    *rect = OktRect{int16_t(top), int16_t(left), int16_t(bottom), int16_t(right)};
+}
