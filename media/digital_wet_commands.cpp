@@ -34,7 +34,8 @@ FloaterRecord* digital_wet_target(DocumentRecord* document, bool any_type)
 
 bool painting_target_wet_layer_not_dry(const DocumentRecord* document)
 {
-    const DigitalWet* wet = layer_digital_wet(digital_wet_target(const_cast<DocumentRecord*>(document), false));
+    const DigitalWet* wet =
+        layer_digital_wet(digital_wet_target(const_cast<DocumentRecord*>(document), false));
     return wet != nullptr && !wet->IsDry();
 }
 

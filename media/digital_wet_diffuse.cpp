@@ -14,6 +14,7 @@
 #include <smmintrin.h>
 
 #include "materials/grain_lookup.h"
+#include "materials/paper_grain.h"
 #include "media/digital_wet.h"
 #include "media/digital_wet_diffuse_internal.h"
 #include "media/digital_wet_internal.h"
@@ -32,12 +33,13 @@ namespace {
 constexpr int8_t kScoredDy[8] = {-2, -2, 0, 2, 2, 2, 0, -2};
 constexpr int8_t kScoredDx[8] = {0, 2, 2, 2, 0, -2, -2, -2};
 
-inline int16_t score_of(const WetWindowRow* const rows[5], int32_t j, int k, int16_t cr, int16_t cg, int16_t cb,
-                        int16_t cgrain)
+inline int16_t score_of(const WetWindowRow* const rows[5], int32_t j, int k, int16_t cr, int16_t cg,
+                        int16_t cb, int16_t cgrain)
 {
     const WetWindowRow& n = *rows[kScoredDy[k] + 2];
     const int32_t i = j + kScoredDx[k];
-    const int16_t colour = std::max({int16_t(n.red[i] - cr), int16_t(n.green[i] - cg), int16_t(n.blue[i] - cb)});
+    const int16_t colour =
+        std::max({int16_t(n.red[i] - cr), int16_t(n.green[i] - cg), int16_t(n.blue[i] - cb)});
     return int16_t(colour + int16_t(int16_t(n.grain[i] - cgrain) >> 1));
 }
 
@@ -81,9 +83,9 @@ inline __m128i score8(const WetWindowRow* const rows[5], int32_t j, int k, __m12
 {
     const WetWindowRow& n = *rows[kScoredDy[k] + 2];
     const int32_t i = j + kScoredDx[k];
-    const __m128i colour = _mm_max_epi16(_mm_max_epi16(_mm_sub_epi16(load8(n.red + i), cr),
-                                                       _mm_sub_epi16(load8(n.green + i), cg)),
-                                         _mm_sub_epi16(load8(n.blue + i), cb));
+    const __m128i colour = _mm_max_epi16(
+        _mm_max_epi16(_mm_sub_epi16(load8(n.red + i), cr), _mm_sub_epi16(load8(n.green + i), cg)),
+        _mm_sub_epi16(load8(n.blue + i), cb));
     return _mm_add_epi16(colour, _mm_srai_epi16(_mm_sub_epi16(load8(n.grain + i), cgrain), 1));
 }
 
@@ -137,6 +139,14 @@ void fill_window_row(WetWindowRow* row, const uint32_t* pixels, int32_t count, b
     }
 }
 
+OktPoint wet_grain_origin()
+{
+    // As the dabs see it: the paper's own position less the dab's offset.
+    const CurrentPaper& paper = current_paper();
+    const OktPoint dab = dab_grain_offset();
+    return OktPoint{int16_t(paper.offset_row - dab.v), int16_t(paper.offset_column - dab.h)};
+}
+
 void fill_grain_row(int16_t* grain, int32_t y, int32_t first_column, int32_t count, OktPoint origin)
 {
     const GrainLookup& g = paper_grain_detail::lookup;
@@ -150,7 +160,8 @@ void fill_grain_row(int16_t* grain, int32_t y, int32_t first_column, int32_t cou
 }
 
 uint32_t move_density(uint32_t* centre, uint32_t* receiver, const int16_t* const centre_density[3],
-                      const int16_t* const receiver_density[3], int32_t jc, int32_t jt, const DensityTables& t)
+                      const int16_t* const receiver_density[3], int32_t jc, int32_t jt,
+                      const DensityTables& t)
 {
     uint32_t moved_any = 0;
     uint32_t c = *centre, r = *receiver;
@@ -226,7 +237,8 @@ struct DiffuseWindow {
 
 } // namespace
 
-void DigitalWet::Diffuse(FloaterRecord* o, DocumentRecord* document, OktRect* rect, int32_t passes, bool limited)
+void DigitalWet::Diffuse(FloaterRecord* o, DocumentRecord* document, OktRect* rect, int32_t passes,
+                         bool limited)
 {
     if (o == nullptr || rect == nullptr || o->wet_paint == nullptr)
         return;
@@ -266,7 +278,7 @@ void DigitalWet::Diffuse(FloaterRecord* o, DocumentRecord* document, OktRect* re
         const bool masking = document != nullptr && o->background_masking_on != 0;
         const uint32_t unselected = o->background_masking_inverted != 0 ? 255 : 0;
         const int32_t dh = layer ? o->h : 0, dv = layer ? o->v : 0;
-        const OktPoint origin = dab_grain_offset();
+        const OktPoint origin = wet_grain_origin();
         const DensityTables tables;
         const int32_t x0 = left - 2;
         const auto read_row = [&](int slot, int32_t y) {
@@ -284,8 +296,8 @@ void DigitalWet::Diffuse(FloaterRecord* o, DocumentRecord* document, OktRect* re
             for (int32_t y = top; y < bottom; ++y) {
                 window.rotate();
                 read_row(4, y + 2);
-                const WetWindowRow* rows[5] = {&window.rows[0], &window.rows[1], &window.rows[2], &window.rows[3],
-                                               &window.rows[4]};
+                const WetWindowRow* rows[5] = {&window.rows[0], &window.rows[1], &window.rows[2],
+                                               &window.rows[3], &window.rows[4]};
                 choose_candidates(rows, 2, right - left, window.choice.get());
                 const uint32_t* cell_row = cells_.get() + size_t(y) * size_t(width);
                 for (int32_t x = left; x < right; ++x) {
@@ -309,7 +321,8 @@ void DigitalWet::Diffuse(FloaterRecord* o, DocumentRecord* document, OktRect* re
                         if ((*receiver >> 24) == 0xFF)
                             *receiver = 0x00FFFFFF;
                     }
-                    (void)move_density(centre, receiver, rows[2]->density, rows[slot]->density, j, jt, tables);
+                    (void)move_density(centre, receiver, rows[2]->density, rows[slot]->density, j, jt,
+                                       tables);
                     const int32_t tx = x + t.dx, ty = y + t.dy;
                     if (!IsWet(tx, ty)) {
                         MarkWet(tx, ty);
@@ -352,7 +365,7 @@ void DigitalWet::PassB(FloaterRecord* o, DocumentRecord* document, OktRect* rect
         *rect = OktRect{int16_t(top), int16_t(left), int16_t(bottom), int16_t(right)};
         return;
     }
-    const OktPoint origin = dab_grain_offset();
+    const OktPoint origin = wet_grain_origin();
     const auto at = [w](int32_t y, int32_t x) { return size_t(y) * size_t(w) + size_t(x); };
     for (int32_t pass = 0; pass < passes; ++pass) {
         for (int32_t r = 0; r < h; ++r) {
@@ -371,11 +384,12 @@ void DigitalWet::PassB(FloaterRecord* o, DocumentRecord* document, OktRect* rect
                 int16_t best_score = 2; // a candidate must score above 2
                 for (int k = 0; k < 8; ++k) {
                     const uint32_t n = before[at(r + kScoredDy[k], c + kScoredDx[k])];
-                    const int16_t colour = std::max({int16_t(int((n >> 16) & 0xFF) - int((centre >> 16) & 0xFF)),
-                                                     int16_t(int((n >> 8) & 0xFF) - int((centre >> 8) & 0xFF)),
-                                                     int16_t(int(n & 0xFF) - int(centre & 0xFF))});
-                    const int16_t pull =
-                        int16_t(int16_t(grain[at(r + kScoredDy[k], c + kScoredDx[k])] - grain[at(r, c)]) >> 1);
+                    const int16_t colour =
+                        std::max({int16_t(int((n >> 16) & 0xFF) - int((centre >> 16) & 0xFF)),
+                                  int16_t(int((n >> 8) & 0xFF) - int((centre >> 8) & 0xFF)),
+                                  int16_t(int(n & 0xFF) - int(centre & 0xFF))});
+                    const int16_t pull = int16_t(
+                        int16_t(grain[at(r + kScoredDy[k], c + kScoredDx[k])] - grain[at(r, c)]) >> 1);
                     const int16_t s = int16_t(colour + (colour > 4 ? pull : 0));
                     if (s > best_score) {
                         best_score = s;
@@ -384,7 +398,8 @@ void DigitalWet::PassB(FloaterRecord* o, DocumentRecord* document, OktRect* rect
                 }
                 if (best < 0)
                     continue;
-                const Receiver t = receiver_for(best, [&](int dy, int dx) { return grain[at(r + dy, c + dx)]; });
+                const Receiver t =
+                    receiver_for(best, [&](int dy, int dx) { return grain[at(r + dy, c + dx)]; });
                 const int32_t tr = r + t.dy, tc = c + t.dx;
                 uint32_t& a = after[at(r, c)];
                 uint32_t& b = after[at(tr, tc)];

@@ -30,7 +30,8 @@ struct Receiver {
 // each centre, and the vector form eight entries beyond the last.
 void choose_candidates(const WetWindowRow* const rows[5], int32_t first, int32_t count, int8_t* choice);
 // The scalar reference of choose_candidates.
-void choose_candidates_scalar(const WetWindowRow* const rows[5], int32_t first, int32_t count, int8_t* choice);
+void choose_candidates_scalar(const WetWindowRow* const rows[5], int32_t first, int32_t count,
+                              int8_t* choice);
 
 // The receiving pixel of candidate k, a diagonal's chosen by `grain(dy, dx)`:
 // the first knight's-move pixel when its grain is above the second's.
@@ -64,6 +65,9 @@ template <class Grain> Receiver receiver_for(int k, Grain grain)
 // opaque white with `whiten`.
 void fill_window_row(WetWindowRow* row, const uint32_t* pixels, int32_t count, bool whiten,
                      const DensityTables& tables);
+// The grain origin of the pass: pixel (x, y) reads texture row y + v and
+// column x + h, the position the current dab's grain rows use.
+OktPoint wet_grain_origin();
 // The paper grain of row y from `first_column`, shifted by the grain origin
 // and wrapped to the texture; 0 without a paper.
 void fill_grain_row(int16_t* grain, int32_t y, int32_t first_column, int32_t count, OktPoint origin);
@@ -72,6 +76,7 @@ void fill_grain_row(int16_t* grain, int32_t y, int32_t first_column, int32_t cou
 // *centre to *receiver through the tables; both keep their top bytes. Not 0
 // when anything moved.
 uint32_t move_density(uint32_t* centre, uint32_t* receiver, const int16_t* const centre_density[3],
-                      const int16_t* const receiver_density[3], int32_t jc, int32_t jt, const DensityTables& t);
+                      const int16_t* const receiver_density[3], int32_t jc, int32_t jt,
+                      const DensityTables& t);
 
 } // namespace digital_wet_detail

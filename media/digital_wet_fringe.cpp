@@ -151,8 +151,8 @@ void digital_wet_run(FloaterRecord* owner, DocumentRecord* document, bool spread
     const int32_t dh = owner == document ? 0 : owner->h;
     const int32_t dv = owner == document ? 0 : owner->v;
     const auto side = [](int32_t value) { return int16_t(std::clamp<int32_t>(value, -32768, 32767)); };
-    picture_invalidate_rect(document, OktRect{side(rect.top + dv), side(rect.left + dh), side(rect.bottom + 1 + dv),
-                                              side(rect.right + 1 + dh)});
+    picture_invalidate_rect(document, OktRect{side(rect.top + dv), side(rect.left + dh),
+                                              side(rect.bottom + 1 + dv), side(rect.right + 1 + dh)});
 }
 
 void record_diffuse_token()
