@@ -159,30 +159,32 @@ void fill_grain_row(int16_t* grain, int32_t y, int32_t first_column, int32_t cou
         grain[i] = texture_row[g.columns.of(first_column + i + origin.h)];
 }
 
-uint32_t move_density(uint32_t* centre, uint32_t* receiver, const int16_t* const centre_density[3],
-                      const int16_t* const receiver_density[3], int32_t jc, int32_t jt,
-                      const DensityTables& t)
+void plan_moves(const WetWindowRow* const rows[5], int32_t first, int32_t count, const int8_t* choice,
+                PlannedMove* plan)
 {
-    uint32_t moved_any = 0;
-    uint32_t c = *centre, r = *receiver;
-    uint32_t new_c = c & 0xFF000000, new_r = r & 0xFF000000;
-    for (int ch = 0; ch < 3; ++ch) {
-        const int shift = 8 * ch;
-        const int32_t d = std::max(0, int32_t(centre_density[ch][jc]) - int32_t(receiver_density[ch][jt]));
-        const int32_t moved = ((d * 6) >> 4) & 0xFFFF;
-        moved_any |= uint32_t(moved);
-        if (moved == 0) {
-            // The back table gives every byte back from its own density.
-            new_c |= c & (0xFFu << shift);
-            new_r |= r & (0xFFu << shift);
+    const WetWindowRow& c = *rows[2];
+    for (int32_t n = 0; n < count; ++n) {
+        const int k = choice[n];
+        if (k < 0) {
+            plan[n] = PlannedMove{};
             continue;
         }
-        new_c |= t.b(t.f(c, shift) - moved) << shift;
-        new_r |= t.b(t.f(r, shift) + moved) << shift;
+        const int32_t j = first + n;
+        const ReceiverPair& pair = kReceiverPairs[k];
+        const bool first_pixel = rows[pair.first.dy + 2]->grain[j + pair.first.dx] >
+                                 rows[pair.second.dy + 2]->grain[j + pair.second.dx];
+        const Receiver t = first_pixel ? pair.first : pair.second;
+        const WetWindowRow& r = *rows[t.dy + 2];
+        const int32_t jt = j + t.dx;
+        PlannedMove move;
+        move.slot = int8_t(t.dy + 2);
+        move.dx = t.dx;
+        for (int ch = 0; ch < 3; ++ch) {
+            const int32_t d = std::max(0, int32_t(c.density[ch][j]) - int32_t(r.density[ch][jt]));
+            move.moved[ch] = int16_t(((d * 6) >> 4) & 0xFFFF);
+        }
+        plan[n] = move;
     }
-    *centre = new_c;
-    *receiver = new_r;
-    return moved_any;
 }
 
 } // namespace digital_wet_detail
@@ -199,6 +201,7 @@ struct DiffuseWindow {
     std::unique_ptr<uint32_t[]> pixel_block; // new and canvas rows
     std::unique_ptr<int16_t[]> plane_block;  // the working rows' planes
     std::unique_ptr<int8_t[]> choice;
+    std::unique_ptr<PlannedMove[]> plan;
     WetWindowRow rows[5];
     uint32_t* fresh[5] = {};
     uint32_t* canvas[5] = {};
@@ -210,7 +213,8 @@ struct DiffuseWindow {
         pixel_block.reset(new (std::nothrow) uint32_t[stride * 10]);
         plane_block.reset(new (std::nothrow) int16_t[stride * 7 * 5]);
         choice.reset(new (std::nothrow) int8_t[stride]);
-        if (pixel_block == nullptr || plane_block == nullptr || choice == nullptr)
+        plan.reset(new (std::nothrow) PlannedMove[stride]);
+        if (pixel_block == nullptr || plane_block == nullptr || choice == nullptr || plan == nullptr)
             return false;
         std::fill_n(plane_block.get(), stride * 7 * 5, int16_t(0));
         for (int s = 0; s < 5; ++s) {
@@ -299,32 +303,30 @@ void DigitalWet::Diffuse(FloaterRecord* o, DocumentRecord* document, OktRect* re
                 const WetWindowRow* rows[5] = {&window.rows[0], &window.rows[1], &window.rows[2],
                                                &window.rows[3], &window.rows[4]};
                 choose_candidates(rows, 2, right - left, window.choice.get());
-                const uint32_t* cell_row = cells_.get() + size_t(y) * size_t(width);
+                plan_moves(rows, 2, right - left, window.choice.get(), window.plan.get());
+                const uint32_t* cells = cells_.get();
+                const uint32_t* cell_row = cells + size_t(y) * size_t(width);
                 for (int32_t x = left; x < right; ++x) {
-                    if ((cell_row[x] & kWetCellWetBit) == 0)
+                    // Wetness is read here, as the moves go: a cell wetted
+                    // earlier in this pass gives paint too.
+                    const PlannedMove& move = window.plan[x - left];
+                    if (move.slot < 0 || (cell_row[x] & kWetCellWetBit) == 0)
                         continue;
                     const int32_t j = x - x0;
                     if (masking && (window.canvas[2][j] >> 24) == unselected)
                         continue;
-                    const int k = window.choice[x - left];
-                    if (k < 0)
-                        continue;
-                    const Receiver t =
-                        receiver_for(k, [&](int dy, int dx) { return rows[dy + 2]->grain[j + dx]; });
-                    const int slot = t.dy + 2;
-                    const int32_t jt = j + t.dx;
                     uint32_t* centre = &window.fresh[2][j];
-                    uint32_t* receiver = &window.fresh[slot][jt];
+                    uint32_t* receiver = &window.fresh[move.slot][j + move.dx];
                     if (layer) {
                         if ((*centre >> 24) == 0xFF)
                             *centre = 0x00FFFFFF;
                         if ((*receiver >> 24) == 0xFF)
                             *receiver = 0x00FFFFFF;
                     }
-                    (void)move_density(centre, receiver, rows[2]->density, rows[slot]->density, j, jt,
-                                       tables);
-                    const int32_t tx = x + t.dx, ty = y + t.dy;
-                    if (!IsWet(tx, ty)) {
+                    apply_move(centre, receiver, move, tables);
+                    const int32_t tx = x + move.dx, ty = y + move.slot - 2;
+                    const bool inside = tx >= 0 && ty >= 0 && tx < width && ty < height;
+                    if (inside && (cells[size_t(ty) * size_t(width) + size_t(tx)] & kWetCellWetBit) == 0) {
                         MarkWet(tx, ty);
                         SetColor(tx, ty, *receiver);
                     }

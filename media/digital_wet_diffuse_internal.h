@@ -33,32 +33,52 @@ void choose_candidates(const WetWindowRow* const rows[5], int32_t first, int32_t
 void choose_candidates_scalar(const WetWindowRow* const rows[5], int32_t first, int32_t count,
                               int8_t* choice);
 
+// The two pixels that may receive candidate k's paint: a straight
+// candidate's scored pixel twice, a diagonal's two knight's-move pixels that
+// flank it.
+struct ReceiverPair {
+    Receiver first, second;
+};
+inline constexpr ReceiverPair kReceiverPairs[8] = {
+    {{-2, 0}, {-2, 0}}, {{-2, 1}, {-1, 2}}, {{0, 2}, {0, 2}},   {{1, 2}, {2, 1}},
+    {{2, 0}, {2, 0}},   {{2, -1}, {1, -2}}, {{0, -2}, {0, -2}}, {{-1, -2}, {-2, -1}},
+};
+
 // The receiving pixel of candidate k, a diagonal's chosen by `grain(dy, dx)`:
 // the first knight's-move pixel when its grain is above the second's.
 template <class Grain> Receiver receiver_for(int k, Grain grain)
 {
-    const auto pick = [&](int dy1, int dx1, int dy2, int dx2) {
-        return grain(dy1, dx1) > grain(dy2, dx2) ? Receiver{int8_t(dy1), int8_t(dx1)}
-                                                 : Receiver{int8_t(dy2), int8_t(dx2)};
-    };
-    switch (k & 7) {
-    case 0:
-        return {-2, 0};
-    case 1:
-        return pick(-2, 1, -1, 2);
-    case 2:
-        return {0, 2};
-    case 3:
-        return pick(1, 2, 2, 1);
-    case 4:
-        return {2, 0};
-    case 5:
-        return pick(2, -1, 1, -2);
-    case 6:
-        return {0, -2};
-    default:
-        return pick(-1, -2, -2, -1);
+    const ReceiverPair& pair = kReceiverPairs[k & 7];
+    return grain(pair.first.dy, pair.first.dx) > grain(pair.second.dy, pair.second.dx) ? pair.first
+                                                                                       : pair.second;
+}
+
+// A centre's move as far as the working rows decide it: the receiver's row
+// slot (0 .. 4 for y-2 .. y+2; -1: no candidate), its column offset, and the
+// density each channel moves (blue, green, red).
+struct PlannedMove {
+    int8_t slot = -1;
+    int8_t dx = 0;
+    int16_t moved[3] = {};
+};
+// The moves of `count` centres from window index `first`, from their choices.
+void plan_moves(const WetWindowRow* const rows[5], int32_t first, int32_t count, const int8_t* choice,
+                PlannedMove* plan);
+// Applies a planned move to the new centre and receiver pixels (both keep
+// their top bytes): the centre's channels lose the moved density, the
+// receiver's gain it, through the tables.
+inline void apply_move(uint32_t* centre, uint32_t* receiver, const PlannedMove& move, const DensityTables& t)
+{
+    const uint32_t c = *centre, r = *receiver;
+    uint32_t new_c = c & 0xFF000000, new_r = r & 0xFF000000;
+    for (int ch = 0; ch < 3; ++ch) {
+        const int shift = 8 * ch;
+        const int32_t moved = uint16_t(move.moved[ch]);
+        new_c |= t.b(t.f(c, shift) - moved) << shift;
+        new_r |= t.b(t.f(r, shift) + moved) << shift;
     }
+    *centre = new_c;
+    *receiver = new_r;
 }
 
 // The working row from `count` pixels: fully transparent pixels taken as
@@ -71,12 +91,4 @@ OktPoint wet_grain_origin();
 // The paper grain of row y from `first_column`, shifted by the grain origin
 // and wrapped to the texture; 0 without a paper.
 void fill_grain_row(int16_t* grain, int32_t y, int32_t first_column, int32_t count, OktPoint origin);
-// Moves three eighths of each channel's working density difference
-// (centre_density[ch][jc] - receiver_density[ch][jt], when above 0) from
-// *centre to *receiver through the tables; both keep their top bytes. Not 0
-// when anything moved.
-uint32_t move_density(uint32_t* centre, uint32_t* receiver, const int16_t* const centre_density[3],
-                      const int16_t* const receiver_density[3], int32_t jc, int32_t jt,
-                      const DensityTables& t);
-
 } // namespace digital_wet_detail

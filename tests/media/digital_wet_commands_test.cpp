@@ -172,7 +172,8 @@ TEST_P(WetTokenText, KeywordAloneParsesPrintsAndParsesBack)
 
 INSTANTIATE_TEST_SUITE_P(Tokens, WetTokenText,
                          testing::Values(recorder_test::TextCase{"Dry", "dry", kDryBytes, "dry\n"},
-                                         recorder_test::TextCase{"Diffuse", "diffuse", kDiffuseBytes, "diffuse\n"}),
+                                         recorder_test::TextCase{"Diffuse", "diffuse", kDiffuseBytes,
+                                                                 "diffuse\n"}),
                          recorder_test::text_case_name);
 
 TEST_F(WetCommands, KeywordWithMoreOnTheLineIsRefused)

@@ -179,7 +179,6 @@ TEST_P(WetChoice, ScalarAndVectorPickTheSameCandidate)
     }
 }
 
-
 INSTANTIATE_TEST_SUITE_P(
     Cases, WetChoice,
     testing::Values(
@@ -198,9 +197,14 @@ INSTANTIATE_TEST_SUITE_P(
         // Diagonal order 7 1 3 5.
         ChoiceCase{"DiagonalTieEarlier", {0, 128, 0, 250, 0, 250, 0, 128}, {}, 128, 0, 3},
         // The grain pulls: half the grain difference (arithmetic shift).
-        ChoiceCase{"GrainPull", {128, 128, 128, 128, 128, 128, 128, 128}, {0, 0, 11, 0, 0, 0, 0, 0}, 128, 0, 2},
-        ChoiceCase{"GrainPullNegativeShift", {129, 128, 128, 128, 128, 128, 128, 128}, {0, 0, 0, 0, -3, 0, 0, 0},
-                   128, 0, 0},
+        ChoiceCase{
+            "GrainPull", {128, 128, 128, 128, 128, 128, 128, 128}, {0, 0, 11, 0, 0, 0, 0, 0}, 128, 0, 2},
+        ChoiceCase{"GrainPullNegativeShift",
+                   {129, 128, 128, 128, 128, 128, 128, 128},
+                   {0, 0, 0, 0, -3, 0, 0, 0},
+                   128,
+                   0,
+                   0},
         // Every score -255 + ((0 - 255) >> 1) = -383 <= -256: nothing.
         ChoiceCase{"NothingAboveMinus256", {0, 0, 0, 0, 0, 0, 0, 0}, {}, 255, 255, -1}),
     [](const testing::TestParamInfo<ChoiceCase>& param) { return param.param.name; });
@@ -236,9 +240,9 @@ struct ReceiverCase {
 TEST(DigitalWetReceiver, KnightsMoveByGrain)
 {
     const ReceiverCase cases[] = {
-        {0, false, {-2, 0}}, {2, false, {0, 2}},   {4, false, {2, 0}},   {6, false, {0, -2}},
-        {1, true, {-2, 1}},  {1, false, {-1, 2}},  {3, true, {1, 2}},    {3, false, {2, 1}},
-        {5, true, {2, -1}},  {5, false, {1, -2}},  {7, true, {-1, -2}},  {7, false, {-2, -1}},
+        {0, false, {-2, 0}}, {2, false, {0, 2}},  {4, false, {2, 0}},  {6, false, {0, -2}},
+        {1, true, {-2, 1}},  {1, false, {-1, 2}}, {3, true, {1, 2}},   {3, false, {2, 1}},
+        {5, true, {2, -1}},  {5, false, {1, -2}}, {7, true, {-1, -2}}, {7, false, {-2, -1}},
     };
     for (const ReceiverCase& c : cases) {
         const Receiver first = digital_wet_detail::receiver_for(c.k, [](int, int) { return 0; });
