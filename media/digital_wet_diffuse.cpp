@@ -159,14 +159,14 @@ void fill_grain_row(int16_t* grain, int32_t y, int32_t first_column, int32_t cou
         grain[i] = texture_row[g.columns.of(first_column + i + origin.h)];
 }
 
-void plan_moves(const WetWindowRow* const rows[5], int32_t first, int32_t count, const int8_t* choice,
-                PlannedMove* plan)
+void plan_moves_scalar(const WetWindowRow* const rows[5], int32_t first, int32_t count, const int8_t* choice,
+                       const MovePlan& plan, int32_t at)
 {
     const WetWindowRow& c = *rows[2];
-    for (int32_t n = 0; n < count; ++n) {
+    for (int32_t n = at; n < count; ++n) {
         const int k = choice[n];
         if (k < 0) {
-            plan[n] = PlannedMove{};
+            plan.slot[n] = -1;
             continue;
         }
         const int32_t j = first + n;
@@ -176,15 +176,80 @@ void plan_moves(const WetWindowRow* const rows[5], int32_t first, int32_t count,
         const Receiver t = first_pixel ? pair.first : pair.second;
         const WetWindowRow& r = *rows[t.dy + 2];
         const int32_t jt = j + t.dx;
-        PlannedMove move;
-        move.slot = int8_t(t.dy + 2);
-        move.dx = t.dx;
+        plan.slot[n] = int16_t(t.dy + 2);
+        plan.dx[n] = t.dx;
         for (int ch = 0; ch < 3; ++ch) {
             const int32_t d = std::max(0, int32_t(c.density[ch][j]) - int32_t(r.density[ch][jt]));
-            move.moved[ch] = int16_t(((d * 6) >> 4) & 0xFFFF);
+            plan.moved[ch][n] = int16_t(((d * 6) >> 4) & 0xFFFF);
         }
-        plan[n] = move;
     }
+}
+
+namespace {
+
+inline void store8(int16_t* p, __m128i v)
+{
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+}
+
+// What receiving pixel r of the centres at j gets: max(0, F(centre) - F(r)) per channel.
+struct Given {
+    __m128i d[3];
+};
+inline Given given_to(const WetWindowRow* const rows[5], const __m128i centre[3], int32_t j, Receiver r)
+{
+    const WetWindowRow& row = *rows[r.dy + 2];
+    Given g;
+    for (int ch = 0; ch < 3; ++ch)
+        g.d[ch] =
+            _mm_max_epi16(_mm_sub_epi16(centre[ch], load8(row.density[ch] + j + r.dx)), _mm_setzero_si128());
+    return g;
+}
+
+} // namespace
+
+void plan_moves(const WetWindowRow* const rows[5], int32_t first, int32_t count, const int8_t* choice,
+                const MovePlan& plan)
+{
+    const WetWindowRow& c = *rows[2];
+    const __m128i six = _mm_set1_epi16(6);
+    int32_t n = 0;
+    for (; n + 8 <= count; n += 8) {
+        const int32_t j = first + n;
+        const __m128i pick = _mm_cvtepi8_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(choice + n)));
+        const __m128i centre[3] = {load8(c.density[0] + j), load8(c.density[1] + j), load8(c.density[2] + j)};
+        __m128i slot = _mm_set1_epi16(-1), dx = _mm_setzero_si128();
+        __m128i d[3] = {_mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128()};
+        for (int k = 0; k < 8; ++k) {
+            const __m128i taken = _mm_cmpeq_epi16(pick, _mm_set1_epi16(int16_t(k)));
+            if (_mm_testz_si128(taken, taken))
+                continue;
+            const ReceiverPair& pair = kReceiverPairs[k];
+            const Given one = given_to(rows, centre, j, pair.first);
+            __m128i k_slot = _mm_set1_epi16(int16_t(pair.first.dy + 2));
+            __m128i k_dx = _mm_set1_epi16(pair.first.dx);
+            Given g = one;
+            if ((k & 1) != 0) {
+                const __m128i higher =
+                    _mm_cmpgt_epi16(load8(rows[pair.first.dy + 2]->grain + j + pair.first.dx),
+                                    load8(rows[pair.second.dy + 2]->grain + j + pair.second.dx));
+                const Given two = given_to(rows, centre, j, pair.second);
+                for (int ch = 0; ch < 3; ++ch)
+                    g.d[ch] = _mm_blendv_epi8(two.d[ch], one.d[ch], higher);
+                k_slot = _mm_blendv_epi8(_mm_set1_epi16(int16_t(pair.second.dy + 2)), k_slot, higher);
+                k_dx = _mm_blendv_epi8(_mm_set1_epi16(pair.second.dx), k_dx, higher);
+            }
+            for (int ch = 0; ch < 3; ++ch)
+                d[ch] = _mm_blendv_epi8(d[ch], g.d[ch], taken);
+            slot = _mm_blendv_epi8(slot, k_slot, taken);
+            dx = _mm_blendv_epi8(dx, k_dx, taken);
+        }
+        store8(plan.slot + n, slot);
+        store8(plan.dx + n, dx);
+        for (int ch = 0; ch < 3; ++ch)
+            store8(plan.moved[ch] + n, _mm_srli_epi16(_mm_mullo_epi16(d[ch], six), 4));
+    }
+    plan_moves_scalar(rows, first, count, choice, plan, n);
 }
 
 } // namespace digital_wet_detail
@@ -193,33 +258,52 @@ using namespace digital_wet_detail;
 
 namespace {
 
+// A pixel of a new row: the densities of blue, green and red, and the top byte.
+struct FreshPixel {
+    int16_t d[3];
+    uint16_t top;
+};
+
 // The window of one call: five working rows (planar), five new rows and
-// five canvas rows, each `span` pixels from column left - 2, plus
-// headroom for the eight-wide scoring.
+// five canvas rows, each `span` pixels from column left - 2, plus headroom
+// for the eight-wide scoring. The new rows are kept as the densities of
+// their channels and their top bytes: every change to a channel is
+// back(F(channel) +- moved), and a byte b is back(F(b)) again, so a channel
+// is carried as F(back(sum)) between changes and written as back of it.
 struct DiffuseWindow {
     int32_t span = 0;
-    std::unique_ptr<uint32_t[]> pixel_block; // new and canvas rows
-    std::unique_ptr<int16_t[]> plane_block;  // the working rows' planes
+    std::unique_ptr<uint32_t[]> pixel_block;   // canvas rows and the row read or written
+    std::unique_ptr<int16_t[]> plane_block;    // the working rows' planes, the new rows' densities
+    std::unique_ptr<FreshPixel[]> fresh_block; // the new rows
     std::unique_ptr<int8_t[]> choice;
-    std::unique_ptr<PlannedMove[]> plan;
+    std::unique_ptr<int16_t[]> plan_block;
+    MovePlan plan;
     WetWindowRow rows[5];
-    uint32_t* fresh[5] = {};
+    FreshPixel* fresh[5] = {};
     uint32_t* canvas[5] = {};
+    uint32_t* scratch = nullptr;
 
     bool allocate(int32_t width)
     {
         span = width;
         const size_t stride = size_t(width) + kWetWindowHeadroom + 8;
-        pixel_block.reset(new (std::nothrow) uint32_t[stride * 10]);
+        pixel_block.reset(new (std::nothrow) uint32_t[stride * 6]);
         plane_block.reset(new (std::nothrow) int16_t[stride * 7 * 5]);
+        fresh_block.reset(new (std::nothrow) FreshPixel[stride * 5]);
         choice.reset(new (std::nothrow) int8_t[stride]);
-        plan.reset(new (std::nothrow) PlannedMove[stride]);
-        if (pixel_block == nullptr || plane_block == nullptr || choice == nullptr || plan == nullptr)
+        plan_block.reset(new (std::nothrow) int16_t[stride * 5]);
+        if (pixel_block == nullptr || plane_block == nullptr || fresh_block == nullptr || choice == nullptr ||
+            plan_block == nullptr)
             return false;
         std::fill_n(plane_block.get(), stride * 7 * 5, int16_t(0));
+        scratch = pixel_block.get() + stride * 5;
+        plan.slot = plan_block.get();
+        plan.dx = plan_block.get() + stride;
+        for (int ch = 0; ch < 3; ++ch)
+            plan.moved[ch] = plan_block.get() + stride * (2 + ch);
         for (int s = 0; s < 5; ++s) {
-            fresh[s] = pixel_block.get() + stride * s;
-            canvas[s] = pixel_block.get() + stride * (5 + s);
+            canvas[s] = pixel_block.get() + stride * s;
+            fresh[s] = fresh_block.get() + stride * s;
             int16_t* base = plane_block.get() + stride * 7 * s;
             rows[s].red = base;
             rows[s].green = base + stride;
@@ -237,7 +321,24 @@ struct DiffuseWindow {
         std::rotate(fresh, fresh + 1, fresh + 5);
         std::rotate(canvas, canvas + 1, canvas + 5);
     }
+    // The new row of `slot` as pixels, into `scratch`.
+    void pack(int slot, const DensityTables& t) const
+    {
+        const FreshPixel* row = fresh[slot];
+        for (int32_t i = 0; i < span; ++i) {
+            const FreshPixel& p = row[i];
+            scratch[i] = uint32_t(p.top) << 24 | t.b(p.d[2]) << 16 | t.b(p.d[1]) << 8 | t.b(p.d[0]);
+        }
+    }
 };
+
+// A new pixel turned opaque white: its densities F(255), its top byte 0.
+inline void whiten_fresh(FreshPixel& p, int16_t white)
+{
+    if (p.top != 0xFF)
+        return;
+    p = FreshPixel{{white, white, white}, 0};
+}
 
 } // namespace
 
@@ -276,23 +377,43 @@ void DigitalWet::Diffuse(FloaterRecord* o, DocumentRecord* document, OktRect* re
     (void)CellIndex(0, 0); // a resized owner gets fresh cells first
     DiffuseWindow window;
     const int32_t span = right - left + kWetWindowHeadroom;
-    if (!window.allocate(span)) {
+    const DensityTables tables;
+    std::unique_ptr<int16_t[]> settle(new (std::nothrow) int16_t[size_t(tables.last) + 1]);
+    if (!window.allocate(span) || settle == nullptr) {
         alert_message(kWetNoMemoryMessage);
     } else if (cells_ != nullptr) {
+        // F(back(s)): what a channel that took the sum s reads as afterwards.
+        for (int32_t sum = 0; sum <= tables.last; ++sum)
+            settle[size_t(sum)] = int16_t(tables.forward[tables.back[sum]]);
+        const int16_t* settled = settle.get();
+        const int32_t last = tables.last;
+        const int16_t white = int16_t(tables.forward[255]);
         const bool masking = document != nullptr && o->background_masking_on != 0;
         const uint32_t unselected = o->background_masking_inverted != 0 ? 255 : 0;
         const int32_t dh = layer ? o->h : 0, dv = layer ? o->v : 0;
         const OktPoint origin = wet_grain_origin();
-        const DensityTables tables;
         const int32_t x0 = left - 2;
         const auto read_row = [&](int slot, int32_t y) {
-            uint32_t* fresh = window.fresh[slot];
-            if (!canvas_get_row_clamped(o, y, x0, span, fresh))
-                std::fill_n(fresh, span, layer ? 0xFF000000u : 0x00FFFFFFu);
-            fill_window_row(&window.rows[slot], fresh, span, layer, tables);
+            uint32_t* pixels = window.scratch;
+            if (!canvas_get_row_clamped(o, y, x0, span, pixels))
+                std::fill_n(pixels, span, layer ? 0xFF000000u : 0x00FFFFFFu);
+            // The new row before the whitening, the working row after it.
+            for (int32_t i = 0; i < span; ++i) {
+                FreshPixel& p = window.fresh[slot][i];
+                p.top = uint16_t(pixels[i] >> 24);
+                for (int ch = 0; ch < 3; ++ch)
+                    p.d[ch] = int16_t(tables.f(pixels[i], 8 * ch));
+            }
+            fill_window_row(&window.rows[slot], pixels, span, layer, tables);
             fill_grain_row(window.rows[slot].grain, y, x0, span, origin);
             if (masking && !canvas_get_row_clamped(document, y + dv, x0 + dh, span, window.canvas[slot]))
                 std::fill_n(window.canvas[slot], span, unselected << 24);
+        };
+        const auto write_row = [&](int slot, int32_t y) {
+            if (y < 0 || y >= o->height)
+                return;
+            window.pack(slot, tables);
+            canvas_put_row_clipped(o, y, x0, span, window.scratch);
         };
         for (int32_t pass = 0; pass < passes; ++pass) {
             for (int32_t k = 0; k < 4; ++k)
@@ -303,38 +424,51 @@ void DigitalWet::Diffuse(FloaterRecord* o, DocumentRecord* document, OktRect* re
                 const WetWindowRow* rows[5] = {&window.rows[0], &window.rows[1], &window.rows[2],
                                                &window.rows[3], &window.rows[4]};
                 choose_candidates(rows, 2, right - left, window.choice.get());
-                plan_moves(rows, 2, right - left, window.choice.get(), window.plan.get());
+                plan_moves(rows, 2, right - left, window.choice.get(), window.plan);
                 const uint32_t* cells = cells_.get();
                 const uint32_t* cell_row = cells + size_t(y) * size_t(width);
+                FreshPixel* const fresh_rows[5] = {window.fresh[0], window.fresh[1], window.fresh[2],
+                                                   window.fresh[3], window.fresh[4]};
+                const int16_t* plan_slot = window.plan.slot;
+                const int16_t* plan_dx = window.plan.dx;
+                const int16_t* const plan_moved[3] = {window.plan.moved[0], window.plan.moved[1],
+                                                      window.plan.moved[2]};
+                const uint32_t* canvas_row = window.canvas[2];
                 for (int32_t x = left; x < right; ++x) {
                     // Wetness is read here, as the moves go: a cell wetted
                     // earlier in this pass gives paint too.
-                    const PlannedMove& move = window.plan[x - left];
-                    if (move.slot < 0 || (cell_row[x] & kWetCellWetBit) == 0)
+                    const int32_t n = x - left;
+                    const int32_t slot = plan_slot[n];
+                    if (slot < 0 || (cell_row[x] & kWetCellWetBit) == 0)
                         continue;
                     const int32_t j = x - x0;
-                    if (masking && (window.canvas[2][j] >> 24) == unselected)
+                    if (masking && (canvas_row[j] >> 24) == unselected)
                         continue;
-                    uint32_t* centre = &window.fresh[2][j];
-                    uint32_t* receiver = &window.fresh[move.slot][j + move.dx];
+                    const int32_t dx = plan_dx[n];
+                    FreshPixel& centre = fresh_rows[2][j];
+                    FreshPixel& receiver = fresh_rows[slot][j + dx];
                     if (layer) {
-                        if ((*centre >> 24) == 0xFF)
-                            *centre = 0x00FFFFFF;
-                        if ((*receiver >> 24) == 0xFF)
-                            *receiver = 0x00FFFFFF;
+                        whiten_fresh(centre, white);
+                        whiten_fresh(receiver, white);
                     }
-                    apply_move(centre, receiver, move, tables);
-                    const int32_t tx = x + move.dx, ty = y + move.slot - 2;
+                    for (int ch = 0; ch < 3; ++ch) {
+                        const int32_t moved = uint16_t(plan_moved[ch][n]);
+                        centre.d[ch] = settled[std::clamp(centre.d[ch] - moved, 0, last)];
+                        receiver.d[ch] = settled[std::clamp(receiver.d[ch] + moved, 0, last)];
+                    }
+                    const int32_t tx = x + dx, ty = y + slot - 2;
                     const bool inside = tx >= 0 && ty >= 0 && tx < width && ty < height;
                     if (inside && (cells[size_t(ty) * size_t(width) + size_t(tx)] & kWetCellWetBit) == 0) {
                         MarkWet(tx, ty);
-                        SetColor(tx, ty, *receiver);
+                        SetColor(tx, ty,
+                                 tables.b(receiver.d[2]) << 16 | tables.b(receiver.d[1]) << 8 |
+                                     tables.b(receiver.d[0]));
                     }
                 }
-                canvas_put_row_clipped(o, y - 2, x0, span, window.fresh[0]);
+                write_row(0, y - 2);
             }
             for (int s = 1; s < 5; ++s)
-                canvas_put_row_clipped(o, bottom - 3 + s, x0, span, window.fresh[s]);
+                write_row(s, bottom - 3 + s);
         }
     }
     *rect = area;

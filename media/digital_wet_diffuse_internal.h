@@ -53,33 +53,24 @@ template <class Grain> Receiver receiver_for(int k, Grain grain)
                                                                                        : pair.second;
 }
 
-// A centre's move as far as the working rows decide it: the receiver's row
-// slot (0 .. 4 for y-2 .. y+2; -1: no candidate), its column offset, and the
-// density each channel moves (blue, green, red).
-struct PlannedMove {
-    int8_t slot = -1;
-    int8_t dx = 0;
-    int16_t moved[3] = {};
+// The centres' moves as far as the working rows decide them, one entry per
+// centre: the receiver's row slot (0 .. 4 for y-2 .. y+2; -1: no
+// candidate), its column offset, and the density each channel moves (blue,
+// green, red). 16-bit entries: stores of byte types would alias every
+// pointer of the loops that read them.
+struct MovePlan {
+    int16_t* slot = nullptr;
+    int16_t* dx = nullptr;
+    int16_t* moved[3] = {};
 };
-// The moves of `count` centres from window index `first`, from their choices.
+// The moves of `count` centres from window index `first`, from their
+// choices. With tables that load_blend_tables accepts every density
+// difference times 6 fits 16 bits.
 void plan_moves(const WetWindowRow* const rows[5], int32_t first, int32_t count, const int8_t* choice,
-                PlannedMove* plan);
-// Applies a planned move to the new centre and receiver pixels (both keep
-// their top bytes): the centre's channels lose the moved density, the
-// receiver's gain it, through the tables.
-inline void apply_move(uint32_t* centre, uint32_t* receiver, const PlannedMove& move, const DensityTables& t)
-{
-    const uint32_t c = *centre, r = *receiver;
-    uint32_t new_c = c & 0xFF000000, new_r = r & 0xFF000000;
-    for (int ch = 0; ch < 3; ++ch) {
-        const int shift = 8 * ch;
-        const int32_t moved = uint16_t(move.moved[ch]);
-        new_c |= t.b(t.f(c, shift) - moved) << shift;
-        new_r |= t.b(t.f(r, shift) + moved) << shift;
-    }
-    *centre = new_c;
-    *receiver = new_r;
-}
+                const MovePlan& plan);
+// The scalar reference of plan_moves.
+void plan_moves_scalar(const WetWindowRow* const rows[5], int32_t first, int32_t count, const int8_t* choice,
+                       const MovePlan& plan, int32_t at = 0);
 
 // The working row from `count` pixels: fully transparent pixels taken as
 // opaque white with `whiten`.
