@@ -217,9 +217,12 @@ TEST(DigitalWetChoice, VectorMatchesScalarOnRandomRows)
     WetWindowRow rows_[5];
     for (int r = 0; r < 5; ++r) {
         int16_t* base = planes.data() + r * 7 * kWidth;
-        rows_[r] = WetWindowRow{base, base + kWidth, base + 2 * kWidth, base + 3 * kWidth, {}};
+        rows_[r] = WetWindowRow{base, base + kWidth, base + 2 * kWidth, base + 3 * kWidth,
+                                {base + 4 * kWidth, base + 5 * kWidth, base + 6 * kWidth}};
         for (int i = 0; i < 4 * kWidth; ++i)
             base[i] = int16_t(random() % 256);
+        for (int i = 4 * kWidth; i < 7 * kWidth; ++i)
+            base[i] = int16_t(random() % 1138); // densities of the program's tables
     }
     const WetWindowRow* rows[5] = {&rows_[0], &rows_[1], &rows_[2], &rows_[3], &rows_[4]};
     int8_t scalar[kCount], vector[kCount];
@@ -227,6 +230,21 @@ TEST(DigitalWetChoice, VectorMatchesScalarOnRandomRows)
     choose_candidates(rows, 2, kCount, vector);
     for (int32_t n = 0; n < kCount; ++n)
         EXPECT_EQ(vector[n], scalar[n]) << n;
+    // The moves planned from those choices, both ways.
+    std::vector<int16_t> a(size_t(5 * kCount)), b(size_t(5 * kCount));
+    const auto plan_of = [&](std::vector<int16_t>& v) {
+        return digital_wet_detail::MovePlan{
+            v.data(), v.data() + kCount, {v.data() + 2 * kCount, v.data() + 3 * kCount, v.data() + 4 * kCount}};
+    };
+    digital_wet_detail::plan_moves_scalar(rows, 2, kCount, scalar, plan_of(a));
+    digital_wet_detail::plan_moves(rows, 2, kCount, scalar, plan_of(b));
+    for (int32_t n = 0; n < kCount; ++n) {
+        EXPECT_EQ(b[size_t(n)], a[size_t(n)]) << "slot " << n;
+        if (a[size_t(n)] < 0)
+            continue;
+        for (int f = 1; f < 5; ++f)
+            EXPECT_EQ(b[size_t(f * kCount + n)], a[size_t(f * kCount + n)]) << "field " << f << " of " << n;
+    }
 }
 
 struct ReceiverCase {
