@@ -397,14 +397,21 @@ void DigitalWet::Diffuse(FloaterRecord* o, DocumentRecord* document, OktRect* re
             uint32_t* pixels = window.scratch;
             if (!canvas_get_row_clamped(o, y, x0, span, pixels))
                 std::fill_n(pixels, span, layer ? 0xFF000000u : 0x00FFFFFFu);
-            // The new row before the whitening, the working row after it.
+            // The working row after the whitening, the new row before it: the
+            // same densities but where a clear pixel was whitened.
+            WetWindowRow& work = window.rows[slot];
+            fill_window_row(&work, pixels, span, layer, tables);
+            FreshPixel* fresh = window.fresh[slot];
             for (int32_t i = 0; i < span; ++i) {
-                FreshPixel& p = window.fresh[slot][i];
-                p.top = uint16_t(pixels[i] >> 24);
-                for (int ch = 0; ch < 3; ++ch)
-                    p.d[ch] = int16_t(tables.f(pixels[i], 8 * ch));
+                const uint32_t p = pixels[i];
+                fresh[i] = FreshPixel{{work.density[0][i], work.density[1][i], work.density[2][i]},
+                                      uint16_t(p >> 24)};
             }
-            fill_window_row(&window.rows[slot], pixels, span, layer, tables);
+            if (layer)
+                for (int32_t i = 0; i < span; ++i)
+                    if ((pixels[i] >> 24) == 0xFF)
+                        for (int ch = 0; ch < 3; ++ch)
+                            fresh[i].d[ch] = int16_t(tables.f(pixels[i], 8 * ch));
             fill_grain_row(window.rows[slot].grain, y, x0, span, origin);
             if (masking && !canvas_get_row_clamped(document, y + dv, x0 + dh, span, window.canvas[slot]))
                 std::fill_n(window.canvas[slot], span, unselected << 24);
@@ -453,6 +460,9 @@ void DigitalWet::Diffuse(FloaterRecord* o, DocumentRecord* document, OktRect* re
                     }
                     for (int ch = 0; ch < 3; ++ch) {
                         const int32_t moved = uint16_t(plan_moved[ch][n]);
+                        // A centre never gives more than it holds, and a
+                        // receiver never takes more than the table's end;
+                        // each sum is still kept inside the table.
                         centre.d[ch] = settled[std::clamp(centre.d[ch] - moved, 0, last)];
                         receiver.d[ch] = settled[std::clamp(receiver.d[ch] + moved, 0, last)];
                     }

@@ -124,7 +124,8 @@ TEST_F(DigitalWetApp, AWetStrokeDiffusesOnCommandAndStopsOnceDry)
     EXPECT_GE(edge, kRow - kRadius - 6);
 
     // Diffuse: the wet paint bleeds over the rows beside the stroke.
-    ASSERT_TRUE(watercolor_item(kDiffuseItem)) << "Diffuse Digital Watercolor is not enabled\n" << read_text(log_);
+    ASSERT_TRUE(watercolor_item(kDiffuseItem)) << "Diffuse Digital Watercolor is not enabled\n"
+                                               << read_text(log_);
     ASSERT_TRUE(wait_until([&] { return settled() != stroked; }, 10)) << "nothing diffused";
     const Shot diffused = settled();
     EXPECT_GT(changed_in_rows(stroked, diffused, edge - 3, edge + 1), 20)
@@ -143,7 +144,8 @@ TEST_F(DigitalWetApp, AWetStrokeDiffusesOnCommandAndStopsOnceDry)
     // The item shows dimmed (no highlight follows the pointer), and the
     // attempt leaves the paint as it was.
     EXPECT_FALSE(watercolor_item(kDiffuseItem)) << "Diffuse is still enabled once dry";
-    EXPECT_EQ(changed_in_rows(dried, settled(), 0, kHeight - 1), 0) << "a Diffuse after Dry changed the paint";
+    EXPECT_EQ(changed_in_rows(dried, settled(), 0, kHeight - 1), 0)
+        << "a Diffuse after Dry changed the paint";
 }
 
 } // namespace

@@ -217,7 +217,10 @@ TEST(DigitalWetChoice, VectorMatchesScalarOnRandomRows)
     WetWindowRow rows_[5];
     for (int r = 0; r < 5; ++r) {
         int16_t* base = planes.data() + r * 7 * kWidth;
-        rows_[r] = WetWindowRow{base, base + kWidth, base + 2 * kWidth, base + 3 * kWidth,
+        rows_[r] = WetWindowRow{base,
+                                base + kWidth,
+                                base + 2 * kWidth,
+                                base + 3 * kWidth,
                                 {base + 4 * kWidth, base + 5 * kWidth, base + 6 * kWidth}};
         for (int i = 0; i < 4 * kWidth; ++i)
             base[i] = int16_t(random() % 256);
@@ -234,7 +237,9 @@ TEST(DigitalWetChoice, VectorMatchesScalarOnRandomRows)
     std::vector<int16_t> a(size_t(5 * kCount)), b(size_t(5 * kCount));
     const auto plan_of = [&](std::vector<int16_t>& v) {
         return digital_wet_detail::MovePlan{
-            v.data(), v.data() + kCount, {v.data() + 2 * kCount, v.data() + 3 * kCount, v.data() + 4 * kCount}};
+            v.data(),
+            v.data() + kCount,
+            {v.data() + 2 * kCount, v.data() + 3 * kCount, v.data() + 4 * kCount}};
     };
     digital_wet_detail::plan_moves_scalar(rows, 2, kCount, scalar, plan_of(a));
     digital_wet_detail::plan_moves(rows, 2, kCount, scalar, plan_of(b));
