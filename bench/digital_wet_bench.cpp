@@ -1,7 +1,8 @@
 // One diffusion pass of the wet-paint object over a fully wet 4000 x 3000
-// layer of opaque noise (every pixel gives paint), beside a memcpy of the
-// same plane's bytes. Items are pixels, so items_per_second reads as pixels a
-// second; run it on one core (taskset -c). The limit is 150 ms a pass.
+// layer, beside a memcpy of the same plane's bytes: a layer of opaque noise,
+// where every pixel gives paint (the worst case), and a layer painted in
+// flat patches of 64 x 64 pixels, where paint moves only along the edges. Items are pixels, so
+// items_per_second reads as pixels a second; run it on one core (taskset -c). The limit is 150 ms a pass.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -29,8 +30,14 @@ void BM_PlaneMemcpy(benchmark::State& state)
     bench_anchors::plane_memcpy(state, kPixels);
 }
 
-// An opaque layer of noise whose every cell is wet.
-FloaterRecord* wet_noise_layer()
+// The painted layer's pixel: a flat colour a 64-pixel patch.
+uint32_t patch_pixel(int32_t y, int32_t x)
+{
+    return bench_planes::pixel(11, y / 64, x / 64) & 0x00FFFFFF;
+}
+
+// An opaque layer of noise (or of patches) whose every cell is wet.
+FloaterRecord* wet_layer(bool patches)
 {
     FloaterRecord* layer = layer_new_image(kHeight, kWidth, 0);
     if (layer == nullptr || !ensure_digital_wet(layer))
@@ -38,7 +45,7 @@ FloaterRecord* wet_noise_layer()
     std::vector<uint32_t> row(static_cast<size_t>(kWidth));
     for (int16_t y = 0; y < kHeight; ++y) {
         for (int32_t x = 0; x < kWidth; ++x) {
-            row[size_t(x)] = bench_planes::pixel(7, y, x) & 0x00FFFFFF;
+            row[size_t(x)] = patches ? patch_pixel(y, x) : bench_planes::pixel(7, y, x) & 0x00FFFFFF;
             layer->wet_paint->MarkWet(x, y);
         }
         if (!tile_grid_put_row(&layer->color_plane, y, 0, kWidth, row.data()))
@@ -53,7 +60,7 @@ void BM_DiffuseWetLayer(benchmark::State& state)
     DocumentRecord* document = picture_new_default(kHeight, kWidth, nullptr, 0x00FFFFFF, 0);
     if (document == nullptr)
         std::abort();
-    FloaterRecord* layer = wet_noise_layer();
+    FloaterRecord* layer = wet_layer(state.range(0) != 0);
     for (auto _ : state) {
         OktRect rect{0, 0, kHeight, kWidth};
         layer->wet_paint->Diffuse(layer, document, &rect, 1, true);
@@ -65,7 +72,7 @@ void BM_DiffuseWetLayer(benchmark::State& state)
 }
 
 BENCHMARK(BM_PlaneMemcpy)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DiffuseWetLayer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DiffuseWetLayer)->ArgName("patches")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

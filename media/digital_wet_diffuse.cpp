@@ -458,7 +458,10 @@ void DigitalWet::Diffuse(FloaterRecord* o, DocumentRecord* document, OktRect* re
                         whiten_fresh(centre, white);
                         whiten_fresh(receiver, white);
                     }
-                    for (int ch = 0; ch < 3; ++ch) {
+                    const int32_t m0 = plan_moved[0][n], m1 = plan_moved[1][n], m2 = plan_moved[2][n];
+                    // Nothing to move (flat paint): every density stays, as it
+                    // is already a table's own value.
+                    for (int ch = 0; (m0 | m1 | m2) != 0 && ch < 3; ++ch) {
                         const int32_t moved = uint16_t(plan_moved[ch][n]);
                         // A centre never gives more than it holds, and a
                         // receiver never takes more than the table's end;

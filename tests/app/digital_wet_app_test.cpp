@@ -4,7 +4,7 @@
 // lets the wet paint bleed, so that pixels beside the stroke darken while
 // the paper far from it stays white; Canvas > Watercolor > Dry forgets the
 // wet paint, after which the Diffuse item is dimmed and trying it changes
-// nothing. What must show is read from the screen: the view is at 100 %, so
+// nothing; Undo takes a diffusion back. What must show is read from the screen: the view is at 100 %, so
 // a canvas pixel is a screen pixel where the view transform puts it.
 #include <gtest/gtest.h>
 
@@ -137,10 +137,18 @@ TEST_F(DigitalWetApp, AWetStrokeDiffusesOnCommandAndStopsOnceDry)
         EXPECT_EQ(at(diffused, x, 20), 0xFFFFFFu) << "paper far above the stroke at x " << x;
     EXPECT_NE(blank, diffused);
 
+    // The diffusion is one undo step: Edit > Undo (its key) shows the stroke
+    // as it was, and the paint, still wet, diffuses again.
+    command_key(frame_, XK_z);
+    EXPECT_TRUE(wait_until([&] { return settled() == stroked; }, 10)) << "Undo did not take the bleed back";
+    ASSERT_TRUE(watercolor_item(kDiffuseItem)) << "Diffuse is not enabled after Undo";
+    EXPECT_TRUE(wait_until([&] { return settled() != stroked; }, 10)) << "nothing diffused after Undo";
+
     // Dry: the paint stays as it is, and Diffuse is dimmed from then on.
+    const Shot wet = settled();
     ASSERT_TRUE(watercolor_item(kDryItem)) << "Dry is not enabled";
     const Shot dried = settled();
-    EXPECT_EQ(changed_in_rows(diffused, dried, 0, kHeight - 1), 0) << "drying changed the paint";
+    EXPECT_EQ(changed_in_rows(wet, dried, 0, kHeight - 1), 0) << "drying changed the paint";
     // The item shows dimmed (no highlight follows the pointer), and the
     // attempt leaves the paint as it was.
     EXPECT_FALSE(watercolor_item(kDiffuseItem)) << "Diffuse is still enabled once dry";
