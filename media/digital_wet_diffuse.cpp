@@ -347,7 +347,6 @@ void DigitalWet::Diffuse(FloaterRecord* o, DocumentRecord* document, OktRect* re
 {
     if (o == nullptr || rect == nullptr || o->wet_paint == nullptr)
         return;
-    show_watch_cursor();
     // Empty wet bounds (min above max) hold nothing to diffuse.
     if (rect->bottom < rect->top || rect->right < rect->left)
         return;

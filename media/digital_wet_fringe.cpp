@@ -78,7 +78,6 @@ void DigitalWet::Spread(FloaterRecord* owner_record, const OktRect& rect, int32_
 {
     if (owner_record == nullptr || owner_record->wet_paint == nullptr)
         return;
-    digital_wet_detail::show_watch_cursor();
     // Maxima inclusive: the last row and column are the owner's last.
     const int32_t top = std::max<int32_t>(rect.top, 0);
     const int32_t left = std::max<int32_t>(rect.left, 0);
@@ -136,6 +135,10 @@ void digital_wet_run(FloaterRecord* owner, DocumentRecord* document, bool spread
         return;
     OktRect rect{0, 0, owner->height, owner->width};
     DigitalWet* wet = owner->wet_paint;
+    // The watch while a command runs the passes over the whole owner; a
+    // stroke's display keeps the brush's cursor.
+    if (!limited && wet != nullptr)
+        digital_wet_detail::show_watch_cursor();
     if (limited && wet != nullptr)
         wet->GetBounds(&rect);
     if (wet != nullptr) {
