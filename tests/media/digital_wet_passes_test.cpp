@@ -466,6 +466,49 @@ TEST_F(WetPictureTest, CommandDiffusionIsOneUndoStep)
     EXPECT_EQ(pixel(document_, 4, 4), 0x005F5F5Fu);
 }
 
+// ---- The alternative pass
+
+TEST_F(WetPictureTest, PassBMixesTheCentreAndItsBrightestCandidate)
+{
+    DigitalWet& wet = canvas_wet();
+    set_pixel(document_, 4, 4, 0x00404040);
+    wet.MarkWet(4, 4);
+    OktRect rect{4, 4, 4, 4};
+    wet.PassB(document_, document_, &rect, 1);
+    // Three eighths towards each other, the receiver straight up: 64 +
+    // 0.375 x 191 = 135.6 and 255 - 0.375 x 191 = 183.4, give or take the
+    // dither's level.
+    const uint32_t centre = pixel(document_, 4, 4), receiver = pixel(document_, 4, 2);
+    for (int shift : {0, 8, 16}) {
+        EXPECT_NEAR(double((centre >> shift) & 0xFF), 135.6, 1.5);
+        EXPECT_NEAR(double((receiver >> shift) & 0xFF), 183.4, 1.5);
+    }
+    EXPECT_TRUE(wet.IsWet(4, 2));
+    EXPECT_EQ(pixel(document_, 4, 6), kWhite);
+    EXPECT_EQ(rect, (OktRect{2, 2, 6, 6}));
+}
+
+TEST_F(WetPictureTest, PassBLeavesBlackCanvasAndClearLayerPixels)
+{
+    DigitalWet& wet = canvas_wet();
+    set_pixel(document_, 4, 4, kBlack);
+    wet.MarkWet(4, 4);
+    OktRect rect{4, 4, 4, 4};
+    wet.PassB(document_, document_, &rect, 1);
+    EXPECT_EQ(pixel(document_, 4, 4), kBlack);
+    EXPECT_EQ(pixel(document_, 4, 2), kWhite);
+
+    FloaterRecord* layer = layer_new_image(kSide, kSide, kClear);
+    ASSERT_NE(layer, nullptr);
+    ASSERT_TRUE(ensure_digital_wet(layer));
+    layer->wet_paint->MarkWet(4, 4);
+    rect = OktRect{4, 4, 4, 4};
+    layer->wet_paint->PassB(layer, document_, &rect, 1);
+    EXPECT_EQ(pixel(layer, 4, 4), kClear);
+    EXPECT_EQ(pixel(layer, 4, 2), kClear);
+    picture_release(layer);
+}
+
 // ---- The driver
 
 TEST_F(WetPictureTest, RunSpreadsDiffusesClearsAmountsAndKeepsTheCellsWet)
