@@ -139,10 +139,16 @@ class DigitalWet {
     int32_t curve_setting = kWetCurveUnset;             // 16.16
     uint8_t dry = 0;
 
+    // Framework blocks (platform/okt_memory.h), so that the memory budget
+    // governs them as it does the planes.
+    struct BlockDeleter {
+        void operator()(void* block) const;
+    };
+
   private:
     void clear_all_cells();
-    std::unique_ptr<uint16_t[]> curve_;
-    std::unique_ptr<uint32_t[]> cells_;
+    std::unique_ptr<uint16_t[], BlockDeleter> curve_;
+    std::unique_ptr<uint32_t[], BlockDeleter> cells_;
 };
 
 // ---- The owner's object

@@ -5,6 +5,8 @@
 #include <new>
 
 #include "media/digital_wet.h"
+#include "media/digital_wet_internal.h"
+#include "platform/okt_memory.h"
 #include "raster/picture.h"
 #include "script/recording.h"
 
@@ -15,6 +17,11 @@ DigitalWet::DigitalWet(FloaterRecord* owner_record) : owner(owner_record)
 }
 
 DigitalWet::~DigitalWet() = default;
+
+void DigitalWet::BlockDeleter::operator()(void* block) const
+{
+    OktDisposePtr(block);
+}
 
 void DigitalWet::clear_all_cells()
 {
@@ -32,7 +39,7 @@ void DigitalWet::Resize()
     width = owner != nullptr ? owner->width : 0;
     if (height > 0 && width > 0) {
         const size_t wanted = size_t(height) * size_t(width);
-        cells_.reset(new (std::nothrow) uint32_t[wanted]);
+        cells_ = digital_wet_detail::framework_array<uint32_t>(wanted);
         if (cells_ != nullptr)
             count = wanted;
     }
@@ -150,7 +157,7 @@ void DigitalWet::Dry()
 bool DigitalWet::SetAmountCurve(int32_t setting)
 {
     if (curve_ == nullptr) {
-        curve_.reset(new (std::nothrow) uint16_t[kWetCurveStorage]);
+        curve_ = digital_wet_detail::framework_array<uint16_t>(kWetCurveStorage);
         if (curve_ == nullptr)
             return false;
         std::fill_n(curve_.get(), kWetCurveStorage, uint16_t(0));

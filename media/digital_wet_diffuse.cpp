@@ -258,6 +258,8 @@ using namespace digital_wet_detail;
 
 namespace {
 
+template <class T> using FrameworkArray = std::unique_ptr<T[], DigitalWet::BlockDeleter>;
+
 // A pixel of a new row: the densities of blue, green and red, and the top byte.
 struct FreshPixel {
     int16_t d[3];
@@ -272,11 +274,11 @@ struct FreshPixel {
 // is carried as F(back(sum)) between changes and written as back of it.
 struct DiffuseWindow {
     int32_t span = 0;
-    std::unique_ptr<uint32_t[]> pixel_block;   // canvas rows and the row read or written
-    std::unique_ptr<int16_t[]> plane_block;    // the working rows' planes, the new rows' densities
-    std::unique_ptr<FreshPixel[]> fresh_block; // the new rows
-    std::unique_ptr<int8_t[]> choice;
-    std::unique_ptr<int16_t[]> plan_block;
+    FrameworkArray<uint32_t> pixel_block;   // canvas rows and the row read or written
+    FrameworkArray<int16_t> plane_block;    // the working rows' planes, the new rows' densities
+    FrameworkArray<FreshPixel> fresh_block; // the new rows
+    FrameworkArray<int8_t> choice;
+    FrameworkArray<int16_t> plan_block;
     MovePlan plan;
     WetWindowRow rows[5];
     FreshPixel* fresh[5] = {};
@@ -287,11 +289,11 @@ struct DiffuseWindow {
     {
         span = width;
         const size_t stride = size_t(width) + kWetWindowHeadroom + 8;
-        pixel_block.reset(new (std::nothrow) uint32_t[stride * 6]);
-        plane_block.reset(new (std::nothrow) int16_t[stride * 7 * 5]);
-        fresh_block.reset(new (std::nothrow) FreshPixel[stride * 5]);
-        choice.reset(new (std::nothrow) int8_t[stride]);
-        plan_block.reset(new (std::nothrow) int16_t[stride * 5]);
+        pixel_block = framework_array<uint32_t>(stride * 6);
+        plane_block = framework_array<int16_t>(stride * 7 * 5);
+        fresh_block = framework_array<FreshPixel>(stride * 5);
+        choice = framework_array<int8_t>(stride);
+        plan_block = framework_array<int16_t>(stride * 5);
         if (pixel_block == nullptr || plane_block == nullptr || fresh_block == nullptr || choice == nullptr ||
             plan_block == nullptr)
             return false;
@@ -377,7 +379,7 @@ void DigitalWet::Diffuse(FloaterRecord* o, DocumentRecord* document, OktRect* re
     DiffuseWindow window;
     const int32_t span = right - left + kWetWindowHeadroom;
     const DensityTables tables;
-    std::unique_ptr<int16_t[]> settle(new (std::nothrow) int16_t[size_t(tables.last) + 1]);
+    auto settle = framework_array<int16_t>(size_t(tables.last) + 1);
     if (!window.allocate(span) || settle == nullptr) {
         alert_message(kWetNoMemoryMessage);
     } else if (cells_ != nullptr) {
@@ -505,9 +507,9 @@ void DigitalWet::PassB(FloaterRecord* o, DocumentRecord* document, OktRect* rect
     const bool layer = o != static_cast<FloaterRecord*>(document);
     // The whole area with a two-pixel border, read once per pass.
     const int32_t w = right - left + 4, h = bottom - top + 4;
-    std::unique_ptr<uint32_t[]> before(new (std::nothrow) uint32_t[size_t(w) * size_t(h)]);
-    std::unique_ptr<uint32_t[]> after(new (std::nothrow) uint32_t[size_t(w) * size_t(h)]);
-    std::unique_ptr<int16_t[]> grain(new (std::nothrow) int16_t[size_t(w) * size_t(h)]);
+    auto before = framework_array<uint32_t>(size_t(w) * size_t(h));
+    auto after = framework_array<uint32_t>(size_t(w) * size_t(h));
+    auto grain = framework_array<int16_t>(size_t(w) * size_t(h));
     if (before == nullptr || after == nullptr || grain == nullptr) {
         alert_message(kWetNoMemoryMessage);
         *rect = OktRect{int16_t(top), int16_t(left), int16_t(bottom), int16_t(right)};

@@ -92,7 +92,7 @@ void DigitalWet::Spread(FloaterRecord* owner_record, const OktRect& rect, int32_
         return;
     }
     const int32_t run = right - left + 1;
-    std::unique_ptr<uint32_t[]> row(new (std::nothrow) uint32_t[size_t(owner_record->width)]);
+    const auto row = digital_wet_detail::framework_array<uint32_t>(size_t(owner_record->width));
     if (row == nullptr) {
         alert_message(kWetNoMemoryMessage);
         return;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/okt_memory.h"
 #include "raster/picture.h"
 
 namespace {
@@ -41,6 +42,23 @@ TEST(DigitalWetCells, WithoutOwnerEveryCellIsOutside)
     EXPECT_EQ(wet.CellIndex(0, 0), -1);
     wet.MarkWet(0, 0);
     EXPECT_FALSE(wet.IsWet(0, 0));
+}
+
+// Cells that cannot be had leave the object without any: every cell reads
+// as outside, and nothing is remembered.
+TEST(DigitalWetCells, WithoutMemoryForTheCellsEveryCellIsOutside)
+{
+    Owner owner(40, 50);
+    OktSetMemoryBudget(1);
+    DigitalWet wet(&owner.record);
+    OktSetMemoryBudget(0);
+    EXPECT_EQ(wet.count, 0u);
+    EXPECT_EQ(wet.CellIndex(0, 0), -1);
+    wet.MarkWet(3, 3);
+    wet.SetAmount(3, 3, 0x41);
+    EXPECT_FALSE(wet.IsWet(3, 3));
+    EXPECT_EQ(wet.GetCell(3, 3), 0u);
+    EXPECT_TRUE(wet.IsDry());
 }
 
 TEST(DigitalWetCells, CellWordFields)

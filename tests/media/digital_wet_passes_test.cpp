@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "media/digital_wet_diffuse_internal.h"
+#include "platform/okt_memory.h"
+#include "shell/alerts.h"
 #include "tests/media/digital_wet_fixture.h"
 
 namespace {
@@ -108,6 +110,43 @@ TEST_F(WetPictureTest, FringeBuildsTheCurveOnlyWhenTheSettingChanges)
     wet.Spread(document_, OktRect{0, 0, kSide, kSide}, 0);
     EXPECT_EQ(wet.curve_setting, 0);
     EXPECT_EQ(wet.amount_curve()[0], 256);
+}
+
+// Without memory for the curve the pass cannot weigh any amount: it is
+// skipped with the out-of-memory message instead of reading a null curve.
+TEST_F(WetPictureTest, FringeWithoutMemoryForItsCurveIsSkippedWithAlertEleven)
+{
+    DigitalWet& wet = canvas_wet();
+    set_pixel(document_, 3, 4, kBlack);
+    wet.SetAmount(3, 4, 0x40);
+    wet.MarkWet(3, 4);                  // stored colour black: the pass would keep it
+    set_pixel(document_, 3, 4, kWhite); // ... and pull this white back to black
+    clear_alert_log();
+    OktSetMemoryBudget(1);
+    wet.Spread(document_, OktRect{0, 0, kSide, kSide}, 0);
+    OktSetMemoryBudget(0);
+    EXPECT_EQ(wet.amount_curve(), nullptr);
+    EXPECT_EQ(pixel(document_, 3, 4), kWhite);
+    ASSERT_EQ(alert_log().size(), 1u);
+    EXPECT_EQ(alert_log()[0].index, kWetNoMemoryMessage);
+}
+
+// Without memory for its rows the pass runs no pass: the message shows, the
+// area still comes back grown, and the command's undo step is closed.
+TEST_F(WetPictureTest, DiffusionWithoutMemoryForItsRowsShowsAlertElevenAndGrowsTheArea)
+{
+    DigitalWet& wet = canvas_wet();
+    set_pixel(document_, 4, 4, kBlack);
+    wet.MarkWet(4, 4);
+    clear_alert_log();
+    OktRect rect{4, 4, 4, 4};
+    OktSetMemoryBudget(1);
+    wet.Diffuse(document_, document_, &rect, 1, true);
+    OktSetMemoryBudget(0);
+    EXPECT_EQ(pixel(document_, 4, 4), kBlack);
+    EXPECT_EQ(rect, (OktRect{2, 2, 6, 6}));
+    ASSERT_FALSE(alert_log().empty());
+    EXPECT_EQ(alert_log().back().index, kWetNoMemoryMessage);
 }
 
 // ---- Choosing the candidate
