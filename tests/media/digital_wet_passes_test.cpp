@@ -149,6 +149,32 @@ TEST_F(WetPictureTest, DiffusionWithoutMemoryForItsRowsShowsAlertElevenAndGrowsT
     EXPECT_EQ(alert_log().back().index, kWetNoMemoryMessage);
 }
 
+// Every index into the back table stays inside it, however short: with a
+// back table of 200 bytes (exactly that much memory) a density of 255 reads
+// its last entry, back(199) = 56, instead of past its end.
+TEST_F(WetPictureTest, BackTableIndexesStayInsideTheTable)
+{
+    std::vector<uint8_t> short_back(200);
+    for (size_t i = 0; i < short_back.size(); ++i)
+        short_back[i] = uint8_t(255 - i);
+    g_blend_tables.back = short_back.data();
+    g_blend_tables.back_size = int32_t(short_back.size());
+    DigitalWet& wet = canvas_wet();
+    set_pixel(document_, 4, 4, kBlack);
+    set_pixel(document_, 1, 7, kBlack); // not wet: only written back
+    wet.MarkWet(4, 4);
+    OktRect rect{4, 4, 4, 4};
+    wet.Diffuse(document_, document_, &rect, 1, true);
+    EXPECT_EQ(pixel(document_, 4, 4), 0x005F5F5Fu); // 255 - 95 = 160, inside
+    EXPECT_EQ(pixel(document_, 4, 2), 0x00A0A0A0u);
+    EXPECT_EQ(pixel(document_, 1, 7), 0x00383838u);
+    wet.SetColor(6, 6, kWhite);
+    wet.SetAmount(6, 6, 0x40);
+    set_pixel(document_, 6, 6, kBlack);
+    wet.Spread(document_, OktRect{0, 0, kSide, kSide}, 0); // 0 + 255: the last entry again
+    EXPECT_EQ(pixel(document_, 6, 6), 0x00383838u);
+}
+
 // ---- Choosing the candidate
 
 // Eight identical centres of grey 128 (plus one for the scalar tail) and
