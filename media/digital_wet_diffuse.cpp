@@ -192,20 +192,6 @@ inline void store8(int16_t* p, __m128i v)
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
 }
 
-// What receiving pixel r of the centres at j gets: max(0, F(centre) - F(r)) per channel.
-struct Given {
-    __m128i d[3];
-};
-inline Given given_to(const WetWindowRow* const rows[5], const __m128i centre[3], int32_t j, Receiver r)
-{
-    const WetWindowRow& row = *rows[r.dy + 2];
-    Given g;
-    for (int ch = 0; ch < 3; ++ch)
-        g.d[ch] =
-            _mm_max_epi16(_mm_sub_epi16(centre[ch], load8(row.density[ch] + j + r.dx)), _mm_setzero_si128());
-    return g;
-}
-
 } // namespace
 
 void plan_moves(const WetWindowRow* const rows[5], int32_t first, int32_t count, const int8_t* choice,
@@ -218,32 +204,36 @@ void plan_moves(const WetWindowRow* const rows[5], int32_t first, int32_t count,
         const int32_t j = first + n;
         const __m128i pick = _mm_cvtepi8_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(choice + n)));
         const __m128i centre[3] = {load8(c.density[0] + j), load8(c.density[1] + j), load8(c.density[2] + j)};
+        // The receiver's densities picked lane by lane, then one difference:
+        // no branch on the candidates a step happens to hold.
         __m128i slot = _mm_set1_epi16(-1), dx = _mm_setzero_si128();
-        __m128i d[3] = {_mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128()};
+        __m128i r[3] = {centre[0], centre[1], centre[2]};
         for (int k = 0; k < 8; ++k) {
             const __m128i taken = _mm_cmpeq_epi16(pick, _mm_set1_epi16(int16_t(k)));
-            if (_mm_testz_si128(taken, taken))
-                continue;
             const ReceiverPair& pair = kReceiverPairs[k];
-            const Given one = given_to(rows, centre, j, pair.first);
+            const WetWindowRow& one = *rows[pair.first.dy + 2];
+            const int32_t i1 = j + pair.first.dx;
             __m128i k_slot = _mm_set1_epi16(int16_t(pair.first.dy + 2));
             __m128i k_dx = _mm_set1_epi16(pair.first.dx);
-            Given g = one;
+            __m128i kr[3] = {load8(one.density[0] + i1), load8(one.density[1] + i1),
+                             load8(one.density[2] + i1)};
             if ((k & 1) != 0) {
-                const __m128i higher =
-                    _mm_cmpgt_epi16(load8(rows[pair.first.dy + 2]->grain + j + pair.first.dx),
-                                    load8(rows[pair.second.dy + 2]->grain + j + pair.second.dx));
-                const Given two = given_to(rows, centre, j, pair.second);
+                const WetWindowRow& two = *rows[pair.second.dy + 2];
+                const int32_t i2 = j + pair.second.dx;
+                const __m128i higher = _mm_cmpgt_epi16(load8(one.grain + i1), load8(two.grain + i2));
                 for (int ch = 0; ch < 3; ++ch)
-                    g.d[ch] = _mm_blendv_epi8(two.d[ch], one.d[ch], higher);
+                    kr[ch] = _mm_blendv_epi8(load8(two.density[ch] + i2), kr[ch], higher);
                 k_slot = _mm_blendv_epi8(_mm_set1_epi16(int16_t(pair.second.dy + 2)), k_slot, higher);
                 k_dx = _mm_blendv_epi8(_mm_set1_epi16(pair.second.dx), k_dx, higher);
             }
             for (int ch = 0; ch < 3; ++ch)
-                d[ch] = _mm_blendv_epi8(d[ch], g.d[ch], taken);
+                r[ch] = _mm_blendv_epi8(r[ch], kr[ch], taken);
             slot = _mm_blendv_epi8(slot, k_slot, taken);
             dx = _mm_blendv_epi8(dx, k_dx, taken);
         }
+        __m128i d[3];
+        for (int ch = 0; ch < 3; ++ch)
+            d[ch] = _mm_max_epi16(_mm_sub_epi16(centre[ch], r[ch]), _mm_setzero_si128());
         store8(plan.slot + n, slot);
         store8(plan.dx + n, dx);
         for (int ch = 0; ch < 3; ++ch)
