@@ -78,6 +78,11 @@ inline __m128i load8(const int16_t* p)
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
 }
 
+inline void store8(int16_t* p, __m128i v)
+{
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+}
+
 inline __m128i score8(const WetWindowRow* const rows[5], int32_t j, int k, __m128i cr, __m128i cg, __m128i cb,
                       __m128i cgrain)
 {
@@ -126,16 +131,38 @@ void choose_candidates(const WetWindowRow* const rows[5], int32_t first, int32_t
 void fill_window_row(WetWindowRow* row, const uint32_t* pixels, int32_t count, bool whiten,
                      const DensityTables& tables)
 {
-    for (int32_t i = 0; i < count; ++i) {
+    const __m128i low_byte = _mm_set1_epi32(0xFF), white = _mm_set1_epi32(0x00FFFFFF);
+    const __m128i clear = _mm_set1_epi32(0xFF);
+    const auto whitened = [&](__m128i p) {
+        return whiten ? _mm_blendv_epi8(p, white, _mm_cmpeq_epi32(_mm_srli_epi32(p, 24), clear)) : p;
+    };
+    const auto channel = [&](__m128i a, __m128i b, int shift) {
+        return _mm_packus_epi32(_mm_and_si128(_mm_srli_epi32(a, shift), low_byte),
+                                _mm_and_si128(_mm_srli_epi32(b, shift), low_byte));
+    };
+    int32_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m128i a = whitened(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + i)));
+        const __m128i b = whitened(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + i + 4)));
+        store8(row->red + i, channel(a, b, 16));
+        store8(row->green + i, channel(a, b, 8));
+        store8(row->blue + i, channel(a, b, 0));
+        alignas(16) uint32_t p[8];
+        _mm_store_si128(reinterpret_cast<__m128i*>(p), a);
+        _mm_store_si128(reinterpret_cast<__m128i*>(p + 4), b);
+        for (int k = 0; k < 8; ++k)
+            for (int ch = 0; ch < 3; ++ch)
+                row->density[ch][i + k] = int16_t(tables.f(p[k], 8 * ch));
+    }
+    for (; i < count; ++i) {
         uint32_t p = pixels[i];
         if (whiten && (p >> 24) == 0xFF)
             p = 0x00FFFFFF;
         row->red[i] = int16_t((p >> 16) & 0xFF);
         row->green[i] = int16_t((p >> 8) & 0xFF);
         row->blue[i] = int16_t(p & 0xFF);
-        row->density[0][i] = int16_t(tables.f(p, 0));
-        row->density[1][i] = int16_t(tables.f(p, 8));
-        row->density[2][i] = int16_t(tables.f(p, 16));
+        for (int ch = 0; ch < 3; ++ch)
+            row->density[ch][i] = int16_t(tables.f(p, 8 * ch));
     }
 }
 
@@ -184,15 +211,6 @@ void plan_moves_scalar(const WetWindowRow* const rows[5], int32_t first, int32_t
         }
     }
 }
-
-namespace {
-
-inline void store8(int16_t* p, __m128i v)
-{
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
-}
-
-} // namespace
 
 void plan_moves(const WetWindowRow* const rows[5], int32_t first, int32_t count, const int8_t* choice,
                 const MovePlan& plan)
