@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
-#include <new>
 #include <smmintrin.h>
 
 #include "materials/grain_lookup.h"

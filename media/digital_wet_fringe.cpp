@@ -2,7 +2,6 @@
 // fringe pass and the driver that runs the passes and redraws.
 #include <algorithm>
 #include <memory>
-#include <new>
 
 #include "brush/variant_record.h"
 #include "media/digital_wet.h"
@@ -18,7 +17,7 @@ namespace digital_wet_detail {
 
 void show_watch_cursor()
 {
-    if (const OktCursor* watch = OktGetCursor(kOktWatchCursor))
+    if (const OktCursor* watch = OktGetCursor(kWetWatchCursor))
         OktSetCursor(watch);
 }
 
