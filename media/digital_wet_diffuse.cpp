@@ -349,6 +349,25 @@ inline void whiten_fresh(FreshPixel& p, int16_t white)
     p = FreshPixel{{white, white, white}, 0};
 }
 
+// The area a pass over `rect` may change: grown by 2 x passes (at most
+// 2 x 8191, so 32 bits hold every side) and clipped to the owner. False when
+// it is empty, or when the rectangle is: wet bounds with min above max hold
+// nothing to diffuse.
+bool grown_area(const OktRect& rect, int32_t passes, const FloaterRecord& owner, OktRect* out)
+{
+    if (rect.bottom < rect.top || rect.right < rect.left)
+        return false;
+    const int32_t grow = 2 * passes;
+    const int32_t top = std::max<int32_t>(rect.top - grow, 0);
+    const int32_t left = std::max<int32_t>(rect.left - grow, 0);
+    const int32_t bottom = std::min<int32_t>(rect.bottom + grow, owner.height);
+    const int32_t right = std::min<int32_t>(rect.right + grow, owner.width);
+    if (bottom <= top || right <= left)
+        return false;
+    *out = OktRect{int16_t(top), int16_t(left), int16_t(bottom), int16_t(right)};
+    return true;
+}
+
 } // namespace
 
 void DigitalWet::Diffuse(FloaterRecord* o, DocumentRecord* document, OktRect* rect, int32_t passes,
@@ -356,18 +375,11 @@ void DigitalWet::Diffuse(FloaterRecord* o, DocumentRecord* document, OktRect* re
 {
     if (o == nullptr || rect == nullptr || o->wet_paint == nullptr)
         return;
-    // Empty wet bounds (min above max) hold nothing to diffuse.
-    if (rect->bottom < rect->top || rect->right < rect->left)
-        return;
     passes = std::clamp(passes, 0, kWetMaxPasses);
-    const int32_t grow = 2 * passes;
-    const int32_t top = std::max<int32_t>(rect->top - grow, 0);
-    const int32_t left = std::max<int32_t>(rect->left - grow, 0);
-    const int32_t bottom = std::min<int32_t>(rect->bottom + grow, o->height);
-    const int32_t right = std::min<int32_t>(rect->right + grow, o->width);
-    if (bottom <= top || right <= left)
+    OktRect area;
+    if (!grown_area(*rect, passes, *o, &area))
         return;
-    const OktRect area{int16_t(top), int16_t(left), int16_t(bottom), int16_t(right)};
+    const int32_t top = area.top, left = area.left, bottom = area.bottom, right = area.right;
     if (passes == 0) {
         *rect = area;
         return;
@@ -501,16 +513,11 @@ void DigitalWet::PassB(FloaterRecord* o, DocumentRecord* document, OktRect* rect
 {
     if (o == nullptr || rect == nullptr || o->wet_paint == nullptr)
         return;
-    if (rect->bottom < rect->top || rect->right < rect->left)
-        return;
     passes = std::clamp(passes, 0, kWetMaxPasses);
-    const int32_t grow = 2 * passes;
-    const int32_t top = std::max<int32_t>(rect->top - grow, 0);
-    const int32_t left = std::max<int32_t>(rect->left - grow, 0);
-    const int32_t bottom = std::min<int32_t>(rect->bottom + grow, o->height);
-    const int32_t right = std::min<int32_t>(rect->right + grow, o->width);
-    if (bottom <= top || right <= left)
+    OktRect area;
+    if (!grown_area(*rect, passes, *o, &area))
         return;
+    const int32_t top = area.top, left = area.left, bottom = area.bottom, right = area.right;
     const bool layer = o != static_cast<FloaterRecord*>(document);
     // The whole area with a two-pixel border, read once per pass.
     const int32_t w = right - left + 4, h = bottom - top + 4;
@@ -519,7 +526,7 @@ void DigitalWet::PassB(FloaterRecord* o, DocumentRecord* document, OktRect* rect
     auto grain = framework_array<int16_t>(size_t(w) * size_t(h));
     if (before == nullptr || after == nullptr || grain == nullptr) {
         alert_message(kWetNoMemoryMessage);
-        *rect = OktRect{int16_t(top), int16_t(left), int16_t(bottom), int16_t(right)};
+        *rect = area;
         return;
     }
     const OktPoint origin = wet_grain_origin();
@@ -577,5 +584,5 @@ void DigitalWet::PassB(FloaterRecord* o, DocumentRecord* document, OktRect* rect
         for (int32_t r = 0; r < h; ++r)
             canvas_put_row_clipped(o, top - 2 + r, left - 2, w, after.get() + at(r, 0));
     }
-    *rect = OktRect{int16_t(top), int16_t(left), int16_t(bottom), int16_t(right)};
+    *rect = area;
 }

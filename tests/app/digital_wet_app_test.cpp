@@ -8,7 +8,6 @@
 // a canvas pixel is a screen pixel where the view transform puts it.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <set>
 #include <string>
 
@@ -42,21 +41,11 @@ const std::set<int> kCanvasSeparators{4, 9, 14};
 // ("DigitalWetDiffuseSubtractive"), round, radius 8, one diffusion pass.
 void lay_wet_variant(const std::string& resources)
 {
-    const std::string folder = resources + "/Brushes/" + brush_library_app::kShippedLibrary + "/" + kCategory;
-    std::string xml = read_text(folder + "/Flat Marker.xml");
-    const auto set = [&xml](const std::string& attribute, const std::string& value) {
-        const std::string key = attribute + "=\"";
-        const size_t at = xml.find(key);
-        ASSERT_NE(at, std::string::npos) << attribute;
-        const size_t end = xml.find('"', at + key.size());
-        xml.replace(at + key.size(), end - at - key.size(), value);
-    };
-    set("variant-name", kVariant);
-    set("pen-type", "DigitalWetDiffuseSubtractive");
-    set("radius", "8.0");
-    set("post-diffuse", "1");
-    set("wet-fringe", "0.0");
-    std::ofstream(folder + "/" + kVariant + ".xml") << xml;
+    brush_library_app::lay_variant_from(resources, kCategory, "Flat Marker", kVariant,
+                                        {{"pen-type", "DigitalWetDiffuseSubtractive"},
+                                         {"radius", "8.0"},
+                                         {"post-diffuse", "1"},
+                                         {"wet-fringe", "0.0"}});
 }
 
 int level(uint32_t p)
