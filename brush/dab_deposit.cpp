@@ -14,6 +14,8 @@
 #include "brush/variant_record.h"
 #include "color/color_services.h"
 #include "color/current_colors.h"
+#include "media/image_hose.h"
+#include "media/nozzle.h"
 #include "mosaic/clone_stroke.h"
 #include "platform/okt_fixmath.h"
 #include "plugins/host/brush_services.h"
@@ -112,9 +114,8 @@ void place_hose_item(FloaterRecord* target, FixedPoint point, const void* values
 {
     const auto& hose = *static_cast<const HoseDabValues*>(values);
     OktRect rect;
-    const OktPoint position{int16_t(point.y >> 16), int16_t(point.x >> 16)};
-    if (hose_paint_dab(target, position, hose.rank[0], hose.rank[1], hose.rank[2], hose.angle, hose.scale,
-                       &rect, 1))
+    if (hose_paint_dab(target, point, hose.rank[0], hose.rank[1], hose.rank[2], hose.angle, hose.scale, &rect,
+                       1))
         report_rect(rect, 1);
 }
 

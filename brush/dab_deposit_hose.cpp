@@ -6,6 +6,7 @@
 #include "brush/dabmethods_services.h"
 #include "brush/stroke_state.h"
 #include "brush/variant_record.h"
+#include "media/nozzle.h"
 #include "plugins/host/brush_services.h"
 #include "raster/picture.h"
 #include "toolkit/fixed_math.h"

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <type_traits>
 
+#include "brush/layer_gain_step.h"
 #include "brush/row_deposit_laws_internal.h"
 #include "brush/row_deposit_more_internal.h"
 #include "brush/stroke_state.h"
@@ -21,6 +22,8 @@ namespace {
 
 using deposit_laws::Forms;
 using deposit_laws::move_channel;
+using layer_step::gain_opacity;
+using layer_step::over_white;
 using row_deposit_more::back_at;
 using row_deposit_more::EraseTarget;
 
@@ -47,42 +50,6 @@ enum class LayerStep : uint8_t {
     Opaque,    // the paint is written with top byte 0
     OverWhite, // the update runs over white and the result is written with top byte 0
 };
-
-// The layer step's working colour: the pixel seen over white.
-inline uint32_t over_white(uint32_t pixel)
-{
-    const uint32_t d = 255 - (pixel >> 24);
-    return channels(pixel, [d](uint32_t c, int) { return 255 - (((255 - c) * d * 257 + 0x8000) >> 16); });
-}
-
-// The layer step of a blending routine with 8-bit weight b, the update done
-// by `update` on the working colour. False: the pixel is left alone.
-template <class Update> inline bool gain_opacity(uint32_t& pixel, uint32_t b, Update update)
-{
-    if (b == 0)
-        return false;
-    const uint32_t transparency = pixel >> 24;
-    uint32_t x = pixel & 0x00FFFFFF;
-    uint32_t t = 0;
-    if (transparency != 0) {
-        const uint32_t d = 255 - transparency;
-        x = over_white(pixel);
-        if (b == 255)
-            t = 0;
-        else if (d == 0)
-            t = 255 - b;
-        else
-            t = (255 - (((255 - b) * d * 257 + 0x8000) >> 16)) - b;
-    }
-    uint32_t y = update(x);
-    if (t != 0 && t != 255) {
-        t = std::min({t, y & 0xFF, (y >> 8) & 0xFF, (y >> 16) & 0xFF});
-        const uint32_t k = (255 * 32768) / (255 - t);
-        y = channels(y, [k, t](uint32_t c, int) { return ((c - t) * k + 0x4000) >> 15; });
-    }
-    pixel = y | t << 24;
-    return true;
-}
 
 // ---- Weights ------------------------------------------------------------------
 

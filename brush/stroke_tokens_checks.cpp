@@ -8,6 +8,7 @@
 #include "brush/dab_builder.h"
 #include "brush/variant_record.h"
 #include "layers/channel_list.h"
+#include "media/nozzle.h"
 #include "mosaic/clone_source.h"
 #include "raster/picture.h"
 #include "script/enable_rule_services.h"

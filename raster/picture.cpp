@@ -16,6 +16,7 @@
 #include "layers/selection_commands.h"
 #include "layers/selection_marquee.h"
 #include "media/digital_wet.h"
+#include "media/nozzle.h"
 #include "mosaic/mosaic_tiles.h"
 #include "palettes/thumbnail.h"
 #include "platform/okt_events.h"

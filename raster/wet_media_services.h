@@ -27,7 +27,6 @@ struct ImpastoSettings {
     // The lit colours of a run from its colours and slopes; `out` may be `slopes`.
     void ShadeRow(const uint32_t* colours, const uint32_t* slopes, uint32_t* out, int16_t count) const;
 };
-struct NozzleGrid {};
 
 // Depth methods: how a floater's depth enters a depth row.
 constexpr int16_t kDepthMethodNone = 0;

@@ -16,8 +16,6 @@ void record_paper_state_to(Session* session)
     record_paper_settings(session);
 }
 void record_material_libraries_to(Session*) {}
-void record_nozzle_to(Session*) {}
-void record_brush_grid_to(Session*) {}
 void record_fill_options_to(Session* session)
 {
     // The gradation options are the gradation's own; the pattern options

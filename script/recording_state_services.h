@@ -27,11 +27,6 @@ void record_paper_state_to(Session* session);
 // record_gradation_change, record_weave_change, record_pattern_change, or
 // the select_* calls for every session).
 void record_material_libraries_to(Session* session);
-// The current nozzle: a load-nozzle token for one loaded from a file, else
-// the nozzle with its library (record_nozzle_change, select_nozzle).
-void record_nozzle_to(Session* session);
-// The brush grid option (extended 55).
-void record_brush_grid_to(Session* session);
 // The gradation options (real), then the pattern options (not built yet:
 // nothing) (record_gradation_options, record_pattern_options_to).
 void record_fill_options_to(Session* session);

@@ -46,6 +46,8 @@
 #include "materials/gradation_commands.h"
 #include "materials/paper_commands.h"
 #include "media/digital_wet.h"
+#include "media/drop_shadow.h"
+#include "media/hose_commands.h"
 #include "mosaic/clone_commands.h"
 #include "raster/color_overlay.h"
 #include "raster/resize_image.h"
@@ -144,7 +146,9 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_instruction,
     script_view_rotation,
     script_cmd_scale_selection,
+    script_load_nozzle,
     script_canvas_size,
+    script_create_drop_shadow,
     script_cmd_paint_bucket_options_3,
     script_cmd_paint_bucket_click_3,
     script_cmd_seed_fill_data,
@@ -227,6 +231,8 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_brush_param<52>,
     script_brush_param<53>,
     script_brush_param<54>,
+    script_use_brush_grid,
+    script_add_to_mask,
     script_brush_param<57>,
     script_brush_param<58>,
     script_cmd_show_selection_marquee,

@@ -52,6 +52,9 @@
 #include "materials/gradation_commands.h"
 #include "materials/paper_commands.h"
 #include "media/digital_wet.h"
+#include "media/drop_shadow.h"
+#include "media/hose_commands.h"
+#include "media/nozzle.h"
 #include "mosaic/clone_commands.h"
 #include "palettes/custom_palettes.h"
 #include "palettes/palette_locations.h"
@@ -247,6 +250,9 @@ bool app_init_open_files()
     bind_scale_floater_commands();
     bind_numeric_transform_commands();
     bind_digital_wet_commands();
+    bind_drop_shadow_commands();
+    bind_hose_commands();
+    bind_nozzle_commands();
     // Whatever command still finds no routine says so instead of doing nothing.
     set_command_not_available_hook(alert_command_not_available);
     // 4 to 6.

@@ -44,11 +44,6 @@ void redraw_perspective_grid() {}
 
 void watercolor_layer_create() {}
 void liquid_ink_layer_create() {}
-bool nozzle_loaded()
-{
-    return false;
-}
-void nozzle_define_from_front() {}
 
 uint8_t path_tool_tracking = 0;
 void path_tool_mouse_down(OktEventRecord*, int16_t)

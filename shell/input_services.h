@@ -3,7 +3,7 @@
 //
 // Every entry stands in for its feature until that feature exists and does
 // nothing observable: no tool starts a tracking operation (the starters
-// answer false), no rulers, brush creator, nozzle or path is there, and the
+// answer false), no rulers, brush creator or path is there, and the
 // queries answer "nothing there". A press with a tool whose feature is not
 // built (the selection, crop, path, shape, text and paint bucket
 // starters) is told "not available", naming the tool, instead. The
@@ -63,13 +63,10 @@ void redraw_perspective_grid();
 // brush/stroke_driver.h; brush_build_if_stale and track_brush_resize:
 // brush/build_state.h.
 
-// ---- Wet media and the image hose
+// ---- Wet media
 
 void watercolor_layer_create();
 void liquid_ink_layer_create();
-// True when the image hose has a nozzle loaded.
-bool nozzle_loaded();
-void nozzle_define_from_front();
 
 // ---- Paths, shapes and text
 

@@ -83,7 +83,7 @@ TEST_F(MaskGenerationApp, SoftenSelectAndFeatherWithUndoAndRedo)
     // half-width 2 reach 4 rows past the band's edge, no further.
     ASSERT_TRUE(run_dialog(
         [&] { return submenu_item(kEffectsMenuTitle, kEffectsSeparators, kBlurItem, kSuperSoftenItem); },
-        "4"))
+        kSuperSoftenDialog, "4"))
         << "no Super Soften dialog";
     ASSERT_TRUE(wait_until([&] { return settled() != painted; }, 10)) << "Super Soften changed nothing";
     const Shot softened = settled();
@@ -108,7 +108,7 @@ TEST_F(MaskGenerationApp, SoftenSelectAndFeatherWithUndoAndRedo)
     const auto select = [&] {
         return run_dialog(
             [&] { return choose_menu_item(frame_, kSelectMenuTitle, kAutoSelectItem, kSelectSeparators); },
-            "");
+            kAutoSelectDialog, "");
     };
     ASSERT_TRUE(select()) << "no Auto Select dialog";
     // The marching ants never settle: hidden, the picture can be compared.
@@ -123,7 +123,8 @@ TEST_F(MaskGenerationApp, SoftenSelectAndFeatherWithUndoAndRedo)
     ASSERT_TRUE(undo());
     // Feather of 3 pixels: its dialog takes the radius; still nothing lands far from the band.
     ASSERT_TRUE(run_dialog(
-        [&] { return choose_menu_item(frame_, kSelectMenuTitle, kFeatherItem, kSelectSeparators); }, "3"))
+        [&] { return choose_menu_item(frame_, kSelectMenuTitle, kFeatherItem, kSelectSeparators); },
+        kFeatherDialog, "3"))
         << "no Feather dialog";
     EXPECT_TRUE(stroke_lands_in_band_only(softened, grown(inked), band.left + 90));
     // The stroke, the feathering and the selection undone: the picture as softened.

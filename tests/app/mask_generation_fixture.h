@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/app/dialog_fixture.h"
 #include "tests/app/layer_drops_fixture.h"
 
 namespace program_test {
@@ -24,6 +25,8 @@ constexpr size_t kEffectsMenuTitle = 7;
 constexpr int kBlurItem = 8;
 constexpr int kSuperSoftenItem = 7;
 const std::set<int> kEffectsSeparators{3, 11};
+// Their dialogs: Super Soften, Auto Select, Feather.
+constexpr int16_t kSuperSoftenDialog = 192, kAutoSelectDialog = 118, kFeatherDialog = 191;
 
 class MaskGenerationProgram : public LayerDropsProgram {
   protected:
@@ -38,30 +41,39 @@ class MaskGenerationProgram : public LayerDropsProgram {
     bool undo() { return edit_item(kUndo); }
     bool redo() { return edit_item(kRedo); }
 
-    // Chooses a command with `choose`, waits for its dialog to come up (the
-    // frame's pixels change), types `text` into its selected field when
-    // given, and presses Return.
-    template <class Choose> bool run_dialog(Choose choose, const std::string& text)
+    // Chooses a command with `choose`, waits for its dialog `id` to come up
+    // (its frame drawn whole on the screen, found by its size), types `text`
+    // into its selected field when given, and presses Return; true once the
+    // dialog has gone again.
+    template <class Choose> bool run_dialog(Choose choose, int16_t id, const std::string& text)
     {
-        const Shot before = shot(whole_frame());
-        if (!choose() || !wait_until([&] { return shot(whole_frame()) != before; }, 10))
+        const OktPoint size = dialog_size(id);
+        if (size.h <= 0 || !choose() || !wait_until([&] { return dialog_shown(size); }, 10))
             return false;
-        // The dialog drawn whole: the frame still for a moment.
-        Shot up = shot(whole_frame());
-        const auto still_for_a_moment = [&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(150));
-            Shot now = shot(whole_frame());
-            const bool same = now == up;
-            up = std::move(now);
-            return same;
-        };
-        if (!wait_until(still_for_a_moment, 10))
-            return false;
+        settled();
         if (!text.empty())
             type_text(frame_, text);
         key(frame_, XK_Return);
-        // Gone again.
-        return wait_until([&] { return shot(whole_frame()) != up; }, 10);
+        return wait_until([&] { return !dialog_shown(size); }, 10);
+    }
+
+  private:
+    // The content size of dialog `id` (width in h, height in v), from the
+    // resource file the program reads.
+    OktPoint dialog_size(int16_t id)
+    {
+        const int16_t file = OktOpenResFile((resources() + "/LumartiIntl.rsr").c_str(), kOktResReadOnly);
+        if (file < 0)
+            return OktPoint{};
+        const dialog_checks::Dialog dialog = dialog_checks::read_dialog(false, id);
+        OktCloseResFile(file);
+        return OktPoint{dialog.height(), dialog.width()};
+    }
+    bool dialog_shown(OktPoint size)
+    {
+        Shot s = shot(whole_frame());
+        const dialog_screen::Shot seen{s.area.width(), s.area.height(), std::move(s.pixels)};
+        return dialog_screen::find_dialog_of_size(seen, size.h, size.v).has_value();
     }
 };
 

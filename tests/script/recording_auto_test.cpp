@@ -69,7 +69,7 @@ TEST_F(AutoRecording, RecordsEveryCommandUntilTheScriptSystemCloses)
     }
     // The initial state (on by default): the random states (105), the tool
     // (42) and preserve transparency (6) before the command.
-    EXPECT_EQ(ids, (std::vector<int16_t>{263, 13, 11, 105, 4, 6, 6, 5, 5, 5, 42, 6, 320, 7, 7, 6, 12}));
+    EXPECT_EQ(ids, (std::vector<int16_t>{263, 13, 11, 105, 4, 6, 6, 5, 5, 5, 6, 42, 6, 320, 7, 7, 6, 12}));
     EXPECT_FALSE(session_file_entry_flags(file_, entry) & kEntryOpenForWriting);
     session_close(r);
     session_free(r);

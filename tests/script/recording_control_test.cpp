@@ -337,8 +337,9 @@ TEST_F(RecordingControl, TheInitialStateFollowsTheHeader)
     session_close(r);
     session_free(r);
     // 263 (10), 13 (8 + the artist), 11 (22), then the state (the current
-    // variant, no library open: three empty names; the paper settings), the
-    // wind direction and the two colours (black and white at start).
+    // variant, no library open: three empty names; the paper settings; the
+    // nozzle's brush grid option), the wind direction and the two colours
+    // (black and white at start).
     const Bytes tail = {0x00, 0x69, 0, 0,    0, 0, 0, 16, 0, 0,    0x03, 0x09, 0, 0, 0x10, 0x92, // 105
                         0x00, 0x04, 0, 0,    0, 0, 0, 14, 0, 0,    0,    0,    0, 0,             // 4
                         0x00, 0x06, 0, 0x04, 0, 0, 0, 10, 0, 0,                                  // 6, x4
@@ -346,6 +347,7 @@ TEST_F(RecordingControl, TheInitialStateFollowsTheHeader)
                         0x00, 0x05, 0, 0x07, 0, 0, 0, 12, 0, 1,    0,    0,                      // 5, x7
                         0x00, 0x05, 0, 0x7D, 0, 0, 0, 12, 0, 0,    0x80, 0,                      // 5, x125
                         0x00, 0x05, 0, 0x7C, 0, 0, 0, 12, 0, 1,    0,    0,                      // 5, x124
+                        0x00, 0x06, 0, 0x37, 0, 0, 0, 10, 0, 0,                                  // 6, x55
                         0x00, 0x2A, 0, 0,    0, 0, 0, 10, 0, 3,                                  // 42
                         0x00, 0x06, 0, 0x7F, 0, 0, 0, 10, 0, 1,                                  // 6, x127
                         0x01, 0x40, 0, 0,    0, 0, 0, 12, 0, 0,    0,    0,                      // 320, wind
@@ -353,7 +355,8 @@ TEST_F(RecordingControl, TheInitialStateFollowsTheHeader)
                         0x00, 0x07, 0, 0,    0, 0, 0, 12, 0, 0xFF, 0xFF, 0xFF}; // 7 secondary
     ASSERT_GE(size, int32_t(tail.size()));
     EXPECT_EQ(Bytes(all.begin() + (size - int32_t(tail.size())), all.begin() + size), tail);
-    EXPECT_EQ(token_ids(entry), (std::vector<int16_t>{263, 13, 11, 105, 4, 6, 6, 5, 5, 5, 42, 6, 320, 7, 7}));
+    EXPECT_EQ(token_ids(entry),
+              (std::vector<int16_t>{263, 13, 11, 105, 4, 6, 6, 5, 5, 5, 6, 42, 6, 320, 7, 7}));
 }
 
 TEST_F(RecordingControl, InAResourceLibraryTheFirstChunkIsNamedAndGetsItsIcon)
@@ -398,7 +401,7 @@ TEST_F(RecordingControl, QuittingNamesTheUserRecordingBeforeTheFilesClose)
     session_library_files() = {kSessionFileEntry, -1, -1, file_};
     // The Record command starts with the initial state (on by default).
     EXPECT_EQ(token_ids(entry),
-              (std::vector<int16_t>{263, 13, 11, 105, 4, 6, 6, 5, 5, 5, 42, 6, 320, 7, 7, 35, 12}));
+              (std::vector<int16_t>{263, 13, 11, 105, 4, 6, 6, 5, 5, 5, 6, 42, 6, 320, 7, 7, 35, 12}));
 }
 
 // A look is version mark, version and the current state, stored under a
@@ -427,7 +430,7 @@ TEST_F(RecordingControl, ABrushLookIsCapturedAndReplacesAnotherOnlyWhenAgreed)
     EXPECT_EQ(find_named_chunk(ref, OktFourCC("BLKS"), Counted("Soft")), id);
     EXPECT_EQ(count_in(ref, OktFourCC("BLKS")), 1);
     EXPECT_EQ(token_ids(id, kSessionResourceChunks, kPlayerBrushLook),
-              (std::vector<int16_t>{132, 263, 4, 6, 6, 5, 5, 5, 42, 6, 320}));
+              (std::vector<int16_t>{132, 263, 4, 6, 6, 5, 5, 5, 6, 42, 6, 320}));
     EXPECT_EQ(session_library_files().kind, kSessionFileEntry);
 
     Script cancel({[] { press_escape(); }});
