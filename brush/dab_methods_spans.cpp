@@ -7,7 +7,9 @@
 #include "brush/dab_builder.h"
 #include "brush/dab_methods.h"
 #include "brush/dab_methods_internal.h"
+#include "brush/row_deposit_more.h"
 #include "brush/stroke_state.h"
+#include "media/digital_wet.h"
 #include "plugins/host/brush_services.h"
 #include "raster/picture.h"
 #include "raster/tile_store.h"
@@ -32,6 +34,15 @@ constexpr SpanShape kGrainColorWellSpan{.grain = true, .source = true};
 constexpr SpanShape kColorWellDepthSpan{.source = true, .depth_well = true};
 constexpr SpanShape kWetGrainSpan{.grain = true, .wet = true};
 
+// The row routines of the digital-wet methods, which paint through the
+// target's wet-paint cells.
+bool digital_wet_routine(RowRoutine routine)
+{
+    return routine == deposit_row_grain_digital_wet_subtractive ||
+           routine == deposit_row_digital_wet_remove_density ||
+           routine == deposit_row_digital_wet_diffuse_subtractive;
+}
+
 // Mask rows fetched from the canvas under a layer: 960 pixels covers the
 // widest tile (a one-byte plane's).
 std::array<uint32_t, kTileWidthMaskPlane> g_span_mask_row;
@@ -45,7 +56,8 @@ struct SpanWalk {
     // The tile whose row is the deposit row's float row: the depth tile
     // (tile mode 4, the third grid), or a wet layer's water (the second grid).
     uint8_t* float_tile = nullptr;
-    uint8_t* wet_tile = nullptr; // wet layers: the pigment tile (the third grid), the destination
+    uint8_t* wet_tile = nullptr;     // wet layers: the pigment tile (the third grid), the destination
+    DigitalWet* wet_cells = nullptr; // the digital-wet methods: the target's wet-paint object
     const ColorWellRows* well = nullptr;
     int16_t row_offset = 0; // the mask's top-left relative to the tile
     int16_t column_offset = 0;
@@ -117,6 +129,8 @@ void span_row(const uint8_t* coverage, int16_t count, int16_t first_column, int1
     }
     if (walk.float_tile != nullptr)
         deposit.float_row = walk.float_tile + tile_y * kTileRowBytes + tile_x * 4;
+    else if (walk.wet_cells != nullptr)
+        deposit.float_row = walk.wet_cells;
     if (walk.fetch_mask) {
         klwGetRow(walk.picture, kKlwPlaneUnder, deposit.y, deposit.x, count, g_span_mask_row.data());
         deposit.mask_row = g_span_mask_row.data();
@@ -196,6 +210,8 @@ void run_span(const SpanShape& shape, const DabMask* mask, int32_t offset, const
             return;
         walk.float_tile = reinterpret_cast<uint8_t*>(tile_slot_of(visit.third_cell->tile)->data);
     }
+    if (!impasto && !shape.wet && digital_wet_routine(routine))
+        walk.wet_cells = layer_digital_wet(picture);
     if (shape.wet) {
         if (visit.second_cell == nullptr || visit.second_cell->tile == nullptr)
             return;

@@ -3,7 +3,7 @@
 //
 // Each stands in until its owner exists and does nothing observable or
 // answers "not available":
-// - wet media: no wet-paint object or impasto routine is available;
+// - wet media: no impasto routine is available;
 // - the brush creator has no listeners to tell about a variant change.
 // User-interface thread only.
 #pragma once
@@ -12,12 +12,6 @@
 #include "platform/okt_types.h"
 
 struct FloaterRecord;
-
-// ---- Wet media
-
-// Gives the picture its wet-paint object and sets the object's active flag;
-// false when the object cannot be had (wet media is not available yet).
-bool ensure_digital_wet(FloaterRecord* picture);
 
 // ---- Brush creator
 

@@ -3,13 +3,13 @@
 // the digital-wet methods (35 to 37), which paint through wet-paint cells.
 #include <algorithm>
 
-#include "brush/paintprocs_services.h"
 #include "brush/row_deposit_laws_internal.h"
 #include "brush/row_deposit_more.h"
 #include "brush/row_deposit_more_internal.h"
 #include "brush/row_deposit_more_wet_internal.h"
 #include "brush/stroke_state.h"
 #include "brush/variant_record.h"
+#include "media/digital_wet.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
-#include "brush/paintprocs_services.h"
 #include "brush/stroke_driver_internal.h"
 #include "brush/stroke_driver_services.h"
 #include "brush/variant_record.h"
+#include "media/digital_wet.h"
 #include "media/liquid_ink_layer.h"
 #include "media/watercolor_diffusion.h"
 #include "media/watercolor_layer.h"
@@ -111,6 +111,8 @@ void stroke_update_display()
 {
     if (!stroke_state.refresh_first)
         refresh_now();
-    if (DigitalWet* wet = layer_digital_wet(stroke_target_layer); wet != nullptr)
-        digital_wet_run(wet, stroke_document, stroke_target_layer, stroke_document, 1, 1, 1);
+    // Fresh digital-wet paint gets its fringe and bleeds, within what was
+    // painted since the last display.
+    if (DigitalWet* wet = layer_digital_wet(stroke_target_layer); wet != nullptr && wet->pending != 0)
+        digital_wet_run(stroke_target_layer, stroke_document, true, true, true);
 }

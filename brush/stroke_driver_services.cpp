@@ -4,15 +4,6 @@
 #include "raster/picture.h"
 #include "shell/alerts.h"
 
-DigitalWet* layer_digital_wet(FloaterRecord*)
-{
-    return nullptr;
-}
-
-void digital_wet_run(DigitalWet*, DocumentRecord*, FloaterRecord*, DocumentRecord*, int16_t, int16_t, int16_t)
-{
-}
-
 bool floater_automatic_method(const FloaterRecord*)
 {
     return false;

@@ -3,7 +3,6 @@
 //
 // Each stands in until its owner exists and does nothing observable or
 // answers "not available":
-// - wet media: no wet-paint object can be had yet;
 // - layers: the records keep no automatic-method flag or
 //   whole-layer selection flag, and no plug-in floater has a source layer;
 // - paths: no selection outline is drawn;
@@ -17,18 +16,9 @@
 #include "platform/okt_types.h"
 #include "toolkit/fixed_point.h"
 
-class DigitalWet;
 struct DocumentRecord;
 struct FloaterRecord;
 struct OktEventRecord;
-
-// ---- Wet media
-
-// The wet-paint object of a layer or the canvas, or null (always: none can
-// be made yet), and its passes over the layer.
-DigitalWet* layer_digital_wet(FloaterRecord* layer);
-void digital_wet_run(DigitalWet* wet, DocumentRecord* document, FloaterRecord* layer, DocumentRecord* source,
-                     int16_t colour, int16_t diffuse, int16_t dry);
 
 // ---- Layers
 

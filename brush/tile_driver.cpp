@@ -8,6 +8,7 @@
 #include "brush/variant_record.h"
 #include "layers/layer_services.h"
 #include "layers/mask_records.h"
+#include "media/digital_wet.h"
 #include "raster/picture.h"
 #include "raster/tile_store.h"
 

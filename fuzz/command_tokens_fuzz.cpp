@@ -1,7 +1,8 @@
 // fuzz/command_tokens_fuzz.cpp: the tokens of the commands listed in
 // kTokens below (resize, colour overlay, clone source, the colour commands
 // the magic wand's, the paint bucket's, canvas_size, crop, free transform's,
-// place, scale_selection, set_duplicate_transform and make_shape) from a damaged
+// place, scale_selection, set_duplicate_transform, make_shape, and the wet
+// paint's dry and diffuse) from a damaged
 // or hostile script, in
 // token and in text form: a handler never reads past its token, a damaged token
 // is refused, and the
@@ -38,6 +39,7 @@ constexpr int16_t kTokens[] = {
     179,                     // place
     78,  228,                // scale_selection, set_duplicate_transform
     176,                     // make_shape
+    65,  153,                // dry, diffuse
 };
 // Tokens whose text form moves by one unit each time it is read again (a
 // value stored as x x 65536 + 0.5 truncated toward zero: a printed negative

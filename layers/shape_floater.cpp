@@ -50,6 +50,7 @@ void reset_owned_fields(ShapeFloaterRecord* shape)
     shape->link_text = nullptr;
     shape->attachment = nullptr;
     shape->nozzle_grid = nullptr;
+    shape->wet_paint = nullptr;
     shape->rendered_copy = nullptr;
     shape->points = nullptr;
     shape->point_count = 0;

@@ -15,6 +15,7 @@
 #include "layers/mask_records.h"
 #include "layers/selection_commands.h"
 #include "layers/selection_marquee.h"
+#include "media/digital_wet.h"
 #include "media/impasto_settings.h"
 #include "media/nozzle.h"
 #include "mosaic/mosaic_tiles.h"
@@ -336,6 +337,8 @@ void picture_release(FloaterRecord* record)
     forget_thumbnails_of(record->layer_mask);
     delete record->nozzle_grid;
     record->nozzle_grid = nullptr;
+    delete record->wet_paint;
+    record->wet_paint = nullptr;
     layer_free_pointer_list(record);
     // The note or link text (a document's canvas note too) goes with its record.
     OktDisposePtr(record->link_text);

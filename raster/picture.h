@@ -30,6 +30,7 @@ struct OktWindowRecord;
 struct WindowObject;
 struct ZoomField;
 struct NozzleGrid;
+class DigitalWet;
 struct OktFileSpec;
 struct ThumbnailCache;
 struct ChannelNode;
@@ -130,6 +131,7 @@ struct FloaterRecord : CircularList {
     PictureAttachment* attachment = nullptr; // owned
     uint8_t changed = 0;                     // changed since saved
     uint8_t bounds_dirty = 0;                // `bounds` must be recomputed (layer_update_bounds)
+    DigitalWet* wet_paint = nullptr;         // the wet-paint cells (media/digital_wet.h); owned
 
     // ---- layer tail (layers; a document leaves it zero except `resolution`) ----
     uint8_t mask_inverted = 0, mask_in_use = 0;

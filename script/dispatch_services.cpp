@@ -2,6 +2,7 @@
 #include "script/dispatch_services.h"
 
 #include "layers/floater_transform.h"
+#include "media/digital_wet.h"
 #include "raster/picture.h"
 #include "shell/front_document.h"
 #include "shell/menu_state.h"
@@ -42,10 +43,6 @@ bool dispatch_has_current_floater()
     DocumentRecord* document = front_document();
     return document != nullptr && document->current_floater != nullptr;
 }
-bool dispatch_no_wet_layer(FloaterRecord* /*target*/)
-{
-    return false;
-}
 DocumentRecord* dispatch_no_document_at(int16_t /*item*/)
 {
     return nullptr;
@@ -78,7 +75,7 @@ constexpr DispatchServices kStandInServices{
     .floater_plugin_index = dispatch_no_plugin,
     .collaboration_idle = dispatch_collaboration_idle,
     .tracker_present = dispatch_none,
-    .has_digital_wet_layer = dispatch_no_wet_layer,
+    .has_digital_wet_layer = has_digital_wet_layer,
     .clone_source_menu_document = dispatch_no_document_at,
     .window_menu_document = dispatch_no_document_at,
     .first_image_item = dispatch_no_item,

@@ -189,7 +189,4 @@ bool auto_playback_on()
 {
     return stroke_playback_mode != 0;
 }
-bool painting_target_wet_layer_not_dry(const DocumentRecord*)
-{
-    return stand_ins().wet_layer_not_dry;
 }

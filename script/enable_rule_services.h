@@ -51,7 +51,6 @@ struct EnableRuleStandIns {
     bool method_installs_procedures = false;
     bool use_clone_color = false;
     // wet media
-    bool wet_layer_not_dry = false; // of the painting target
 };
 EnableRuleStandIns& enable_rule_stand_ins();
 // Back to the starting state (for tests).
@@ -116,4 +115,3 @@ bool recorded_stroke_exists();
 // The brush tool's record-next-stroke and stroke playback flags: brush/brush_tool.h.
 bool record_next_stroke_armed();
 bool auto_playback_on();
-bool painting_target_wet_layer_not_dry(const DocumentRecord* document);

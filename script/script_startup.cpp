@@ -46,6 +46,7 @@
 #include "layers/shape_floater.h"
 #include "materials/gradation_commands.h"
 #include "materials/paper_commands.h"
+#include "media/digital_wet.h"
 #include "media/drop_shadow.h"
 #include "media/hose_commands.h"
 #include "media/impasto_commands.h"
@@ -130,6 +131,7 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_cmd_open,
     script_cmd_close,
     script_cmd_set_clone_source,
+    script_dry,
     script_stroke_record,
     script_stroke_stop_playback,
     script_stroke_playback,
@@ -286,6 +288,7 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_plugin_method,
     script_cmd_create_water_color,
     script_mask_attributes,
+    script_diffuse,
     script_set_paper_color,
     script_brush_param<108>,
     script_brush_param<107>,

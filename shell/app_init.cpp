@@ -51,6 +51,7 @@
 #include "layers/shape_floater.h"
 #include "materials/gradation_commands.h"
 #include "materials/paper_commands.h"
+#include "media/digital_wet.h"
 #include "media/drop_shadow.h"
 #include "media/hose_commands.h"
 #include "media/impasto_commands.h"
@@ -253,6 +254,7 @@ bool app_init_open_files()
     bind_canvas_size_commands();
     bind_scale_floater_commands();
     bind_numeric_transform_commands();
+    bind_digital_wet_commands();
     bind_drop_shadow_commands();
     bind_hose_commands();
     bind_nozzle_commands();

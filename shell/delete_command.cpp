@@ -7,6 +7,7 @@
 #include "layers/layer_services.h"
 #include "layers/operation_scope.h"
 #include "layers/selection_state.h"
+#include "media/digital_wet.h"
 #include "platform/okt_geometry.h"
 #include "platform/okt_windows.h"
 #include "raster/picture.h"

@@ -7,6 +7,7 @@
 #include "layers/floater_tree.h"
 #include "layers/layer_services.h"
 #include "layers/selection_state.h"
+#include "media/digital_wet.h"
 #include "media/impasto_settings.h"
 #include "mosaic/clone_source.h"
 #include "platform/okt_pen.h"
@@ -122,7 +123,9 @@ void clear_canvas_command(DocumentRecord* document)
     // The whole canvas is the selection's rectangle when everything is selected.
     const OktRect canvas{0, 0, document->height, document->width};
     layer_fill_rect(document, canvas, document->paper_color, 0, 0);
-    dry_wet_layer(document);
+    // The canvas was cleared: its own wet paint goes, whatever layer is current.
+    if (DigitalWet* wet = layer_digital_wet(document))
+        wet->Dry();
     document->changed = 1;
     if (document->window != nullptr)
         invalidate_whole_window(document->window);

@@ -24,8 +24,6 @@ void close_frame_stack(DocumentRecord*) {}
 void set_open_movie(FrameStack*) {}
 void redraw_movie_frame() {}
 
-void dry_wet_layer(DocumentRecord*) {}
-
 bool output_preview_plugin_exists()
 {
     return false;

@@ -50,8 +50,6 @@ void redraw_movie_frame();
 
 // ---- Wet media
 
-void dry_wet_layer(DocumentRecord* document);
-
 // ---- Palettes, paths, rulers and the info display
 
 bool output_preview_plugin_exists();

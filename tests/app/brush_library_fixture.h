@@ -5,8 +5,10 @@
 // same fonts, and looking for exactly those pixels.
 #pragma once
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/okt_backend.h"
@@ -41,6 +43,27 @@ inline void lay_second_library(const std::string& resources)
     fs::copy(from / kCopiedCategory, to / kSecondCategory, fs::copy_options::recursive);
     fs::copy_file(from / (std::string(kCopiedCategory) + ".jpg"),
                   to / (std::string(kSecondCategory) + ".jpg"));
+}
+
+// Writes variant `name` into the shipped library's `category` of the
+// program folder `resources`: a copy of that category's variant `from` with
+// the given attributes (name, value) replaced.
+inline void lay_variant_from(const std::string& resources, const std::string& category,
+                             const std::string& from, const std::string& name,
+                             const std::vector<std::pair<std::string, std::string>>& attributes)
+{
+    const std::string folder = resources + "/Brushes/" + kShippedLibrary + "/" + category;
+    std::string xml = program_test::read_text(folder + "/" + from + ".xml");
+    std::vector<std::pair<std::string, std::string>> all = {{"variant-name", name}};
+    all.insert(all.end(), attributes.begin(), attributes.end());
+    for (const auto& [attribute, value] : all) {
+        const std::string key = attribute + "=\"";
+        const size_t at = xml.find(key);
+        ASSERT_NE(at, std::string::npos) << attribute;
+        const size_t end = xml.find('"', at + key.size());
+        xml.replace(at + key.size(), end - at - key.size(), value);
+    }
+    std::ofstream(folder + "/" + name + ".xml") << xml;
 }
 
 // The drop-down boxes and the label of the Brushes palette, as its source

@@ -44,21 +44,9 @@ inline int channel(uint32_t rgb, int shift)
 // ("CloneOpacity"), round, radius 8, the given clone type.
 inline void lay_clone_variant(const std::string& resources, const std::string& name, const std::string& type)
 {
-    const std::string folder = resources + "/Brushes/" + brush_library_app::kShippedLibrary + "/" + kCategory;
-    std::string xml = read_text(folder + "/Flat Marker.xml");
-    const auto set = [&xml](const std::string& attribute, const std::string& value) {
-        const std::string key = attribute + "=\"";
-        const size_t at = xml.find(key);
-        ASSERT_NE(at, std::string::npos) << attribute;
-        const size_t end = xml.find('"', at + key.size());
-        xml.replace(at + key.size(), end - at - key.size(), value);
-    };
-    set("variant-name", name);
-    set("pen-type", "CloneOpacity");
-    set("radius", "8.0");
-    set("thinness", "1.0");
-    set("clone-type", type);
-    std::ofstream(folder + "/" + name + ".xml") << xml;
+    brush_library_app::lay_variant_from(
+        resources, kCategory, "Flat Marker", name,
+        {{"pen-type", "CloneOpacity"}, {"radius", "8.0"}, {"thinness", "1.0"}, {"clone-type", type}});
 }
 
 class ClonePaintProgram : public brush_library_app::BrushPicking<program_test::CanvasProgram> {
