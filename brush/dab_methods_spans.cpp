@@ -42,10 +42,10 @@ struct SpanWalk {
     RowRoutine routine = nullptr;
     RowRoutine clone_type = nullptr;
     uint8_t* tile = nullptr; // the pinned tile's bytes, 960 a row
-    // The third grid's tile bytes: the depth tile (tile mode 4), or the water
-    // plane of a wet layer; its row is the deposit row's float row.
+    // The tile whose row is the deposit row's float row: the depth tile
+    // (tile mode 4, the third grid), or a wet layer's water (the second grid).
     uint8_t* float_tile = nullptr;
-    uint8_t* wet_tile = nullptr; // wet layers: the second grid's tile bytes
+    uint8_t* wet_tile = nullptr; // wet layers: the pigment tile (the third grid), the destination
     const ColorWellRows* well = nullptr;
     int16_t row_offset = 0; // the mask's top-left relative to the tile
     int16_t column_offset = 0;
@@ -199,7 +199,12 @@ void run_span(const SpanShape& shape, const DabMask* mask, int32_t offset, const
     if (shape.wet) {
         if (visit.second_cell == nullptr || visit.second_cell->tile == nullptr)
             return;
-        walk.wet_tile = reinterpret_cast<uint8_t*>(tile_slot_of(visit.second_cell->tile)->data);
+        // The tile driver gives a water-colour layer's water (or, for the
+        // density removal, its dry pigment) as the second grid and its wet
+        // pigment as the third: the row routines write the pigment row and
+        // take the water row beside it.
+        walk.wet_tile = walk.float_tile;
+        walk.float_tile = reinterpret_cast<uint8_t*>(tile_slot_of(visit.second_cell->tile)->data);
     }
 
     OktRect clip = span_clip(shape, visit, picture);

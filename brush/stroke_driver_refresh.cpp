@@ -14,6 +14,7 @@
 #include "platform/okt_geometry.h"
 #include "plugins/host/floater_host_services.h"
 #include "raster/picture.h"
+#include "script/recording.h"
 #include "shell/loop_services.h"
 
 namespace {
@@ -59,10 +60,11 @@ void refresh_now()
     if (on_layer) {
         if (WaterColorLayer* layer = as_watercolor_layer(target)) {
             // The water flows while the stroke is painted: what a step
-            // changed joins the stroke's areas and is drawn with them.
+            // changed joins the stroke's areas and is drawn with them. A
+            // played session steps where its recording did (token 324).
             OktRect diffused;
-            if (watercolor_diffuse_step(layer, &diffused) && diffused.bottom > diffused.top &&
-                diffused.right > diffused.left) {
+            if (!recording_state().playback_running && watercolor_diffuse_step(layer, &diffused) &&
+                diffused.bottom > diffused.top && diffused.right > diffused.left) {
                 OktUnionRect(&area, &diffused, &area);
                 unite_rect(&state.changed_area, diffused, &state.changed_first);
             }

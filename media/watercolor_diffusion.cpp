@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
+
+#include <immintrin.h>
 
 #include "brush/variant_record.h"
 #include "materials/paper_grain.h"
@@ -13,6 +16,7 @@
 #include "platform/okt_geometry.h"
 #include "raster/picture.h"
 #include "raster/tile_rows.h"
+#include "raster/vector_switch.h"
 #include "script/recording.h"
 #include "shell/alerts.h"
 
@@ -69,13 +73,11 @@ float settle_pixel(const DiffusionSettings& s, float w, uint8_t grain, uint32_t*
     PixelPigment p;
     unpack(*dry_word, p.dry);
     unpack(*wet_word, p.wet);
-    bool moved = false;
     if (s.pickup > 0.0f) {
         for (int c = 0; c < 3; ++c) {
             const auto m = int32_t(float(p.dry[c]) * s.pickup);
             p.dry[c] -= m;
             p.wet[c] += m;
-            moved |= m != 0;
         }
     }
     float evaporated = w;
@@ -96,13 +98,12 @@ float settle_pixel(const DiffusionSettings& s, float w, uint8_t grain, uint32_t*
             const auto m = int32_t(float(p.wet[c]) * fraction);
             p.wet[c] -= m;
             p.dry[c] += m;
-            moved |= m != 0;
         }
     }
-    if (moved) {
-        *dry_word = pack_pigment10(p.dry[0], p.dry[1], p.dry[2]);
-        *wet_word = pack_pigment10(p.wet[0], p.wet[1], p.wet[2]);
-    }
+    // Stored packed (each channel clamped at 1023) also when nothing moved:
+    // the same densities.
+    *dry_word = pack_pigment10(p.dry[0], p.dry[1], p.dry[2]);
+    *wet_word = pack_pigment10(p.wet[0], p.wet[1], p.wet[2]);
     const float left = w - evaporated;
     return std::isfinite(left) ? left : 0.0f;
 }
@@ -113,32 +114,18 @@ float settle_pixel(const DiffusionSettings& s, float w, uint8_t grain, uint32_t*
 void settle_row(WaterColorLayer* layer, const DiffusionSettings& s, int16_t y, int16_t left, int16_t count)
 {
     WaterColorRows& rows = g_watercolor_rows;
-    uint8_t* grain = rows.bytes;
-    uint32_t* dry = rows.words;
-    uint32_t* wet = rows.words2;
     float* water = rows.floats;
     (void)tile_grid_get_row_clipped(&layer->second_plane, y, left, count, reinterpret_cast<uint32_t*>(water));
-    bool any = false;
-    for (int16_t i = 0; i < count; ++i) {
-        if (!std::isfinite(water[i])) {
-            water[i] = 0.0f; // a value no painting makes: no water there
-            any = true;
-        }
-        any |= water[i] > 0.0f;
-    }
-    if (!any)
+    if (!diffusion_water_sanitize(water, count))
         return;
+    uint8_t* grain = rows.bytes;
     std::fill(grain, grain + count, uint8_t(0));
     get_paper_grain_row(y, left, count, grain);
-    (void)tile_grid_get_row_clipped(&layer->third_plane, y, left, count, dry);
-    (void)tile_grid_get_row_clipped(&layer->fourth_plane, y, left, count, wet);
-    for (int16_t i = 0; i < count; ++i) {
-        const float w = water[i];
-        if (w > 0.0f)
-            water[i] = settle_pixel(s, w, grain[i], &dry[i], &wet[i]);
-    }
-    watercolor_put_row_clipped(layer, kWaterColorDryPigmentPlane, y, left, count, dry);
-    watercolor_put_wet_pigment_row(layer, y, left, count, wet);
+    (void)tile_grid_get_row_clipped(&layer->third_plane, y, left, count, rows.words);
+    (void)tile_grid_get_row_clipped(&layer->fourth_plane, y, left, count, rows.words2);
+    diffusion_settle_span(s, water, grain, rows.words, rows.words2, count, diffusion_lanes_enabled());
+    watercolor_put_row_clipped(layer, kWaterColorDryPigmentPlane, y, left, count, rows.words);
+    watercolor_put_wet_pigment_row(layer, y, left, count, rows.words2);
     watercolor_put_water_row(layer, y, left, count, water);
 }
 
@@ -181,6 +168,143 @@ void set_wind_from(float angle, float amount, uint8_t accurate)
 }
 
 } // namespace
+
+// ---- settling spans
+
+namespace {
+bool g_diffusion_lanes = true;
+} // namespace
+
+bool diffusion_lanes_enabled()
+{
+    return g_diffusion_lanes;
+}
+
+bool set_diffusion_lanes(bool on)
+{
+    const bool was = g_diffusion_lanes;
+    g_diffusion_lanes = on;
+    return was;
+}
+
+bool diffusion_water_sanitize(float* water, int32_t count)
+{
+    bool any = false;
+    int32_t i = 0;
+    const __m128 zero = _mm_setzero_ps();
+    __m128 seen = zero;
+    for (; i + 4 <= count; i += 4) {
+        const __m128 w = _mm_loadu_ps(water + i);
+        // w - w is 0 exactly for finite values; NaN for the others.
+        const __m128 finite = _mm_cmpeq_ps(_mm_sub_ps(w, w), zero);
+        const __m128 kept = _mm_and_ps(w, finite);
+        _mm_storeu_ps(water + i, kept);
+        seen = _mm_or_ps(seen, _mm_or_ps(_mm_cmpgt_ps(kept, zero), _mm_cmpneq_ps(w, kept)));
+    }
+    any = _mm_movemask_ps(seen) != 0;
+    for (; i < count; ++i) {
+        if (!std::isfinite(water[i])) {
+            water[i] = 0.0f;
+            any = true;
+        }
+        any |= water[i] > 0.0f;
+    }
+    return any;
+}
+
+namespace {
+
+// Four pixels of settle_pixel at once, lane by lane the same arithmetic.
+struct SettleLanes {
+    __m128 pickup, threshold, dry_rate, soak, unit, one, zero;
+    __m128i mask10, max10;
+    bool pickup_on;
+
+    explicit SettleLanes(const DiffusionSettings& s)
+        : pickup(_mm_set1_ps(s.pickup)), threshold(_mm_set1_ps(s.evaporation_threshold)),
+          dry_rate(_mm_set1_ps(s.dry_rate)), soak(_mm_set1_ps(s.grain_soak_in)),
+          unit(_mm_set1_ps(kGrainUnit)), one(_mm_set1_ps(1.0f)), zero(_mm_setzero_ps()),
+          mask10(_mm_set1_epi32(0x3FF)), max10(_mm_set1_epi32(0x3FF)), pickup_on(s.pickup > 0.0f)
+    {
+    }
+
+    static __m128i channel(__m128i words, int shift, __m128i mask)
+    {
+        return _mm_and_si128(_mm_srli_epi32(words, shift), mask);
+    }
+    static __m128i moved(__m128i channel, __m128 fraction)
+    {
+        return _mm_cvttps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(channel), fraction));
+    }
+    __m128i pack(const __m128i* c) const
+    {
+        const __m128i r = _mm_min_epi32(_mm_max_epi32(c[0], _mm_setzero_si128()), max10);
+        const __m128i g = _mm_min_epi32(_mm_max_epi32(c[1], _mm_setzero_si128()), max10);
+        const __m128i b = _mm_min_epi32(_mm_max_epi32(c[2], _mm_setzero_si128()), max10);
+        return _mm_or_si128(_mm_or_si128(_mm_slli_epi32(r, 20), _mm_slli_epi32(g, 10)), b);
+    }
+
+    void run(float* water, const uint8_t* grain, uint32_t* dry_words, uint32_t* wet_words) const
+    {
+        const __m128 w = _mm_loadu_ps(water);
+        const __m128 wet_lanes = _mm_cmpgt_ps(w, zero);
+        if (_mm_movemask_ps(wet_lanes) == 0)
+            return;
+        const __m128i dry_in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dry_words));
+        const __m128i wet_in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(wet_words));
+        __m128i d[3] = {channel(dry_in, 20, mask10), channel(dry_in, 10, mask10), channel(dry_in, 0, mask10)};
+        __m128i sw[3] = {channel(wet_in, 20, mask10), channel(wet_in, 10, mask10),
+                         channel(wet_in, 0, mask10)};
+        if (pickup_on) {
+            for (int c = 0; c < 3; ++c) {
+                const __m128i m = moved(d[c], pickup);
+                d[c] = _mm_sub_epi32(d[c], m);
+                sw[c] = _mm_add_epi32(sw[c], m);
+            }
+        }
+        const __m128 below = _mm_cmplt_ps(w, threshold);
+        const __m128 e_rate = _mm_add_ps(threshold, _mm_mul_ps(_mm_sub_ps(w, threshold), dry_rate));
+        __m128 f = _mm_div_ps(e_rate, w);
+        f = _mm_and_ps(f, _mm_cmpgt_ps(f, zero)); // not above 0 (or not a number): 0
+        f = _mm_min_ps(f, one);
+        int32_t g4;
+        std::memcpy(&g4, grain, 4);
+        const __m128 g = _mm_cvtepi32_ps(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(g4)));
+        const __m128 factor = _mm_add_ps(one, _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(g, unit), one), soak));
+        f = _mm_blendv_ps(f, _mm_mul_ps(f, factor), _mm_cmplt_ps(f, one));
+        const __m128 fraction = _mm_blendv_ps(f, one, below);
+        const __m128 evaporated = _mm_blendv_ps(e_rate, w, below);
+        for (int c = 0; c < 3; ++c) {
+            const __m128i m = moved(sw[c], fraction);
+            sw[c] = _mm_sub_epi32(sw[c], m);
+            d[c] = _mm_add_epi32(d[c], m);
+        }
+        const __m128i keep = _mm_castps_si128(wet_lanes);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dry_words), _mm_blendv_epi8(dry_in, pack(d), keep));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(wet_words), _mm_blendv_epi8(wet_in, pack(sw), keep));
+        __m128 left = _mm_sub_ps(w, evaporated);
+        left = _mm_and_ps(left, _mm_cmpeq_ps(_mm_sub_ps(left, left), zero));
+        _mm_storeu_ps(water, _mm_blendv_ps(w, left, wet_lanes));
+    }
+};
+
+} // namespace
+
+void diffusion_settle_span(const DiffusionSettings& s, float* water, const uint8_t* grain, uint32_t* dry,
+                           uint32_t* wet, int32_t count, bool lanes)
+{
+    int32_t i = 0;
+    if (lanes && kernels_use_avx2())
+        i = diffusion_settle_span_avx2(s, water, grain, dry, wet, count);
+    if (lanes) {
+        const SettleLanes four(s);
+        for (; i + 4 <= count; i += 4)
+            four.run(water + i, grain + i, dry + i, wet + i);
+    }
+    for (; i < count; ++i)
+        if (water[i] > 0.0f)
+            water[i] = settle_pixel(s, water[i], grain[i], &dry[i], &wet[i]);
+}
 
 // ---- settings
 

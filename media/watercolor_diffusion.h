@@ -124,7 +124,8 @@ void watercolor_put_water_row(WaterColorLayer* layer, int16_t row, int16_t first
 void watercolor_add_pending_wet_area(FloaterRecord* layer, const OktRect& rect);
 // The front document's current layer when the event loop keeps it diffusing
 // on idle: a wet water-colour layer whose document's newest undo step is a
-// pixel step (kind 1) on it with label 1 or 151; else null.
+// pixel step (kind 1) on it with label 1 or 151; else null. Null also while
+// a script plays: a played session steps where its recording did.
 WaterColorLayer* live_diffusion_layer(DocumentRecord* document);
 // The event loop's idle work: one step of the live layer, its changed area
 // rendered and invalidated in the document's window. False when nothing ran.

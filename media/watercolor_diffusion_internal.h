@@ -33,24 +33,17 @@ struct DiffusionRows {
 };
 DiffusionRows& diffusion_rows();
 
-// watercolor_flow_to_neighbour with the diffusion amount given (held to
-// 0..1 by the caller), for the passes' inner loops.
-inline void diffusion_flow(float amount, uint32_t old_source_pigment, float old_source_water,
-                           uint32_t* new_source_pigment, float* new_source_water, float old_target_water,
-                           uint32_t* new_target_pigment, float* new_target_water)
+// The moves of one flow f (above 0) whose pigment share is `fraction`
+// (16.16, 0 .. 65536): each channel's (old source density x fraction) >> 16,
+// at most what the new source holds, from the new source to the new target
+// (clamped at 1023), when either holds pigment; then f of water.
+inline void diffusion_flow_apply(float f, uint32_t fraction, uint32_t old_source_pigment,
+                                 uint32_t* new_source_pigment, float* new_source_water,
+                                 uint32_t* new_target_pigment, float* new_target_water)
 {
-    const float f = (old_source_water - old_target_water) * amount;
-    if (!(f > 0.0f))
-        return;
-    if (*new_source_pigment != 0 || *new_target_pigment != 0) {
-        float share = f / old_source_water * 65536.0f + 0.5f;
-        if (!(share > 0.0f))
-            share = 0.0f;
-        // At most the whole of the source: with a target holding less than
-        // no water the share could exceed it.
-        const auto fraction = uint32_t(share > 65536.0f ? 65536.0f : share);
-        const uint32_t source = *new_source_pigment;
-        const uint32_t target = *new_target_pigment;
+    const uint32_t source = *new_source_pigment;
+    const uint32_t target = *new_target_pigment;
+    if (source != 0 || target != 0) {
         uint32_t moved_word = 0;
         uint32_t summed = 0;
         for (int shift = 0; shift <= 20; shift += 10) {
@@ -69,3 +62,48 @@ inline void diffusion_flow(float amount, uint32_t old_source_pigment, float old_
     *new_source_water -= f;
     *new_target_water += f;
 }
+
+// The 16.16 pigment share of a flow f from a source holding `water`:
+// f / water rounded to the nearest 1/65536 and held to 0 .. 65536 (with a
+// target holding less than no water the share could exceed the whole).
+inline uint32_t diffusion_flow_fraction(float f, float water)
+{
+    float share = f / water * 65536.0f + 0.5f;
+    if (!(share > 0.0f))
+        share = 0.0f;
+    return uint32_t(share > 65536.0f ? 65536.0f : share);
+}
+
+// watercolor_flow_to_neighbour with the diffusion amount given (held to
+// 0..1 by the caller), for the passes' inner loops.
+inline void diffusion_flow(float amount, uint32_t old_source_pigment, float old_source_water,
+                           uint32_t* new_source_pigment, float* new_source_water, float old_target_water,
+                           uint32_t* new_target_pigment, float* new_target_water)
+{
+    const float f = (old_source_water - old_target_water) * amount;
+    if (!(f > 0.0f))
+        return;
+    diffusion_flow_apply(f, diffusion_flow_fraction(f, old_source_water), old_source_pigment,
+                         new_source_pigment, new_source_water, new_target_pigment, new_target_water);
+}
+
+// Water that is not a finite number becomes 0 (a damaged file's); true when
+// any of the `count` values is then above 0.
+bool diffusion_water_sanitize(float* water, int32_t count);
+// Settles `count` pixels in place: pickup, evaporation and deposit of each
+// pixel whose water is above 0. With `lanes` four pixels at a time (the
+// same arithmetic, lane by lane); else one at a time.
+void diffusion_settle_span(const DiffusionSettings& s, float* water, const uint8_t* grain, uint32_t* dry,
+                           uint32_t* wet, int32_t count, bool lanes);
+
+// Whether settling and the passes work four pixels at a time (the default);
+// tests turn it off to check the lanes against the one-at-a-time code.
+// set_diffusion_lanes returns the former value.
+bool diffusion_lanes_enabled();
+bool set_diffusion_lanes(bool on);
+
+// diffusion_settle_span's lanes eight pixels a step, for processors with
+// AVX2 (media/watercolor_diffusion_avx2.cpp): the pixels done, a multiple of
+// eight; the caller settles the rest.
+int32_t diffusion_settle_span_avx2(const DiffusionSettings& s, float* water, const uint8_t* grain,
+                                   uint32_t* dry, uint32_t* wet, int32_t count);

@@ -1,13 +1,15 @@
 // media/watercolor_diffusion_live.cpp: the callers' side of the step: the wet
 // area a dab adds, and the step the event loop runs on idle.
+#include "media/watercolor_diffusion.h"
+
 #include <algorithm>
 
-#include "media/watercolor_diffusion.h"
 #include "media/watercolor_layer.h"
 #include "platform/okt_geometry.h"
 #include "raster/picture.h"
 #include "raster/undo/undo_record.h"
 #include "raster/view_mapping.h"
+#include "script/recording.h"
 #include "shell/cursor_feedback.h"
 #include "shell/front_document.h"
 
@@ -40,7 +42,9 @@ void watercolor_add_pending_wet_area(FloaterRecord* floater, const OktRect& rect
 
 WaterColorLayer* live_diffusion_layer(DocumentRecord* document)
 {
-    if (document == nullptr || document != front_document())
+    // A played session steps where its recording did (token 324), never on
+    // its own.
+    if (document == nullptr || document != front_document() || recording_state().playback_running)
         return nullptr;
     WaterColorLayer* layer = as_watercolor_layer(document->current_floater);
     if (layer == nullptr || layer->water_color_dry)

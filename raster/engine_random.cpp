@@ -24,6 +24,12 @@ int32_t engine_random_next()
     return g_engineRandomState;
 }
 
+void engine_random_set_seed(int32_t seed)
+{
+    g_engineRandomState = seed <= 0 || seed == 0x7FFFFFFF ? 0x1234567 : seed;
+    g_engineRandomSeeded = 1;
+}
+
 double engine_random_unit()
 {
     // In double the product is exact, so the state 2^31 - 2 stays below 1.

@@ -19,3 +19,8 @@ int32_t engine_random_seed_from_ticks(uint32_t ticks);
 int32_t engine_random_next();
 // Advances the state and returns it x 2^-31: a value in (0, 1).
 double engine_random_unit();
+// Restarts the generator at `seed` (one that is no state gives 0x1234567), as
+// a script's start_random does when it is recorded and when it is played,
+// so that what the engine draws after it (water-colour diffusion, dissolve)
+// comes out the same in a replay.
+void engine_random_set_seed(int32_t seed);

@@ -5,6 +5,7 @@
 
 #include "layers/layer_services.h"
 #include "layers/selection_state.h"
+#include "raster/engine_random.h"
 #include "raster/picture.h"
 #include "script/header_token_ids.h"
 #include "script/header_token_internal.h"
@@ -136,6 +137,7 @@ uint8_t script_start_random(ScriptOp op, Session* session, ScriptToken* header, 
         g_randomSeeded = 1;
         if (count == 2)
             brush_random_set_seed(values[1]);
+        engine_random_set_seed(brush_random_seed());
         record_start_random(brush_random_seed());
         return 1;
     case kScriptOpDescribe:

@@ -9,6 +9,7 @@
 #include "color/current_colors.h"
 #include "layers/layer_services.h"
 #include "layers/selection_state.h"
+#include "raster/engine_random.h"
 #include "raster/picture.h"
 #include "script/playback_services.h"
 #include "script/recording_state_services.h"
@@ -192,6 +193,7 @@ Session* start_recording(bool record_initial_state)
         const int32_t values[2] = {random_state(), brush_random_seed()};
         written = session_put_bytes(session, &kStartRandomHeader, sizeof kStartRandomHeader, kItemHeader) &&
                   session_put_bytes(session, values, sizeof values, kItemInt32);
+        engine_random_set_seed(values[1]); // as the token's playback does
         record_current_state(session);
         record_color_command(session, true, primary_slot.rgb);
         record_color_command(session, false, secondary_slot.rgb);

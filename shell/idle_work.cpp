@@ -145,11 +145,27 @@ int16_t idle_adjust_cursor(OktEventRecord* event)
 
 namespace {
 
-// A wet layer keeps the loop awake, so its water keeps flowing on screen.
+// A wet layer keeps the loop awake with a step every other tick, so that
+// its water flows on screen step by step (each step's redraw wakes the loop
+// at once: without the pause the steps would run as fast as they draw).
+constexpr uint32_t kLiveDiffusionTicks = 2;
+uint32_t last_live_diffusion_tick = 0;
+
 void live_diffusion_step()
 {
-    if (watercolor_idle_step(front_document()))
-        lower_sleep(1);
+    DocumentRecord* document = front_document();
+    if (live_diffusion_layer(document) == nullptr)
+        return;
+    const uint32_t now = OktTickCount();
+    const uint32_t since = now - last_live_diffusion_tick;
+    if (since < kLiveDiffusionTicks) {
+        lower_sleep(int32_t(kLiveDiffusionTicks - since));
+        return;
+    }
+    if (watercolor_idle_step(document)) {
+        last_live_diffusion_tick = now;
+        lower_sleep(int32_t(kLiveDiffusionTicks));
+    }
 }
 
 bool layer_bounds_kind(const FloaterRecord* layer)

@@ -33,6 +33,12 @@
 //   grid shows (see kPerspectiveSettings). Showing the perspective grid
 //   makes its tool current: the brush is taken back with v before Record
 //   Stroke.
+// - New Watercolor Layer makes a layer over the whole picture, and Lift
+//   Canvas to Watercolor Layer moves the paper into one; their undo steps
+//   (the new layer; the canvas, the layer's pigment and the new layer) are
+//   taken back with Ctrl+Z at once (and the layer current before New
+//   Watercolor Layer selected again), so that the items after them find the
+//   picture and its layers as they were.
 // - The Help menu's items hand an address to the desktop's opener, which
 //   the test stands in for (tests/app/fake_opener.h): each must start it
 //   once with one argument.
@@ -40,6 +46,8 @@
 //   Open Recent items; the items the program appends while it runs (the open
 //   documents of the Window and Clone Source menus) are not in the resources
 //   and are not walked, nor are menus the resources leave empty (plug-ins).
+#include <map>
+
 #include "tests/app/fake_opener.h"
 #include "tests/app/menu_fixture.h"
 
@@ -50,6 +58,7 @@ namespace {
 constexpr int16_t kBarMenus[] = {1, 186, 187, 174, 180, 175, 15, 167, 184, 185, 188};
 constexpr int16_t kFileMenu = 186;
 constexpr int16_t kViewMenu = 175;
+constexpr int16_t kLayersMenu = 15;
 constexpr int16_t kHelpMenu = 188;
 
 // The commands the walk treats on purpose (see the top of the file).
@@ -62,6 +71,9 @@ constexpr uint32_t kPaper = 0x3366CC;
 const std::string kScreenMode = "Toggle Screen Mode";
 const std::string kRecordStroke = "Record Stroke";
 const std::string kRedraw = "Clear Current Canvas";
+const std::string kSelectAllLayers = "Select All Floaters";
+// The water-colour commands taken back at once, with their undo steps.
+const std::map<std::string, int> kTakenBack = {{"Wet Paint", 1}, {"Lift Canvas To Water Color Layer", 3}};
 const std::set<std::string> kStackingMoves = {"Move Floater To Front", "Move Floater Forwards One Layer",
                                               "Move Floater Back One Layer", "Move Floater To Back"};
 // A flip mirrors the plain paper onto itself: nothing the user sees changes.
@@ -499,6 +511,16 @@ class MenuWalk : public MenuScreenTest {
                     outcome = choose(path, i);
                     if (item.command == kScreenMode && outcome != Outcome::kDisabled) {
                         EXPECT_EQ(choose(path, i), Outcome::kPicture) << "full screen is left again";
+                    }
+                    if (kTakenBack.count(item.command) && outcome == Outcome::kPicture) {
+                        for (int step = 0; step < kTakenBack.at(item.command); ++step) {
+                            command_key(frame_, XK_z);
+                            state_ = settled();
+                        }
+                        // Undo makes the layer that was current current again, but
+                        // leaves it unselected: it is selected as it was.
+                        if (path.id == kLayersMenu)
+                            (void)choose(path, item_of(kLayersMenu, kSelectAllLayers));
                     }
                     if (item.command == kRecordStroke && outcome == Outcome::kSilent)
                         outcome = stroke_changes(path);

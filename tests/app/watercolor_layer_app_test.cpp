@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -219,11 +220,19 @@ TEST_F(WaterColorLayerApp, AStrokeMakesALayerAndTheWatercolorCommandsWorkOnIt)
     const auto canvas_at = [&](const std::vector<unsigned long>& p, int x, int y) {
         return uint32_t(p[size_t(y) * kDocWidth + size_t(x)] & 0xFFFFFF);
     };
+    // Black paint settles as grey: its three channels alike.
+    const auto grey = [](uint32_t p) {
+        const int r = int(p >> 16 & 0xFF), g = int(p >> 8 & 0xFF), b = int(p & 0xFF);
+        return std::abs(r - g) <= 8 && std::abs(g - b) <= 8;
+    };
     for (int x = kFrom + 10; x < kTo - 10; x += 10) {
-        int darkest = 255;
+        uint32_t darkest = 0xFFFFFF;
         for (int y = kRow - 3; y <= kRow + 3; ++y)
-            darkest = std::min(darkest, level(canvas_at(painted, x, y)));
-        EXPECT_LT(darkest, level(kPaper) - 40) << "no paint at x " << x;
+            if (level(canvas_at(painted, x, y)) < level(darkest))
+                darkest = canvas_at(painted, x, y);
+        EXPECT_LT(level(darkest), level(kPaper) - 40) << "no paint at x " << x;
+        EXPECT_TRUE(grey(darkest)) << "black paint shows as " << std::hex << darkest << " at x " << std::dec
+                                   << x;
     }
     for (int x = 0; x < kDocWidth; x += 15) {
         EXPECT_EQ(canvas_at(painted, x, kRow - kAway), kPaper) << "paint far above the path at x " << x;

@@ -21,6 +21,8 @@
 #include "raster/tile_store.h"
 #include "raster/undo/undo_engine.h"
 #include "raster/undo/undo_record.h"
+#include "raster/vector_switch.h"
+#include "script/recording.h"
 #include "script/session.h"
 #include "tests/support/front_picture.h"
 #include "tests/support/silent_alerts.h"
@@ -588,6 +590,70 @@ TEST_F(WaterColorDiffusion, TheSameGeneratorStateGivesTheSameStep)
     EXPECT_NE(first, start);
 }
 
+TEST_F(WaterColorDiffusion, FourPixelsAtATimeGiveWhatOneAtATimeGives)
+{
+    // Varied water (some dry, some below the threshold, some not finite),
+    // pigment and settings with every part of the step at work; the wet
+    // area's width is no multiple of four so both codes run in each row.
+    BrushVariant& v = current_variant;
+    v.pickup = 0.1f;
+    v.grain_soak_in = 0.4f;
+    v.capillary_factor = 0.02f;
+    v.diffuse_direction = 2.0f;
+    v.diffuse_direction_amount = 0.01f;
+    const auto fill = [&] {
+        for (int16_t y = 0; y < 240; ++y)
+            for (int16_t x = 0; x < 240; ++x) {
+                const uint32_t h = (uint32_t(y) * 0x9E3779B1u) ^ (uint32_t(x) * 0x85EBCA6Bu);
+                const uint32_t m = h ^ (h >> 13);
+                float w = float(m % 7) * 0.13f - 0.2f;
+                if (m % 97 == 0)
+                    w = std::numeric_limits<float>::quiet_NaN();
+                set_water(y, x, w);
+                set_word(&layer_->third_plane, y, x, pack_pigment10(int32_t(m % 1024), int32_t(m >> 22), 7));
+                set_word(&layer_->fourth_plane, y, x,
+                         pack_pigment10(int32_t((m >> 8) % 1024), int32_t(m % 300), int32_t(m >> 23)));
+            }
+    };
+    const auto planes = [&] {
+        std::vector<uint32_t> all;
+        std::vector<uint32_t> row(240);
+        for (TileGrid* g : {&layer_->second_plane, &layer_->third_plane, &layer_->fourth_plane})
+            for (int16_t y = 0; y < 240; ++y) {
+                EXPECT_TRUE(tile_grid_get_row(g, y, 0, 240, row.data()));
+                all.insert(all.end(), row.begin(), row.end());
+            }
+        return all;
+    };
+    for (uint8_t accurate : {uint8_t(0), uint8_t(1)}) {
+        v.diffuse_accurate = accurate;
+        // Eight at a time (where the processor has AVX2), four at a time, one at a time.
+        struct Way {
+            bool lanes, avx2;
+        };
+        std::vector<uint32_t> results[3];
+        int i = 0;
+        for (const Way& way : {Way{true, true}, Way{true, false}, Way{false, false}}) {
+            const bool was = set_diffusion_lanes(way.lanes);
+            const bool avx2_was = set_kernels_allow_avx2(way.avx2);
+            fill();
+            g_engineRandomState = 99991;
+            for (int step = 0; step < 3; ++step) {
+                make_wet(OktRect{3, 5, 230, 234});
+                OktRect out;
+                EXPECT_TRUE(watercolor_diffuse_step(layer_, &out));
+            }
+            results[i] = planes();
+            results[i].push_back(uint32_t(g_engineRandomState));
+            ++i;
+            set_kernels_allow_avx2(avx2_was);
+            set_diffusion_lanes(was);
+        }
+        EXPECT_TRUE(results[0] == results[2]) << "accurate " << int(accurate);
+        EXPECT_TRUE(results[1] == results[2]) << "accurate " << int(accurate);
+    }
+}
+
 // ---- rows and writers
 
 TEST_F(WaterColorDiffusion, RowWritersClipToTheLayer)
@@ -664,6 +730,9 @@ TEST_F(WaterColorDiffusion, TheLoopDiffusesOnlyAfterAStrokeOrWettingStepOnTheLay
         undo_close_step();
     }
     ASSERT_TRUE(undo_begin_layer(document, layer_, 0, kLiveDiffusionLabelStroke, nullptr));
+    recording_state().playback_running = 1; // a played session steps by its tokens only
+    EXPECT_EQ(live_diffusion_layer(document), nullptr);
+    recording_state().playback_running = 0;
     EXPECT_TRUE(watercolor_idle_step(document));
     layer_->water_color_dry = 1;
     EXPECT_EQ(live_diffusion_layer(document), nullptr);

@@ -28,6 +28,7 @@
 #include "script/script_registry.h"
 #include "script/session.h"
 #include "script/text_form_import.h"
+#include "tests/media/watercolor_test_paper.h"
 #include "tests/raster/undo/undo_fixture.h"
 #include "tests/support/front_picture.h"
 #include "tests/support/silent_alerts.h"
@@ -409,20 +410,7 @@ TEST_F(WaterColorLayerTest, DryingSettlesWetPigmentWhereThereIsWaterAndUndoTakes
 
 TEST_F(WaterColorLayerTest, WettingLiftsSettledPigmentWithWaterByTheGrain)
 {
-    // A grain of 3 rows x 8 columns, each value different.
-    current_paper() = CurrentPaper{};
-    PaperHeader header;
-    header.width = 8;
-    header.rows = 3;
-    std::vector<uint8_t> bytes(kPaperHeaderSize);
-    write_paper_header(header, bytes.data(), true);
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 8; ++c)
-            bytes.push_back(uint8_t(r * 8 + c == 0 ? 0 : 30 + 7 * (r * 8 + c)));
-    OktHandle resource = OktNewHandle(int32_t(bytes.size()));
-    ASSERT_NE(resource, nullptr);
-    std::memcpy(*resource, bytes.data(), bytes.size());
-    ASSERT_TRUE(install_paper_resource(resource, false));
+    ASSERT_NO_FATAL_FAILURE(watercolor_test_paper::install());
     current_variant.wetness = 40.0f;
 
     FloaterRecord* layer = created();
@@ -480,6 +468,11 @@ TEST_F(WaterColorLayerTest, LiftingTheCanvasAddsItsDensitiesAndWhitensIt)
     ASSERT_TRUE(undo_perform(0));
     EXPECT_EQ(word_at(&layer->third_plane, 60, 70), 0u);
     EXPECT_EQ(word_at(&layer->color_plane, 60, 70), 0xFFFFFFFFu);
+    // The layer it made, last; the canvas stays as it was.
+    ASSERT_TRUE(undo_perform(0));
+    EXPECT_TRUE(children_of(document()).empty());
+    EXPECT_EQ(word_at(&document()->color_plane, 10, 20), 0xAB000000u);
+    EXPECT_EQ(word_at(&document()->color_plane, 11, 20), 0x00808040u);
 }
 
 TEST_F(WaterColorLayerTest, CommandsLeaveOtherLayersAndProtectedLayersAlone)

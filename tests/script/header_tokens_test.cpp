@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "raster/engine_random.h"
 #include "script/recording_state_services.h"
 #include "script/text_form_describe.h"
 #include "shell/alerts.h"
@@ -126,6 +127,23 @@ TEST_F(HeaderTokenPlay, StartRandomRestoresBothGeneratorsAndRecordsThem)
     ASSERT_TRUE(run(hex("0069 0000 0000000C 00003039"), &player));
     EXPECT_EQ(random_next(), first);
     EXPECT_EQ(brush_random_seed(), 678); // one value leaves the brush seed alone
+}
+
+TEST_F(HeaderTokenPlay, StartRandomRestartsTheEngineGeneratorFromTheBrushSeed)
+{
+    // What the engine draws after the token (water-colour diffusion,
+    // dissolve) is the same however far it had run before.
+    ScriptPlayer player;
+    for (int32_t before : {1, 5000}) {
+        for (int32_t i = 0; i < before; ++i)
+            (void)engine_random_next();
+        ASSERT_TRUE(run(hex("0069 0000 00000010 00003039 000002A6"), &player));
+        EXPECT_EQ(g_engineRandomSeeded, 1);
+        EXPECT_EQ(g_engineRandomState, 678) << before;
+    }
+    // A brush seed that is no state starts the engine at the fallback seed.
+    ASSERT_TRUE(run(hex("0069 0000 00000010 00003039 00000000"), &player));
+    EXPECT_EQ(g_engineRandomState, 0x1234567);
 }
 
 TEST_F(HeaderTokenPlay, StartRandomNeverStoresADeadState)
