@@ -27,13 +27,14 @@ inline float ink_crossing(float p, float q, float t)
     return (p - t) / (p - q);
 }
 
-// The front picture's lighting when it has settings with a light map.
-const LightingSettings* front_lighting(bool create)
+// The front picture's lighting, given settings with the default light when
+// it has none; null without a front picture or a light map.
+const LightingSettings* front_lighting()
 {
     DocumentRecord* front = front_document();
     if (front == nullptr)
         return nullptr;
-    if (create && front->impasto_settings == nullptr)
+    if (front->impasto_settings == nullptr)
         (void)impasto_ensure_lighting(front);
     const LightingSettings* lighting = front->impasto_settings;
     return lighting != nullptr && lighting->lightMap != nullptr ? lighting : nullptr;
@@ -191,8 +192,11 @@ bool liquid_ink_render(FloaterRecord* floater, const OktRect* rect)
         return false;
     const float t = layer->threshold();
     const float amount = layer->shading_amount();
-    const LightingSettings* lighting = front_lighting(true);
-    const bool shaded = amount > 0.0f && std::isfinite(amount) && lighting != nullptr;
+    // Only shaded ink reads the lighting: a picture gets its settings (and
+    // so its 'EIMP' chunk) only when a layer of it is shaded.
+    const bool shading = amount > 0.0f && std::isfinite(amount);
+    const LightingSettings* lighting = shading ? front_lighting() : nullptr;
+    const bool shaded = shading && lighting != nullptr;
     const SurfaceParameters surface = ink_surface(*layer);
     if (!liquid_ink_buffers_alloc(layer->width))
         return false;
