@@ -11,6 +11,7 @@
 #include "bench/bench_planes.h"
 #include "bench/tile_cache_bench_main.h"
 #include "media/watercolor_layer.h"
+#include "media/watercolor_layer_internal.h"
 #include "raster/picture.h"
 #include "raster/tile_rows.h"
 
@@ -23,7 +24,7 @@ constexpr int64_t kBytes = int64_t(kWidth) * kHeight * 4;
 // index the colour table is really read at.
 void fill_pigment(TileGrid* plane, uint32_t seed)
 {
-    std::vector<uint32_t> row(size_t(kWidth));
+    std::vector<uint32_t> row(static_cast<size_t>(kWidth));
     for (int16_t y = 0; y < kHeight; ++y) {
         for (int32_t x = 0; x < kWidth; ++x)
             row[size_t(x)] = bench_planes::pixel(seed, y, x) & 0x1FF7FDFFu;
@@ -60,6 +61,25 @@ void BM_WaterColorRenderRect(benchmark::State& state)
         benchmark::Counter(double(state.iterations()) * kWidth * kHeight / 1e6, benchmark::Counter::kIsRate);
 }
 
+// The row kernel alone over one tile row held in the cache, for where the
+// time goes: 12 million pixels, as in the whole render.
+void BM_WaterColorRenderRowsInCache(benchmark::State& state)
+{
+    (void)watercolor_tables_init();
+    std::vector<uint32_t> dry(240), wet(240), out(240);
+    for (int32_t x = 0; x < 240; ++x) {
+        dry[size_t(x)] = bench_planes::pixel(3, 0, x) & 0x1FF7FDFFu;
+        wet[size_t(x)] = bench_planes::pixel(4, 0, x) & 0x1FF7FDFFu;
+    }
+    for (auto _ : state) {
+        for (int32_t rows = 0; rows < kWidth / 240 * kHeight; ++rows)
+            watercolor_render_row(out.data(), dry.data(), wet.data(), 240);
+        benchmark::ClobberMemory();
+    }
+    state.counters["Mpx/s"] =
+        benchmark::Counter(double(state.iterations()) * kWidth * kHeight / 1e6, benchmark::Counter::kIsRate);
+}
+
 void BM_MemcpyColourPlane(benchmark::State& state)
 {
     std::vector<uint8_t> from(size_t(kBytes), 1), to(size_t(kBytes), 0);
@@ -73,6 +93,7 @@ void BM_MemcpyColourPlane(benchmark::State& state)
 }
 
 BENCHMARK(BM_WaterColorRenderRect)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WaterColorRenderRowsInCache)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemcpyColourPlane)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,9 +1,11 @@
 // media/watercolor_layer.cpp: the water-colour layer's tables, scratch rows,
 // creation and rendering.
 #include "media/watercolor_layer.h"
+#include "media/watercolor_layer_internal.h"
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <new>
 
 #include "layers/floater_attribute_commands.h"
@@ -12,6 +14,7 @@
 #include "layers/floater_tree.h"
 #include "layers/layer_rows.h"
 #include "layers/selection_state.h"
+#include "platform/okt_geometry.h"
 #include "platform/okt_memory.h"
 #include "platform/okt_quickdraw.h"
 #include "platform/okt_resources.h"
@@ -29,6 +32,11 @@
 int16_t g_watercolor_density_table[kWaterColorDensityEntries];
 uint8_t g_watercolor_color_table[kWaterColorColorEntries];
 WaterColorRows g_watercolor_rows;
+namespace {
+// The colour table widened, each channel's entry in its place in a pixel,
+// for the 2047 indexes two clamped channels can sum to.
+uint32_t g_watercolor_red32[2048], g_watercolor_green32[2048], g_watercolor_blue32[2048];
+} // namespace
 
 namespace {
 
@@ -54,15 +62,6 @@ void wcl_free_rows()
 OktRect wcl_whole_layer_rect(const FloaterRecord* layer)
 {
     return OktRect{0, 0, layer->height, layer->width};
-}
-
-bool wcl_clip_to(OktRect* rect, const OktRect& limit)
-{
-    rect->top = std::max(rect->top, limit.top);
-    rect->left = std::max(rect->left, limit.left);
-    rect->bottom = std::min(rect->bottom, limit.bottom);
-    rect->right = std::min(rect->right, limit.right);
-    return rect->top < rect->bottom && rect->left < rect->right;
 }
 
 // The record with the head every new pixel layer gets, its colour plane and
@@ -119,7 +118,123 @@ void wcl_name_layer(DocumentRecord* document, FloaterRecord* layer)
     std::copy(name + 1, name + 1 + length, layer->name + 1);
 }
 
+// Renders `part` (layer coordinates) through the scratch rows.
+void wcl_render_rows(FloaterRecord* layer, const OktRect& part)
+{
+    const auto count = int16_t(part.right - part.left);
+    uint32_t* dry = g_watercolor_rows.words;
+    uint32_t* wet = g_watercolor_rows.words2;
+    // The float row's memory, as 32-bit words, takes the colours.
+    auto* colours = reinterpret_cast<uint32_t*>(g_watercolor_rows.floats);
+    for (int16_t y = part.top; y < part.bottom; ++y) {
+        (void)tile_grid_get_row(&layer->third_plane, y, part.left, count, dry);
+        (void)tile_grid_get_row(&layer->fourth_plane, y, part.left, count, wet);
+        watercolor_render_row(colours, dry, wet, count);
+        (void)tile_grid_put_row(&layer->color_plane, y, part.left, count, colours);
+    }
+}
+
+// Holds a tile's slot in memory while others are fetched.
+class WclTileLock {
+  public:
+    explicit WclTileLock(TileSlotHandle tile)
+    {
+        if (tile == nullptr)
+            return;
+        slot_ = tile_slot_of(tile);
+        was_locked_ = slot_->flags & SLOT_LOCKED;
+        slot_->flags |= SLOT_LOCKED;
+    }
+    ~WclTileLock()
+    {
+        if (slot_ != nullptr)
+            slot_->flags = (slot_->flags & ~SLOT_LOCKED) | was_locked_;
+    }
+    WclTileLock(const WclTileLock&) = delete;
+    WclTileLock& operator=(const WclTileLock&) = delete;
+    const uint32_t* data() const { return slot_ != nullptr ? slot_->data : nullptr; }
+
+  private:
+    TileSlot* slot_ = nullptr;
+    uint32_t was_locked_ = 0;
+};
+
+// A pigment tile's elements, or null with `*value` its one value when the
+// cell is uniform (no slot is taken for it); false when it cannot be had.
+bool wcl_pigment_source(TileGrid* grid, int16_t column, int16_t row, TileSlotHandle* tile, uint32_t* value)
+{
+    const TileCell& cell = grid->cells[int32_t(row) * grid->columns + column];
+    *tile = nullptr;
+    if ((cell.flags & (CELL_UNIFORM | CELL_SHARED)) == CELL_UNIFORM) {
+        *value = cell.value;
+        return true;
+    }
+    *tile = tile_grid_get_tile(grid, column, row, 0, 0);
+    return *tile != nullptr;
+}
+
+// Renders `part` of tile (column, row) in the tiles themselves; false when
+// a tile cannot be had (nothing written then).
+bool wcl_render_tile(FloaterRecord* layer, int16_t column, int16_t row, const OktRect& part)
+{
+    TileGrid* planes[] = {&layer->third_plane, &layer->fourth_plane, &layer->color_plane};
+    for (const TileGrid* grid : planes)
+        if (column >= grid->columns || row >= grid->rows)
+            return false;
+    TileSlotHandle dry_tile = nullptr, wet_tile = nullptr;
+    uint32_t dry_value = 0, wet_value = 0;
+    if (!wcl_pigment_source(&layer->third_plane, column, row, &dry_tile, &dry_value))
+        return false;
+    const WclTileLock dry_lock(dry_tile);
+    if (!wcl_pigment_source(&layer->fourth_plane, column, row, &wet_tile, &wet_value))
+        return false;
+    const WclTileLock wet_lock(wet_tile);
+    const bool whole = part.top == row * kTileSide && part.left == column * kTileSide &&
+                       part.bottom == (row + 1) * kTileSide && part.right == (column + 1) * kTileSide;
+    const TileSlotHandle colour_tile = tile_grid_get_tile(&layer->color_plane, column, row, 1, whole ? 1 : 0);
+    if (colour_tile == nullptr)
+        return false;
+    uint32_t* out = tile_slot_of(colour_tile)->data;
+    const uint32_t* dry = dry_lock.data();
+    const uint32_t* wet = wet_lock.data();
+    // A uniform pigment plane reads as a row of its one value.
+    uint32_t dry_row[kTileSide], wet_row[kTileSide];
+    if (dry == nullptr)
+        std::fill(std::begin(dry_row), std::end(dry_row), dry_value);
+    if (wet == nullptr)
+        std::fill(std::begin(wet_row), std::end(wet_row), wet_value);
+    const int32_t x0 = part.left - column * kTileSide, n = part.right - part.left;
+    for (int32_t y = part.top - row * kTileSide; y < part.bottom - row * kTileSide; ++y) {
+        const int32_t line = y * kTileSide + x0;
+        watercolor_render_row(out + line, dry != nullptr ? dry + line : dry_row + x0,
+                              wet != nullptr ? wet + line : wet_row + x0, n);
+    }
+    return true;
+}
+
 } // namespace
+
+// ---- the row kernel ---------------------------------------------------------------
+
+void watercolor_render_row(uint32_t* __restrict out, const uint32_t* __restrict dry,
+                           const uint32_t* __restrict wet, int32_t n)
+{
+    // The channels' colours already in their places: one load and an or each.
+    const uint32_t* red = g_watercolor_red32;
+    const uint32_t* green = g_watercolor_green32;
+    const uint32_t* blue = g_watercolor_blue32;
+    constexpr uint32_t kOuter = 0x3FF003FFu; // the red and the blue channel
+    for (int32_t i = 0; i < n; ++i) {
+        const uint32_t d = dry[i], w = wet[i];
+        // Red and blue summed in one add: each sum (at most 2046) keeps to
+        // its 11 bits, red's from bit 20 and blue's from bit 0.
+        const uint32_t outer = (d & kOuter) + (w & kOuter);
+        const uint32_t pixel =
+            red[outer >> 20] | green[pigment_green(d) + pigment_green(w)] | blue[outer & 0x7FF];
+        // Pure white (and only it) carries into bit 24: it becomes transparent.
+        out[i] = pixel | (0u - ((pixel + 1) >> 24)) << 24;
+    }
+}
 
 // ---- tables and rows -------------------------------------------------------------
 
@@ -134,6 +249,11 @@ bool watercolor_tables_init()
     for (int i = 0; i < kWaterColorColorEntries; ++i) {
         const double light = 255.0 * std::pow(10.0, -double(i) * 0.0029296875);
         g_watercolor_color_table[i] = uint8_t(std::trunc(std::clamp(light, 0.0, 255.0) + 0.5));
+    }
+    for (int i = 0; i < 2048; ++i) {
+        g_watercolor_blue32[i] = g_watercolor_color_table[i];
+        g_watercolor_green32[i] = uint32_t(g_watercolor_color_table[i]) << 8;
+        g_watercolor_red32[i] = uint32_t(g_watercolor_color_table[i]) << 16;
     }
     wcl_g_tables_built = true;
     return true;
@@ -264,7 +384,7 @@ bool watercolor_render_rect(FloaterRecord* layer, const OktRect* rect, uint8_t s
     const OktRect whole = wcl_whole_layer_rect(layer);
     if (save_undo != 0) {
         OktRect wet = layer->water_color_wet_rect;
-        if (wcl_clip_to(&wet, whole))
+        if (OktSectRect(&wet, &whole, &wet))
             watercolor_save_plane_under(layer, wet, kWaterColorSaveColor);
     }
     OktRect area = layer->bounds;
@@ -276,25 +396,26 @@ bool watercolor_render_rect(FloaterRecord* layer, const OktRect* rect, uint8_t s
         area.left = int16_t(area.left - layer->h);
         area.right = int16_t(area.right - layer->h);
     }
-    if (!wcl_clip_to(&area, whole))
+    if (!OktSectRect(&area, &whole, &area))
         return true;
-    const auto count = int16_t(area.right - area.left);
-    uint32_t* dry = g_watercolor_rows.words;
-    uint32_t* wet = g_watercolor_rows.words2;
-    const uint8_t* colour = g_watercolor_color_table;
-    for (int16_t y = area.top; y < area.bottom; ++y) {
-        (void)tile_grid_get_row(&layer->third_plane, y, area.left, count, dry);
-        (void)tile_grid_get_row(&layer->fourth_plane, y, area.left, count, wet);
-        for (int16_t i = 0; i < count; ++i) {
-            const uint32_t d = dry[i], w = wet[i];
-            // Each channel goes through its 10-bit mask, so the sum is at most 2046.
-            const uint32_t red = colour[pigment_red(d) + pigment_red(w)];
-            const uint32_t green = colour[pigment_green(d) + pigment_green(w)];
-            const uint32_t blue = colour[pigment_blue(d) + pigment_blue(w)];
-            const uint32_t pixel = red << 16 | green << 8 | blue;
-            dry[i] = pixel == kWclOpaqueWhite ? kWclTransparentWhite : pixel;
+    // A tile at a time, straight in the tiles' memory; a tile that cannot be
+    // had goes through the rows instead.
+    for (int16_t row = int16_t(area.top / kTileSide); row * kTileSide < area.bottom; ++row)
+        for (int16_t column = int16_t(area.left / kTileSide); column * kTileSide < area.right; ++column) {
+            OktRect part{int16_t(row * kTileSide), int16_t(column * kTileSide),
+                         int16_t((row + 1) * kTileSide), int16_t((column + 1) * kTileSide)};
+            if (!OktSectRect(&part, &area, &part))
+                continue;
+            if (!wcl_render_tile(layer, column, row, part))
+                wcl_render_rows(layer, part);
         }
-        (void)tile_grid_put_row(&layer->color_plane, y, area.left, count, dry);
-    }
+    // Paint that flowed beyond the layer's bounds must show: the bounds take
+    // the area in, to be narrowed to the content when next recomputed.
+    OktOffsetRect(&area, layer->h, layer->v);
+    if (OktEmptyRect(&layer->bounds))
+        layer->bounds = area;
+    else
+        OktUnionRect(&layer->bounds, &area, &layer->bounds);
+    layer->bounds_dirty = 1;
     return true;
 }

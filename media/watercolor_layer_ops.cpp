@@ -16,6 +16,7 @@
 #include "materials/paper_grain.h"
 #include "media/watercolor_layer.h"
 #include "palettes/palette_obj.h"
+#include "platform/okt_geometry.h"
 #include "platform/okt_memory.h"
 #include "platform/okt_time.h"
 #include "platform/okt_windows.h"
@@ -65,15 +66,6 @@ struct wclops_CommandStep {
 OktRect wclops_layer_rect(const FloaterRecord* layer)
 {
     return OktRect{0, 0, layer->height, layer->width};
-}
-
-bool wclops_clip_rect(OktRect* rect, const OktRect& limit)
-{
-    rect->top = std::max(rect->top, limit.top);
-    rect->left = std::max(rect->left, limit.left);
-    rect->bottom = std::min(rect->bottom, limit.bottom);
-    rect->right = std::min(rect->right, limit.right);
-    return rect->top < rect->bottom && rect->left < rect->right;
 }
 
 // The front document's current layer when it is a water-colour layer that
@@ -165,7 +157,8 @@ void watercolor_save_plane_under(FloaterRecord* layer, const OktRect& rect, int1
         return;
     TileGrid* grid = wclops_plane_grid(layer, plane);
     OktRect area = rect;
-    if (grid == nullptr || !grid->valid || !wclops_clip_rect(&area, wclops_layer_rect(layer)))
+    const OktRect whole = wclops_layer_rect(layer);
+    if (grid == nullptr || !grid->valid || !OktSectRect(&area, &whole, &area))
         return;
     const TileVisitRequest request{layer, kTileModeColor, &area, nullptr, const_cast<int16_t*>(&plane)};
     const int16_t last_row =
@@ -251,7 +244,8 @@ void watercolor_wet_entire_layer()
     }
     std::fill_n(g_watercolor_rows.words, size_t(g_watercolor_rows.capacity), 0u);
     OktRect area = wclops_document_area_of(layer);
-    const bool any = wclops_clip_rect(&area, wclops_layer_rect(layer));
+    const OktRect whole = wclops_layer_rect(layer);
+    const bool any = OktSectRect(&area, &whole, &area);
     {
         const wclops_CommandStep step(
             undo_begin_layer(document, layer, 0, kWclopsUndoLabelWaterColorStep, nullptr));
@@ -301,7 +295,8 @@ void watercolor_load_background(uint8_t with_undo)
         return;
     // The canvas pixels the layer covers, in document coordinates.
     OktRect lifted{layer->v, layer->h, int16_t(layer->v + layer->height), int16_t(layer->h + layer->width)};
-    if (wclops_clip_rect(&lifted, OktRect{0, 0, document->height, document->width})) {
+    const OktRect canvas_rect{0, 0, document->height, document->width};
+    if (OktSectRect(&lifted, &canvas_rect, &lifted)) {
         const OktRect in_layer{int16_t(lifted.top - layer->v), int16_t(lifted.left - layer->h),
                                int16_t(lifted.bottom - layer->v), int16_t(lifted.right - layer->h)};
         const auto count = int16_t(lifted.right - lifted.left);

@@ -3,6 +3,8 @@
 // and the airbrush drop into its planes, on small pictures.
 #include "media/watercolor_layer.h"
 
+#include "media/watercolor_layer_internal.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -145,6 +147,47 @@ TEST(WaterColorPigment, PackingClampsEachChannelAndAddingSaturates)
     EXPECT_EQ(pigment_blue(0xC0000000u), 0u);
 }
 
+TEST(WaterColorRender, TheRowKernelGivesTheTablesColourForEveryWord)
+{
+    ASSERT_TRUE(watercolor_tables_init());
+    // Words of every kind: random ones with their top bits set, channels at
+    // 0, 1, 1022 and 1023, and the empty word; every length up to 70.
+    std::vector<uint32_t> dry, wet;
+    uint32_t seed = 12345;
+    const auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    const uint32_t edges[] = {0, 1, 1022, 1023};
+    for (uint32_t r : edges)
+        for (uint32_t g : edges)
+            for (uint32_t b : edges) {
+                dry.push_back(r << 20 | g << 10 | b);
+                wet.push_back(next());
+            }
+    for (int i = 0; i < 200; ++i) {
+        dry.push_back(next());
+        wet.push_back(i % 3 == 0 ? 0u : next());
+    }
+    dry.push_back(0);
+    wet.push_back(0xC0000000u); // top bits alone: no pigment
+    std::vector<uint32_t> out(dry.size());
+    watercolor_render_row(out.data(), dry.data(), wet.data(), int32_t(dry.size()));
+    for (size_t i = 0; i < dry.size(); ++i) {
+        const uint8_t* c = g_watercolor_color_table;
+        const uint32_t d = dry[i], w = wet[i];
+        const uint32_t expected = uint32_t(c[((d >> 20) & 1023) + ((w >> 20) & 1023)]) << 16 |
+                                  uint32_t(c[((d >> 10) & 1023) + ((w >> 10) & 1023)]) << 8 |
+                                  c[(d & 1023) + (w & 1023)];
+        ASSERT_EQ(out[i], expected == 0x00FFFFFFu ? 0xFFFFFFFFu : expected) << i;
+    }
+    EXPECT_EQ(out.back(), 0xFFFFFFFFu);
+    for (int32_t n = 0; n < 70; ++n) {
+        std::vector<uint32_t> part(size_t(n) + 1, 0xABCDEF01u);
+        watercolor_render_row(part.data(), dry.data(), wet.data(), n);
+        for (int32_t i = 0; i < n; ++i)
+            ASSERT_EQ(part[size_t(i)], out[size_t(i)]) << n << " " << i;
+        ASSERT_EQ(part[size_t(n)], 0xABCDEF01u) << "written past " << n;
+    }
+}
+
 // ---- layers on a front picture -----------------------------------------------------
 
 class WaterColorLayerTest : public testing::Test {
@@ -222,14 +265,39 @@ TEST_F(WaterColorLayerTest, NewLayersAreNumberedLinkedLastAndUndoable)
     WaterColorLayer* second = watercolor_layer_new(document());
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
-    EXPECT_EQ(name_of(first), "Watercolor Layer 1");
-    EXPECT_EQ(name_of(second), "Watercolor Layer 2");
+    EXPECT_EQ(name_of(first), "Watercolor 1");
+    EXPECT_EQ(name_of(second), "Watercolor 2");
     EXPECT_EQ(children_of(document()), (std::vector<FloaterRecord*>{first, second}));
     UndoRecord* newest = undo_newest_record();
     ASSERT_NE(newest, nullptr);
     EXPECT_EQ(newest->label, 307);
     ASSERT_TRUE(undo_perform(0));
     EXPECT_EQ(children_of(document()), std::vector<FloaterRecord*>{first});
+}
+
+// Memory running out at any point of making a layer: the document gets no
+// layer and no undo step, and nothing made on the way is kept.
+TEST_F(WaterColorLayerTest, ALayerThatCannotBeMadeLeavesTheDocumentAsItWas)
+{
+    ASSERT_TRUE(watercolor_rows_alloc(400)); // the shared rows, made once, stay out of the count
+    const int64_t live = OktLiveBytes();
+    const int32_t steps = list_count(&document()->undo_list);
+    int failures = 0;
+    WaterColorLayer* made = nullptr;
+    for (int64_t extra = 0; extra < 256 * 1024 && made == nullptr; extra += 16) {
+        OktSetMemoryBudget(live + extra);
+        made = watercolor_layer_new(document());
+        OktSetMemoryBudget(0);
+        if (made != nullptr)
+            break;
+        ++failures;
+        ASSERT_TRUE(children_of(document()).empty()) << extra;
+        ASSERT_EQ(list_count(&document()->undo_list), steps) << extra;
+        ASSERT_EQ(OktLiveBytes(), live) << "kept after a failure with " << extra << " bytes to spare";
+    }
+    ASSERT_NE(made, nullptr);
+    EXPECT_GT(failures, 3); // the record, its colour plane and its wet planes each failed once at least
+    EXPECT_EQ(children_of(document()), std::vector<FloaterRecord*>{made});
 }
 
 TEST_F(WaterColorLayerTest, TheBrushCreatorsPreviewKeepsOneLayer)
@@ -255,6 +323,13 @@ TEST_F(WaterColorLayerTest, ABareLayerForARectangleIsUnlinkedAtTheRectangle)
     EXPECT_EQ(layer->water_color_dry, 1);
     EXPECT_TRUE(layer->fourth_plane.valid);
     EXPECT_TRUE(children_of(document()).empty());
+    // Paint rendered beyond the bounds (flowed there) is taken into them.
+    put_word(&layer->fourth_plane, 155, 105, pack_pigment10(0, 0, 300));
+    const OktRect beyond{100, 150, 110, 160};
+    ASSERT_TRUE(watercolor_render_rect(layer, &beyond, 0));
+    EXPECT_NE(word_at(&layer->color_plane, 155, 105), 0xFFFFFFFFu);
+    EXPECT_EQ(layer->bounds, (OktRect{10, 20, 120, 180}));
+    EXPECT_EQ(layer->bounds_dirty, 1);
     free_floater(layer);
 
     WaterColorLayer* whole = watercolor_layer_new_for_rect(document(), nullptr);
