@@ -105,8 +105,8 @@ inline uint32_t shade_normal(const LightingSettings& lighting, const SurfacePara
     return lighting.ShadePixel(nx, ny, surface, color12, nullptr) & 0x00FFFFFFu;
 }
 
-inline uint32_t shade_ink(const LightingSettings& lighting, const SurfaceParameters& surface, float amount, float a,
-                          float b, float c, uint32_t color)
+inline uint32_t shade_ink(const LightingSettings& lighting, const SurfaceParameters& surface, float amount,
+                          float a, float b, float c, uint32_t color)
 {
     int16_t nx = 0, ny = 0;
     ink_normal(amount, a, b, c, &nx, &ny);
