@@ -5,7 +5,6 @@
 #include <array>
 
 #include "brush/dabmethods_services.h"
-#include "brush/paintprocs_services.h"
 #include "brush/row_deposit.h"
 #include "brush/row_deposit_more.h"
 #include "brush/span_compositors.h"
@@ -13,6 +12,7 @@
 #include "brush/variant_record.h"
 #include "layers/layer_services.h"
 #include "materials/paper_grain.h"
+#include "media/impasto_deposit.h"
 #include "mosaic/clone_rows.h"
 #include "mosaic/clone_stroke.h"
 #include "raster/picture.h"

@@ -18,6 +18,7 @@
 #include "raster/selection_services.h"
 #include "raster/undo/undo_engine.h"
 #include "raster/undo/undo_record.h"
+#include "raster/view_mapping.h"
 #include "raster/wet_media_services.h"
 #include "script/enable_rule_services.h"
 #include "script/recording_state_services.h"
@@ -88,6 +89,8 @@ bool prepare_impasto(DocumentRecord* document)
     if (document->impasto_settings != nullptr && !document->impasto_shown) {
         document->impasto_shown = 1;
         record_impasto_toggle(1);
+        // The whole picture is lit now, not only where the stroke goes.
+        picture_invalidate_rect(document, OktRect{0, 0, document->height, document->width});
         if (document->window != nullptr)
             draw_document_window_chrome(document->window);
     }

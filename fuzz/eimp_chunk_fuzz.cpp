@@ -7,6 +7,7 @@
 //
 // Input: the 702 bytes of a chunk (shorter inputs are padded with zeros),
 // then any bytes, used as the depth of two rows.
+#include <algorithm>
 #include <cstring>
 #include <vector>
 

@@ -50,45 +50,9 @@ bool run_tokens(const std::string& bytes, ScriptOp op, uint8_t corner)
         false);
 }
 
-std::string imported(const std::string& text)
-{
-    const std::string path = fuzz_folder_path("script.txt");
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    fuzz_check(file != nullptr, "the text file is made");
-    if (!text.empty())
-        fuzz_check(std::fwrite(text.data(), 1, text.size(), file) == text.size(), "the text is written");
-    std::fclose(file);
-    FuzzTokenSink sink;
-    Session* session = session_open(kSessionNetworkStream, 0, 0, nullptr);
-    fuzz_check(session != nullptr, "a stream session opens");
-    session->stream = &sink;
-    const bool ok = session_import_text(session, path.c_str());
-    session_free(session);
-    std::remove(path.c_str());
-    return ok ? sink.got : std::string();
-}
-
-// Only the grid_paper lines of a text, so that other keywords' rules do not
-// decide what this target sees.
-std::string grid_lines_only(const std::string& text)
-{
-    std::string out;
-    size_t from = 0;
-    while (from < text.size()) {
-        size_t to = text.find('\n', from);
-        if (to == std::string::npos)
-            to = text.size();
-        const std::string line = text.substr(from, to - from);
-        if (line.rfind("grid_paper", 0) == 0)
-            out += line + "\n";
-        from = to + 1;
-    }
-    return out;
-}
-
 const FuzzTokenForms kForms{
     [](const std::string& tokens, ScriptOp op) { return run_tokens(tokens, op, 0); },
-    imported,
+    fuzz_imported_text,
 };
 
 } // namespace
@@ -101,7 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t corner = size > 1 ? data[1] : 0;
     const std::string rest(reinterpret_cast<const char*>(data + 1), size - 1);
     if ((data[0] & 1) != 0) {
-        const std::string tokens = imported(grid_lines_only(rest));
+        // Only the grid_paper lines, so that other keywords' rules do not decide what this target sees.
+        const std::string tokens = fuzz_imported_text(fuzz_lines_starting(rest, {"grid_paper"}));
         fuzz_check(run_tokens(tokens, kScriptOpDescribe, corner), "the tokens an import made describe");
         (void)run_tokens(tokens, kScriptOpExecute, corner);
         fuzz_check_text_round_trip(kForms, tokens, "a printed grid_paper imports as what prints the same");

@@ -118,6 +118,43 @@ std::string fuzz_imported_lines(const std::string& text,
     return sink.got;
 }
 
+std::string fuzz_imported_text(const std::string& text)
+{
+    const std::string path = fuzz_folder_path("script.txt");
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    fuzz_check(file != nullptr, "the text file is made");
+    if (!text.empty())
+        fuzz_check(std::fwrite(text.data(), 1, text.size(), file) == text.size(), "the text is written");
+    std::fclose(file);
+    FuzzTokenSink sink;
+    Session* session = session_open(kSessionNetworkStream, 0, 0, nullptr);
+    fuzz_check(session != nullptr, "a stream session opens");
+    session->stream = &sink;
+    const bool ok = session_import_text(session, path.c_str());
+    session_free(session);
+    std::remove(path.c_str());
+    return ok ? sink.got : std::string();
+}
+
+std::string fuzz_lines_starting(const std::string& text, std::initializer_list<const char*> words)
+{
+    std::string out;
+    size_t from = 0;
+    while (from < text.size()) {
+        size_t to = text.find('\n', from);
+        if (to == std::string::npos)
+            to = text.size();
+        const std::string line = text.substr(from, to - from);
+        for (const char* word : words)
+            if (line.rfind(word, 0) == 0) {
+                out += line + "\n";
+                break;
+            }
+        from = to + 1;
+    }
+    return out;
+}
+
 std::string fuzz_printed(const FuzzTokenForms& forms, const std::string& tokens)
 {
     char* text = nullptr;

@@ -47,6 +47,15 @@ ScriptHandler fuzz_keyword_handler(const char* word, std::initializer_list<const
 std::string fuzz_imported_lines(const std::string& text,
                                 const std::function<ScriptHandler(const char*)>& handler_for);
 
+// The tokens a whole text file imports as, its continuation lines read in
+// turn by the commands that take several lines; empty when the import
+// refused a line.
+std::string fuzz_imported_text(const std::string& text);
+
+// The lines of `text` (split at line feeds) that begin with one of `words`,
+// each ended with a line feed.
+std::string fuzz_lines_starting(const std::string& text, std::initializer_list<const char*> words);
+
 // A command's tokens in both forms: `run` runs one operation over every
 // token of the command in the bytes (false: one refused); `import` gives the
 // tokens a text imports as.

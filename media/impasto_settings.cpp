@@ -100,6 +100,7 @@ ImpastoSettings::ImpastoSettings()
 ImpastoSettings::~ImpastoSettings()
 {
     FreeLightMap();
+    delete[] slopeLight;
 }
 
 void ImpastoSettings::PrepareLighting()

@@ -94,6 +94,13 @@ struct ImpastoSettings : LightingSettings {
     int32_t sliderValues[kImpastoSliderCount] = {0, 0, 0, 0x10000, 0, 0, 0, 0}; // 16.16
     DialogSlider* sliders[kImpastoSliderCount] = {};
 
+    // The light map sampled at every pair of slope bytes (255 x 255 entries,
+    // x slope outer), made by ShadeRow when first needed and again whenever
+    // the light map it was made from changed. Owned.
+    mutable LightMapEntry* slopeLight = nullptr;
+    mutable const LightMapEntry* slopeLightSource = nullptr; // the light map it was sampled from
+    mutable uint32_t slopeLightPrint = 0;                    // and that map's fingerprint
+
     ImpastoSettings();
     ~ImpastoSettings();
     ImpastoSettings(const ImpastoSettings&) = delete;

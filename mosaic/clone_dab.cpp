@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "brush/dab_methods.h"
-#include "brush/paintprocs_services.h"
 #include "brush/stroke_state.h"
+#include "media/impasto_deposit.h"
 #include "mosaic/clone_points.h"
 #include "mosaic/clone_rows.h"
 #include "mosaic/clone_source.h"

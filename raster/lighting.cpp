@@ -13,9 +13,13 @@ namespace {
 constexpr float kTinyPower = 1e-10f;
 
 // value x scale truncated toward zero, at most 32767 (the terms are never negative).
+// Held to 16 bits: lights of negative brightness, or values read from a
+// file, may take a sum below -32768 or make no number at all (then 0).
 int16_t light_fixed12(float value)
 {
-    return int16_t(std::min(value, 32767.0f));
+    if (std::isnan(value))
+        return 0;
+    return int16_t(std::clamp(value, -32768.0f, 32767.0f));
 }
 
 } // namespace
@@ -117,9 +121,9 @@ void LightingSettings::LightSum(const float normal[3], LightMapEntry* out) const
 
 void LightingSettings::Prepare()
 {
-    exposure12 = int16_t(exposure * 4096.0f);
+    exposure12 = light_fixed12(exposure * 4096.0f);
     for (int c = 0; c < 3; ++c) {
-        ambient12[c] = int16_t(ambient[c] * 4096.0f);
+        ambient12[c] = light_fixed12(ambient[c] * 4096.0f);
     }
     const int32_t n = mapSize;
     mapHalf = int16_t((n - 1) / 2);

@@ -52,6 +52,7 @@
 #include "materials/gradation_commands.h"
 #include "materials/paper_commands.h"
 #include "media/impasto_commands.h"
+#include "media/impasto_lighting_dialog.h"
 #include "media/liquid_ink_layer.h"
 #include "media/watercolor_layer.h"
 #include "mosaic/clone_commands.h"
@@ -250,6 +251,7 @@ bool app_init_open_files()
     bind_scale_floater_commands();
     bind_numeric_transform_commands();
     bind_liquid_ink_layer_commands();
+    bind_impasto_lighting_dialog_commands();
     bind_watercolor_layer_commands();
     // Whatever command still finds no routine says so instead of doing nothing.
     set_command_not_available_hook(alert_command_not_available);

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "layers/selection_state.h"
+#include "media/impasto_lighting_dialog.h"
 #include "mosaic/clone_source.h"
 #include "platform/okt_controls.h"
 #include "platform/okt_files.h"
@@ -308,6 +309,8 @@ bool close_front_document()
         else if (!ask_save_changes(document))
             return false;
     }
+    // An open lighting dialog on the picture's settings ends first.
+    impasto_lighting_dialog_end_for(document);
     leave_full_screen_mode();
     int16_t creator_button = 0;
     if (document->brush_creator_canvas != 0) {

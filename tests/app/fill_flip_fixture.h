@@ -2,6 +2,7 @@
 // Flip Vertical, Effects > Fill and its dialog, as a person uses them over a
 // canvas open in the program, and what the screen must show after each.
 #pragma once
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <set>
@@ -127,6 +128,20 @@ class FillFlipProgram : public LayerDropsProgram {
         const Shot before = shot(area);
         click(frame_, icon.centre_h(), icon.centre_v());
         return wait_until([&] { return shot(area) != before; }, 10);
+    }
+
+    // Whether a file of the home folder holds `bytes` (a recorded script's tokens).
+    bool some_file_holds(const std::vector<uint8_t>& bytes)
+    {
+        for (const auto& entry : fs::recursive_directory_iterator(home_.path())) {
+            if (!entry.is_regular_file())
+                continue;
+            const std::string text = read_text(entry.path().string());
+            const auto same = [](char c, uint8_t b) { return uint8_t(c) == b; };
+            if (std::search(text.begin(), text.end(), bytes.begin(), bytes.end(), same) != text.end())
+                return true;
+        }
+        return false;
     }
 
     // A press and release at (x, y) after the pointer has rested there.

@@ -131,20 +131,6 @@ class PaintBucketApp : public FillFlipProgram {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         button(false);
     }
-    // Whether a file of the home folder holds `bytes`.
-    bool some_file_holds(const std::vector<uint8_t>& bytes)
-    {
-        for (const auto& entry : fs::recursive_directory_iterator(home_.path())) {
-            if (!entry.is_regular_file())
-                continue;
-            const std::string text = read_text(entry.path().string());
-            const auto same = [](char c, uint8_t b) { return uint8_t(c) == b; };
-            if (std::search(text.begin(), text.end(), bytes.begin(), bytes.end(), same) != text.end())
-                return true;
-        }
-        return false;
-    }
-
     ScreenRect canvas_{};
     Shot opened_;
     std::string mismatch_; // the first pixel shows_outside_fade found wrong

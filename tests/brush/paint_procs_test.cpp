@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "brush/dab_methods.h"
-#include "brush/paintprocs_services.h"
 #include "brush/row_deposit.h"
 #include "brush/row_deposit_more.h"
 #include "brush/span_compositors.h"
@@ -16,6 +15,7 @@
 #include "brush/variant_record.h"
 #include "layers/floater_attributes.h"
 #include "materials/paper_grain.h"
+#include "media/impasto_deposit.h"
 #include "mosaic/clone_rows.h"
 #include "raster/picture.h"
 #include "shell/general_prefs.h"

@@ -12,6 +12,7 @@
 #include "media/impasto_settings.h"
 #include "raster/picture.h"
 #include "raster/tile_rows.h"
+#include "raster/vector_switch.h"
 #include "tests/raster/tile_store_fixture.h"
 
 namespace {
@@ -504,6 +505,134 @@ TEST_F(ImpastoPictureTest, ALayerGetsADepthPlaneOfItsSize)
     EXPECT_EQ(layer.third_plane.cells, cells);
     tile_grid_free(&layer.third_plane);
     EXPECT_FALSE(impasto_depth_plane_init(nullptr));
+}
+
+} // namespace
+
+namespace {
+
+// The shading of a whole row is ShadePixel of each pixel's slope and colour,
+// for every pair of slope bytes and for weights and ambient other than the
+// defaults; rows of any length (the last pixels of a row included).
+struct ShadeWeights {
+    const char* name;
+    int16_t picture, shine;
+    bool avx2;
+};
+
+class ImpastoShadeRowTest : public testing::TestWithParam<ShadeWeights> {};
+
+INSTANTIATE_TEST_SUITE_P(Weights, ImpastoShadeRowTest,
+                         testing::Values(ShadeWeights{"Within", 3000, 2500, true},
+                                         ShadeWeights{"WithinPortable", 3000, 2500, false},
+                                         ShadeWeights{"Full", 4096, 4096, true},
+                                         ShadeWeights{"BeyondOne", 8000, 6000, true}),
+                         [](const testing::TestParamInfo<ShadeWeights>& p) {
+                             return std::string(p.param.name);
+                         });
+
+TEST_P(ImpastoShadeRowTest, EverySlopeShadesAsTheLightingSays)
+{
+    const bool allowed = set_kernels_allow_avx2(GetParam().avx2);
+    ImpastoSettings s;
+    s.picture = GetParam().picture;
+    s.shine = GetParam().shine;
+    s.ambient[0] = 0.2f;
+    s.ambient[1] = 0.0f;
+    s.ambient[2] = 0.05f;
+    const float direction[3] = {0.5f, -0.2f, 0.8f};
+    const float colour[3] = {0.2f, 0.9f, 0.4f};
+    ASSERT_TRUE(s.AddLight(1.7f, direction, colour, 2));
+    s.PrepareLighting();
+    ASSERT_NE(s.lightMap, nullptr);
+    std::vector<uint32_t> slopes, colours;
+    for (int32_t sx = -127; sx <= 127; ++sx)
+        for (int32_t sy = -127; sy <= 127; sy += 3) {
+            slopes.push_back(uint32_t(uint8_t(sx)) << 24 | uint32_t(uint8_t(sy)) << 16 | 0x5A5A);
+            colours.push_back(uint32_t(sx * 977 + sy * 131) * 2654435761u);
+        }
+    std::vector<uint32_t> out(slopes.size());
+    s.ShadeRow(colours.data(), slopes.data(), out.data(), int16_t(out.size()));
+    for (size_t i = 0; i < out.size(); ++i) {
+        const uint32_t c = colours[i];
+        const int16_t colour12[3] = {int16_t(((c >> 16) & 0xFF) * 16), int16_t(((c >> 8) & 0xFF) * 16),
+                                     int16_t((c & 0xFF) * 16)};
+        ASSERT_EQ(out[i], s.ShadePixel(int16_t(int8_t(slopes[i] >> 24) * 16),
+                                       int16_t(int8_t(slopes[i] >> 16) * 16), s.Surface(), colour12, nullptr))
+            << i;
+    }
+    // A change of the lights is seen by the next row.
+    const uint32_t before = out[100];
+    s.lights[0].brightness = 0.1f;
+    s.lights[1].brightness = 0.1f;
+    s.PrepareLighting();
+    s.ShadeRow(colours.data(), slopes.data(), out.data(), 101);
+    EXPECT_NE(out[100], before);
+    set_kernels_allow_avx2(allowed);
+}
+
+// Twenty lights of brightness -1 take the light map below -32768 in sum: it
+// is held there, and the shading is black.
+TEST(ImpastoShadeTest, NegativeLightsAreHeldAndShadeBlack)
+{
+    ImpastoSettings s;
+    s.lightCount = 0;
+    const float direction[3] = {0.0f, 0.0f, 1.0f};
+    const float white[3] = {1.0f, 1.0f, 1.0f};
+    for (int i = 0; i < 20; ++i)
+        ASSERT_TRUE(s.AddLight(-1.0f, direction, white, 0));
+    s.exposure = 2.0f;
+    s.ambient[0] = s.ambient[1] = s.ambient[2] = 0.0f;
+    s.PrepareLighting();
+    ASSERT_NE(s.lightMap, nullptr);
+    EXPECT_EQ(s.lightMap[32 * 65 + 32].red, -32768);
+    const uint32_t colour = 0x00FFFFFF;
+    uint32_t out = 0;
+    s.ShadeRow(&colour, &out, &out, 1);
+    EXPECT_EQ(out & 0x00FFFFFFu, 0u);
+}
+
+// The slopes of rows of several lengths, each pixel by the single-precision
+// formula, whatever the start of the row.
+class ImpastoSlopeRowTest : public testing::TestWithParam<bool> {};
+
+INSTANTIATE_TEST_SUITE_P(Kernels, ImpastoSlopeRowTest, testing::Values(true, false),
+                         [](const testing::TestParamInfo<bool>& p) { return p.param ? "Avx2" : "Portable"; });
+
+TEST_P(ImpastoSlopeRowTest, RowsOfEveryLengthFollowTheFormula)
+{
+    const bool allowed = set_kernels_allow_avx2(GetParam());
+    ImpastoSettings s;
+    s.amount = 170;
+    uint32_t seed = 12345;
+    const auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+    for (int16_t count :
+         {int16_t(1), int16_t(3), int16_t(4), int16_t(5), int16_t(8), int16_t(9), int16_t(37)}) {
+        std::vector<uint32_t> current(static_cast<size_t>(count)), previous(current), out(current);
+        for (int16_t i = 0; i < count; ++i) {
+            current[size_t(i)] =
+                next() % 2 == 0 ? 0xFF080000u : (next() & 0xFF000000u) | (next() % 0x20000 + 0x70000);
+            previous[size_t(i)] = 0x70000 + next() % 0x20000;
+            out[size_t(i)] = next();
+        }
+        const uint32_t left = 0x70000 + next() % 0x20000;
+        const std::vector<uint32_t> before = out;
+        s.DepthRowToSlopes(current.data(), previous.data(), out.data(), left, count);
+        const float k = float(s.amount) * s.depthScale * 0.01f;
+        for (int16_t i = 0; i < count; ++i) {
+            const auto d = int32_t(current[size_t(i)] & 0xFFFFFF);
+            const auto l = int32_t((i == 0 ? left : current[size_t(i) - 1]) & 0xFFFFFF);
+            const auto up = int32_t(previous[size_t(i)] & 0xFFFFFF);
+            const float gx = float(l - d) * k, gy = float(d - up) * k;
+            const float r = 1.0f / std::sqrt(gx * gx + gy * gy + 1.0f);
+            const int32_t sx = std::clamp(int32_t(gx * 127.0f * r), -127, 127);
+            const int32_t sy = std::clamp(int32_t(gy * 127.0f * r), -127, 127);
+            ASSERT_EQ(out[size_t(i)],
+                      uint32_t(sx) << 24 | (uint32_t(sy) & 0xFF) << 16 | (before[size_t(i)] & 0xFFFF))
+                << count << " " << i;
+        }
+    }
+    set_kernels_allow_avx2(allowed);
 }
 
 } // namespace

@@ -385,7 +385,8 @@ TEST_F(CloneStrokeTest, ThePloughBlockIsTheTargetsDepthUnderTheDab)
     impasto_plow_dab(OktPoint{3, 100}, mask.get());
     ASSERT_NE(depth_well.base, nullptr);
     EXPECT_EQ(depth_well.rect, (OktRect{0, 96, 8, 105}));
-    // The block operations are not available yet: the block is the depth as it lies.
+    // No impasto depth in the paint record and no motion before the first dab:
+    // the block is the depth as it lies.
     for (int16_t y = 0; y < 8; ++y)
         for (int16_t x = 96; x < 105; ++x)
             ASSERT_EQ(depth_well.base[y * depth_well.stride + (x - 96)], paint_value(11, y, x));

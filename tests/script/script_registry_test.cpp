@@ -47,8 +47,8 @@ namespace {
 // canvas_size (1), crop (1), the shapes' make_shape (1), free transform's
 // free_transform, commit_transform and set_transform (3) and place (1),
 // scale_selection and set_duplicate_transform (2), the water-colour
-// layer's five, create_new_liquid_ink_layer (1) and the impasto commands
-// (clear_impasto, impasto_toggle, impasto_lighting: 3).
+// layer's five, create_new_liquid_ink_layer (1) and impasto's clear_impasto,
+// impasto_toggle and impasto_lighting (3).
 constexpr int kStartupKeywords = 37 + 129 + 4 + 5 + 2 + 4 + 5 + 1 + 1 + 3 + 2 + 11 + 16 + 8 + 8 + 6 + 9 + 8 +
                                  3 + 9 + 2 + 1 + 2 + 1 + 1 + 2 + 2 + 5 + 2 + 8 + 1 + 1 + 1 + 3 + 1 + 2 + 5 +
                                  1 + 3;
