@@ -9,6 +9,7 @@
 #include "layers/image_pyramid.h"
 #include "layers/layer_services.h"
 #include "layers/mask_records.h"
+#include "media/liquid_ink_layer.h"
 #include "media/watercolor_layer.h"
 #include "platform/okt_geometry.h"
 #include "platform/okt_resources.h"
@@ -132,6 +133,9 @@ FloaterRecord* make_image_copy(FloaterRecord* target, const FloaterRecord* sourc
     // A water-colour layer's copy of its own size has its four planes from the start.
     if (source->type == kFloaterWaterColor && target == nullptr && destination == nullptr)
         return watercolor_layer_new_for_rect(document, &source->bounds);
+    // So has a liquid-ink layer's, its volume and ink colour planes.
+    if (source->type == kFloaterLiquidInk && target == nullptr && destination == nullptr)
+        return liquid_ink_layer_new_for_rect(document, &source->bounds);
     if (destination != nullptr)
         return layer_new_for_rect(document, *destination, fill);
     if (target == nullptr)

@@ -290,8 +290,6 @@ bool liquid_ink_layer_convert(FloaterRecord* record)
     copy->liquid_ink_amount = 0.0f;
     std::fill(std::begin(copy->liquid_ink_private), std::end(copy->liquid_ink_private), uint8_t(0));
     copy->liquid_ink_value = 0;
-    copy->h = layer->h;
-    copy->v = layer->v;
     copy->depth = layer->depth;
     const bool was_current = document->current_floater == layer;
     layer->selected = 0;

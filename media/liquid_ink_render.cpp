@@ -27,13 +27,14 @@ inline float ink_crossing(float p, float q, float t)
     return (p - t) / (p - q);
 }
 
-// The front picture's lighting when it has settings with a light map.
-const LightingSettings* front_lighting(bool create)
+// The front picture's lighting, given settings with the default light when
+// it has none; null without a front picture or a light map.
+const LightingSettings* front_lighting()
 {
     DocumentRecord* front = front_document();
     if (front == nullptr)
         return nullptr;
-    if (create && front->impasto_settings == nullptr)
+    if (front->impasto_settings == nullptr)
         (void)impasto_ensure_lighting(front);
     const LightingSettings* lighting = front->impasto_settings;
     return lighting != nullptr && lighting->lightMap != nullptr ? lighting : nullptr;
@@ -84,21 +85,56 @@ SurfaceParameters ink_surface(const LiquidInkLayer& layer)
     return surface;
 }
 
-// The lit colour of the cell whose transformed corners are a, b (right of
-// a) and c (below a): the slopes tilt the normal.
-inline uint32_t shade_ink(const LightingSettings& lighting, const SurfaceParameters& surface, float amount,
-                          float a, float b, float c, uint32_t color)
+// The normal of the cell whose transformed corners are a, b (right of a)
+// and c (below a), 12-bit: the slopes tilt it.
+inline void ink_normal(float amount, float a, float b, float c, int16_t* nx, int16_t* ny)
 {
     const float gx = (b - a) * amount, gy = (c - a) * amount;
     const float r = 1.0f / std::sqrt(gx * gx + gy * gy + 1.0f);
     const float fx = gx * r * 4096.0f, fy = gy * r * 4096.0f;
     // A slope that is not finite is lit as flat.
-    const auto nx = int16_t(std::isfinite(fx) ? -std::trunc(fx) : 0.0f);
-    const auto ny = int16_t(std::isfinite(fy) ? std::trunc(fy) : 0.0f);
+    *nx = int16_t(std::isfinite(fx) ? -std::trunc(fx) : 0.0f);
+    *ny = int16_t(std::isfinite(fy) ? std::trunc(fy) : 0.0f);
+}
+
+inline uint32_t shade_normal(const LightingSettings& lighting, const SurfaceParameters& surface, int16_t nx,
+                             int16_t ny, uint32_t color)
+{
     const int16_t color12[3] = {int16_t(((color >> 16) & 0xFF) * 16), int16_t(((color >> 8) & 0xFF) * 16),
                                 int16_t((color & 0xFF) * 16)};
     return lighting.ShadePixel(nx, ny, surface, color12, nullptr) & 0x00FFFFFFu;
 }
+
+inline uint32_t shade_ink(const LightingSettings& lighting, const SurfaceParameters& surface, float amount,
+                          float a, float b, float c, uint32_t color)
+{
+    int16_t nx = 0, ny = 0;
+    ink_normal(amount, a, b, c, &nx, &ny);
+    return shade_normal(lighting, surface, nx, ny, color);
+}
+
+// The last lit pixel of a row: neighbours inside the ink often share their
+// normal and colour.
+struct InkShadeMemo {
+    bool held = false;
+    uint32_t key = 0; // nx and ny
+    uint32_t color = 0, lit = 0;
+
+    uint32_t shade(const LightingSettings& lighting, const SurfaceParameters& surface, float amount, float a,
+                   float b, float c, uint32_t ink)
+    {
+        int16_t nx = 0, ny = 0;
+        ink_normal(amount, a, b, c, &nx, &ny);
+        const uint32_t pair = uint32_t(uint16_t(nx)) << 16 | uint16_t(ny);
+        if (!held || pair != key || ink != color) {
+            lit = shade_normal(lighting, surface, nx, ny, ink);
+            held = true;
+            key = pair;
+            color = ink;
+        }
+        return lit;
+    }
+};
 
 void render_one(FloaterRecord* floater, void*)
 {
@@ -191,8 +227,11 @@ bool liquid_ink_render(FloaterRecord* floater, const OktRect* rect)
         return false;
     const float t = layer->threshold();
     const float amount = layer->shading_amount();
-    const LightingSettings* lighting = front_lighting(true);
-    const bool shaded = amount > 0.0f && std::isfinite(amount) && lighting != nullptr;
+    // Only shaded ink reads the lighting: a picture gets its settings (and
+    // so its 'EIMP' chunk) only when a layer of it is shaded.
+    const bool shading = amount > 0.0f && std::isfinite(amount);
+    const LightingSettings* lighting = shading ? front_lighting() : nullptr;
+    const bool shaded = shading && lighting != nullptr;
     const SurfaceParameters surface = ink_surface(*layer);
     if (!liquid_ink_buffers_alloc(layer->width))
         return false;
@@ -213,6 +252,7 @@ bool liquid_ink_render(FloaterRecord* floater, const OktRect* rect)
         }
         if (!tile_grid_get_row(&layer->second_plane, y, area.left, count, pixels))
             return false;
+        InkShadeMemo memo;
         for (int32_t x = 0; x < count; ++x) {
             const float a = current[x], b = current[x + 1], c = next[x], d = next[x + 1];
             const uint32_t ink = pixels[x] & 0x00FFFFFFu;
@@ -222,7 +262,7 @@ bool liquid_ink_render(FloaterRecord* floater, const OktRect* rect)
             }
             const float z = liquid_ink_cell_coverage(a, b, c, d, t);
             const auto transparency = uint32_t(std::floor((1.0f - z) * 255.0f + 0.5f));
-            const uint32_t colour = shaded ? shade_ink(*lighting, surface, amount, a, b, c, ink) : ink;
+            const uint32_t colour = shaded ? memo.shade(*lighting, surface, amount, a, b, c, ink) : ink;
             pixels[x] = (transparency << 24) | colour;
         }
         if (!tile_grid_put_row(&layer->color_plane, y, area.left, count, pixels))

@@ -16,6 +16,8 @@
 #include "raster/lighting.h"
 #include "raster/tile_rows.h"
 #include "raster/undo/undo_record.h"
+#include "script/command_dispatch.h"
+#include "script/script_registry.h"
 #include "shell/alerts.h"
 #include "tests/raster/undo/undo_fixture.h"
 #include "tests/support/silent_alerts.h"
@@ -275,6 +277,30 @@ TEST_F(LiquidInkLayerTest, CreateMakesTheLayerCurrentAndRecordsItsToken)
     g_front_document = document_;
 }
 
+TEST_F(LiquidInkLayerTest, TokenAndMenuCommandBothMakeALayer)
+{
+    ASSERT_TRUE(script_init_handlers());
+    const ScriptTokenEntry* entry = script_token_entry(kTokenCreateLiquidInkLayer);
+    ASSERT_NE(entry, nullptr);
+    ASSERT_NE(entry->handler, nullptr);
+    EXPECT_EQ(entry->registration_flags, kTokenNeedsPicture);
+    ScriptToken header{};
+    header.id = kTokenCreateLiquidInkLayer;
+    header.length = kScriptTokenHeaderSize;
+    ASSERT_TRUE(entry->handler(kScriptOpExecute, nullptr, &header, ScriptContext{}, 0));
+    EXPECT_EQ(list_count(&document_->floaters), 1);
+    EXPECT_EQ(document_->current_floater->type, kFloaterLiquidInk);
+
+    bind_liquid_ink_layer_commands();
+    const CommandRoutine routine = bound_command_routine("liquid_ink_layer_create");
+    ASSERT_NE(routine, nullptr);
+    const CommandRequest request{};
+    const CommandTableRow row{};
+    EXPECT_TRUE(routine(CommandCall{request, row, "liquid_ink_layer_create", 0}));
+    EXPECT_EQ(list_count(&document_->floaters), 2);
+    reset_command_routines();
+}
+
 // ---- Rendering
 
 TEST_F(LiquidInkLayerTest, FreshLayerRendersTransparentInTheInkColour)
@@ -285,6 +311,8 @@ TEST_F(LiquidInkLayerTest, FreshLayerRendersTransparentInTheInkColour)
         ASSERT_TRUE(tile_grid_put_row(&layer->second_plane, y, 0, 20, ink.data()));
     ASSERT_TRUE(liquid_ink_render(layer, nullptr));
     EXPECT_EQ(plane(&layer->color_plane, 30, 20), std::vector<uint32_t>(600, 0xFF123456u));
+    // Unshaded ink gives the picture no lighting settings.
+    EXPECT_EQ(document_->impasto_settings, nullptr);
     release_bare();
 }
 
