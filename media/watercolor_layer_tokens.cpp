@@ -104,8 +104,9 @@ void bind_watercolor_layer_commands()
         update_menus();
         return true;
     });
-    bind_command_routine("watercolor_load_background", [](const CommandCall& call) {
-        watercolor_load_background(call.value != 0 ? 1 : 0);
+    // The rows' fixed arguments: the lift with undo (1), the layer made with flag 0.
+    bind_command_routine("watercolor_load_background", [](const CommandCall&) {
+        watercolor_load_background(1);
         update_menus();
         return true;
     });
@@ -114,8 +115,8 @@ void bind_watercolor_layer_commands()
         update_menus();
         return true;
     });
-    bind_command_routine("watercolor_layer_create", [](const CommandCall& call) {
-        watercolor_layer_create(call.value != 0 ? 1 : 0);
+    bind_command_routine("watercolor_layer_create", [](const CommandCall&) {
+        watercolor_layer_create(0);
         return true;
     });
 }

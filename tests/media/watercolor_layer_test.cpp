@@ -25,6 +25,7 @@
 #include "raster/tile_store.h"
 #include "raster/undo/undo_engine.h"
 #include "raster/undo/undo_record.h"
+#include "script/command_dispatch.h"
 #include "script/script_registry.h"
 #include "script/session.h"
 #include "script/text_form_import.h"
@@ -547,6 +548,43 @@ TEST_F(WaterColorLayerTest, PlaneSavingFollowsTheOpenStep)
     EXPECT_NE(record->plane4_snapshot.cells[0].flags & CELL_IN_UNDO, 0u);
     EXPECT_EQ(record->plane2_snapshot.cells[0].flags & CELL_IN_UNDO, 0u);
     undo_close_step();
+}
+
+// The menu commands through the dispatcher, with the rows' fixed arguments:
+// Lift Canvas keeps its undo steps, Wet Paint makes and records a layer,
+// Dry and Wet Entire reach the current layer.
+TEST_F(WaterColorLayerTest, TheMenuCommandsRunWithTheirRowsArguments)
+{
+    bind_watercolor_layer_commands();
+    const auto run = [](const char* command) {
+        uint8_t name[64] = {uint8_t(std::strlen(command))};
+        std::memcpy(name + 1, command, name[0]);
+        dispatch_named_command(name, nullptr, 0, 0);
+    };
+    put_word(&document()->color_plane, 10, 20, 0x00000000u);
+    run("Lift Canvas To Water Color Layer");
+    FloaterRecord* layer = document()->current_floater;
+    ASSERT_TRUE(is_watercolor_layer(layer));
+    EXPECT_EQ(word_at(&layer->third_plane, 60, 70), pack_pigment10(1023, 1023, 1023));
+    EXPECT_EQ(word_at(&document()->color_plane, 10, 20), 0x00FFFFFFu);
+    ASSERT_TRUE(undo_perform(0)); // the canvas: the lift was made with undo
+    EXPECT_EQ(word_at(&document()->color_plane, 10, 20), 0x00000000u);
+    ASSERT_TRUE(undo_perform(0));
+    ASSERT_TRUE(undo_perform(0));
+    EXPECT_TRUE(children_of(document()).empty());
+
+    clear_recorded_tokens();
+    run("Wet Paint");
+    layer = document()->current_floater;
+    ASSERT_TRUE(is_watercolor_layer(layer));
+    EXPECT_EQ(recorded_tokens().back(), kTokenCreateNewWaterColorLayer);
+    put_water(layer, 60, 60, 1.0f);
+    put_word(&layer->fourth_plane, 60, 60, pack_pigment10(4, 5, 6));
+    run("Dry Water Color Layer");
+    EXPECT_EQ(word_at(&layer->third_plane, 60, 60), pack_pigment10(4, 5, 6));
+    run("Wet Entire Water Color Layer");
+    EXPECT_EQ(word_at(&layer->fourth_plane, 60, 60), pack_pigment10(4, 5, 6));
+    EXPECT_EQ(layer->water_color_dry, 0);
 }
 
 // ---- the airbrush drop ---------------------------------------------------------------------------
