@@ -189,4 +189,3 @@ bool auto_playback_on()
 {
     return stroke_playback_mode != 0;
 }
-}

@@ -50,7 +50,6 @@ struct EnableRuleStandIns {
     // brushes and strokes
     bool method_installs_procedures = false;
     bool use_clone_color = false;
-    // wet media
 };
 EnableRuleStandIns& enable_rule_stand_ins();
 // Back to the starting state (for tests).
@@ -100,7 +99,7 @@ int16_t color_square_mode_rule();
 bool gradation_flag_set();
 bool weave_chosen();
 
-// ---- brushes, strokes and wet media
+// ---- brushes and strokes
 // Whether the dab is stale: brush/build_state.cpp.
 bool brush_needs_rebuild();
 bool auto_build_brush_on();
