@@ -1,10 +1,6 @@
 // brush/dabmethods_services.h: what the tile driver, the dab methods and the
-// dab deposit ask of subsystems that are not built yet, by their final names.
-//
-// Each stands in until its owner exists and does nothing observable or
-// answers "not available":
-// - wet media: no impasto routine is available;
-// - the brush creator has no listeners to tell about a variant change.
+// dab deposit ask of the brush creator, which is not built yet, by its final
+// names: it has no listeners to tell about a variant change.
 // User-interface thread only.
 #pragma once
 #include <cstdint>
