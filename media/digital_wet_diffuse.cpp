@@ -349,19 +349,22 @@ inline void whiten_fresh(FreshPixel& p, int16_t white)
     p = FreshPixel{{white, white, white}, 0};
 }
 
-// The area a pass over `rect` may change: grown by 2 x passes (at most
-// 2 x 8191, so 32 bits hold every side) and clipped to the owner. False when
-// it is empty, or when the rectangle is: wet bounds with min above max hold
-// nothing to diffuse.
-bool grown_area(const OktRect& rect, int32_t passes, const FloaterRecord& owner, OktRect* out)
+// The area passes over `rect` may change: grown by 2 x passes and clipped to
+// the owner, with `passes` first clamped to 0 .. kWetMaxPasses (so 32 bits
+// hold every side). False when there is nothing to diffuse: no owner, no
+// rectangle, no wet paint, an empty area, or wet bounds with min above max.
+bool pass_area(const FloaterRecord* owner, const OktRect* rect, int32_t& passes, OktRect* out)
 {
-    if (rect.bottom < rect.top || rect.right < rect.left)
+    if (owner == nullptr || rect == nullptr || owner->wet_paint == nullptr)
+        return false;
+    passes = std::clamp(passes, 0, kWetMaxPasses);
+    if (rect->bottom < rect->top || rect->right < rect->left)
         return false;
     const int32_t grow = 2 * passes;
-    const int32_t top = std::max<int32_t>(rect.top - grow, 0);
-    const int32_t left = std::max<int32_t>(rect.left - grow, 0);
-    const int32_t bottom = std::min<int32_t>(rect.bottom + grow, owner.height);
-    const int32_t right = std::min<int32_t>(rect.right + grow, owner.width);
+    const int32_t top = std::max<int32_t>(rect->top - grow, 0);
+    const int32_t left = std::max<int32_t>(rect->left - grow, 0);
+    const int32_t bottom = std::min<int32_t>(rect->bottom + grow, owner->height);
+    const int32_t right = std::min<int32_t>(rect->right + grow, owner->width);
     if (bottom <= top || right <= left)
         return false;
     *out = OktRect{int16_t(top), int16_t(left), int16_t(bottom), int16_t(right)};
@@ -373,11 +376,8 @@ bool grown_area(const OktRect& rect, int32_t passes, const FloaterRecord& owner,
 void DigitalWet::Diffuse(FloaterRecord* o, DocumentRecord* document, OktRect* rect, int32_t passes,
                          bool limited)
 {
-    if (o == nullptr || rect == nullptr || o->wet_paint == nullptr)
-        return;
-    passes = std::clamp(passes, 0, kWetMaxPasses);
     OktRect area;
-    if (!grown_area(*rect, passes, *o, &area))
+    if (!pass_area(o, rect, passes, &area))
         return;
     const int32_t top = area.top, left = area.left, bottom = area.bottom, right = area.right;
     if (passes == 0) {
@@ -511,11 +511,8 @@ void DigitalWet::Diffuse(FloaterRecord* o, DocumentRecord* document, OktRect* re
 
 void DigitalWet::PassB(FloaterRecord* o, DocumentRecord* document, OktRect* rect, int32_t passes)
 {
-    if (o == nullptr || rect == nullptr || o->wet_paint == nullptr)
-        return;
-    passes = std::clamp(passes, 0, kWetMaxPasses);
     OktRect area;
-    if (!grown_area(*rect, passes, *o, &area))
+    if (!pass_area(o, rect, passes, &area))
         return;
     const int32_t top = area.top, left = area.left, bottom = area.bottom, right = area.right;
     const bool layer = o != static_cast<FloaterRecord*>(document);

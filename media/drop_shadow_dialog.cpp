@@ -7,6 +7,7 @@
 #include <string>
 
 #include "media/drop_shadow.h"
+#include "media/media_dialog_internal.h"
 #include "platform/okt_controls.h"
 #include "platform/okt_cursors.h"
 #include "platform/okt_dialog_mgr.h"
@@ -182,13 +183,10 @@ bool drop_shadow_dialog()
     }
     show_values(dialog, drop_shadow_dialog_values(drop_shadow_settings()));
     OktSelectDialogItemText(dialog, kDropShadowXItem, 0, 32767);
-    OktShowWindow(dialog);
-    draw_default_button_ring(dialog);
-    disable_menus_for_modal(true);
+    MediaModalDialog run(dialog);
     bool accepted = false;
     for (bool open = true; open;) {
-        int16_t item = 0;
-        OktModalDialog(standard_dialog_filter, &item);
+        const int16_t item = run.next_item();
         if (item == kDropShadowOk) {
             DropShadowSettings settings;
             const int16_t message = drop_shadow_read_dialog_values(read_values(dialog), &settings);
@@ -207,8 +205,5 @@ bool drop_shadow_dialog()
             open = false;
         }
     }
-    disable_menus_for_modal(false);
-    OktDisposeDialog(dialog);
-    update_menus();
     return accepted;
 }

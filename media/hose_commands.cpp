@@ -9,6 +9,7 @@
 
 #include "brush/size_params.h"
 #include "brush/variant_record.h"
+#include "media/media_dialog_internal.h"
 #include "media/nozzle.h"
 #include "platform/okt_cursors.h"
 #include "platform/okt_dialog_mgr.h"
@@ -149,13 +150,10 @@ bool nozzle_scale_dialog()
                      nozzle_scale_percent(2.0 * double(current_variant.radius), cell_width, cell_height));
     set_field_number(dialog, kNozzleScaleReference, 100);
     OktSelectDialogItemText(dialog, kNozzleScaleField, 0, 32767);
-    OktShowWindow(dialog);
-    draw_default_button_ring(dialog);
-    disable_menus_for_modal(true);
+    MediaModalDialog run(dialog);
     bool accepted = false;
     for (bool open = true; open;) {
-        int16_t item = 0;
-        OktModalDialog(standard_dialog_filter, &item);
+        const int16_t item = run.next_item();
         if (item == kNozzleScaleOk) {
             if (accept_nozzle_scale(dialog))
                 accepted = true, open = false;
@@ -163,9 +161,6 @@ bool nozzle_scale_dialog()
             open = false;
         }
     }
-    disable_menus_for_modal(false);
-    OktDisposeDialog(dialog);
-    update_menus();
     return accepted;
 }
 

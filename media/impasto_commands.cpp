@@ -17,6 +17,7 @@
 #include "raster/undo/undo_engine.h"
 #include "raster/undo/undo_record.h"
 #include "raster/view_mapping.h"
+#include "script/bare_command.h"
 #include "script/command_dispatch.h"
 #include "script/recording.h"
 #include "script/session.h"
@@ -377,30 +378,17 @@ void record_impasto_lighting(const ImpastoSettings& settings)
 
 // ---- Script handlers
 
+namespace {
+
+constexpr BareCommand kClearImpasto{"clear_impasto", kTokenClearImpasto, kTokenNeedsPicture,
+                                    "clear_impasto\n", impasto_clear};
+
+} // namespace
+
 uint8_t script_clear_impasto(ScriptOp op, Session* session, ScriptToken* header, ScriptContext context,
-                             int16_t)
+                             int16_t flag)
 {
-    switch (op) {
-    case kScriptOpRegister:
-        register_script_keyword("clear_impasto", script_clear_impasto);
-        register_script_token(kTokenClearImpasto, script_clear_impasto, kTokenNeedsPicture);
-        return 1;
-    case kScriptOpParseText:
-        return script_parse_end_of_line(context.text) && session_put_token(session, kTokenClearImpasto);
-    case kScriptOpPrintText:
-    case kScriptOpExecute:
-    case kScriptOpDescribe:
-        if (header->length != kScriptTokenHeaderSize) {
-            (void)session_skip_payload(session, *header);
-            return 0;
-        }
-        if (op == kScriptOpPrintText)
-            return print_text("clear_impasto\n");
-        if (op == kScriptOpExecute)
-            impasto_clear();
-        return 1;
-    }
-    return 1;
+    return bare_handler<kClearImpasto>(op, session, header, context, flag);
 }
 
 uint8_t script_impasto_toggle(ScriptOp op, Session* session, ScriptToken* header, ScriptContext context,

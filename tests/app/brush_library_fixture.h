@@ -5,6 +5,7 @@
 // same fonts, and looking for exactly those pixels.
 #pragma once
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -46,24 +47,36 @@ inline void lay_second_library(const std::string& resources)
 }
 
 // Writes variant `name` into the shipped library's `category` of the
-// program folder `resources`: a copy of that category's variant `from` with
-// the given attributes (name, value) replaced.
-inline void lay_variant_from(const std::string& resources, const std::string& category,
-                             const std::string& from, const std::string& name,
+// program folder `resources`: a copy of variant `from` of category
+// `from_category` with the given attributes (name, value) replaced. Each
+// attribute is matched whole, not as the tail of a longer name ("radius"
+// never rewrites "min-radius").
+inline void lay_variant_copy(const std::string& resources, const std::string& from_category,
+                             const std::string& from, const std::string& category, const std::string& name,
                              const std::vector<std::pair<std::string, std::string>>& attributes)
 {
-    const std::string folder = resources + "/Brushes/" + kShippedLibrary + "/" + category;
-    std::string xml = program_test::read_text(folder + "/" + from + ".xml");
+    const std::string library = resources + "/Brushes/" + kShippedLibrary + "/";
+    std::string xml = program_test::read_text(library + from_category + "/" + from + ".xml");
     std::vector<std::pair<std::string, std::string>> all = {{"variant-name", name}};
     all.insert(all.end(), attributes.begin(), attributes.end());
     for (const auto& [attribute, value] : all) {
         const std::string key = attribute + "=\"";
-        const size_t at = xml.find(key);
+        size_t at = xml.find(key);
+        while (at != std::string::npos && at > 0 && !std::isspace(static_cast<unsigned char>(xml[at - 1])))
+            at = xml.find(key, at + 1);
         ASSERT_NE(at, std::string::npos) << attribute;
         const size_t end = xml.find('"', at + key.size());
         xml.replace(at + key.size(), end - at - key.size(), value);
     }
-    std::ofstream(folder + "/" + name + ".xml") << xml;
+    std::ofstream(library + category + "/" + name + ".xml") << xml;
+}
+
+// The same within one category: variant `name` copied from `from` beside it.
+inline void lay_variant_from(const std::string& resources, const std::string& category,
+                             const std::string& from, const std::string& name,
+                             const std::vector<std::pair<std::string, std::string>>& attributes)
+{
+    lay_variant_copy(resources, category, from, category, name, attributes);
 }
 
 // The drop-down boxes and the label of the Brushes palette, as its source

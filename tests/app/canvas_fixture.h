@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <utility>
@@ -58,6 +59,52 @@ struct Shot {
     }
     friend bool operator==(const Shot&, const Shot&) = default;
 };
+
+// A screen pixel's grey level: the mean of its three channels.
+inline int level(uint32_t p)
+{
+    return int(((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF)) / 3;
+}
+
+// A grey picture of a canvas, a level a pixel, as a golden picture keeps it.
+struct GreyPicture {
+    int width = 0, height = 0;
+    std::vector<uint8_t> levels;
+    int at(int x, int y) const { return levels[size_t(y) * size_t(width) + size_t(x)]; }
+    // The mean of the 15 x 15 square round (x, y), cut to `cell`.
+    double mean(int x, int y, const ScreenRect& cell) const
+    {
+        int sum = 0, n = 0;
+        for (int v = std::max(cell.top, y - 7); v < std::min(cell.bottom, y + 8); ++v)
+            for (int h = std::max(cell.left, x - 7); h < std::min(cell.right, x + 8); ++h, ++n)
+                sum += at(h, v);
+        return double(sum) / n;
+    }
+    ScreenRect whole() const { return {0, 0, width, height}; }
+};
+
+// The binary grey map at `path`; empty (0 x 0) when it is missing, is not
+// 8-bit binary PGM, or is short of or longer than its stated size.
+inline GreyPicture read_pgm(const std::string& path)
+{
+    const std::string bytes = read_text(path);
+    GreyPicture p;
+    int consumed = 0;
+    if (std::sscanf(bytes.c_str(), "P5\n%d %d\n255\n%n", &p.width, &p.height, &consumed) != 2 ||
+        consumed == 0 || bytes.size() != size_t(consumed) + size_t(p.width) * size_t(p.height))
+        return {};
+    p.levels.assign(bytes.begin() + consumed, bytes.end());
+    return p;
+}
+
+inline void write_pgm(const std::string& path, const GreyPicture& p)
+{
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(out, nullptr) << path;
+    std::fprintf(out, "P5\n%d %d\n255\n", p.width, p.height);
+    std::fwrite(p.levels.data(), 1, p.levels.size(), out);
+    std::fclose(out);
+}
 
 class CanvasProgram : public ProgramTest {
   protected:
@@ -158,12 +205,15 @@ class CanvasProgram : public ProgramTest {
         return still();
     }
     // The window's pixels once they have stopped changing for a moment.
-    Shot still()
+    Shot still() { return still(window_area()); }
+    // The pixels of `area` once two looks 100 ms apart agree, or the last
+    // look after 6 seconds.
+    Shot still(const ScreenRect& area)
     {
-        Shot last = shot(window_area());
+        Shot last = shot(area);
         for (int tries = 0; tries < 60; ++tries) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            Shot now = shot(window_area());
+            Shot now = shot(area);
             if (now == last)
                 return now;
             last = std::move(now);

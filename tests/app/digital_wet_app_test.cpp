@@ -18,6 +18,7 @@
 namespace digital_wet_app_test {
 namespace {
 
+using program_test::level;
 using program_test::read_text;
 using program_test::ScreenRect;
 using program_test::Shot;
@@ -46,11 +47,6 @@ void lay_wet_variant(const std::string& resources)
                                          {"radius", "8.0"},
                                          {"post-diffuse", "1"},
                                          {"wet-fringe", "0.0"}});
-}
-
-int level(uint32_t p)
-{
-    return int(((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF)) / 3;
 }
 
 class DigitalWetApp : public brush_library_app::BrushPicking<program_test::LayerDropsProgram> {

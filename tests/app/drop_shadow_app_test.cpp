@@ -18,7 +18,6 @@ namespace program_test {
 namespace {
 
 using layers_list_app::layers_row_rect;
-using layers_list_app::locate_layers_list;
 using ListRect = layers_list_app::Rect;
 
 class DropShadowApp : public FillFlipProgram {
@@ -35,33 +34,6 @@ class DropShadowApp : public FillFlipProgram {
     // The stroke: picture row 50 from column 40 to 140.
     static constexpr int kRow = 50, kFrom = 40, kTo = 140;
 
-    // The palettes shown (the Layers list is wanted), a new document opened.
-    std::optional<ListRect> open_document_beside_list()
-    {
-        paper_ = kPaper;
-        write_new_document_prefs(kWidth, kHeight, paper_);
-        log_ = home_.path() + "/program.log";
-        pid_ = start({}, home_.path(), log_);
-        frame_ = wait_for_ready_frame(30);
-        std::optional<ListRect> list;
-        if (frame_ == 0 || !wait_until([&] { return (list = find_list()).has_value(); }, 10))
-            return std::nullopt;
-        const std::vector<unsigned long> before = frame_pixels(frame_);
-        command_key(frame_, XK_n);
-        if (!wait_for_change(frame_, before, 10))
-            return std::nullopt;
-        key(frame_, XK_Return);
-        if (!wait_until([&] { return find_content(); }, 10))
-            return std::nullopt;
-        return list;
-    }
-    std::optional<ListRect> find_list()
-    {
-        const ScreenRect all = whole_frame();
-        const int x0 = all.width() / 2;
-        const std::vector<unsigned long> band = pixels(frame_, x0, 0, all.width() - x0, all.height());
-        return locate_layers_list(band, x0, all.width() - x0, all.height());
-    }
     // Rows the list shows: those whose name area carries dark ink.
     int row_count(const ListRect& list)
     {
@@ -120,7 +92,7 @@ class DropShadowApp : public FillFlipProgram {
 
 TEST_F(DropShadowApp, TheShadowShowsOffsetAndTheGroupTakesTheLayersPlace)
 {
-    const std::optional<ListRect> found = open_document_beside_list();
+    const std::optional<ListRect> found = open_document_beside_list(kWidth, kHeight, kPaper);
     ASSERT_TRUE(found.has_value()) << "no Layers list or no document\n" << read_text(log_);
     const ListRect list = *found;
     const ScreenRect canvas = expect_view(ViewPrediction{kWidth, kHeight, 1.0}, "opened");

@@ -8,7 +8,6 @@
 // person last checked it.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -78,27 +77,14 @@ std::vector<uint8_t> nozzle_document()
 // size), a dab every 4/3 of the radius: 30 pixels.
 void lay_hose_variant(const std::string& resources)
 {
-    const std::string folder = resources + "/Brushes/" + brush_library_app::kShippedLibrary + "/" + kCategory;
-    std::string xml = read_text(folder + "/Flat Marker.xml");
-    const auto set = [&xml](const std::string& attribute, const std::string& value) {
-        // The attribute itself, not one whose name ends in it.
-        const std::string key = attribute + "=\"";
-        size_t at = xml.find(key);
-        while (at != std::string::npos && at > 0 && !std::isspace(static_cast<unsigned char>(xml[at - 1])))
-            at = xml.find(key, at + 1);
-        ASSERT_NE(at, std::string::npos) << attribute;
-        const size_t end = xml.find('"', at + key.size());
-        xml.replace(at + key.size(), end - at - key.size(), value);
-    };
-    set("variant-name", kVariant);
-    set("stroke-type", "ImageHose");
-    set("dab-type", "Circular");
-    set("radius", "22.5");
-    set("min-radius-fraction", "1.0");
-    set("base-angle", "0.0");
-    set("advance", "1.3334");
-    set("rank1-animator", "Sequential");
-    std::ofstream(folder + "/" + kVariant + ".xml") << xml;
+    brush_library_app::lay_variant_from(resources, kCategory, "Flat Marker", kVariant,
+                                        {{"stroke-type", "ImageHose"},
+                                         {"dab-type", "Circular"},
+                                         {"radius", "22.5"},
+                                         {"min-radius-fraction", "1.0"},
+                                         {"base-angle", "0.0"},
+                                         {"advance", "1.3334"},
+                                         {"rank1-animator", "Sequential"}});
 }
 
 bool near_colour(uint32_t seen, uint32_t want)

@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "tests/app/brush_library_fixture.h"
 #include "tests/app/fill_flip_fixture.h"
@@ -40,20 +39,9 @@ constexpr int kStrokeRow = 100, kStrokeFrom = 60, kStrokeTo = 260;
 // Writes a variant made from the shipped Flat Marker that paints depth only.
 void lay_relief_variant(const std::string& resources)
 {
-    const std::string folder = resources + "/Brushes/" + brush_library_app::kShippedLibrary + "/" + kCategory;
-    std::string xml = read_text(folder + "/Flat Marker.xml");
-    for (const auto& [attribute, value] : {std::pair<std::string, std::string>{"variant-name", kVariant},
-                                           {"z-drawing-type", "Pen"},
-                                           {"z-drawing-mask", "DrawDepth"},
-                                           {"depth", "1.0"},
-                                           {"smoothing", "0.0"}}) {
-        const std::string key = "\t" + attribute + "=\"";
-        const size_t at = xml.find(key);
-        ASSERT_NE(at, std::string::npos) << attribute;
-        const size_t end = xml.find('"', at + key.size());
-        xml.replace(at + key.size(), end - at - key.size(), value);
-    }
-    std::ofstream(folder + "/" + kVariant + ".xml") << xml;
+    brush_library_app::lay_variant_from(
+        resources, kCategory, "Flat Marker", kVariant,
+        {{"z-drawing-type", "Pen"}, {"z-drawing-mask", "DrawDepth"}, {"depth", "1.0"}, {"smoothing", "0.0"}});
 }
 
 class ImpastoApp : public brush_library_app::BrushPicking<program_test::FillFlipProgram> {
@@ -70,15 +58,7 @@ class ImpastoApp : public brush_library_app::BrushPicking<program_test::FillFlip
     Shot canvas_settled()
     {
         move_to(frame_, canvas_.left - 40, canvas_.top - 30);
-        Shot last = shot(canvas_);
-        for (int tries = 0; tries < 60; ++tries) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            Shot now = shot(canvas_);
-            if (now == last)
-                return now;
-            last = std::move(now);
-        }
-        return last;
+        return still(canvas_);
     }
     Shot toggled()
     {

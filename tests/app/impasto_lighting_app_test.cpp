@@ -15,7 +15,6 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 
 #include "tests/app/brush_library_fixture.h"
 #include "tests/app/fill_flip_fixture.h"
@@ -54,21 +53,9 @@ constexpr int kDefaultMarker = 76;
 // Writes a variant made from the shipped Flat Marker that paints depth only.
 void lay_depth_variant(const std::string& resources)
 {
-    const std::string folder = resources + "/Brushes/" + brush_library_app::kShippedLibrary + "/" + kCategory;
-    std::string xml = read_text(folder + "/Flat Marker.xml");
-    const auto set = [&xml](const std::string& attribute, const std::string& value) {
-        const std::string key = "\t" + attribute + "=\"";
-        const size_t at = xml.find(key);
-        ASSERT_NE(at, std::string::npos) << attribute;
-        const size_t end = xml.find('"', at + key.size());
-        xml.replace(at + key.size(), end - at - key.size(), value);
-    };
-    set("variant-name", kVariant);
-    set("z-drawing-type", "Pen");
-    set("z-drawing-mask", "DrawDepth");
-    set("depth", "1.0");
-    set("smoothing", "0.0");
-    std::ofstream(folder + "/" + kVariant + ".xml") << xml;
+    brush_library_app::lay_variant_from(
+        resources, kCategory, "Flat Marker", kVariant,
+        {{"z-drawing-type", "Pen"}, {"z-drawing-mask", "DrawDepth"}, {"depth", "1.0"}, {"smoothing", "0.0"}});
 }
 
 // The mean brightness (red + green + blue) of a square of 15 pixels round (x, y) of a shot.
@@ -107,15 +94,7 @@ class ImpastoLightingApp : public brush_library_app::BrushPicking<program_test::
     Shot canvas_settled()
     {
         move_to(frame_, canvas_.left - 40, canvas_.top - 30);
-        Shot last = shot(canvas_);
-        for (int tries = 0; tries < 60; ++tries) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            Shot now = shot(canvas_);
-            if (now == last)
-                return now;
-            last = std::move(now);
-        }
-        return last;
+        return still(canvas_);
     }
 
     // Canvas > Impasto > Impasto Lighting, and the dialog's content origin.

@@ -2,11 +2,14 @@
 // submenu, as a person uses them, over a canvas open in the program.
 #pragma once
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <set>
 #include <vector>
 
 #include "tests/app/canvas_fixture.h"
+#include "tests/app/layers_list_fixture.h"
 
 namespace program_test {
 
@@ -23,6 +26,39 @@ class LayerDropsProgram : public CanvasProgram {
 
     bool layers_item(int item) { return choose_menu_item(frame_, kLayersTitle, item, kLayersSeparators); }
     bool edit_item(int item) { return choose_menu_item(frame_, kEditTitle, item, {4, 11}); }
+
+    // The Layers list, looked for in the frame's right half, where the
+    // palettes stand beside the document.
+    std::optional<layers_list_app::Rect> find_layers_list()
+    {
+        const ScreenRect all = whole_frame();
+        const int x0 = all.width() / 2;
+        const std::vector<unsigned long> band = pixels(frame_, x0, 0, all.width() - x0, all.height());
+        return layers_list_app::locate_layers_list(band, x0, all.width() - x0, all.height());
+    }
+    // Starts the program with its palettes shown, finds the Layers list
+    // (before any document it holds no row), then opens a new document of
+    // `width` x `height` on `paper` (not white: the list is a white block of
+    // its own). The list, or nothing when a step fails.
+    std::optional<layers_list_app::Rect> open_document_beside_list(int width, int height, uint32_t paper)
+    {
+        paper_ = paper;
+        write_new_document_prefs(width, height, paper_);
+        log_ = home_.path() + "/program.log";
+        pid_ = start({}, home_.path(), log_);
+        frame_ = wait_for_ready_frame(30);
+        std::optional<layers_list_app::Rect> list;
+        if (frame_ == 0 || !wait_until([&] { return (list = find_layers_list()).has_value(); }, 10))
+            return std::nullopt;
+        const std::vector<unsigned long> before = frame_pixels(frame_);
+        command_key(frame_, XK_n);
+        if (!wait_for_change(frame_, before, 10))
+            return std::nullopt;
+        key(frame_, XK_Return);
+        if (!wait_until([&] { return find_content(); }, 10))
+            return std::nullopt;
+        return list;
+    }
 
     // Layers > Drop Layers > `item`.
     bool drop_layers_item(int item)

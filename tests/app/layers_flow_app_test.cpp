@@ -13,7 +13,6 @@ namespace program_test {
 namespace {
 
 using layers_list_app::layers_row_rect;
-using layers_list_app::locate_layers_list;
 using ListRect = layers_list_app::Rect;
 
 // Where a row's name stands: right of the thumbnail, left of the lock box.
@@ -31,13 +30,6 @@ class LayersFlowApp : public LayerDropsProgram {
     // Not white: the list beside the document is a white block of its own.
     static constexpr uint32_t kPaper = 0xE8D8B0;
 
-    std::optional<ListRect> find_list()
-    {
-        const ScreenRect all = whole_frame();
-        const int x0 = all.width() / 2;
-        std::vector<unsigned long> band = pixels(frame_, x0, 0, all.width() - x0, all.height());
-        return locate_layers_list(band, x0, all.width() - x0, all.height());
-    }
     Ink ink(const ListRect& r, int left_inset, int right_inset)
     {
         // Three pixels in from the row's top and bottom, clear of the
@@ -115,33 +107,11 @@ class LayersFlowApp : public LayerDropsProgram {
             v &= 0xFFFFFF;
         return p;
     }
-
-    // Starts the program with its palettes shown, finds the Layers list
-    // (before any document it holds no row), then opens a new document.
-    std::optional<ListRect> open_document_beside_list()
-    {
-        paper_ = kPaper;
-        write_new_document_prefs(kWidth, kHeight, paper_);
-        log_ = home_.path() + "/program.log";
-        pid_ = start({}, home_.path(), log_);
-        frame_ = wait_for_ready_frame(30);
-        std::optional<ListRect> list;
-        if (frame_ == 0 || !wait_until([&] { return (list = find_list()).has_value(); }, 10))
-            return std::nullopt;
-        const std::vector<unsigned long> before = frame_pixels(frame_);
-        command_key(frame_, XK_n);
-        if (!wait_for_change(frame_, before, 10))
-            return std::nullopt;
-        key(frame_, XK_Return);
-        if (!wait_until([&] { return find_content(); }, 10))
-            return std::nullopt;
-        return list;
-    }
 };
 
 TEST_F(LayersFlowApp, PaintRenameHideSaveReopenAndDropAll)
 {
-    const std::optional<ListRect> found = open_document_beside_list();
+    const std::optional<ListRect> found = open_document_beside_list(kWidth, kHeight, kPaper);
     ASSERT_TRUE(found.has_value()) << "no Layers list or no document\n" << read_text(log_);
     const ListRect list = *found;
     const ScreenRect canvas = expect_view(ViewPrediction{kWidth, kHeight, 1.0}, "opened");
@@ -213,7 +183,7 @@ TEST_F(LayersFlowApp, PaintRenameHideSaveReopenAndDropAll)
 
 TEST_F(LayersFlowApp, GroupOpenLockHideAndCollapse)
 {
-    const std::optional<ListRect> found = open_document_beside_list();
+    const std::optional<ListRect> found = open_document_beside_list(kWidth, kHeight, kPaper);
     ASSERT_TRUE(found.has_value()) << "no Layers list or no document\n" << read_text(log_);
     const ListRect list = *found;
     ASSERT_TRUE(layers_item(kNewLayer));

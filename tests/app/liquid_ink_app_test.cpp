@@ -7,10 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
-#include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
@@ -25,10 +22,14 @@ namespace liquid_ink_app_test {
 namespace {
 
 using namespace brush_library_app;
+using program_test::level;
+using program_test::read_pgm;
 using program_test::read_text;
 using program_test::ScreenRect;
 using program_test::Shot;
 using program_test::wait_until;
+using program_test::write_pgm;
+using Picture = program_test::GreyPicture;
 
 constexpr char kCategory[] = "Pens";
 constexpr char kVariant[] = "Ink Test";
@@ -46,30 +47,17 @@ const char kGolden[] = "liquid_ink_stroke.pgm";
 // bristle dabs of 0.5 x 8 pixels at most, no random volume or size.
 void lay_ink_variant(const std::string& resources)
 {
-    const std::string library = resources + "/Brushes/" + kShippedLibrary;
-    std::string xml = read_text(library + "/Oils/Camel Hair.xml");
-    const auto set = [&xml](const std::string& attribute, const std::string& value) {
-        const std::string key = attribute + "=\"";
-        size_t at = xml.find(key);
-        // The attribute itself, not one whose name ends in it.
-        while (at != std::string::npos && at > 0 && !std::isspace(static_cast<unsigned char>(xml[at - 1])))
-            at = xml.find(key, at + 1);
-        ASSERT_NE(at, std::string::npos) << attribute;
-        const size_t end = xml.find('"', at + key.size());
-        xml.replace(at + key.size(), end - at - key.size(), value);
-    };
-    set("variant-name", kVariant);
-    set("dab-type", "LiquidInkCamelHair");
-    set("liquid-ink-type", "InkPlusColor");
-    set("feature-size", "8.0");
-    set("bristle-fraction", "0.5");
-    set("bristle-random-size", "0.0");
-    set("bristle-random-volume", "0.0");
-    set("random-volume", "0.0");
-    set("random-size", "0.0");
-    set("smoothness", "0.5");
-    set("volume", "1.0");
-    std::ofstream(library + "/" + kCategory + "/" + kVariant + ".xml") << xml;
+    lay_variant_copy(resources, "Oils", "Camel Hair", kCategory, kVariant,
+                     {{"dab-type", "LiquidInkCamelHair"},
+                      {"liquid-ink-type", "InkPlusColor"},
+                      {"feature-size", "8.0"},
+                      {"bristle-fraction", "0.5"},
+                      {"bristle-random-size", "0.0"},
+                      {"bristle-random-volume", "0.0"},
+                      {"random-volume", "0.0"},
+                      {"random-size", "0.0"},
+                      {"smoothness", "0.5"},
+                      {"volume", "1.0"}});
 }
 
 // The ink's colour, the primary colour black, as the screen shows it over
@@ -79,76 +67,8 @@ bool ink_black(uint32_t p)
     return ((p >> 16) & 0xFF) <= 4 && ((p >> 8) & 0xFF) <= 4 && (p & 0xFF) <= 4;
 }
 
-int level(uint32_t p)
-{
-    return int(((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF)) / 3;
-}
-
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<uint8_t> levels;
-    int at(int x, int y) const { return levels[size_t(y) * size_t(width) + size_t(x)]; }
-    double mean(int x, int y) const
-    {
-        int sum = 0, n = 0;
-        for (int v = std::max(0, y - 7); v < std::min(height, y + 8); ++v)
-            for (int h = std::max(0, x - 7); h < std::min(width, x + 8); ++h, ++n)
-                sum += at(h, v);
-        return double(sum) / n;
-    }
-};
-
-Picture read_pgm(const std::string& path)
-{
-    const std::string bytes = read_text(path);
-    Picture p;
-    int consumed = 0;
-    if (std::sscanf(bytes.c_str(), "P5\n%d %d\n255\n%n", &p.width, &p.height, &consumed) != 2 ||
-        consumed == 0 || bytes.size() != size_t(consumed) + size_t(p.width) * size_t(p.height))
-        return {};
-    p.levels.assign(bytes.begin() + consumed, bytes.end());
-    return p;
-}
-
-void write_pgm(const std::string& path, const Picture& p)
-{
-    std::FILE* out = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(out, nullptr) << path;
-    std::fprintf(out, "P5\n%d %d\n255\n", p.width, p.height);
-    std::fwrite(p.levels.data(), 1, p.levels.size(), out);
-    std::fclose(out);
-}
-
 class LiquidInkApp : public BrushPicking<program_test::LayerDropsProgram> {
   protected:
-    std::optional<layers_list_app::Rect> find_list()
-    {
-        const ScreenRect all = whole_frame();
-        const int x0 = all.width() / 2;
-        std::vector<unsigned long> band = pixels(frame_, x0, 0, all.width() - x0, all.height());
-        return layers_list_app::locate_layers_list(band, x0, all.width() - x0, all.height());
-    }
-    // Starts the program with its palettes shown, finds the Layers list,
-    // then opens a new document.
-    std::optional<layers_list_app::Rect> open_document_beside_list()
-    {
-        paper_ = kPaper;
-        write_new_document_prefs(kWidth, kHeight, paper_);
-        log_ = home_.path() + "/program.log";
-        pid_ = start({}, home_.path(), log_);
-        frame_ = wait_for_ready_frame(30);
-        std::optional<layers_list_app::Rect> found;
-        if (frame_ == 0 || !wait_until([&] { return (found = find_list()).has_value(); }, 10))
-            return std::nullopt;
-        const std::vector<unsigned long> before = frame_pixels(frame_);
-        command_key(frame_, XK_n);
-        if (!wait_for_change(frame_, before, 10))
-            return std::nullopt;
-        key(frame_, XK_Return);
-        if (!wait_until([&] { return find_content(); }, 10))
-            return std::nullopt;
-        return found;
-    }
     // The name area of a row of the list: right of the thumbnail, left of the lock box.
     static Box name_box(const layers_list_app::Rect& list, int row)
     {
@@ -207,7 +127,7 @@ class LiquidInkApp : public BrushPicking<program_test::LayerDropsProgram> {
 TEST_F(LiquidInkApp, NewLayerFromTheMenuThenAStrokeLaysInkUnderThePointer)
 {
     lay_ink_variant(resources());
-    const std::optional<layers_list_app::Rect> list = open_document_beside_list();
+    const std::optional<layers_list_app::Rect> list = open_document_beside_list(kWidth, kHeight, kPaper);
     ASSERT_TRUE(list.has_value()) << "no Layers list or no document\n" << read_text(log_);
     canvas_ = expect_view(program_test::ViewPrediction{kWidth, kHeight, 1.0}, "opened");
     ASSERT_EQ(canvas_.width(), kWidth) << "the whole picture shows";
@@ -278,7 +198,7 @@ TEST_F(LiquidInkApp, NewLayerFromTheMenuThenAStrokeLaysInkUnderThePointer)
     int unlike = 0;
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x)
-            unlike += std::abs(seen.mean(x, y) - golden.mean(x, y)) > 16;
+            unlike += std::abs(seen.mean(x, y, seen.whole()) - golden.mean(x, y, golden.whole())) > 16;
     EXPECT_EQ(unlike, 0) << "the stroke differs from " << kGolden;
     EXPECT_EQ(read_text(log_).find("alert"), std::string::npos) << read_text(log_);
 }

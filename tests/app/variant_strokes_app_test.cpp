@@ -7,7 +7,6 @@
 // it; and it looks as it did when a person last checked it.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -20,10 +19,14 @@ namespace variant_strokes_app_test {
 namespace {
 
 using namespace brush_library_app;
+using program_test::level;
+using program_test::read_pgm;
 using program_test::read_text;
 using program_test::ScreenRect;
 using program_test::Shot;
 using program_test::wait_until;
+using program_test::write_pgm;
+using Picture = program_test::GreyPicture;
 
 // What a stroke does to its band.
 enum class Effect { kDarkens, kLightens };
@@ -92,50 +95,9 @@ constexpr int kStrokeFrom = 20, kStrokeTo = 270, kEraseFrom = 70, kEraseTo = 220
 constexpr int kStretch = 10, kEndMargin = 10, kBand = 3, kChange = 24;
 const char kGolden[] = "variant_strokes.pgm";
 
-int level(uint32_t p)
-{
-    return int(((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF)) / 3;
-}
 bool grey(uint32_t p)
 {
     return ((p >> 16) & 0xFF) == (p & 0xFF) && ((p >> 8) & 0xFF) == (p & 0xFF);
-}
-
-// A grey picture of the canvas, a level a pixel.
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<uint8_t> levels;
-    int at(int x, int y) const { return levels[size_t(y) * size_t(width) + size_t(x)]; }
-    // The mean of the 15 x 15 square round (x, y), cut to `cell`.
-    double mean(int x, int y, const ScreenRect& cell) const
-    {
-        int sum = 0, n = 0;
-        for (int v = std::max(cell.top, y - 7); v < std::min(cell.bottom, y + 8); ++v)
-            for (int h = std::max(cell.left, x - 7); h < std::min(cell.right, x + 8); ++h, ++n)
-                sum += at(h, v);
-        return double(sum) / n;
-    }
-};
-
-Picture read_pgm(const std::string& path)
-{
-    const std::string bytes = read_text(path);
-    Picture p;
-    int consumed = 0;
-    if (std::sscanf(bytes.c_str(), "P5\n%d %d\n255\n%n", &p.width, &p.height, &consumed) != 2 ||
-        consumed == 0 || bytes.size() != size_t(consumed) + size_t(p.width) * size_t(p.height))
-        return {};
-    p.levels.assign(bytes.begin() + consumed, bytes.end());
-    return p;
-}
-
-void write_pgm(const std::string& path, const Picture& p)
-{
-    std::FILE* out = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(out, nullptr) << path;
-    std::fprintf(out, "P5\n%d %d\n255\n", p.width, p.height);
-    std::fwrite(p.levels.data(), 1, p.levels.size(), out);
-    std::fclose(out);
 }
 
 // Cell `index` in picture coordinates, and the row of its path.

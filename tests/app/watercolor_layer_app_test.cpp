@@ -12,18 +12,19 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "tests/app/brush_library_fixture.h"
+#include "tests/app/canvas_fixture.h"
 #include "tests/app/dialog_fixture.h"
 #include "tests/app/layers_list_fixture.h"
 
 namespace watercolor_layer_app_test {
 namespace {
 
+using program_test::level;
 using program_test::read_text;
 using program_test::wait_until;
 
@@ -46,26 +47,9 @@ constexpr int kRow = 100, kFrom = 60, kTo = 240, kAway = 60;
 // (grain wet subtractive) on a round dab of radius 8, wet.
 void lay_wash_variant(const std::string& resources)
 {
-    const std::string folder = resources + "/Brushes/" + brush_library_app::kShippedLibrary + "/" + kCategory;
-    std::string xml = read_text(folder + "/Flat Marker.xml");
-    const auto set = [&xml](const std::string& attribute, const std::string& value) {
-        const std::string key = attribute + "=\"";
-        const size_t at = xml.find(key);
-        ASSERT_NE(at, std::string::npos) << attribute;
-        const size_t end = xml.find('"', at + key.size());
-        xml.replace(at + key.size(), end - at - key.size(), value);
-    };
-    set("variant-name", kWash);
-    set("pen-type", "GrainWetSubtractive");
-    set("radius", "8.0");
-    set("thinness", "1.0");
-    set("wet", "True");
-    std::ofstream(folder + "/" + kWash + ".xml") << xml;
-}
-
-int level(uint32_t p)
-{
-    return int(((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF)) / 3;
+    brush_library_app::lay_variant_from(
+        resources, kCategory, "Flat Marker", kWash,
+        {{"pen-type", "GrainWetSubtractive"}, {"radius", "8.0"}, {"thinness", "1.0"}, {"wet", "True"}});
 }
 
 class WaterColorLayerApp : public brush_library_app::BrushPicking<dialog_screen::DialogScreenTest> {

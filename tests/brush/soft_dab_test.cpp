@@ -23,6 +23,7 @@
 #include "raster/undo/undo_engine.h"
 #include "raster/undo/undo_record.h"
 #include "raster/vector_switch.h"
+#include "tests/media/liquid_ink_cells.h"
 #include "tests/raster/undo/undo_fixture.h"
 
 namespace {
@@ -224,23 +225,9 @@ class SoftDabLayerTest : public UndoTest {
         return layer;
     }
 
-    float volume(int16_t x, int16_t y)
-    {
-        uint32_t bits = 0;
-        EXPECT_TRUE(tile_grid_get_row(&layer_->third_plane, y, x, 1, &bits));
-        return std::bit_cast<float>(bits);
-    }
-    void set_volume(int16_t x, int16_t y, float v)
-    {
-        const uint32_t bits = std::bit_cast<uint32_t>(v);
-        ASSERT_TRUE(tile_grid_put_row(&layer_->third_plane, y, x, 1, &bits));
-    }
-    uint32_t ink(int16_t x, int16_t y)
-    {
-        uint32_t pixel = 0;
-        EXPECT_TRUE(tile_grid_get_row(&layer_->second_plane, y, x, 1, &pixel));
-        return pixel;
-    }
+    float volume(int16_t x, int16_t y) { return liquid_ink_cells::volume(layer_, x, y); }
+    void set_volume(int16_t x, int16_t y, float v) { liquid_ink_cells::set_volume(layer_, x, y, v); }
+    uint32_t ink(int16_t x, int16_t y) { return liquid_ink_cells::ink(layer_, x, y); }
     std::vector<uint32_t> rows(TileGrid* grid, const OktRect& rect)
     {
         std::vector<uint32_t> all;

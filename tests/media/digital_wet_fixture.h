@@ -71,6 +71,15 @@ class WetPictureTest : public recorder_test::RecordingTest {
         EXPECT_TRUE(ensure_digital_wet(document_));
         return *document_->wet_paint;
     }
+    // Wets the middle pixel, (4, 4), of `wet` and runs `passes` limited
+    // passes of Diffuse from it alone over `owner`; the area they changed.
+    OktRect diffuse_from_middle(DigitalWet& wet, FloaterRecord* owner, int32_t passes = 1)
+    {
+        wet.MarkWet(4, 4);
+        OktRect rect{4, 4, 4, 4};
+        wet.Diffuse(owner, document_, &rect, passes, true);
+        return rect;
+    }
 
     FrontPicture front_;
     DocumentRecord* document_ = nullptr;

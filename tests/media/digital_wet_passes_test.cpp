@@ -162,9 +162,7 @@ TEST_F(WetPictureTest, BackTableIndexesStayInsideTheTable)
     DigitalWet& wet = canvas_wet();
     set_pixel(document_, 4, 4, kBlack);
     set_pixel(document_, 1, 7, kBlack); // not wet: only written back
-    wet.MarkWet(4, 4);
-    OktRect rect{4, 4, 4, 4};
-    wet.Diffuse(document_, document_, &rect, 1, true);
+    diffuse_from_middle(wet, document_);
     EXPECT_EQ(pixel(document_, 4, 4), 0x005F5F5Fu); // 255 - 95 = 160, inside
     EXPECT_EQ(pixel(document_, 4, 2), 0x00A0A0A0u);
     EXPECT_EQ(pixel(document_, 1, 7), 0x00383838u);
@@ -372,9 +370,7 @@ TEST_F(WetPictureTest, FlatColourMovesNothingButWetsTheReceiver)
 {
     DigitalWet& wet = canvas_wet();
     fill(document_, 0x00808080);
-    wet.MarkWet(4, 4);
-    OktRect rect{4, 4, 4, 4};
-    wet.Diffuse(document_, document_, &rect, 1, true);
+    diffuse_from_middle(wet, document_);
     for (int16_t y = 0; y < kSide; ++y)
         for (int16_t x = 0; x < kSide; ++x)
             EXPECT_EQ(pixel(document_, x, y), 0x00808080u);
@@ -387,9 +383,7 @@ TEST_F(WetPictureTest, EqualNegativeScoresSendToTheDiagonalsKnightsMove)
     DigitalWet& wet = canvas_wet();
     fill(document_, 0x00C8C8C8);
     set_pixel(document_, 4, 4, kWhite);
-    wet.MarkWet(4, 4);
-    OktRect rect{4, 4, 4, 4};
-    wet.Diffuse(document_, document_, &rect, 1, true);
+    diffuse_from_middle(wet, document_);
     // Up-left on equal grain gives to (x - 1, y - 2); a white centre has no
     // density to give.
     EXPECT_TRUE(wet.IsWet(3, 2));
@@ -411,9 +405,7 @@ TEST_F(WetPictureTest, GrainChoosesTheFlankingPixel)
     DigitalWet& wet = canvas_wet();
     fill(document_, 0x00C8C8C8);
     set_pixel(document_, 4, 4, kWhite);
-    wet.MarkWet(4, 4);
-    OktRect rect{4, 4, 4, 4};
-    wet.Diffuse(document_, document_, &rect, 1, true);
+    diffuse_from_middle(wet, document_);
     EXPECT_TRUE(wet.IsWet(2, 3));
     EXPECT_FALSE(wet.IsWet(3, 2));
 }
@@ -424,9 +416,7 @@ TEST_F(WetPictureTest, TransparentLayerPixelBecomesOpaqueAndTinted)
     ASSERT_NE(layer, nullptr);
     ASSERT_TRUE(ensure_digital_wet(layer));
     set_pixel(layer, 4, 4, kBlack);
-    layer->wet_paint->MarkWet(4, 4);
-    OktRect rect{4, 4, 4, 4};
-    layer->wet_paint->Diffuse(layer, document_, &rect, 1, true);
+    diffuse_from_middle(*layer->wet_paint, layer);
     // Its clear neighbours count as white: the paint goes up, and the pixel
     // that receives it is opaque.
     EXPECT_EQ(pixel(layer, 4, 4), 0x005F5F5Fu);
@@ -455,10 +445,7 @@ TEST_F(WetPictureTest, HugePassCountsStayInsideTheOwner)
 {
     DigitalWet& wet = canvas_wet();
     set_pixel(document_, 4, 4, kBlack);
-    wet.MarkWet(4, 4);
-    OktRect rect{4, 4, 4, 4};
-    wet.Diffuse(document_, document_, &rect, 40000, true);
-    EXPECT_EQ(rect, (OktRect{0, 0, kSide, kSide}));
+    EXPECT_EQ(diffuse_from_middle(wet, document_, 40000), (OktRect{0, 0, kSide, kSide}));
     EXPECT_NE(pixel(document_, 4, 4), kBlack);
 }
 

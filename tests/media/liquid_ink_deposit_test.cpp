@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 #include <vector>
 
@@ -12,6 +11,7 @@
 #include "brush/stroke_state.h"
 #include "brush/variant_record.h"
 #include "raster/tile_rows.h"
+#include "tests/media/liquid_ink_cells.h"
 #include "tests/raster/undo/undo_fixture.h"
 
 namespace liquid_ink_deposit_test {
@@ -49,23 +49,9 @@ class LiquidInkDepositTest : public UndoTest {
         UndoTest::TearDown();
     }
 
-    float volume(int16_t x, int16_t y)
-    {
-        uint32_t bits = 0;
-        EXPECT_TRUE(tile_grid_get_row(&layer_->third_plane, y, x, 1, &bits));
-        return std::bit_cast<float>(bits);
-    }
-    void set_volume(int16_t x, int16_t y, float v)
-    {
-        const uint32_t bits = std::bit_cast<uint32_t>(v);
-        ASSERT_TRUE(tile_grid_put_row(&layer_->third_plane, y, x, 1, &bits));
-    }
-    uint32_t ink(int16_t x, int16_t y)
-    {
-        uint32_t pixel = 0;
-        EXPECT_TRUE(tile_grid_get_row(&layer_->second_plane, y, x, 1, &pixel));
-        return pixel;
-    }
+    float volume(int16_t x, int16_t y) { return liquid_ink_cells::volume(layer_, x, y); }
+    void set_volume(int16_t x, int16_t y, float v) { liquid_ink_cells::set_volume(layer_, x, y, v); }
+    uint32_t ink(int16_t x, int16_t y) { return liquid_ink_cells::ink(layer_, x, y); }
     // The pixels whose volume is no longer empty.
     int32_t changed_volume()
     {

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -19,11 +18,14 @@
 #include "script/command_dispatch.h"
 #include "script/script_registry.h"
 #include "shell/alerts.h"
+#include "tests/media/liquid_ink_cells.h"
 #include "tests/raster/undo/undo_fixture.h"
 #include "tests/support/silent_alerts.h"
 
 namespace liquid_ink_layer_test {
 namespace {
+
+using liquid_ink_cells::set_volume;
 
 // ---- Coverage by marching squares
 
@@ -140,11 +142,6 @@ class LiquidInkLayerTest : public UndoTest {
         for (FloaterRecord* layer : owned_)
             picture_release(layer);
         owned_.clear();
-    }
-    static void set_volume(LiquidInkLayer* layer, int16_t x, int16_t y, float v)
-    {
-        const uint32_t bits = std::bit_cast<uint32_t>(v);
-        ASSERT_TRUE(tile_grid_put_row(&layer->third_plane, y, x, 1, &bits));
     }
     static void fill_volume(LiquidInkLayer* layer, float v)
     {
