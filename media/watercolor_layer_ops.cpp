@@ -16,10 +16,12 @@
 #include "materials/paper_grain.h"
 #include "media/watercolor_layer.h"
 #include "palettes/palette_obj.h"
+#include "palettes/thumbnail.h"
 #include "platform/okt_geometry.h"
 #include "platform/okt_memory.h"
 #include "platform/okt_time.h"
 #include "platform/okt_windows.h"
+#include "raster/picture_changed.h"
 #include "raster/tile_rows.h"
 #include "raster/tile_store.h"
 #include "raster/undo/undo_engine.h"
@@ -228,6 +230,8 @@ void watercolor_dry_layer()
     }
     layer->water_color_dry = 1;
     update_dynamic_floaters_above(document, layer);
+    // The picture is not as it was saved, and the layer's thumbnail is stale.
+    (void)set_picture_changed(&document->changed, &kPictureChanged);
     record_token(kTokenDryWaterColorLayer);
 }
 
@@ -276,6 +280,8 @@ void watercolor_wet_entire_layer()
         (void)watercolor_render_rect(layer, any ? &area : nullptr, 1);
     }
     update_dynamic_floaters_above(document, layer);
+    // The picture is not as it was saved, and the layer's thumbnail is stale.
+    (void)set_picture_changed(&document->changed, &kPictureChanged);
     record_token(kTokenWetEntireWaterColorLayer);
 }
 
@@ -337,11 +343,17 @@ void watercolor_load_background(uint8_t with_undo)
         }
         if (canvas_step)
             undo_close_step();
+        // The layer is current, so marking the picture changed leaves the
+        // canvas row's thumbnail as it was: it is stale now.
+        if (document->thumbnail_cache != nullptr)
+            document->thumbnail_cache->Invalidate(document);
     }
     layer_update_bounds(layer, 0);
     layer_trim_current(layer);
     (void)watercolor_render_rect(layer, nullptr, 0);
     update_dynamic_floaters_above(document, layer);
+    // The picture is not as it was saved, and the layer's thumbnail is stale.
+    (void)set_picture_changed(&document->changed, &kPictureChanged);
     if (with_undo != 0)
         record_token(kTokenLoadBackgroundIntoWaterColorLayer);
 }

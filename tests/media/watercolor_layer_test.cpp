@@ -19,6 +19,7 @@
 #include "layers/floater_lifecycle.h"
 #include "layers/floater_tree.h"
 #include "materials/paper_grain.h"
+#include "palettes/thumbnail.h"
 #include "platform/okt_memory.h"
 #include "raster/blend_tables.h"
 #include "raster/tile_rows.h"
@@ -474,6 +475,24 @@ TEST_F(WaterColorLayerTest, LiftingTheCanvasAddsItsDensitiesAndWhitensIt)
     EXPECT_TRUE(children_of(document()).empty());
     EXPECT_EQ(word_at(&document()->color_plane, 10, 20), 0xAB000000u);
     EXPECT_EQ(word_at(&document()->color_plane, 11, 20), 0x00808040u);
+}
+
+TEST_F(WaterColorLayerTest, LiftingTheCanvasMarksThePictureChangedAndDropsTheCanvasThumbnail)
+{
+    ThumbnailCache* cache = new_thumbnail_cache();
+    ASSERT_NE(cache, nullptr);
+    document()->thumbnail_cache = cache;
+    put_word(&document()->color_plane, 10, 20, 0x00000000u);
+    ASSERT_NE(cache->GetLayerThumbnail(document(), 32), nullptr);
+    ASSERT_FALSE(cache->NeedsThumbnail(document(), 32));
+    document()->changed = 0;
+    watercolor_load_background(1);
+    // The whitened canvas is drawn again, not its picture from before, and
+    // so is the layer that took its colours; the picture is to be saved.
+    EXPECT_TRUE(cache->NeedsThumbnail(document(), 32));
+    EXPECT_NE(document()->changed, 0);
+    document()->thumbnail_cache = nullptr;
+    dispose_thumbnail_cache(cache);
 }
 
 TEST_F(WaterColorLayerTest, CommandsLeaveOtherLayersAndProtectedLayersAlone)
