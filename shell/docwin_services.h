@@ -48,8 +48,6 @@ void close_frame_stack(DocumentRecord* document);
 void set_open_movie(FrameStack* stack);
 void redraw_movie_frame();
 
-// ---- Wet media
-
 // ---- Palettes, paths, rulers and the info display
 
 bool output_preview_plugin_exists();

@@ -63,8 +63,6 @@ void redraw_perspective_grid();
 // brush/stroke_driver.h; brush_build_if_stale and track_brush_resize:
 // brush/build_state.h.
 
-// ---- Wet media
-
 // ---- Paths, shapes and text
 
 extern uint8_t path_tool_tracking;
