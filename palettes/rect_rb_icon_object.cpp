@@ -29,8 +29,11 @@ constexpr OktRGBColor kIconPenBlack{0, 0, 0};
 
 bool is_icon_double_click(const OktEventRecord& event)
 {
+    // The last click's time is taken when its release was handled, so a
+    // second press queued before then is stamped earlier: a negative gap
+    // is a double click too, not a wrapped-around long one.
     const IconClick& last = last_icon_click();
-    return event.when - last.when <= kIconDoubleClickTicks &&
+    return int32_t(event.when - last.when) <= int32_t(kIconDoubleClickTicks) &&
            std::abs(event.where.h - last.where.h) < kIconDoubleClickSlop &&
            std::abs(event.where.v - last.where.v) < kIconDoubleClickSlop;
 }

@@ -277,6 +277,9 @@ const DoubleCase kDoubleCases[] = {
     {"15_ticks_2_pixels", 15, 2, 2, true},
     {"same_tick_same_point", 0, 0, 0, true},
     {"15_ticks_2_pixels_up_left", 15, -2, -2, true},
+    // The press was queued while the last click's release was still being
+    // handled, so the last click is stamped 3 ticks after it.
+    {"press_stamped_before_the_last_release", uint32_t(-3), 0, 0, true},
     {"16_ticks", 16, 2, 2, false},
     {"3_pixels_across", 15, 3, 0, false},
     {"3_pixels_down", 15, 0, 3, false},
