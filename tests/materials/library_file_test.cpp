@@ -67,7 +67,7 @@ class LibraryFileTest : public DefaultFolderTest {
     }
     RecordAddress add(int32_t length, uint32_t type = kRecordTypeThumbnail, uint8_t fill = 0x5A)
     {
-        std::vector<uint8_t> payload(size_t(length), fill);
+        std::vector<uint8_t> payload(size_t(length < 0 ? 1 : length), fill);
         RecordAddress at;
         add_attr_record(file_, payload.data(), length, &at, type);
         return at;
@@ -411,8 +411,9 @@ TEST_F(LibraryFileTest, AReadOnlyFileRefusesEveryWrite)
     ASSERT_EQ(chmod(path().c_str(), 0444), 0);
     ASSERT_NE(open(), nullptr);
     // A user who may not write the file gets it read-only (a superuser may write it all the same).
-    if (access(path().c_str(), W_OK) != 0)
+    if (access(path().c_str(), W_OK) != 0) {
         EXPECT_TRUE(file_->read_only);
+    }
     file_->read_only = 1;
     EXPECT_EQ(add(100).block, -1);
     EXPECT_EQ(allocate_blocks(file_, 1), -1);
