@@ -15,6 +15,8 @@
 #include "layers/area_fills.h"
 #include "layers/channel_list_control.h"
 #include "layers/layers_list.h"
+#include "materials/nozzle_library.h"
+#include "materials/portfolio_library.h"
 #include "palettes/drop_down_list.h"
 #include "palettes/floating_palette.h"
 #include "palettes/palette_obj.h"
@@ -109,6 +111,13 @@ template <auto Selector> bool selector_box_click(palette_obj* object, const OktE
     return true;
 }
 
+// The portfolio's current item, framed.
+bool current_image_draw(palette_obj* object, const OktRect&)
+{
+    (void)draw_current_image(object->OwnerWindow(), object->bounds);
+    return true;
+}
+
 // ---- Tables keyed by state ids
 
 constexpr ProcEntry<RectProgramDrawProc> kRectProgramDraw[] = {
@@ -147,11 +156,11 @@ constexpr ProcEntry<QuickdrawRectDrawProc> kQuickdrawRectDraw[] = {
     {363, info_panel_draw<draw_info_tl>},          // "Info TL"
     {364, info_panel_draw<draw_info_br>},          // "Info BR"
     {129, palette_draw_nothing},                   // "Current Grad"
-    {131, palette_draw_nothing},                   // "Current Nozzle"
+    {131, selector_box_draw<get_nozzle_selector>}, // "Current Nozzle"
     {133, palette_draw_nothing},                   // "Current Paper"
     {134, palette_draw_nothing},                   // "Current Pattern"
     {138, palette_draw_nothing},                   // "Current Weave"
-    {383, palette_draw_nothing},                   // "Current Image"
+    {383, current_image_draw},                     // "Current Image"
     {102, color_set_list_draw},                    // "Color Set List"
     {380, palette_draw_nothing},                   // "Current Selection"
     {369, palette_draw_nothing},                   // "Fill Selector"
@@ -169,7 +178,7 @@ constexpr ProcEntry<PaletteClickProc> kQuickdrawRectClick[] = {
     {182, click_not_available<kLayerListsFeature>},        // "Floater List"
     {212, click_not_available<kLayerListsFeature>},        // "Mask List"
     {129, click_not_available<kMaterialSelectorsFeature>}, // "Current Grad"
-    {131, click_not_available<kMaterialSelectorsFeature>}, // "Current Nozzle"
+    {131, selector_box_click<get_nozzle_selector>},        // "Current Nozzle"
     {133, click_not_available<kMaterialSelectorsFeature>}, // "Current Paper"
     {134, click_not_available<kMaterialSelectorsFeature>}, // "Current Pattern"
     {138, click_not_available<kMaterialSelectorsFeature>}, // "Current Weave"
@@ -208,7 +217,7 @@ constexpr ProcEntry<PaletteClickProc> kScrollBarClick[] = {
     {182, layers_list_scroll_click},                   // "Floater List"
     {212, channel_list_scroll_click},                  // "Mask List"
     {249, floating_palette_scroll_click},              // "Palette Scroll"
-    {381, click_not_available<kImageListFeature>},     // "Image List"
+    {381, portfolio_list_scroll_click},                // "Image List"
     {102, color_set_list_scroll_click},                // "Color Set List"
     {379, click_not_available<kSelectionListFeature>}, // "Current Paper List", "Selection List"
     {382, click_not_available<kMixerFeature>},         // "Tracker"
@@ -220,7 +229,7 @@ constexpr ProcEntry<ScrollBarValueProc> kScrollBarValue[] = {
     {182, layers_list_scroll_values},
     {212, channel_list_scroll_values},
     {249, floating_palette_scroll_values},
-    {381, scroll_range_empty},
+    {381, portfolio_list_scroll_values},
     {102, color_set_list_scroll_values},
     {379, scroll_range_empty},
     {382, scroll_range_empty},

@@ -39,17 +39,7 @@ bool open_path_library(const char*)
     return true;
 }
 
-bool open_portfolio_library(const char*)
-{
-    return true;
-}
-
 bool open_pattern_library(const uint8_t*)
-{
-    return true;
-}
-
-bool open_nozzle_library(const uint8_t*)
 {
     return true;
 }
