@@ -59,8 +59,10 @@ constexpr uint32_t fourcc(const char (&s)[5])
     return uint32_t(uint8_t(s[0])) << 24 | uint32_t(uint8_t(s[1])) << 16 | uint32_t(uint8_t(s[2])) << 8 |
            uint32_t(uint8_t(s[3]));
 }
-constexpr uint32_t kTypePortfolio = fourcc("PICD"), kTypePatterns = fourcc("PATL"), kTypeNozzles = fourcc("NOZL");
-constexpr uint32_t kRecordFloater = fourcc("FLOT"), kRecordThumbnail = fourcc("PICT"), kRecordFree = fourcc("FREE");
+constexpr uint32_t kTypePortfolio = fourcc("PICD"), kTypePatterns = fourcc("PATL"),
+                   kTypeNozzles = fourcc("NOZL");
+constexpr uint32_t kRecordFloater = fourcc("FLOT"), kRecordThumbnail = fourcc("PICT"),
+                   kRecordFree = fourcc("FREE");
 
 constexpr uint32_t kFlagUsesTransparency = 0x02; // the layer's first masking switch
 constexpr uint32_t kFlagThird = 0x08;            // nozzles: use the brush grid
@@ -87,7 +89,7 @@ struct Item {
 
 // The library file being made, whole, with its header in native order.
 class BlockFileImage {
-public:
+  public:
     explicit BlockFileImage(uint32_t file_type) : file_type_(file_type), bytes_(size_t(kBlockSize), 0)
     {
         write_header();
@@ -175,7 +177,7 @@ public:
         write_header();
     }
 
-private:
+  private:
     static size_t position(Address a) { return size_t(int64_t(a.block & 0x7FFFFF) * kBlockSize + a.offset); }
 
     void put32(size_t at, uint32_t v)
@@ -269,7 +271,7 @@ private:
 
 // A big-endian payload under construction.
 class Payload {
-public:
+  public:
     explicit Payload(size_t size) : bytes_(size, 0) {}
     void u32(size_t at, uint32_t v)
     {
@@ -295,7 +297,7 @@ public:
     }
     const std::vector<uint8_t>& bytes() const { return bytes_; }
 
-private:
+  private:
     std::vector<uint8_t> bytes_;
 };
 
@@ -331,7 +333,8 @@ std::vector<uint32_t> thumbnail_of(const Item& item, bool blend)
         columns = std::min(kThumbnailSide, (kThumbnailSide * w + h / 2) / h);
         first_column = (kThumbnailSide - columns) / 2;
     }
-    const int32_t row_step = fix_ratio(h, std::max(rows, 1)), column_step = fix_ratio(w, std::max(columns, 1));
+    const int32_t row_step = fix_ratio(h, std::max(rows, 1)),
+                  column_step = fix_ratio(w, std::max(columns, 1));
     for (int32_t r = 0; r < rows; ++r) {
         const int32_t y = int32_t((int64_t(r) * row_step) >> 16);
         for (int32_t c = 0; c < columns; ++c) {
@@ -365,8 +368,8 @@ bool store_item(BlockFileImage& file, const Item& item, std::string& message)
             const int32_t tile_rows = std::min(kTileSide, item.height - j * kTileSide);
             const int32_t tile_columns = std::min(kTileSide, item.width - k * kTileSide);
             for (int32_t y = 0; y < tile_rows; ++y) {
-                const uint32_t* source =
-                    item.pixels.data() + size_t(j * kTileSide + y) * size_t(item.width) + size_t(k * kTileSide);
+                const uint32_t* source = item.pixels.data() + size_t(j * kTileSide + y) * size_t(item.width) +
+                                         size_t(k * kTileSide);
                 std::copy(source, source + tile_columns, tile.begin() + ptrdiff_t(y) * kTileSide);
             }
             const int32_t block = file.take_free_block();
@@ -555,7 +558,10 @@ int main(int argc, char** argv)
         if (keyword == "library") {
             std::string type;
             line >> type;
-            file_type = type == "PATL" ? kTypePatterns : type == "NOZL" ? kTypeNozzles : type == "PICD" ? kTypePortfolio : 0;
+            file_type = type == "PATL"   ? kTypePatterns
+                        : type == "NOZL" ? kTypeNozzles
+                        : type == "PICD" ? kTypePortfolio
+                                         : 0;
             if (file_type == 0 || !items.empty())
                 return fail(where + "library PATL, NOZL or PICD comes first, once");
             continue;
@@ -572,7 +578,8 @@ int main(int argc, char** argv)
         if (!(line >> picture >> kind))
             return fail(where + "an item names its picture and its kind fields");
         std::string message;
-        if (!load_picture(folder + picture, item, message) || !read_kind_fields(file_type, kind, line, item, message))
+        if (!load_picture(folder + picture, item, message) ||
+            !read_kind_fields(file_type, kind, line, item, message))
             return fail(where + message);
         std::string rest;
         if (line >> rest)
