@@ -30,11 +30,6 @@ NozzleLibraryState g_nozzle_library;
 
 namespace {
 
-bool nozzle_same_name(const uint8_t* a, const uint8_t* b)
-{
-    return a[0] == b[0] && std::memcmp(a + 1, b + 1, a[0]) == 0;
-}
-
 void nozzle_copy_name(uint8_t* to, const uint8_t* from)
 {
     std::memmove(to, from, size_t(from[0]) + 1);
@@ -180,8 +175,8 @@ DocumentRecord* nozzle_scaled_picture(DocumentRecord* source, int32_t scale, int
     spec.volume = source->file_volume;
     spec.parID = source->file_parent;
     nozzle_copy_name(spec.name, source->file_name);
-    DocumentRecord* scaled = picture_new_default(int16_t(size.height), int16_t(size.width), &spec,
-                                                 kLibraryLayerTransparent, 0);
+    DocumentRecord* scaled =
+        picture_new_default(int16_t(size.height), int16_t(size.width), &spec, kLibraryLayerTransparent, 0);
     if (scaled == nullptr)
         return nullptr;
     NozzleRowStream from{source, source->width, 0};

@@ -17,6 +17,7 @@
 #include "materials/nozzle_library_internal.h"
 #include "media/media_dialog_internal.h"
 #include "media/nozzle.h"
+#include "platform/okt_controls.h"
 #include "platform/okt_dialogs.h"
 #include "platform/okt_memory.h"
 #include "platform/okt_text.h"
@@ -24,6 +25,7 @@
 #include "raster/picture_changed.h"
 #include "raster/tile_rows.h"
 #include "script/command_dispatch.h"
+#include "script/player.h"
 #include "script/recording.h"
 #include "script/script_token.h"
 #include "script/session.h"
@@ -35,10 +37,8 @@
 #include "shell/dialog_placement.h"
 #include "shell/document_window.h"
 #include "shell/front_document.h"
-#include "shell/new_document_settings.h"
-#include "script/player.h"
-#include "platform/okt_controls.h"
 #include "shell/menu_state.h"
+#include "shell/new_document_settings.h"
 
 namespace {
 
@@ -127,7 +127,7 @@ void select_nozzle(const uint8_t* library, const uint8_t* name, const uint8_t* p
     uint8_t recorded[256] = {};
     nozzle_name_for_recording(library, recorded);
     static const LibraryEmbedKind kEmbed{kNozzleQueryKind, kNozzleBodyToken, kNozzleTransferAlert, false,
-                                         kItemBytes, make_nozzle_body};
+                                         kItemBytes,       make_nozzle_body};
     const bool previous_known = previous_name != nullptr && previous_name[0] != 0;
     switch (embed_library_item(kEmbed, recorded, name, previous_known)) {
     case LibraryEmbedResult::NotNeeded:
@@ -211,7 +211,8 @@ bool load_nozzle_from_library(bool check, const uint8_t* library, int16_t volume
     NozzleBodyHead head;
     if (!decode_nozzle_body_head(body, body_size, &head))
         return false;
-    FloaterRecord* layer = layer_from_body_rows(body, body_size, kNozzleBodyHeadBytes, head.height, head.width);
+    FloaterRecord* layer =
+        layer_from_body_rows(body, body_size, kNozzleBodyHeadBytes, head.height, head.width);
     if (layer == nullptr) {
         (void)alert_message(kNozzleNoMemoryMessage);
         return false;
@@ -359,9 +360,9 @@ void check_out_nozzle_command()
     picture->changed = 0;
     int32_t counts[3] = {description.description.counts[0], description.description.counts[1],
                          description.description.counts[2]};
-    const std::string note = nozzle_check_out_note(description.description.ranks, counts,
-                                                   description.description.cell_height,
-                                                   description.description.cell_width);
+    const std::string note =
+        nozzle_check_out_note(description.description.ranks, counts, description.description.cell_height,
+                              description.description.cell_width);
     (void)set_floater_link_text(picture, reinterpret_cast<const uint8_t*>(note.data()), note.size());
     if (!open_document_window(picture))
         return; // the window code has released the picture

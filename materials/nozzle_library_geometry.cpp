@@ -80,7 +80,8 @@ bool decode_nozzle_body_head(const uint8_t* body, size_t size, NozzleBodyHead* h
         return false;
     if (uint64_t(size) != uint64_t(kNozzleBodyHeadBytes) + uint64_t(read.height) * uint64_t(read.width) * 4u)
         return false;
-    if (!nozzle_description_acceptable(read.ranks, read.item_height, read.item_width, read.height, read.width))
+    if (!nozzle_description_acceptable(read.ranks, read.item_height, read.item_width, read.height,
+                                       read.width))
         return false;
     // The hose reads cells by these counts: they must lie in the picture,
     // and the items of the ranks in use must have cells.

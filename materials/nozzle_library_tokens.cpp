@@ -139,9 +139,10 @@ bool nozzle_body_execute(const uint8_t* library, const uint8_t* item, std::span<
                                     body.data(), body.size());
 }
 
-const LibraryBodyKind kNozzleBodyKind{kNozzleBodyToken,      "nozzle_body", kNozzleBodyTokenFlags,
-                                      kNozzleBodyLibraryParam, kNozzleBodyNameParam,
-                                      nozzle_body_recorded_name, nozzle_body_execute};
+const LibraryBodyKind kNozzleBodyKind{kNozzleBodyToken,      "nozzle_body",
+                                      kNozzleBodyTokenFlags, kNozzleBodyLibraryParam,
+                                      kNozzleBodyNameParam,  nozzle_body_recorded_name,
+                                      nozzle_body_execute,   nozzle_body_command};
 
 } // namespace
 
@@ -165,8 +166,8 @@ bool read_slider_value(Session* session, const ScriptToken& header, int32_t* val
 
 } // namespace
 
-uint8_t nozzle_change_command(ScriptOp operation, Session* session, ScriptToken* header, ScriptContext context,
-                              int16_t)
+uint8_t nozzle_change_command(ScriptOp operation, Session* session, ScriptToken* header,
+                              ScriptContext context, int16_t)
 {
     NozzleChangeRead read;
     switch (operation) {
@@ -209,7 +210,8 @@ uint8_t check_out_nozzle_script_command(ScriptOp operation, Session* session, Sc
     switch (operation) {
     case kScriptOpRegister:
         register_script_keyword("check_out_nozzle", check_out_nozzle_script_command);
-        register_script_token(kCheckOutNozzleToken, check_out_nozzle_script_command, kCheckOutNozzleTokenFlags);
+        register_script_token(kCheckOutNozzleToken, check_out_nozzle_script_command,
+                              kCheckOutNozzleTokenFlags);
         return 1;
     case kScriptOpParseText:
         if (!script_parse_end_of_line(context.text))

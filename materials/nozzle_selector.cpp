@@ -47,8 +47,8 @@ CNozzleSelector::CNozCellInfo::CNozCellInfo(PixelMapHandle picture, const uint8_
 
 CDropDownListControl::CellInfo* CNozzleSelector::CNozCellInfo::Clone() const
 {
-    auto* copy = new (std::nothrow) CNozCellInfo(picture != nullptr ? pixmap_clone(picture) : nullptr, name,
-                                                 block, offset);
+    auto* copy = new (std::nothrow)
+        CNozCellInfo(picture != nullptr ? pixmap_clone(picture) : nullptr, name, block, offset);
     return copy;
 }
 
@@ -153,7 +153,8 @@ int16_t nozzle_selector_index()
 
 RecordAddress nozzle_cell_address(int16_t index)
 {
-    const CNozzleSelector::CNozCellInfo* cell = nozzle_selector != nullptr ? nozzle_selector->Cell(index) : nullptr;
+    const CNozzleSelector::CNozCellInfo* cell =
+        nozzle_selector != nullptr ? nozzle_selector->Cell(index) : nullptr;
     return cell != nullptr ? RecordAddress{cell->block, cell->offset} : kNoRecordAddress;
 }
 

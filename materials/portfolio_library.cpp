@@ -64,8 +64,9 @@ struct PortfolioHandle {
 void encode_portfolio_body_head(const PortfolioBodyHead& head, uint8_t out[kPortfolioBodyHeadBytes])
 {
     std::memset(out, 0, kPortfolioBodyHeadBytes);
-    const int32_t words[8] = {head.height,      head.width,   head.mask_first,          head.mask_second,
-                              head.third_switch, head.opacity, int32_t(head.attributes), head.composite_method};
+    const int32_t words[8] = {
+        head.height,       head.width,   head.mask_first,          head.mask_second,
+        head.third_switch, head.opacity, int32_t(head.attributes), head.composite_method};
     for (int i = 0; i < 8; ++i)
         store_be32(out + 4 * i, uint32_t(words[i]));
 }
@@ -85,7 +86,8 @@ bool decode_portfolio_body_head(const uint8_t* body, size_t size, PortfolioBodyH
     read.composite_method = int32_t(load_be32(body + 28));
     if (read.height < 1 || read.width < 1 || read.height > kPictureMaxSide || read.width > kPictureMaxSide)
         return false;
-    if (uint64_t(size) != uint64_t(kPortfolioBodyHeadBytes) + uint64_t(read.height) * uint64_t(read.width) * 4u)
+    if (uint64_t(size) !=
+        uint64_t(kPortfolioBodyHeadBytes) + uint64_t(read.height) * uint64_t(read.width) * 4u)
         return false;
     *head = read;
     return true;

@@ -23,13 +23,12 @@
 #include "palettes/quickdraw_rect_object.h"
 #include "palettes/scroll_bar_object.h"
 #include "palettes/thumb_list.h"
-#include "raster/pixmap.h"
-#include "toolkit/system_services.h"
 #include "platform/okt_geometry.h"
 #include "platform/okt_resources.h"
 #include "platform/okt_windows.h"
 #include "raster/picture.h"
 #include "raster/picture_changed.h"
+#include "raster/pixmap.h"
 #include "raster/undo/undo_engine.h"
 #include "raster/undo/undo_record.h"
 #include "raster/view_mapping.h"
@@ -42,6 +41,7 @@
 #include "shell/front_document.h"
 #include "shell/menu_state.h"
 #include "shell/toolbox.h"
+#include "toolkit/system_services.h"
 
 namespace {
 
@@ -56,7 +56,8 @@ void put_portfolio_place(Session* session, int16_t x, int16_t y, const uint8_t* 
 {
     ScriptTokenSink sink(session);
     const auto length = int32_t(kScriptTokenHeaderSize + 4 + counted_string_stored_size(name[0]));
-    (void)(sink.header(kPortfolioPlaceToken, 0, length) && sink.word(x) && sink.word(y) && sink.counted(name));
+    (void)(sink.header(kPortfolioPlaceToken, 0, length) && sink.word(x) && sink.word(y) &&
+           sink.counted(name));
 }
 
 // The current item's address, looked up by name when unknown.
@@ -117,7 +118,7 @@ bool portfolio_item_body(const uint8_t* name, std::vector<uint8_t>& body)
 {
     PortfolioLibraryState& state = g_portfolio_library;
     RecordAddress address = state.item_address;
-    if (!portfolio_same_item(name) )
+    if (!portfolio_same_item(name))
         address = kNoRecordAddress;
     if (!portfolio_item_address(name, &address))
         return false;
@@ -158,8 +159,9 @@ bool record_portfolio_item_body(const uint8_t* name)
 {
     uint8_t recorded[256] = {};
     portfolio_name_for_recording(g_portfolio_library.name, recorded);
-    static const LibraryEmbedKind kEmbed{kPortfolioQueryKind, kFloaterBodyToken, kPortfolioTransferAlert, true,
-                                         kItemBytes, portfolio_item_body};
+    static const LibraryEmbedKind kEmbed{
+        kPortfolioQueryKind, kFloaterBodyToken,  kPortfolioTransferAlert, true,
+        kItemBytes,          portfolio_item_body};
     switch (embed_library_item(kEmbed, recorded, name, false)) {
     case LibraryEmbedResult::NotNeeded:
     case LibraryEmbedResult::Recorded:
@@ -204,10 +206,11 @@ bool place_portfolio_item(OktPoint point, const uint8_t* name, RecordAddress* ad
             bool dropped = false;
             if (current != nullptr) {
                 FloaterRecord* parent = find_floater_parent(document, current);
-                const bool nested = parent != nullptr && parent != document && parent->type == kFloaterImage &&
-                                    current->type == kFloaterImage;
+                const bool nested = parent != nullptr && parent != document &&
+                                    parent->type == kFloaterImage && current->type == kFloaterImage;
                 if (nested) {
-                    OktGetIndString(layer->name, kPortfolioNestedLayerNameList, kPortfolioNestedLayerNameEntry);
+                    OktGetIndString(layer->name, kPortfolioNestedLayerNameList,
+                                    kPortfolioNestedLayerNameEntry);
                     layer->name[0] = std::min<uint8_t>(layer->name[0], 31);
                 }
                 deselect_current_floater(document, 0);

@@ -198,14 +198,23 @@ void portfolio_body_recorded_name(uint8_t* name)
 
 bool portfolio_body_execute(const uint8_t* library, const uint8_t* item, std::span<uint8_t> body)
 {
-    return load_portfolio_item_from_library(false, library, portfolio_library_volume(), portfolio_library_folder(),
-                                            item, body.data(), body.size());
+    return load_portfolio_item_from_library(false, library, portfolio_library_volume(),
+                                            portfolio_library_folder(), item, body.data(), body.size());
 }
 
-const LibraryBodyKind kFloaterBodyKind{kFloaterBodyToken,         "floater_body",
-                                       kFloaterBodyTokenFlags,    kFloaterBodyLibraryParam,
-                                       kFloaterBodyNameParam,     portfolio_body_recorded_name,
-                                       portfolio_body_execute};
+uint8_t floater_body_handler(ScriptOp operation, Session* session, ScriptToken* header, ScriptContext context,
+                             int16_t keyword_flag);
+
+const LibraryBodyKind kFloaterBodyKind{kFloaterBodyToken,      "floater_body",
+                                       kFloaterBodyTokenFlags, kFloaterBodyLibraryParam,
+                                       kFloaterBodyNameParam,  portfolio_body_recorded_name,
+                                       portfolio_body_execute, floater_body_handler};
+
+uint8_t floater_body_handler(ScriptOp operation, Session* session, ScriptToken* header, ScriptContext context,
+                             int16_t keyword_flag)
+{
+    return floater_body_command(operation, session, header, context, keyword_flag);
+}
 
 } // namespace
 
