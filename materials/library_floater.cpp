@@ -15,6 +15,7 @@
 #include "raster/pixel_colour.h"
 #include "raster/raster_sampling.h"
 #include "raster/tile_rows.h"
+#include "raster/tile_store.h"
 #include "shell/alerts.h"
 #include "shell/dialog_files.h"
 #include "shell/document_window.h"
@@ -522,13 +523,24 @@ bool apply_layer_attributes(const PortfolioFile* file, const LibraryFloaterRecor
 bool read_layer_tiles(PortfolioFile* file, const LibraryFloaterRecord& head, const int32_t* table,
                       FloaterRecord* target, bool picture)
 {
+    // Every tile names a tile block of the file before any is read.
+    for (int32_t i = 0; i < int32_t(head.rows) * head.columns; ++i)
+        if (table[i] <= 0 || !library_block_in_range(file, table[i]))
+            return false;
     std::unique_ptr<uint32_t[]> tile(new (std::nothrow) uint32_t[kLibraryTileSide * kLibraryTileSide]);
     if (!tile) {
         alert_message(kLibraryAlertNoTileBuffer);
         return false;
     }
     const int32_t top = picture ? 0 : target->content_v, left = picture ? 0 : target->content_h;
+    // Where the item starts at a grid tile's corner, the grid tiles its rows
+    // cover are taken without being filled first: every element is put below.
+    const bool claim = left == 0 && top % kTileSide == 0;
     for (int32_t j = 0; j < head.rows; ++j) {
+        const int32_t y = top + j * kLibraryTileSide;
+        if (claim && y % kTileSide == 0)
+            tile_grid_claim_band(&target->color_plane, int16_t(y), head.width,
+                                 int16_t(std::min<int32_t>(kTileSide, head.height - j * kLibraryTileSide)));
         for (int32_t k = 0; k < head.columns; ++k) {
             read_tile_block(file, table[j * head.columns + k], tile.get());
             const int32_t tile_rows = std::min(kLibraryTileSide, head.height - j * kLibraryTileSide);
