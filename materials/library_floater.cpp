@@ -522,6 +522,10 @@ bool apply_layer_attributes(const PortfolioFile* file, const LibraryFloaterRecor
 bool read_layer_tiles(PortfolioFile* file, const LibraryFloaterRecord& head, const int32_t* table,
                       FloaterRecord* target, bool picture)
 {
+    // Every tile names a tile block of the file before any is read.
+    for (int32_t i = 0; i < int32_t(head.rows) * head.columns; ++i)
+        if (table[i] <= 0 || !library_block_in_range(file, table[i]))
+            return false;
     std::unique_ptr<uint32_t[]> tile(new (std::nothrow) uint32_t[kLibraryTileSide * kLibraryTileSide]);
     if (!tile) {
         alert_message(kLibraryAlertNoTileBuffer);

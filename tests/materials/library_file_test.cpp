@@ -67,7 +67,7 @@ class LibraryFileTest : public DefaultFolderTest {
     }
     RecordAddress add(int32_t length, uint32_t type = kRecordTypeThumbnail, uint8_t fill = 0x5A)
     {
-        std::vector<uint8_t> payload(size_t(length), fill);
+        std::vector<uint8_t> payload(size_t(length < 0 ? 1 : length), fill);
         RecordAddress at;
         add_attr_record(file_, payload.data(), length, &at, type);
         return at;
@@ -244,7 +244,9 @@ TEST_F(LibraryFileTest, PayloadsThatFitNoFreeRecordAreRefusedWithoutGrowingTheFi
     EXPECT_EQ(add(-1).block, -1);
     EXPECT_EQ(file_->header.block_count, 1);
     EXPECT_EQ(add(57816), (RecordAddress{1, 24})) << "the exact fit of a new block";
-    EXPECT_EQ(add(57791).block, 2) << "the largest split of a new block";
+    // (57,816 + 0xE23F) / 0xE200 = 2: that allocation took blocks 1 and 2.
+    EXPECT_EQ(file_->header.block_count, 3);
+    EXPECT_EQ(add(57791), (RecordAddress{3, 24 + 57832 - 57807})) << "the largest split of a new block";
 }
 
 TEST_F(LibraryFileTest, BlockListsReserveTakeAndReturnBlocks)
@@ -411,8 +413,9 @@ TEST_F(LibraryFileTest, AReadOnlyFileRefusesEveryWrite)
     ASSERT_EQ(chmod(path().c_str(), 0444), 0);
     ASSERT_NE(open(), nullptr);
     // A user who may not write the file gets it read-only (a superuser may write it all the same).
-    if (access(path().c_str(), W_OK) != 0)
+    if (access(path().c_str(), W_OK) != 0) {
         EXPECT_TRUE(file_->read_only);
+    }
     file_->read_only = 1;
     EXPECT_EQ(add(100).block, -1);
     EXPECT_EQ(allocate_blocks(file_, 1), -1);
