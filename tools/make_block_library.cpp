@@ -19,7 +19,8 @@
 // taken one by one, its 32 x 32 thumbnail record, then its 'FLOT' record,
 // records allocated first fit from the free-record list (a record goes at
 // the end of a free record larger than it by more than 24 bytes). Items are
-// stored last-first so that a walk of the file meets them in manifest order.
+// stored last-first so that, while their records fit block 0, a walk of the
+// file meets them in manifest order (the shipped libraries do).
 // Every number of the headers and records is big-endian; the tiles, which
 // the program moves in one transfer without swapping, hold their pixel words
 // least significant byte first. This writer is deliberately separate from

@@ -4,6 +4,7 @@
 // thumbnail its BMP picture and manifest line give.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -55,8 +56,9 @@ Picture read_picture(const std::string& name)
         const int32_t stored_row = stored_height < 0 ? y : p.height - 1 - y;
         for (int32_t x = 0; x < p.width; ++x) {
             const size_t at = offset + (size_t(stored_row) * size_t(p.width) + size_t(x)) * 4;
-            p.pixels[size_t(y) * size_t(p.width) + size_t(x)] =
-                uint32_t(255 - b[at + 3]) << 24 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 1]) << 8 | b[at];
+            p.pixels[size_t(y) * size_t(p.width) + size_t(x)] = uint32_t(255 - b[at + 3]) << 24 |
+                                                                uint32_t(b[at + 2]) << 16 |
+                                                                uint32_t(b[at + 1]) << 8 | b[at];
         }
     }
     return p;
@@ -105,18 +107,23 @@ std::vector<uint8_t> counted(const char* s)
     return out;
 }
 
-// Opens a file of the runtime folder through its volume and folder id.
-PortfolioFile* open_shipped(const char* file)
+// Opens a library file through its volume and folder id.
+PortfolioFile* open_library_at(const std::string& path)
 {
     OktFileReply reply;
-    if (OktPathToFileReply((std::string(LUMARTI_RUNTIME_DIR) + "/" + file).c_str(), &reply) != kOktNoErr ||
-        !reply.good)
+    if (OktPathToFileReply(path.c_str(), &reply) != kOktNoErr || !reply.good)
         return nullptr;
     int16_t volume = 0;
     int32_t folder = 0;
     if (OktGetWDInfo(reply.vRefNum, &volume, &folder, nullptr) != kOktNoErr)
         return nullptr;
     return portfolio_file_open(reply.fName, volume, folder);
+}
+
+// A file the build lays out beside the program.
+PortfolioFile* open_shipped(const char* file)
+{
+    return open_library_at(std::string(LUMARTI_RUNTIME_DIR) + "/" + file);
 }
 
 struct FileCloser {
@@ -157,7 +164,8 @@ TEST(ShippedLibraries, WalkFindsEveryItemWithItsPictureSizeAndKindFields)
             EXPECT_EQ(head.width, picture.width);
             EXPECT_EQ(head.rows, library_tile_count_for(picture.height));
             EXPECT_EQ(head.columns, library_tile_count_for(picture.width));
-            EXPECT_EQ(length, kLibraryRecordHeaderSize + kLibraryFloaterRecordSize + head.rows * head.columns * 4);
+            EXPECT_EQ(length,
+                      kLibraryRecordHeaderSize + kLibraryFloaterRecordSize + head.rows * head.columns * 4);
             EXPECT_EQ(head.kind_field_1, item.kind_fields[0]);
             EXPECT_EQ(head.kind_field_2, item.kind_fields[1]);
             EXPECT_EQ(head.kind_field_3, item.kind_fields[2]);
@@ -212,8 +220,9 @@ TEST(ShippedLibraries, TilesHoldThePicturePixelsAndWhiteBeyondIt)
                     for (int32_t y = 0; y < kLibraryTileSide; ++y) {
                         for (int32_t x = 0; x < kLibraryTileSide; ++x) {
                             const int32_t px = k * kLibraryTileSide + x, py = j * kLibraryTileSide + y;
-                            const uint32_t want = px < picture.width && py < picture.height ? picture.at(px, py)
-                                                                                            : kLibraryTileWhite;
+                            const uint32_t want = px < picture.width && py < picture.height
+                                                      ? picture.at(px, py)
+                                                      : kLibraryTileWhite;
                             mismatches += tile[size_t(y * kLibraryTileSide + x)] != want;
                         }
                     }
@@ -277,10 +286,49 @@ TEST(ShippedLibraries, ATallItemsThumbnailHasWhiteBandsLeftAndRight)
     OktDisposeHandle(thumbnail);
 }
 
-
 // Loaded as layers at the origin, every item gives back its picture pixel for
 // pixel, and its kind fields where the program keeps them: a pattern's switch,
 // kind and shift, a nozzle's description.
+// Sixteen items are more records than block 0 holds: the writer chains a
+// record block, and the walk finds every item, in block 0 and in the chain.
+TEST(ShippedLibraries, ALibraryPastBlockZeroChainsARecordBlockTheWalkFollows)
+{
+    PortfolioFile* file = open_library_at(std::string(LUMARTI_COMPILED_FIXTURES_DIR) + "/many_items.ptl");
+    ASSERT_NE(file, nullptr);
+    FileCloser closer{file};
+    // Block 0, a tile block per item, one chained record block.
+    EXPECT_EQ(file->header.block_count, 18);
+    EXPECT_NE(file->header.chain_head, -1);
+    EXPECT_EQ(file->header.item_count, 16);
+    std::vector<std::string> names;
+    std::vector<int32_t> blocks;
+    rewind_library_file(file);
+    uint32_t type = 0;
+    RecordAddress address;
+    int32_t length = 0;
+    while (OktHandle payload = next_library_floater(file, &type, &address, &length)) {
+        const LibraryFloaterRecord& head = head_of(payload);
+        names.emplace_back(reinterpret_cast<const char*>(head.name + 1), head.name[0]);
+        blocks.push_back(address.block);
+        OktDisposeHandle(payload);
+    }
+    EXPECT_EQ(file->damaged, 0);
+    ASSERT_EQ(names.size(), 16u);
+    std::vector<std::string> sorted = names;
+    std::sort(sorted.begin(), sorted.end());
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(sorted[size_t(i)], "Item " + std::string(i < 9 ? "0" : "") + std::to_string(i + 1));
+    EXPECT_EQ(blocks.front(), 0);
+    EXPECT_EQ(blocks.back(), file->header.chain_head);
+    // The first item was stored last, in the chained block, and is found there by name.
+    RecordAddress first;
+    ASSERT_TRUE(find_library_item_address(file, counted("Item 01").data(), &first));
+    EXPECT_EQ(first.block, file->header.chain_head);
+    OktHandle thumbnail = read_library_item_thumbnail(file, counted("Item 01").data());
+    EXPECT_NE(thumbnail, nullptr);
+    OktDisposeHandle(thumbnail);
+}
+
 class ShippedLibraryItems : public testing::Test {
   protected:
     void SetUp() override { ASSERT_TRUE(init_tile_cache()); }
@@ -311,8 +359,8 @@ TEST_F(ShippedLibraryItems, LoadAsLayersWithTheirPicturesAndKindSettings)
             std::vector<uint32_t> row(size_t(picture.width));
             int32_t mismatches = 0;
             for (int32_t y = 0; y < picture.height; ++y) {
-                ASSERT_TRUE(tile_grid_get_row(&layer->color_plane, int16_t(layer->content_v + y), layer->content_h,
-                                              int16_t(picture.width), row.data()));
+                ASSERT_TRUE(tile_grid_get_row(&layer->color_plane, int16_t(layer->content_v + y),
+                                              layer->content_h, int16_t(picture.width), row.data()));
                 for (int32_t x = 0; x < picture.width; ++x)
                     mismatches += row[size_t(x)] != picture.at(x, y);
             }
