@@ -238,7 +238,8 @@ void reload_current_paper(const uint8_t* previous_library, int16_t volume, int32
     build_paper_thumbnails();
     refresh_paper_selector();
     if (!g_paper_library.suppress_selection)
-        select_paper(paper_library_name(), current_paper_name(), remembered, previous_library, volume, folder);
+        select_paper(paper_library_name(), current_paper_name(), remembered, previous_library, volume,
+                     folder);
     command_change_flags |= kPaperChangeBit;
 }
 
@@ -425,8 +426,9 @@ void select_paper(const uint8_t* library, const uint8_t* paper, const uint8_t* p
     CountedString recorded{};
     pstr_copy(recorded, library);
     library_name_for_recording(recorded);
-    const LibraryEmbedKind embed{kPaperCollaborationKind, kTokenPaperBody, kPaperAlertTransferTime, false,
-                                 kItemBytes, make_paper_body};
+    const LibraryEmbedKind embed{
+        kPaperCollaborationKind, kTokenPaperBody, kPaperAlertTransferTime, false, kItemBytes,
+        make_paper_body};
     switch (embed_library_item(embed, recorded, paper, previous_paper != nullptr)) {
     case LibraryEmbedResult::Cancelled:
         restore_previous_paper(previous_paper, previous_library, previous_volume, previous_folder);
@@ -448,7 +450,8 @@ bool paper_body_is_whole(const uint8_t* body, size_t size, bool is_32bit)
         return false;
     const PaperHeader header = read_paper_header(body, !is_32bit);
     const uint64_t pixels = uint64_t(header.width) * uint64_t(header.rows) * (is_32bit ? 4u : 1u);
-    return uint64_t(header.first_row) + pixels == uint64_t(size) && paper_resource_fits(header, size, is_32bit);
+    return uint64_t(header.first_row) + pixels == uint64_t(size) &&
+           paper_resource_fits(header, size, is_32bit);
 }
 
 bool load_paper_from_library(bool test_only, const uint8_t* library, int16_t volume, int32_t folder,
@@ -483,8 +486,8 @@ bool load_paper_from_library(bool test_only, const uint8_t* library, int16_t vol
         if (file == -1) {
             if (test_only)
                 return false;
-            if (create_resource_file_at(file_name, volume, folder, kPaperLibraryFileType, kPaperLibraryCreator) !=
-                0)
+            if (create_resource_file_at(file_name, volume, folder, kPaperLibraryFileType,
+                                        kPaperLibraryCreator) != 0)
                 return give_up();
             file = OktHOpenResFile(volume, folder, file_name, kOktResReadWrite);
             if (file == -1)
