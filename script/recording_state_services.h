@@ -14,9 +14,8 @@ struct Session;
 
 // Stand-ins of the art-material libraries (not built: they do nothing).
 // Each names the owners' calls it stands for, which replace it.
-// The current paper with its library (record_texture_change, or select_paper
-// for every session: not built yet, nothing), then its settings (real) as
-// extended values 4 and 151 (16-bit), 7, 125 and 124 (32-bit).
+// The current paper with its library (record_texture_change), then its
+// settings as extended values 4 and 151 (16-bit), 7, 125 and 124 (32-bit).
 void record_paper_state_to(Session* session);
 // The gradation options (real), then the pattern options (not built yet:
 // nothing) (record_gradation_options, record_pattern_options_to).

@@ -46,6 +46,7 @@
 #include "layers/shape_floater.h"
 #include "materials/gradation_commands.h"
 #include "materials/paper_commands.h"
+#include "materials/paper_library.h"
 #include "media/digital_wet.h"
 #include "media/drop_shadow.h"
 #include "media/hose_commands.h"
@@ -137,6 +138,7 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_stroke_playback,
     script_auto_playback,
     script_change_file,
+    script_texture,
     script_grain_position,
     script_capture_brush,
     script_start_time,
@@ -243,6 +245,7 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_cmd_compositing_method,
     script_variant_body,
     script_cmd_save_as_eps,
+    script_paper_body,
     script_cmd_make_shape,
     script_cmd_convert_to_floater,
     script_cmd_shape_linewidth,
