@@ -20,6 +20,7 @@
 #include <cstdint>
 
 #include "materials/library_file.h"
+#include "media/nozzle.h"
 #include "platform/okt_types.h"
 
 struct DocumentRecord;
@@ -70,6 +71,15 @@ struct LibraryFloaterRecord {
     // row; group, one RecordAddress per member in member order.
 };
 static_assert(sizeof(LibraryFloaterRecord) == kLibraryFloaterRecordSize);
+
+// The nozzle description items of 'NOZL' files carry: stored from here by
+// write_library_floater, set from the record by load_library_floater.
+struct LibraryNozzleState {
+    NozzleDescription description; // ranks, counts of the three ranks, item height and width
+    int16_t columns = 0, rows = 0; // the item's width / item width, height / item height
+    uint8_t use_brush_grid = 0;
+};
+extern LibraryNozzleState g_current_nozzle;
 
 // Tile rows and columns of a layer of the given size.
 constexpr int32_t library_tile_count_for(int32_t pixels) { return (pixels + kLibraryTileSide - 1) / kLibraryTileSide; }
