@@ -6,6 +6,7 @@
 #include "brush/brush_selectors.h"
 #include "brush/variant_selection.h"
 #include "materials/material_library_services.h"
+#include "materials/pattern_library.h"
 #include "palettes/drop_down_list.h"
 #include "platform/okt_types.h"
 #include "script/command_binding.h"
@@ -114,7 +115,7 @@ CDropDownListControl* CCmdSetPaper::GetSelector()
 
 CDropDownListControl* CCmdSetPattern::GetSelector()
 {
-    return nullptr;
+    return pattern_selector();
 }
 
 CDropDownListControl* CCmdSetWeave::GetSelector()

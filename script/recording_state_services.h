@@ -27,8 +27,8 @@ void record_paper_state_to(Session* session);
 // record_gradation_change, record_weave_change, record_pattern_change, or
 // the select_* calls for every session).
 void record_material_libraries_to(Session* session);
-// The gradation options (real), then the pattern options (not built yet:
-// nothing) (record_gradation_options, record_pattern_options_to).
+// The gradation options, then the pattern options (record_gradation_options,
+// record_pattern_options_to; nothing without a current pattern).
 void record_fill_options_to(Session* session);
 // The wind direction (token 320, real: the brush parameters' writers).
 void record_wind_direction_to(Session* session);
