@@ -4,6 +4,7 @@
 
 #include "brush/variant_selection.h"
 #include "layers/floater_attributes.h"
+#include "materials/library_defaults.h"
 #include "media/hose_commands.h"
 #include "media/nozzle.h"
 #include "script/recording_state_services.h"

@@ -9,14 +9,12 @@
 
 #include <cstring>
 
-void reopen_default_libraries() {}
 void record_paper_state_to(Session* session)
 {
     // The paper's choice token is the paper library's (not built yet); its
     // settings are the paper's own.
     record_paper_settings(session);
 }
-void record_material_libraries_to(Session*) {}
 void record_fill_options_to(Session* session)
 {
     // The gradation options, then the current pattern's options.
