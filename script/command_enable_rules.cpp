@@ -14,6 +14,7 @@
 #include "raster/undo/undo_record.h"
 #include "script/command_enable_rules_internal.h"
 #include "script/enable_rule_selection.h"
+#include "materials/pattern_library.h"
 #include "script/enable_rule_services.h"
 #include "shell/front_document.h"
 #include "shell/grid.h"

@@ -7,6 +7,7 @@
 #include "brush/variant_selection.h"
 #include "materials/material_library_services.h"
 #include "materials/paper_library.h"
+#include "materials/pattern_library.h"
 #include "palettes/drop_down_list.h"
 #include "platform/okt_types.h"
 #include "script/command_binding.h"
@@ -136,7 +137,7 @@ CDropDownListControl* CCmdSetPaper::GetSelector()
 
 CDropDownListControl* CCmdSetPattern::GetSelector()
 {
-    return nullptr;
+    return pattern_selector();
 }
 
 CDropDownListControl* CCmdSetWeave::GetSelector()

@@ -6,6 +6,7 @@
 #include "materials/gradation_commands.h"
 #include "materials/paper_commands.h"
 #include "materials/paper_library.h"
+#include "materials/pattern_capture.h"
 
 #include <cstring>
 
@@ -18,12 +19,14 @@ void record_paper_state_to(Session* session)
 }
 void record_fill_options_to(Session* session)
 {
-    // The gradation options are the gradation's own; the pattern options
-    // follow once patterns exist.
-    if (session != nullptr)
+    // The gradation options, then the current pattern's options.
+    if (session != nullptr) {
         record_gradation_options(session);
-    else
+        record_pattern_options_to(session);
+    } else {
         record_current_gradation_options();
+        record_pattern_options();
+    }
 }
 void record_wind_direction_to(Session* session)
 {

@@ -47,6 +47,8 @@
 #include "materials/gradation_commands.h"
 #include "materials/paper_commands.h"
 #include "materials/paper_library.h"
+#include "materials/pattern_capture.h"
+#include "materials/pattern_library.h"
 #include "media/digital_wet.h"
 #include "media/drop_shadow.h"
 #include "media/hose_commands.h"
@@ -391,6 +393,15 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_cmd_remove_selection,
     script_cmd_reselect,
     script_cmd_load_selection_from_layer,
+    // Patterns
+    capture_pattern_script_command,
+    define_pattern_command,
+    toggle_pattern_command,
+    pattern_options_command,
+    pattern_change_command,
+    pattern_body_command,
+    check_out_pattern_script_command,
+    pattern_scale_slider_command,
 };
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "brush/brush_library.h"
 #include "brush/prebuilt_brush_file.h"
 #include "materials/paper_library.h"
+#include "materials/pattern_library.h"
 #include "platform/okt_resources.h"
 #include "script/recording_auto.h"
 #include "script/script_library.h"
@@ -75,6 +76,12 @@ bool open_named_library(bool (*open)(const uint8_t* name), int16_t index)
     return false;
 }
 
+// The pattern library of that name in the program folder.
+bool open_startup_pattern_library(const uint8_t* name)
+{
+    return open_pattern_library_file(name, program_folder.volume, program_folder.dirID);
+}
+
 bool open_portfolio()
 {
     const GeneralPrefs& prefs = general_prefs();
@@ -119,7 +126,7 @@ bool app_init_libraries()
     }
     // 22, 23.
     failing |= !open_portfolio();
-    failing |= !open_named_library(open_pattern_library, kPatternLibrary);
+    failing |= !open_named_library(open_startup_pattern_library, kPatternLibrary);
     failing |= !open_named_library(open_nozzle_library, kNozzleLibrary);
     // 24: the script library shows its own alert 251.
     if (!open_startup_script_library())

@@ -18,6 +18,7 @@
 #include "platform/okt_windows.h"
 #include "raster/picture.h"
 #include "script/player.h"
+#include "materials/pattern_library.h"
 #include "shell/alerts.h"
 #include "shell/cursor_feedback.h"
 #include "shell/dialog_slider.h"

@@ -7,6 +7,7 @@
 #include "raster/picture.h"
 #include "script/command_binding.h"
 #include "script/dynamic_menu.h"
+#include "materials/pattern_library.h"
 #include "shell/app_startup.h"
 #include "shell/document_window.h"
 #include "shell/front_document.h"

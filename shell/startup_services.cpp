@@ -44,11 +44,6 @@ bool open_portfolio_library(const char*)
     return true;
 }
 
-bool open_pattern_library(const uint8_t*)
-{
-    return true;
-}
-
 bool open_nozzle_library(const uint8_t*)
 {
     return true;
