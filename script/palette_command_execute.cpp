@@ -6,6 +6,7 @@
 #include "brush/brush_selectors.h"
 #include "brush/variant_selection.h"
 #include "materials/material_library_services.h"
+#include "materials/nozzle_library.h"
 #include "materials/paper_library.h"
 #include "materials/pattern_library.h"
 #include "palettes/drop_down_list.h"
@@ -152,7 +153,7 @@ CDropDownListControl* CCmdSetGrad::GetSelector()
 
 CDropDownListControl* CCmdSetNozzle::GetSelector()
 {
-    return nullptr;
+    return get_nozzle_selector();
 }
 
 CDropDownListControl* CCmdSetBrushLook::GetSelector()
