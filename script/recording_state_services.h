@@ -14,12 +14,11 @@ struct Session;
 
 // Stand-ins of the art-material libraries (not built: they do nothing).
 // Each names the owners' calls it stands for, which replace it.
-// The current paper with its library (record_texture_change, or select_paper
-// for every session: not built yet, nothing), then its settings (real) as
-// extended values 4 and 151 (16-bit), 7, 125 and 124 (32-bit).
+// The current paper with its library (record_texture_change), then its
+// settings as extended values 4 and 151 (16-bit), 7, 125 and 124 (32-bit).
 void record_paper_state_to(Session* session);
-// The gradation options (real), then the pattern options (not built yet:
-// nothing) (record_gradation_options, record_pattern_options_to).
+// The gradation options, then the pattern options (record_gradation_options,
+// record_pattern_options_to; nothing without a current pattern).
 void record_fill_options_to(Session* session);
 // The wind direction (token 320, real: the brush parameters' writers).
 void record_wind_direction_to(Session* session);

@@ -47,6 +47,9 @@
 #include "materials/gradation_commands.h"
 #include "materials/nozzle_library.h"
 #include "materials/paper_commands.h"
+#include "materials/paper_library.h"
+#include "materials/pattern_capture.h"
+#include "materials/pattern_library.h"
 #include "materials/portfolio_library.h"
 #include "media/digital_wet.h"
 #include "media/drop_shadow.h"
@@ -139,6 +142,7 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_stroke_playback,
     script_auto_playback,
     script_change_file,
+    script_texture,
     script_grain_position,
     script_capture_brush,
     script_start_time,
@@ -252,6 +256,7 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_cmd_compositing_method,
     script_variant_body,
     script_cmd_save_as_eps,
+    script_paper_body,
     script_cmd_make_shape,
     script_cmd_convert_to_floater,
     script_cmd_shape_linewidth,
@@ -397,6 +402,15 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_cmd_remove_selection,
     script_cmd_reselect,
     script_cmd_load_selection_from_layer,
+    // Patterns
+    capture_pattern_script_command,
+    define_pattern_command,
+    toggle_pattern_command,
+    pattern_options_command,
+    pattern_change_command,
+    pattern_body_command,
+    check_out_pattern_script_command,
+    pattern_scale_slider_command,
 };
 
 } // namespace

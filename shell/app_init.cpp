@@ -52,6 +52,9 @@
 #include "materials/gradation_commands.h"
 #include "materials/nozzle_library.h"
 #include "materials/paper_commands.h"
+#include "materials/paper_library.h"
+#include "materials/pattern_capture.h"
+#include "materials/pattern_library.h"
 #include "materials/portfolio_library.h"
 #include "media/digital_wet.h"
 #include "media/drop_shadow.h"
@@ -211,6 +214,9 @@ bool app_init_open_files()
     bind_floater_transform_commands();
     bind_custom_palette_commands();
     bind_paper_commands();
+    bind_paper_library_commands();
+    bind_pattern_library_commands();
+    bind_pattern_capture_commands();
     bind_floater_attribute_commands();
     bind_build_state_commands();
     bind_capture_brush_command();

@@ -8,6 +8,7 @@
 #include "brush/prebuilt_brush_file.h"
 #include "materials/nozzle_library.h"
 #include "materials/paper_library.h"
+#include "materials/pattern_library.h"
 #include "materials/portfolio_library.h"
 #include "platform/okt_resources.h"
 #include "script/recording_auto.h"
@@ -77,6 +78,12 @@ bool open_named_library(bool (*open)(const uint8_t* name), int16_t index)
     return false;
 }
 
+// The pattern library of that name in the program folder.
+bool open_startup_pattern_library(const uint8_t* name)
+{
+    return open_pattern_library_file(name, program_folder.volume, program_folder.dirID);
+}
+
 bool open_nozzle_library_named(const uint8_t* name)
 {
     if (!open_nozzle_library_file(name, program_folder.volume, program_folder.dirID))
@@ -124,7 +131,7 @@ bool app_init_libraries()
     if (!open_prebuilt_brush_file())
         return false;
     // 19, 20 (the path library's result is not checked).
-    failing |= !open_with_default(open_paper_library, prefs.paper_library, kDefaultPaperLibrary);
+    failing |= !open_with_default(open_paper_library_at_startup, prefs.paper_library, kDefaultPaperLibrary);
     (void)open_with_default(open_path_library, prefs.path_library, kDefaultPathLibrary);
     // 21.
     uint8_t separations[256];
@@ -139,7 +146,7 @@ bool app_init_libraries()
     }
     // 22, 23.
     failing |= !open_portfolio();
-    failing |= !open_named_library(open_pattern_library, kPatternLibrary);
+    failing |= !open_named_library(open_startup_pattern_library, kPatternLibrary);
     failing |= !open_named_library(open_nozzle_library_named, kNozzleLibrary);
     // 24: the script library shows its own alert 251.
     if (!open_startup_script_library())

@@ -19,10 +19,12 @@
 // taken one by one, its 32 x 32 thumbnail record, then its 'FLOT' record,
 // records allocated first fit from the free-record list (a record goes at
 // the end of a free record larger than it by more than 24 bytes). Items are
-// stored last-first so that a walk of the file meets them in manifest order.
-// Everything
-// in the file is big-endian. This writer is deliberately separate from the
-// program's own file code, so that each checks the other.
+// stored last-first so that, while their records fit block 0, a walk of the
+// file meets them in manifest order (the shipped libraries do).
+// Every number of the headers and records is big-endian; the tiles, which
+// the program moves in one transfer without swapping, hold their pixel words
+// least significant byte first. This writer is deliberately separate from
+// the program's own file code, so that each checks the other.
 //
 // A BMP pixel (blue, green, red, alpha) becomes the pixel word
 // (255 - alpha) << 24 | red << 16 | green << 8 | blue: the top byte is
@@ -163,11 +165,16 @@ class BlockFileImage {
         write_header();
         return block;
     }
+    // A tile goes to its block in one transfer, unswapped: its pixel words
+    // keep the program's memory order (least significant byte first).
     void put_tile(int32_t block, const std::vector<uint32_t>& tile)
     {
-        size_t at = position({block, 0});
+        uint8_t* at = bytes_.data() + position({block, 0});
         for (uint32_t pixel : tile) {
-            put32(at, pixel);
+            at[0] = uint8_t(pixel);
+            at[1] = uint8_t(pixel >> 8);
+            at[2] = uint8_t(pixel >> 16);
+            at[3] = uint8_t(pixel >> 24);
             at += 4;
         }
     }
