@@ -17,7 +17,7 @@ namespace {
 
 constexpr int64_t kLargestLibraryPosition = std::numeric_limits<int32_t>::max();
 // Bytes the walk reads at each record: the header and the payload of a short record.
-constexpr int32_t kWalkReadAhead = 512;
+constexpr int32_t kWalkReadAhead = 320;
 
 // One positioned transfer through the file's parameter block; false when the
 // position cannot be addressed or fewer than `count` bytes moved.
