@@ -8,13 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/app/canvas_fixture.h"
@@ -105,7 +103,7 @@ class PortfolioApp : public program_test::CanvasProgram {
     // The rectangle of the frame that changed from `before` to now.
     ScreenRect changed_since(const Shot& before)
     {
-        const Shot now = shot(whole_frame());
+        const Shot now = still(whole_frame());
         ScreenRect r{now.area.right, now.area.bottom, now.area.left, now.area.top};
         for (int y = now.area.top; y < now.area.bottom; ++y)
             for (int x = now.area.left; x < now.area.right; ++x)
@@ -130,10 +128,9 @@ TEST_F(PortfolioApp, ALandscapeDraggedFromTheListIsPlacedWhereItIsLetGo)
     ASSERT_TRUE(open_with_palettes()) << read_text(log_);
 
     // The card appears where nothing was: the palette is what changed.
-    const Shot before = settled();
+    const Shot before = still(whole_frame());
     ASSERT_TRUE(choose_menu_item(frame_, program_test::kWindowMenuTitle, kImagePortfolioItem, {6, 25}));
     ASSERT_TRUE(wait_until([&] { return shot(whole_frame()) != before; }, 10)) << read_text(log_);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const ScreenRect palette = changed_since(before);
     ASSERT_GE(palette.width(), 200) << palette;
     ASSERT_GE(palette.height(), 160) << palette;
@@ -142,7 +139,7 @@ TEST_F(PortfolioApp, ALandscapeDraggedFromTheListIsPlacedWhereItIsLetGo)
     // grey frame (the current image's frame above it is 32 pixels wide).
     // Its cells are 33 pixels and a grey line; each preview stands 1
     // pixel inside its cell, the previews' first row the thumbnail's second.
-    const Shot s = settled();
+    const Shot s = still(whole_frame());
     int list_left = -1, list_top = -1;
     for (int y = palette.top; y < palette.bottom && list_top < 0; ++y)
         for (int x = palette.left, run = 0; x < palette.right; ++x) {
