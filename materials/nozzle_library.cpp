@@ -22,6 +22,7 @@
 #include "script/recording.h"
 #include "script/state_binding.h"
 #include "shell/alerts.h"
+#include "shell/dialog_slider.h"
 #include "shell/menu_state.h"
 #include "shell/program_folder.h"
 #include "toolkit/recorded_paths.h"
@@ -357,10 +358,21 @@ void set_nozzle_scale(int32_t scale)
     set_state_fixed(kStateNozzleScale, scale, false);
 }
 
-void nozzle_scale_slider_track(int32_t scale)
+DialogSlider* bind_nozzle_scale_slider(DialogSlider* slider)
 {
-    g_nozzle_library.scale = scale;
-    set_state_fixed(kStateNozzleScale, scale, true);
+    static OktFixed value = 0x10000;
+    value = g_nozzle_library.scale;
+    if (slider != nullptr)
+        slider->variable = &value;
+    return slider;
+}
+
+void nozzle_scale_slider_track(DialogSlider* slider)
+{
+    if (slider == nullptr || slider->variable == nullptr)
+        return;
+    g_nozzle_library.scale = *slider->variable;
+    set_state_fixed(kStateNozzleScale, g_nozzle_library.scale, true);
 }
 
 void set_nozzle_scale_from_slider()
