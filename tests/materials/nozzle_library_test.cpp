@@ -459,6 +459,29 @@ TEST_F(RecorderTest, NozzleTokensRefuseDamagedLinesAndPayloads)
         EXPECT_EQ(print_tokens(hex(stored)), "") << stored;
 }
 
+TEST_F(RecorderTest, AScriptsNozzleScaleStaysWithinTheSlidersRange)
+{
+    struct Case {
+        const char* value;
+        int32_t scale;
+    };
+    for (const Case c : {Case{"7FFFFFFF", 0x40000}, Case{"00000001", 0x4000}, Case{"FFFF0000", 0x4000},
+                         Case{"00008000", 0x8000}}) {
+        const Bytes stored = hex((std::string("0005 004B 0000000C ") + c.value).c_str());
+        Session* session = reading(stored);
+        ScriptToken header;
+        ASSERT_EQ(load_script_token(stored.data(), &header), ScriptTokenStatus::Ok);
+        uint8_t skipped[8];
+        ASSERT_EQ(session_get_bytes(session, skipped, 8, kItemBytes), kSessionReadDone);
+        EXPECT_EQ(nozzle_scale_slider_command(kScriptOpExecute, session, &header, ScriptContext{}, 0), 1)
+            << c.value;
+        EXPECT_EQ(nozzle_scale(), c.scale) << c.value;
+        session_close(session);
+        session_free(session);
+    }
+    set_nozzle_scale(0x10000);
+}
+
 TEST(NozzleSlider, PrintsThreeDecimals)
 {
     EXPECT_EQ(nozzle_slider_line(0x8000), "nozzle_scale_slider 0.500\n");
