@@ -10,6 +10,7 @@
 #include "materials/library_dialog.h"
 #include "materials/library_file.h"
 #include "materials/library_floater.h"
+#include "materials/library_item_store.h"
 #include "materials/library_kinds.h"
 #include "materials/nozzle_library_internal.h"
 #include "media/nozzle.h"
@@ -102,15 +103,9 @@ int32_t check_out_scale()
 
 bool open_nozzle_library_file(const uint8_t* name, int16_t volume, int32_t folder)
 {
-    if (name == nullptr || name[0] == 0)
-        return false;
-    PortfolioFile* file = portfolio_file_open(name, volume, folder);
+    PortfolioFile* file = open_library_of_type(name, volume, folder, kNozzleLibraryFileType);
     if (file == nullptr)
         return false;
-    if (file->header.file_type != kNozzleLibraryFileType) {
-        portfolio_file_close(file);
-        return false;
-    }
     portfolio_file_close(g_nozzle_library.file);
     g_nozzle_library.file = file;
     nozzle_copy_name(g_nozzle_library.name, name);

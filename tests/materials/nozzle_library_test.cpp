@@ -19,6 +19,7 @@
 #include "raster/tile_rows.h"
 #include "raster/tile_store.h"
 #include "shell/alerts.h"
+#include "tests/materials/library_item_names.h"
 #include "tests/script/recorder_fixture.h"
 #include "tests/support/default_folder.h"
 #include "tests/support/silent_alerts.h"
@@ -31,18 +32,8 @@ using recorder_test::Bytes;
 using recorder_test::hex;
 using recorder_test::RecorderTest;
 
-std::vector<uint8_t> counted(const std::string& text)
-{
-    std::vector<uint8_t> out(1, uint8_t(text.size()));
-    out.insert(out.end(), text.begin(), text.end());
-    out.resize(256, 0);
-    return out;
-}
-
-std::string text_of(const uint8_t* counted_text)
-{
-    return std::string(reinterpret_cast<const char*>(counted_text + 1), counted_text[0]);
-}
+using library_item_names::counted;
+using library_item_names::text_of;
 
 // ---- Scaled sizes
 
