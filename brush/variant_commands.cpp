@@ -15,6 +15,7 @@
 #include "brush/size_params.h"
 #include "brush/variant_record.h"
 #include "brush/variant_selection_internal.h"
+#include "materials/library_dialog.h"
 #include "mosaic/clone_mapping.h"
 #include "mosaic/clone_source.h"
 #include "platform/okt_types.h"

@@ -33,7 +33,9 @@ bool put_body(ScriptTokenSink& sink, int16_t token, const uint8_t* library, cons
               std::span<const uint8_t> body, ScriptItemKind body_kind)
 {
     const int32_t names = padded_names_size(library, item);
-    bool ok = sink.header(token, 0, kScriptTokenHeaderSize + 2 + names + int32_t(body.size())) &&
+    const int32_t pad = int32_t(body.size() & 1);
+    bool ok = sink.header(token, pad != 0 ? kLibraryBodyPadded : 0,
+                          kScriptTokenHeaderSize + 2 + names + int32_t(body.size()) + pad) &&
               sink.word(int16_t(names)) && sink.counted(library) && sink.counted(item);
     for (const int32_t piece : library_body_pieces(int32_t(body.size()))) {
         if (!ok)
@@ -41,7 +43,8 @@ bool put_body(ScriptTokenSink& sink, int16_t token, const uint8_t* library, cons
         ok = sink.put(body.data(), piece, body_kind);
         body = body.subspan(size_t(piece));
     }
-    return ok;
+    const uint8_t zero = 0;
+    return ok && (pad == 0 || sink.put(&zero, 1, kItemBytes));
 }
 
 // Fills `data` from the "hex_data" lines that follow the header line: two
@@ -139,6 +142,11 @@ bool read_library_body_token(Session* session, const ScriptToken& header, Librar
     body.name_at[1] = body.name_at[0] + body.name_size[0];
     body.name_size[1] = int32_t(after_library);
     body.body_at = 2 + std::size_t(names);
+    if ((header.aux & kLibraryBodyPadded) != 0) {
+        if (body.payload.size() == body.body_at)
+            return false;
+        body.payload.pop_back();
+    }
     return true;
 }
 
@@ -147,7 +155,8 @@ bool parse_library_body_text(const LibraryBodyKind& kind, Session* session, cons
     uint8_t library[256] = {}, item[256] = {};
     int32_t size = 0;
     if (!script_parse_string(cursor, library) || !script_parse_string(cursor, item) ||
-        !script_parse_long(cursor, "size", &size, 0, kLibraryBodySizeLimit) || !script_parse_end_of_line(cursor))
+        !script_parse_long(cursor, "size", &size, 0, kLibraryBodySizeLimit) ||
+        !script_parse_end_of_line(cursor))
         return false;
     if (!tile_cache_make_room(size)) {
         (void)alert_message(kLibraryBodyNoMemoryMessage);
@@ -183,8 +192,8 @@ bool print_library_body_text(const LibraryBodyKind& kind, LibraryBody& body)
     return true;
 }
 
-uint8_t library_body_script_op(const LibraryBodyKind& kind, ScriptOp op, Session* session, ScriptToken* header,
-                               ScriptContext context)
+uint8_t library_body_script_op(const LibraryBodyKind& kind, ScriptOp op, Session* session,
+                               ScriptToken* header, ScriptContext context)
 {
     LibraryBody body;
     switch (op) {
@@ -226,13 +235,14 @@ bool library_body_size_matches(std::span<const uint8_t> body, int32_t head_words
     return want == int64_t(body.size());
 }
 
-LibraryEmbedResult embed_library_item(const LibraryEmbedKind& kind, const uint8_t* library, const uint8_t* item,
-                                      bool previous_known)
+LibraryEmbedResult embed_library_item(const LibraryEmbedKind& kind, const uint8_t* library,
+                                      const uint8_t* item, bool previous_known)
 {
     if (!send_query_resource(kind.query_kind, library, item, nullptr))
         return LibraryEmbedResult::NotNeeded;
     std::vector<uint8_t> body;
-    if (kind.make_body == nullptr || !kind.make_body(item, body) || body.size() > size_t(kLibraryBodySizeLimit))
+    if (kind.make_body == nullptr || !kind.make_body(item, body) ||
+        body.size() > size_t(kLibraryBodySizeLimit))
         return LibraryEmbedResult::Failed;
     const int32_t ticks = net_transfer_ticks(int32_t(body.size()) + kEstimateOverhead);
     if ((kind.estimate_always || previous_known) && ticks > kEstimateLimitTicks) {

@@ -11,7 +11,9 @@
 #include "layers/floater_attributes.h"
 #include "layers/magic_wand.h"
 #include "layers/paint_bucket.h"
+#include "materials/nozzle_library.h"
 #include "materials/paper_grain.h"
+#include "materials/pattern_library.h"
 #include "palettes/slider_object.h"
 #include "script/command_names.h"
 #include "script/palette_callback_services.h"
@@ -171,19 +173,19 @@ constexpr SliderEntry kOtherSliders[] = {
     {623, rotation_slider_change, rotation_slider_attach},       // "Set Rotation Angle"
     {661, perspective_slider_change, perspective_slider_attach}, // "Perspective Grid Spacing"
     // Art materials
-    stand_in_slider(431), // "Set Nozzle Scale"
+    {431, nozzle_scale_slider_track, bind_nozzle_scale_slider}, // "Set Nozzle Scale"
     {436, paper_slider_change<&CurrentPaper::brightness, set_paper_brightness>,
      paper_slider_attach<&CurrentPaper::brightness>}, // "Set Paper Brightness"
     {438, paper_slider_change<&CurrentPaper::contrast, set_paper_contrast>,
      paper_slider_attach<&CurrentPaper::contrast>}, // "Set Paper Contrast"
     {439, paper_slider_change<&CurrentPaper::scale, set_paper_scale>,
-     paper_slider_attach<&CurrentPaper::scale>}, // "Set Paper Scale"
-    stand_in_slider(441),                        // "Set Pattern Offset"
-    stand_in_slider(442),                        // "Set Pattern Scale"
-    stand_in_slider(480),                        // "Set Weave H Scale"
-    stand_in_slider(481),                        // "Set Weave H Thickness"
-    stand_in_slider(482),                        // "Set Weave V Scale"
-    stand_in_slider(483),                        // "Set Weave V Thickness"
+     paper_slider_attach<&CurrentPaper::scale>},                    // "Set Paper Scale"
+    {441, pattern_offset_slider_track, bind_pattern_offset_slider}, // "Set Pattern Offset"
+    {442, pattern_scale_slider_track, bind_pattern_scale_slider},   // "Set Pattern Scale"
+    stand_in_slider(480),                                           // "Set Weave H Scale"
+    stand_in_slider(481),                                           // "Set Weave H Thickness"
+    stand_in_slider(482),                                           // "Set Weave V Scale"
+    stand_in_slider(483),                                           // "Set Weave V Thickness"
     // Colour
     {302, color_slider_change, color_slider_attach<2>}, // "Set Blue"
     {408, color_slider_change, color_slider_attach<1>}, // "Set Green"

@@ -45,7 +45,12 @@
 #include "layers/selection_save_load.h"
 #include "layers/shape_floater.h"
 #include "materials/gradation_commands.h"
+#include "materials/nozzle_library.h"
 #include "materials/paper_commands.h"
+#include "materials/paper_library.h"
+#include "materials/pattern_capture.h"
+#include "materials/pattern_library.h"
+#include "materials/portfolio_library.h"
 #include "media/digital_wet.h"
 #include "media/drop_shadow.h"
 #include "media/hose_commands.h"
@@ -137,8 +142,11 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_stroke_playback,
     script_auto_playback,
     script_change_file,
+    script_texture,
     script_grain_position,
     script_capture_brush,
+    portfolio_change_command,
+    portfolio_place_command,
     script_start_time,
     script_end_time,
     script_artist_name,
@@ -241,8 +249,12 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_cmd_show_selection_marquee,
     script_cmd_drop_with_mask,
     script_cmd_compositing_method,
+    nozzle_change_command,
+    nozzle_scale_slider_command,
     script_variant_body,
     script_cmd_save_as_eps,
+    script_paper_body,
+    nozzle_body_command,
     script_cmd_make_shape,
     script_cmd_convert_to_floater,
     script_cmd_shape_linewidth,
@@ -252,6 +264,7 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_cmd_set_transform,
     script_cmd_place,
     script_cmd_view_mask,
+    floater_body_command,
     script_resize_image,
     script_cmd_set_duplicate_transform,
     script_cmd_revert,
@@ -352,6 +365,7 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_impasto_toggle,
     script_impasto_lighting,
     script_cmd_copy_mask_to_floater,
+    check_out_nozzle_script_command,
     script_spot_color,
     script_cmd_layer_option<kExtendedPickUpUnderlyingColor>,
     script_brush_param<130>,
@@ -388,6 +402,15 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_cmd_remove_selection,
     script_cmd_reselect,
     script_cmd_load_selection_from_layer,
+    // Patterns
+    capture_pattern_script_command,
+    define_pattern_command,
+    toggle_pattern_command,
+    pattern_options_command,
+    pattern_change_command,
+    pattern_body_command,
+    check_out_pattern_script_command,
+    pattern_scale_slider_command,
 };
 
 } // namespace

@@ -50,7 +50,12 @@
 #include "layers/selection_save_load.h"
 #include "layers/shape_floater.h"
 #include "materials/gradation_commands.h"
+#include "materials/nozzle_library.h"
 #include "materials/paper_commands.h"
+#include "materials/paper_library.h"
+#include "materials/pattern_capture.h"
+#include "materials/pattern_library.h"
+#include "materials/portfolio_library.h"
 #include "media/digital_wet.h"
 #include "media/drop_shadow.h"
 #include "media/hose_commands.h"
@@ -209,6 +214,9 @@ bool app_init_open_files()
     bind_floater_transform_commands();
     bind_custom_palette_commands();
     bind_paper_commands();
+    bind_paper_library_commands();
+    bind_pattern_library_commands();
+    bind_pattern_capture_commands();
     bind_floater_attribute_commands();
     bind_build_state_commands();
     bind_capture_brush_command();
@@ -261,6 +269,8 @@ bool app_init_open_files()
     bind_liquid_ink_layer_commands();
     bind_impasto_lighting_dialog_commands();
     bind_watercolor_layer_commands();
+    bind_nozzle_library_commands();
+    bind_portfolio_library_commands();
     // Whatever command still finds no routine says so instead of doing nothing.
     set_command_not_available_hook(alert_command_not_available);
     // 4 to 6.
