@@ -28,12 +28,12 @@ constexpr MoverKindSettings kMoverKinds[10] = {
     {0, OktFourCC("NOZL"), ".NZL", 486, 85, 488, 490, 492},
 };
 // Kind 4 kept as a session file.
-constexpr MoverKindSettings kMoverSessionScripts = {kTypeRECS, OktFourCC("P4SD"), ".SSD", 201, 84,
-                                                    203,       205,                207};
+constexpr MoverKindSettings kMoverSessionScripts = {kTypeRECS, OktFourCC("P4SD"), ".SSD", 201, 84, 203, 205,
+                                                    207};
 
 } // namespace
 
-const MoverKindSettings* mover_kind_settings(int16_t kind, bool session)
+const MoverKindSettings* mover_kind_settings(LibraryKind kind, bool session)
 {
     if (kind < 1 || kind > 10)
         return nullptr;
@@ -42,7 +42,7 @@ const MoverKindSettings* mover_kind_settings(int16_t kind, bool session)
     return &kMoverKinds[kind - 1];
 }
 
-MoverStorage mover_storage(int16_t kind, bool session)
+MoverStorage mover_storage(LibraryKind kind, bool session)
 {
     if (kind == 5 || kind == 9 || kind == 10)
         return MoverStorage::kBlock;
@@ -51,7 +51,7 @@ MoverStorage mover_storage(int16_t kind, bool session)
     return MoverStorage::kResource;
 }
 
-OktResType mover_chain_type(int16_t kind)
+OktResType mover_chain_type(LibraryKind kind)
 {
     if (kind == 3)
         return OktFourCC("BLKC");
@@ -60,7 +60,7 @@ OktResType mover_chain_type(int16_t kind)
     return 0;
 }
 
-OktResType mover_named_companion_type(int16_t kind)
+OktResType mover_named_companion_type(LibraryKind kind)
 {
     switch (kind) {
     case 1:
@@ -78,13 +78,13 @@ OktResType mover_named_companion_type(int16_t kind)
     }
 }
 
-OktResType mover_item_type(int16_t kind)
+OktResType mover_item_type(LibraryKind kind)
 {
     const MoverKindSettings* settings = mover_kind_settings(kind, false);
     return settings ? settings->item_type : 0;
 }
 
-int16_t mover_offered_file_types(int16_t kind, bool session, uint32_t types[2])
+int16_t mover_offered_file_types(LibraryKind kind, bool session, uint32_t types[2])
 {
     const MoverKindSettings* settings = mover_kind_settings(kind, session);
     if (!settings)

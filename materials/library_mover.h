@@ -17,14 +17,14 @@
 #pragma once
 #include <cstdint>
 
+#include "materials/library_file.h"
+#include "materials/library_kinds.h"
 #include "platform/okt_files.h"
 #include "platform/okt_lists.h"
 #include "platform/okt_resources.h"
 #include "platform/okt_types.h"
 
 struct OktDialogRecord;
-struct PortfolioFile;
-struct RecordAddress;
 struct SessionFile;
 
 // Dialog 45, the mover, and its items.
@@ -73,11 +73,6 @@ constexpr int16_t kMoverListDefSide2 = 1006;
 constexpr int kMoverCellNameMax = 63;
 constexpr int kMoverItemNameMax = 31;
 
-// The creator of every library file.
-constexpr uint32_t kLibraryCreator = 0x51575637; // 'QWV7'
-// The combined material-set file, a second type for kinds 3, 6, 7 and 8.
-constexpr uint32_t kMaterialSetFileType = 0x51575354; // 'QWST'
-
 enum class MoverStorage : uint8_t { kResource, kBlock, kSession };
 
 // What the mover takes for one kind. Texts are entries of string list 1
@@ -95,22 +90,22 @@ struct MoverKindSettings {
 
 // The settings of `kind` (1 to 10), with `session` choosing the session-file
 // form of kind 4; null for any other kind.
-const MoverKindSettings* mover_kind_settings(int16_t kind, bool session);
+const MoverKindSettings* mover_kind_settings(LibraryKind kind, bool session);
 // Where items of `kind` live: block for 5, 9 and 10, session for kind 4 in
 // session mode, resource otherwise.
-MoverStorage mover_storage(int16_t kind, bool session);
+MoverStorage mover_storage(LibraryKind kind, bool session);
 // The continuation type of a resource item's chain: 'BLKC' for kind 3,
 // 'RECC' for kind 4, 0 for the others.
-OktResType mover_chain_type(int16_t kind);
+OktResType mover_chain_type(LibraryKind kind);
 // The named companion of a resource item ('PICT' 3, 'QWRI' 6, 'QWWI' 7,
 // 'LITP' 8, 'QWPI' 1), 0 for none. Kind 4's 'SESP' goes by the item's id.
-OktResType mover_named_companion_type(int16_t kind);
+OktResType mover_named_companion_type(LibraryKind kind);
 // The resource type that holds a kind's items in a resource library ('QWRA'
 // for gradations, 'WEAV' for weaves: not the thumbnail type of the lists).
-OktResType mover_item_type(int16_t kind);
+OktResType mover_item_type(LibraryKind kind);
 // The file types the open dialog offers for `kind`: one, or two for kinds
 // 3, 6, 7 and 8 ('QWST' second). Returns how many were written.
-int16_t mover_offered_file_types(int16_t kind, bool session, uint32_t types[2]);
+int16_t mover_offered_file_types(LibraryKind kind, bool session, uint32_t types[2]);
 
 // ---- The dialog
 
@@ -118,7 +113,7 @@ int16_t mover_offered_file_types(int16_t kind, bool session, uint32_t types[2]);
 // block-structured library of kinds 5, 9 and 10, `caller_session` the script
 // session file of kind 4 in session mode; both null otherwise. A kind
 // outside 1 to 10 does nothing. Session mode is kind 4 with a session file.
-void library_mover_dialog(int16_t kind, PortfolioFile* caller_block, SessionFile* caller_session);
+void library_mover_dialog(LibraryKind kind, PortfolioFile* caller_block, SessionFile* caller_session);
 
 // The cell procedures of list definitions 1005 and 1006: the draw message
 // draws the item's cell with its preview and no name; every other message
@@ -143,7 +138,7 @@ void copy_selected_library_item();
 void delete_selected_library_item();
 // After the dialog, or a change to a library the system uses: refreshes the
 // kind's chooser (kind 8 has none).
-void refresh_kind_selector(int16_t kind);
+void refresh_kind_selector(LibraryKind kind);
 
 // Whether `name` (a counted string) may become the new name of an item of a
 // side whose items are `names` (counted strings, `count` of them): 0 when it
@@ -158,21 +153,22 @@ int16_t mover_rename_refusal(const uint8_t* name, const uint8_t* const* names, i
 // file of `other_reference`.
 int16_t open_mover_resource_file(const OktFileSpec& file, int16_t other_reference);
 // One above the highest id of any resource of `item_type` or `chain_type` in
-// file `reference` alone; `none` when it holds neither.
+// file `reference` alone; `none` when it holds neither, -1 when the highest
+// is 32767 (no id is left above it).
 int16_t next_chain_item_id(int16_t reference, OktResType item_type, OktResType chain_type, int16_t none);
 // Whether `reference` is the preferences file and `name` entry 339 of string
 // list 1: that gradation is never deleted nor overwritten.
-bool is_kept_preferences_gradation(int16_t kind, int16_t reference, const uint8_t* name);
+bool is_kept_preferences_gradation(LibraryKind kind, int16_t reference, const uint8_t* name);
 // Removes the item of `name` from file `reference` with its companions.
 // False, changing nothing, for the kept gradation of the preferences file.
-bool delete_resource_library_item(int16_t kind, int16_t reference, const uint8_t* name);
+bool delete_resource_library_item(LibraryKind kind, int16_t reference, const uint8_t* name);
 // Copies the item of `name` with its companions from `source` to `target`.
 // An item of that name in the target keeps its id for the copy and is
 // removed once the copy is stored. False when nothing was copied.
-bool copy_resource_library_item(int16_t kind, int16_t source, int16_t target, const uint8_t* name);
+bool copy_resource_library_item(LibraryKind kind, int16_t source, int16_t target, const uint8_t* name);
 // Renames the item and its named companions; false when no item has the old
 // name.
-bool rename_resource_library_item(int16_t kind, int16_t reference, const uint8_t* old_name,
+bool rename_resource_library_item(LibraryKind kind, int16_t reference, const uint8_t* old_name,
                                   const uint8_t* new_name);
 
 // ---- Block-structured storage

@@ -3,6 +3,7 @@
 // preview or icon, a chain of nameless continuation resources after its id).
 #include "materials/library_mover.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -117,7 +118,7 @@ struct MoverOldItem {
     int chain_length = 0;
 };
 
-MoverOldItem mover_collect_old(int16_t kind, const uint8_t* name)
+MoverOldItem mover_collect_old(LibraryKind kind, const uint8_t* name)
 {
     MoverOldItem old;
     OktHandle item = mover_find_named(mover_item_type(kind), name);
@@ -158,13 +159,16 @@ void mover_free_pieces(std::vector<MoverPiece>& pieces)
 // Whether no resource of the types has an id in [first, first + count].
 bool mover_ids_free(const std::vector<MoverPiece>& pieces, int16_t first, int count)
 {
-    for (const MoverPiece& piece : pieces)
+    for (const MoverPiece& piece : pieces) {
+        if (piece.type == kTypePICT)
+            continue;
         for (int32_t id = first; id <= int32_t(first) + count; ++id) {
             if (id > 32767)
                 return false;
             if (mover_find_id(piece.type, int16_t(id)))
                 return false;
         }
+    }
     return true;
 }
 
@@ -211,10 +215,10 @@ int16_t next_chain_item_id(int16_t reference, OktResType item_type, OktResType c
     }
     if (!any)
         return none;
-    return highest >= 32767 ? int16_t(32767) : int16_t(highest + 1);
+    return highest >= 32767 ? int16_t(-1) : int16_t(highest + 1);
 }
 
-bool is_kept_preferences_gradation(int16_t kind, int16_t reference, const uint8_t* name)
+bool is_kept_preferences_gradation(LibraryKind kind, int16_t reference, const uint8_t* name)
 {
     if (kind != 6 || reference == -1 || reference != prefs_file_refnum)
         return false;
@@ -223,7 +227,7 @@ bool is_kept_preferences_gradation(int16_t kind, int16_t reference, const uint8_
     return kept[0] != 0 && pstr_equal(kept, name);
 }
 
-bool delete_resource_library_item(int16_t kind, int16_t reference, const uint8_t* name)
+bool delete_resource_library_item(LibraryKind kind, int16_t reference, const uint8_t* name)
 {
     if (reference == -1 || is_kept_preferences_gradation(kind, reference, name))
         return false;
@@ -239,7 +243,7 @@ bool delete_resource_library_item(int16_t kind, int16_t reference, const uint8_t
     return true;
 }
 
-bool copy_resource_library_item(int16_t kind, int16_t source, int16_t target, const uint8_t* name)
+bool copy_resource_library_item(LibraryKind kind, int16_t source, int16_t target, const uint8_t* name)
 {
     if (target == -1 || source == -1 || target == source || mover_kind_settings(kind, false) == nullptr)
         return false;
@@ -282,6 +286,12 @@ bool copy_resource_library_item(int16_t kind, int16_t source, int16_t target, co
     else
         item_id = OktUnique1ID(item_type);
     OktUseResFile(target);
+    const int chain_count = int(std::count_if(
+        pieces.begin(), pieces.end(), [chain](const MoverPiece& piece) { return piece.type == chain; }));
+    if (item_id < 0 || int32_t(item_id) + chain_count > 32767) {
+        mover_free_pieces(pieces); // no ids left above the file's highest
+        return false;
+    }
     int16_t next_chain_id = item_id;
     for (MoverPiece& piece : pieces) {
         if (piece.type == item_type || piece.type == kTypeSESP)
@@ -332,7 +342,7 @@ bool copy_resource_library_item(int16_t kind, int16_t source, int16_t target, co
     return OktResError() == kOktNoErr;
 }
 
-bool rename_resource_library_item(int16_t kind, int16_t reference, const uint8_t* old_name,
+bool rename_resource_library_item(LibraryKind kind, int16_t reference, const uint8_t* old_name,
                                   const uint8_t* new_name)
 {
     if (reference == -1 || mover_kind_settings(kind, false) == nullptr)
