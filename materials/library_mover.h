@@ -115,6 +115,11 @@ int16_t mover_offered_file_types(LibraryKind kind, bool session, uint32_t types[
 // outside 1 to 10 does nothing. Session mode is kind 4 with a session file.
 void library_mover_dialog(LibraryKind kind, PortfolioFile* caller_block, SessionFile* caller_session);
 
+// Binds "library_mover_dialog", the routine of the mover commands: the kind
+// is the command's value (inline rows, keys) or its row's first argument;
+// the block kinds and session scripts pass their open library.
+void bind_library_mover_commands();
+
 // The cell procedures of list definitions 1005 and 1006: the draw message
 // draws the item's cell with its preview and no name; every other message
 // does nothing.

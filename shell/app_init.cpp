@@ -50,6 +50,7 @@
 #include "layers/selection_save_load.h"
 #include "layers/shape_floater.h"
 #include "materials/gradation_commands.h"
+#include "materials/library_mover.h"
 #include "materials/paper_commands.h"
 #include "media/digital_wet.h"
 #include "media/drop_shadow.h"
@@ -261,6 +262,7 @@ bool app_init_open_files()
     bind_liquid_ink_layer_commands();
     bind_impasto_lighting_dialog_commands();
     bind_watercolor_layer_commands();
+    bind_library_mover_commands();
     // Whatever command still finds no routine says so instead of doing nothing.
     set_command_not_available_hook(alert_command_not_available);
     // 4 to 6.
