@@ -32,8 +32,12 @@ struct LibraryBodyKind {
     int16_t item_label;
     // Puts a parsed library name (counted, in place) into its recorded form.
     void (*recorded_name)(uint8_t* name);
-    // Execute: adds the body to the named library. Null: nothing.
+    // Execute: adds the body (its stored big-endian form, which the
+    // callback may convert in place) to the named library.
     bool (*execute)(const uint8_t* library, const uint8_t* item, std::span<uint8_t> body);
+    // The kind's script handler, registered under `keyword` and `token`.
+    uint8_t (*handler)(ScriptOp op, Session* session, ScriptToken* header, ScriptContext context,
+                       int16_t keyword_flag);
 };
 
 // A body token read back.

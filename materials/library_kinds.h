@@ -95,13 +95,14 @@ void register_open_block_library(LibraryKind kind, OpenBlockLibraryFn current);
 // The open block library of `kind`, or null.
 PortfolioFile* open_block_library(LibraryKind kind);
 
-// Resource libraries: the kind (1 paper, 2 selections, 3 brush looks,
-// 4 scripts, 6 gradations, 7 weaves, 8 lighting) or kPreferencesLibrarySlot
-// for the preferences file; the function answers the reference or -1.
-constexpr LibraryKind kPreferencesLibrarySlot = 0;
+// Resource libraries: the kind (1 paper, 2 selections, 6 gradations,
+// 7 weaves, 8 lighting); the function answers the reference or -1. The
+// brush-look and script libraries and the preferences file are asked
+// directly and need no registration.
 using OpenResourceLibraryFn = int16_t (*)();
-void register_open_resource_library(LibraryKind slot, OpenResourceLibraryFn current);
-int16_t open_resource_library(LibraryKind slot);
+void register_open_resource_library(LibraryKind kind, OpenResourceLibraryFn current);
+// The registered kind's open library, or -1.
+int16_t open_resource_library(LibraryKind kind);
 
 // The block files the mover shows on side 1 and 2 (null when none); the
 // mover sets them, the open dialog clears them.
