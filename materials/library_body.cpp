@@ -147,7 +147,8 @@ bool parse_library_body_text(const LibraryBodyKind& kind, Session* session, cons
     uint8_t library[256] = {}, item[256] = {};
     int32_t size = 0;
     if (!script_parse_string(cursor, library) || !script_parse_string(cursor, item) ||
-        !script_parse_long(cursor, "size", &size, 0, kLibraryBodySizeLimit) || !script_parse_end_of_line(cursor))
+        !script_parse_long(cursor, "size", &size, 0, kLibraryBodySizeLimit) ||
+        !script_parse_end_of_line(cursor))
         return false;
     if (!tile_cache_make_room(size)) {
         (void)alert_message(kLibraryBodyNoMemoryMessage);
@@ -183,8 +184,8 @@ bool print_library_body_text(const LibraryBodyKind& kind, LibraryBody& body)
     return true;
 }
 
-uint8_t library_body_script_op(const LibraryBodyKind& kind, ScriptOp op, Session* session, ScriptToken* header,
-                               ScriptContext context)
+uint8_t library_body_script_op(const LibraryBodyKind& kind, ScriptOp op, Session* session,
+                               ScriptToken* header, ScriptContext context)
 {
     LibraryBody body;
     switch (op) {
@@ -226,13 +227,14 @@ bool library_body_size_matches(std::span<const uint8_t> body, int32_t head_words
     return want == int64_t(body.size());
 }
 
-LibraryEmbedResult embed_library_item(const LibraryEmbedKind& kind, const uint8_t* library, const uint8_t* item,
-                                      bool previous_known)
+LibraryEmbedResult embed_library_item(const LibraryEmbedKind& kind, const uint8_t* library,
+                                      const uint8_t* item, bool previous_known)
 {
     if (!send_query_resource(kind.query_kind, library, item, nullptr))
         return LibraryEmbedResult::NotNeeded;
     std::vector<uint8_t> body;
-    if (kind.make_body == nullptr || !kind.make_body(item, body) || body.size() > size_t(kLibraryBodySizeLimit))
+    if (kind.make_body == nullptr || !kind.make_body(item, body) ||
+        body.size() > size_t(kLibraryBodySizeLimit))
         return LibraryEmbedResult::Failed;
     const int32_t ticks = net_transfer_ticks(int32_t(body.size()) + kEstimateOverhead);
     if ((kind.estimate_always || previous_known) && ticks > kEstimateLimitTicks) {

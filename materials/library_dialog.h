@@ -5,12 +5,13 @@
 
 #include "materials/library_kinds.h"
 
-// Dialog templates and items.
+// Dialog templates and items. The open dialog is the layer's template 1624
+// (resources/platform/stdfile.rtext): the standard items, then the preview
+// box, New and the web-page button. It has no name field.
 constexpr int16_t kLibraryOpenDialogId = 1624;
-constexpr int16_t kLibraryOpenWebLinkItem = 1025;
-constexpr int16_t kLibraryOpenNewItem = 1027;
-constexpr int16_t kLibraryOpenPreviewItem = 1076;
-constexpr int16_t kLibraryOpenFileNameItem = 1152;
+constexpr int16_t kLibraryOpenPreviewItem = 6;
+constexpr int16_t kLibraryOpenNewItem = 7;
+constexpr int16_t kLibraryOpenWebLinkItem = 8;
 constexpr int16_t kLibraryItemNameDialogId = 152;
 
 // Lets the user choose (or, with New, make) a library file of `kind`.

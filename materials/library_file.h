@@ -31,7 +31,7 @@ constexpr int32_t kLibraryBlockHeaderSize = 24;
 constexpr int32_t kLibraryRecordHeaderSize = 16;
 constexpr int32_t kLibraryTileSide = 120;
 constexpr int32_t kLibraryTileBytes = kLibraryTileSide * kLibraryTileSide * 4; // 57,600
-constexpr int32_t kLibraryBlockMask = 0x7FFFFF;  // block bits of a position
+constexpr int32_t kLibraryBlockMask = 0x7FFFFF;                                // block bits of a position
 constexpr int32_t kLibraryFreeRecordWalkLimit = 9999;
 // Free record of a new file: the rest of block 0.
 constexpr int32_t kLibraryFirstFreeRecordLength = kLibraryBlockSize - kLibraryFileHeaderSize; // 57,692
@@ -64,23 +64,23 @@ constexpr RecordAddress kNoRecordAddress{-1, 0};
 
 // The head of block 0 (164 bytes; in the file big-endian).
 struct FileHeader {
-    uint32_t file_type = 0;          // 'PICD', 'PATL' or 'NOZL'
-    int32_t free_block_head = -1;    // first block of the free-block list, -1 when empty
-    int32_t free_block_count = 0;    // blocks in the free-block list
-    int32_t chain_head = -1;         // first chained record block, -1 when none
-    int32_t free_record_block = 0;   // block of the first free record, -1 when none
+    uint32_t file_type = 0;                              // 'PICD', 'PATL' or 'NOZL'
+    int32_t free_block_head = -1;                        // first block of the free-block list, -1 when empty
+    int32_t free_block_count = 0;                        // blocks in the free-block list
+    int32_t chain_head = -1;                             // first chained record block, -1 when none
+    int32_t free_record_block = 0;                       // block of the first free record, -1 when none
     int32_t free_record_offset = kLibraryFileHeaderSize; // offset of the first free record
-    int32_t free_record_count = 1;   // records in the free-record list
-    int32_t item_count = 0;          // top-level items (kept by the floater records)
-    int32_t block_count = 1;         // blocks in the file
+    int32_t free_record_count = 1;                       // records in the free-record list
+    int32_t item_count = 0;                              // top-level items (kept by the floater records)
+    int32_t block_count = 1;                             // blocks in the file
     uint8_t reserved[128] = {};
 };
 static_assert(sizeof(FileHeader) == kLibraryFileHeaderSize);
 
 // The head of a chained record block (24 bytes).
 struct BlockHeader {
-    int32_t next_block = -1;      // next chained block, -1 ends the chain
-    int32_t allocation_size = 0;  // blocks x 57,856 of the allocation this block starts
+    int32_t next_block = -1;     // next chained block, -1 ends the chain
+    int32_t allocation_size = 0; // blocks x 57,856 of the allocation this block starts
     uint8_t reserved[16] = {};
 };
 static_assert(sizeof(BlockHeader) == kLibraryBlockHeaderSize);
@@ -105,9 +105,9 @@ void swap_record_payload(uint32_t type, void* payload, int32_t length, bool from
 
 // An open library file (a framework pointer block).
 struct PortfolioFile {
-    FileHeader header;          // native order
-    OktParamBlock pb;           // every read and write of the file goes through it
-    uint8_t name[64] = {};      // counted, at most 63 characters
+    FileHeader header;     // native order
+    OktParamBlock pb;      // every read and write of the file goes through it
+    uint8_t name[64] = {}; // counted, at most 63 characters
     uint8_t read_only = 0;
     uint8_t open = 0;
     int16_t volume = 0;
@@ -158,7 +158,8 @@ OktHandle read_library_floater(PortfolioFile* file, RecordAddress address, uint3
 // swapped to the file's order for the write and swapped back afterwards.
 // The address is (-1, 0) when no room could be made, when the payload fits
 // no free record (above 57,816 bytes) or the free-record list is damaged.
-void add_attr_record(PortfolioFile* file, void* payload, int32_t length, RecordAddress* address, uint32_t type);
+void add_attr_record(PortfolioFile* file, void* payload, int32_t length, RecordAddress* address,
+                     uint32_t type);
 // Turns the record at `address` into a free record at the head of the list.
 bool free_record(PortfolioFile* file, RecordAddress address);
 
@@ -183,9 +184,11 @@ OktHandle read_library_item_thumbnail(PortfolioFile* file, const uint8_t* name);
 bool read_record_header(PortfolioFile* file, RecordAddress address, RecordHeader* header);
 bool write_record_header(PortfolioFile* file, RecordAddress address, const RecordHeader& header);
 // Payload bytes at (block, offset + 16), swapped by `type`.
-bool read_record_data(PortfolioFile* file, RecordAddress address, uint32_t type, void* buffer, int32_t length);
+bool read_record_data(PortfolioFile* file, RecordAddress address, uint32_t type, void* buffer,
+                      int32_t length);
 // Swaps the caller's buffer to the file's order, writes it and swaps it back.
-bool write_record_data(PortfolioFile* file, RecordAddress address, uint32_t type, void* buffer, int32_t length);
+bool write_record_data(PortfolioFile* file, RecordAddress address, uint32_t type, void* buffer,
+                       int32_t length);
 bool read_block_header(PortfolioFile* file, int32_t block, BlockHeader* header);
 bool write_block_header(PortfolioFile* file, int32_t block, const BlockHeader& header);
 bool read_block_link(PortfolioFile* file, int32_t block, int32_t* link);

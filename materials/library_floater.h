@@ -31,7 +31,7 @@ constexpr int32_t kLibraryFloaterNameMax = 31;
 constexpr uint32_t kLibraryFloaterVersion = 0x10000;
 // Deepest group nesting a stored item may have.
 constexpr int16_t kLibraryFloaterMaxDepth = 32;
-constexpr uint32_t kLibraryTileWhite = 0x00FFFFFF;     // tile parts outside the layer
+constexpr uint32_t kLibraryTileWhite = 0x00FFFFFF;        // tile parts outside the layer
 constexpr uint32_t kLibraryLayerTransparent = 0xFF000000; // fill of a loaded layer
 
 // Flag bits of a 'FLOT' record.
@@ -50,20 +50,20 @@ constexpr int16_t kLibraryAlertNoTileBuffer = 6;
 // The payload head of a 'FLOT' record (native order here, big-endian in the file).
 struct LibraryFloaterRecord {
     uint32_t flags = 0;
-    int16_t height = 0;         // of the item's bounds
+    int16_t height = 0; // of the item's bounds
     int16_t width = 0;
-    int16_t rows = 0;           // group: members; layer: (height + 119) / 120
-    int16_t columns = 0;        // group: 0; layer: (width + 119) / 120
-    uint32_t resolution = 0;    // of the front picture when written, 16.16; not read back
+    int16_t rows = 0;        // group: members; layer: (height + 119) / 120
+    int16_t columns = 0;     // group: 0; layer: (width + 119) / 120
+    uint32_t resolution = 0; // of the front picture when written, 16.16; not read back
     int16_t kind_field_1 = 0;
     int16_t kind_field_2 = 0;
-    uint32_t opacity = 0;       // layer: its 16-bit opacity; 'NOZL': item width << 16 | item height
-    uint32_t attributes = 0;    // the layer's attribute word
+    uint32_t opacity = 0;    // layer: its 16-bit opacity; 'NOZL': item width << 16 | item height
+    uint32_t attributes = 0; // the layer's attribute word
     uint32_t version = kLibraryFloaterVersion;
     RecordAddress paths = kNoRecordAddress;     // 'QWKT' record
     RecordAddress thumbnail = kNoRecordAddress; // 'PICT' record, top-level items only
     RecordAddress reserved_address = kNoRecordAddress;
-    uint8_t name[64] = {};      // counted, at most 31 characters
+    uint8_t name[64] = {}; // counted, at most 31 characters
     int16_t kind_field_3 = 0;
     int16_t kind_field_4 = 0;
     uint8_t reserved[124] = {};
@@ -82,7 +82,10 @@ struct LibraryNozzleState {
 extern LibraryNozzleState g_current_nozzle;
 
 // Tile rows and columns of a layer of the given size.
-constexpr int32_t library_tile_count_for(int32_t pixels) { return (pixels + kLibraryTileSide - 1) / kLibraryTileSide; }
+constexpr int32_t library_tile_count_for(int32_t pixels)
+{
+    return (pixels + kLibraryTileSide - 1) / kLibraryTileSide;
+}
 
 // Bytes of the table a sound record of this head carries, or -1 when the
 // head's counts are not those its kind and size require (layer: rows and
@@ -117,8 +120,8 @@ struct LoadedLibraryItem {
 // `point` (may be null) offsets it in the front picture. Null when the record
 // is not a sound 'FLOT' record, an item is 0 high or wide, a table does not
 // match its size, the nesting passes kLibraryFloaterMaxDepth or memory runs out.
-LoadedLibraryItem load_library_floater(PortfolioFile* file, RecordAddress address, bool at_origin, int16_t depth,
-                                       bool as_layer, const OktPoint* point);
+LoadedLibraryItem load_library_floater(PortfolioFile* file, RecordAddress address, bool at_origin,
+                                       int16_t depth, bool as_layer, const OktPoint* point);
 
 // A 32 x 32 thumbnail of `item` (4,096 bytes, rows from the top), blended
 // toward white where the layer masks (blend). Null when the item is 0 high or

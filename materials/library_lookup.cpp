@@ -41,9 +41,11 @@ bool same_folder(LibraryFolderRef a, LibraryFolderRef b)
     return a.volume == b.volume && a.folder_id == b.folder_id;
 }
 
-bool holds_in(const LibraryLookupKind& kind, const uint8_t* library, LibraryFolderRef folder, const uint8_t* item)
+bool holds_in(const LibraryLookupKind& kind, const uint8_t* library, LibraryFolderRef folder,
+              const uint8_t* item)
 {
-    return folder.volume != kMissingLibraryFolderVolume && kind.holds(library, folder.volume, folder.folder_id, item);
+    return folder.volume != kMissingLibraryFolderVolume &&
+           kind.holds(library, folder.volume, folder.folder_id, item);
 }
 
 // Makes `library` in `folder` the current library unless it is already.
