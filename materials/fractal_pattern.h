@@ -36,12 +36,12 @@ struct FractalComplex {
 
 // The settings, remembered until the program ends.
 struct FractalSettings {
-    int16_t edge = 512;          // a power of two
-    double power = -1.5;         // the dialog allows -3..1, a script -2..0
-    double feature_size = 1.0;   // 0.001..1 (script 0..1)
-    double softness = 0.0;       // 0..1
-    double angle = 0.0;          // radians, 0..2 pi
-    double thinness = 1.0;       // 0.02..1 (script 0..1)
+    int16_t edge = 512;              // a power of two
+    double power = -1.5;             // the dialog allows -3..1, a script -2..0
+    double feature_size = 1.0;       // 0.001..1 (script 0..1)
+    double softness = 0.0;           // 0..1
+    double angle = 0.0;              // radians, 0..2 pi
+    double thinness = 1.0;           // 0.02..1 (script 0..1)
     int16_t mode = kFractalModeGrey; // 1..3
 };
 FractalSettings& fractal_settings();
@@ -80,8 +80,8 @@ bool make_fractal_pattern(bool from_script);
 // Token 146 with the current settings into every recording session.
 void record_fractal_pattern();
 
-uint8_t script_make_fractal_texture(ScriptOp op, Session* session, ScriptToken* header,
-                                    ScriptContext context, int16_t keyword_flag);
+uint8_t script_make_fractal_texture(ScriptOp op, Session* session, ScriptToken* header, ScriptContext context,
+                                    int16_t keyword_flag);
 
 // Binds "make_fractal_pattern" to the dispatcher.
 void bind_fractal_pattern_commands();

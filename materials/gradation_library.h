@@ -10,8 +10,8 @@
 // "gradation_body" (166) when another site lacks it; Capture Grad records
 // "capture_gradation" (120). User-interface thread only.
 #pragma once
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 
 #include "palettes/drop_down_list.h"
 #include "platform/okt_resources.h"

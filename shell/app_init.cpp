@@ -49,6 +49,7 @@
 #include "layers/selection_floating.h"
 #include "layers/selection_save_load.h"
 #include "layers/shape_floater.h"
+#include "materials/fractal_pattern.h"
 #include "materials/gradation_commands.h"
 #include "materials/library_mover.h"
 #include "materials/paper_commands.h"
@@ -202,6 +203,7 @@ bool app_init_open_files()
     bind_tool_commands();
     bind_color_commands();
     bind_gradation_commands();
+    bind_fractal_pattern_commands();
     bind_impasto_commands();
     bind_clone_commands();
     bind_clone_source_command();
