@@ -310,19 +310,16 @@ bool copy_resource_library_item(LibraryKind kind, int16_t source, int16_t target
         MoverPiece& piece = pieces[stored];
         OktAddResource(piece.data, piece.type, piece.id, piece.named ? name : nullptr);
         if (OktResError() != kOktNoErr)
-            break;
+            break; // the handle is still ours
         OktHandle h = piece.data;
         piece.data = nullptr; // the file's now
         OktWriteResource(h);
-        const bool written = OktResError() == kOktNoErr;
-        OktDetachResource(h);
-        OktDisposeHandle(h);
-        if (!written) {
-            ++stored;
-            mover_remove_stored(pieces, stored);
-            stored = 0;
+        if (OktResError() != kOktNoErr) {
+            (void)remove_and_dispose_resource(h);
             break;
         }
+        OktDetachResource(h);
+        OktDisposeHandle(h);
     }
     if (stored < pieces.size()) {
         mover_remove_stored(pieces, stored);
