@@ -147,7 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const OktResFileModel& model = input.model;
     const OktFileSpec& spec = input.spec;
     program_folder = {spec.volume, spec.parID};
-    const bool opened = open_paper_library("input");
+    const bool opened = open_paper_library_at_startup("input");
     fuzz_check(opened == input.parsed, "the library opens exactly when its file reads");
     if (!opened)
         return 0;

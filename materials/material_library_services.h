@@ -1,8 +1,8 @@
 // materials/material_library_services.h: the art-material libraries that
 // custom-palette buttons select from, until those exist.
 //
-// No library of papers, patterns, weaves, gradations or nozzles
-// can be opened or browsed yet: none is open, none has a current item, and
+// Papers have their library (materials/paper_library.h). No library of
+// patterns, weaves, gradations or nozzles can be opened or browsed yet: none is open, none has a current item, and
 // opening or selecting tells the user that it is not available.
 // User-interface thread only.
 #pragma once

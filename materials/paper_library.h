@@ -52,14 +52,14 @@ constexpr int32_t kPaperBodyPiece = 32000;
 constexpr int16_t kDefaultCaptureBlend = 16;
 
 // Alerts (string list 1).
-constexpr int16_t kAlertNoMemory = 11;
-constexpr int16_t kAlertCannotOpenLibrary = 14;
-constexpr int16_t kAlertNotPaperLibrary = 143;
-constexpr int16_t kAlertReplacePaper = 97;
-constexpr int16_t kAlertTransferTime = 214;
-constexpr int16_t kAlertNameTooLong = 335;
-constexpr int16_t kAlertPaperNotAdded = 562;
-constexpr int16_t kAlertLibraryVolumeFull = 563;
+constexpr int16_t kPaperAlertNoMemory = 11;
+constexpr int16_t kPaperAlertCannotOpenLibrary = 14;
+constexpr int16_t kPaperAlertNotPaperLibrary = 143;
+constexpr int16_t kPaperAlertReplacePaper = 97;
+constexpr int16_t kPaperAlertTransferTime = 214;
+constexpr int16_t kPaperAlertNameTooLong = 335;
+constexpr int16_t kPaperAlertNotAdded = 562;
+constexpr int16_t kPaperAlertLibraryVolumeFull = 563;
 
 // ---- Library queries
 
@@ -84,6 +84,9 @@ bool paper_library_read_only();
 bool open_paper_library_file(const uint8_t* name, int16_t volume, int32_t folder);
 // The command "Open Paper Library": the library open dialog, then the file.
 void open_paper_library();
+// Start-up: the library of that file name in the program folder, then its
+// thumbnails, selector and current paper; false when it cannot be opened.
+bool open_paper_library_at_startup(const char* name);
 // When the library lies in a legacy library folder, the preferences'
 // library from the program folder again.
 void reopen_default_paper_library();
@@ -171,17 +174,8 @@ void drop_paper_selector(palette_obj* item, const OktEventRecord& event);
 
 // The texture payload: the padded library name, then the padded paper name.
 std::vector<uint8_t> encode_texture_payload(const uint8_t* library, const uint8_t* paper);
-// False for a payload whose names do not fit it.
+// False for a payload whose names do not fit it or leave bytes over.
 bool decode_texture_payload(const uint8_t* payload, size_t size, uint8_t* library, uint8_t* paper);
-// The paper body payload: names length, the two padded names, the body.
-std::vector<uint8_t> encode_paper_body_payload(const uint8_t* library, const uint8_t* paper,
-                                               const uint8_t* body, size_t body_size);
-// False for a payload whose names length or names do not fit, or a body
-// over 1,000,000 bytes; `body` and `body_size` then stay alone.
-bool decode_paper_body_payload(const uint8_t* payload, size_t size, uint8_t* library, uint8_t* paper,
-                               const uint8_t** body, size_t* body_size);
-// The sizes of the pieces a body of `size` bytes is appended in.
-std::vector<int32_t> paper_body_pieces(size_t size);
 // True when a body (big-endian 'QWPG' form) is a whole paper: its size at
 // most 1,000,000 and equal to its header's first row plus rows x width in
 // 64 bits (x 4 in a 32-bit paper), and its header passes the paper checks.
@@ -195,6 +189,3 @@ uint8_t script_paper_body(ScriptOp op, Session* session, ScriptToken* header, Sc
 // Binds the paper library's commands under their dispatcher names.
 void bind_paper_library_commands();
 
-// Start-up's open of the named library in the program folder with its first
-// paper (to be replaced by open_paper_library_file and reload_current_paper).
-bool open_paper_library(const char* name);

@@ -39,6 +39,9 @@ int64_t paper_lattice_work_bytes(const PaperLattice& lattice);
 // True when a paper of the lattice can be built at all (its edge fits a
 // paper's 16-bit size and its work fits memory's bounds).
 bool paper_lattice_buildable(const PaperLattice& lattice);
+// The cell number of pixel (i, j) of the lattice's paper (any i, j: the
+// paper repeats every n pixels both ways).
+int64_t paper_lattice_cell(const PaperLattice& lattice, int64_t i, int64_t j);
 // The angle the memory fallback tries next; false for 0 or a right angle,
 // where it gives up.
 bool paper_maker_fallback_angle(float angle, float* next);

@@ -15,6 +15,7 @@
 #include "layers/area_fills.h"
 #include "layers/channel_list_control.h"
 #include "layers/layers_list.h"
+#include "materials/paper_library.h"
 #include "palettes/drop_down_list.h"
 #include "palettes/floating_palette.h"
 #include "palettes/palette_obj.h"
@@ -109,6 +110,19 @@ template <auto Selector> bool selector_box_click(palette_obj* object, const OktE
     return true;
 }
 
+// The paper selector's palette item.
+bool paper_selector_item_draw(palette_obj* object, const OktRect&)
+{
+    draw_paper_selector_item(object);
+    return true;
+}
+
+bool paper_selector_item_click(palette_obj* object, const OktEventRecord& event)
+{
+    drop_paper_selector(object, event);
+    return true;
+}
+
 // ---- Tables keyed by state ids
 
 constexpr ProcEntry<RectProgramDrawProc> kRectProgramDraw[] = {
@@ -148,7 +162,7 @@ constexpr ProcEntry<QuickdrawRectDrawProc> kQuickdrawRectDraw[] = {
     {364, info_panel_draw<draw_info_br>},          // "Info BR"
     {129, palette_draw_nothing},                   // "Current Grad"
     {131, palette_draw_nothing},                   // "Current Nozzle"
-    {133, palette_draw_nothing},                   // "Current Paper"
+    {133, paper_selector_item_draw},               // "Current Paper"
     {134, palette_draw_nothing},                   // "Current Pattern"
     {138, palette_draw_nothing},                   // "Current Weave"
     {383, palette_draw_nothing},                   // "Current Image"
@@ -170,7 +184,7 @@ constexpr ProcEntry<PaletteClickProc> kQuickdrawRectClick[] = {
     {212, click_not_available<kLayerListsFeature>},        // "Mask List"
     {129, click_not_available<kMaterialSelectorsFeature>}, // "Current Grad"
     {131, click_not_available<kMaterialSelectorsFeature>}, // "Current Nozzle"
-    {133, click_not_available<kMaterialSelectorsFeature>}, // "Current Paper"
+    {133, paper_selector_item_click},                      // "Current Paper"
     {134, click_not_available<kMaterialSelectorsFeature>}, // "Current Pattern"
     {138, click_not_available<kMaterialSelectorsFeature>}, // "Current Weave"
     {102, color_set_list_click},                           // "Color Set List"

@@ -6,6 +6,7 @@
 #include "brush/brush_selectors.h"
 #include "brush/variant_selection.h"
 #include "materials/material_library_services.h"
+#include "materials/paper_library.h"
 #include "palettes/drop_down_list.h"
 #include "platform/okt_types.h"
 #include "script/command_binding.h"
@@ -72,9 +73,30 @@ bool select_material(MaterialKind kind, const uint8_t* library, const uint8_t* n
 
 } // namespace
 
+// Opens the paper library of that name found in the program's folder tree
+// unless it is open, then chooses the paper through the selector.
 bool CCmdSetPaper::Execute()
 {
-    return select_material(MaterialKind::kPaper, library, name);
+    if (!pstr_equal(paper_library_name(), library)) {
+        CountedString previous{};
+        pstr_copy(previous, paper_library_name());
+        const int16_t previous_volume = paper_library_volume();
+        const int32_t previous_folder = paper_library_folder();
+        const std::array<uint32_t, 1> types = {kPaperLibraryFileType};
+        int16_t volume = 0;
+        int32_t folder = 0;
+        find_library_file(library, types, &volume, &folder, nullptr);
+        if (!open_paper_library_file(library, volume, folder))
+            return false;
+        reload_current_paper(previous, previous_volume, previous_folder);
+    }
+    if (pstr_equal(current_paper_name(), name))
+        return true;
+    CPaperSelector* selector = paper_selector();
+    if (selector == nullptr || !selector->SelectCellByName(name))
+        return false;
+    selector->SyncSelection();
+    return true;
 }
 
 bool CCmdSetPattern::Execute()
@@ -105,11 +127,12 @@ bool CCmdSetBrushLook::Execute()
     return true;
 }
 
-// The art-material and brush selectors are not made yet.
 CDropDownListControl* CCmdSetPaper::GetSelector()
 {
-    return nullptr;
+    return paper_selector();
 }
+
+// The other art-material selectors are not made yet.
 
 CDropDownListControl* CCmdSetPattern::GetSelector()
 {

@@ -5,14 +5,16 @@
 #include "brush/brush_params.h"
 #include "materials/gradation_commands.h"
 #include "materials/paper_commands.h"
+#include "materials/paper_library.h"
 
 #include <cstring>
 
 void reopen_default_libraries() {}
 void record_paper_state_to(Session* session)
 {
-    // The paper's choice token is the paper library's (not built yet); its
-    // settings are the paper's own.
+    // The paper's choice with its library, then its settings.
+    if (paper_library_file() > 0 && current_paper_name()[0] != 0)
+        record_texture_change(session, paper_library_name(), current_paper_name());
     record_paper_settings(session);
 }
 void record_material_libraries_to(Session*) {}

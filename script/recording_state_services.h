@@ -18,9 +18,8 @@ struct Session;
 // libraries, restoring the current resource file (the reopen_default_*_library
 // calls of the art materials).
 void reopen_default_libraries();
-// The current paper with its library (record_texture_change, or select_paper
-// for every session: not built yet, nothing), then its settings (real) as
-// extended values 4 and 151 (16-bit), 7, 125 and 124 (32-bit).
+// The current paper with its library (record_texture_change), then its
+// settings as extended values 4 and 151 (16-bit), 7, 125 and 124 (32-bit).
 void record_paper_state_to(Session* session);
 // The portfolio library, the gradation, weave and pattern with their
 // libraries, and the path library (record_portfolio_change,

@@ -47,6 +47,7 @@
 #include "materials/fractal_pattern.h"
 #include "materials/gradation_commands.h"
 #include "materials/paper_commands.h"
+#include "materials/paper_library.h"
 #include "media/digital_wet.h"
 #include "media/drop_shadow.h"
 #include "media/hose_commands.h"
@@ -138,6 +139,7 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_stroke_playback,
     script_auto_playback,
     script_change_file,
+    script_texture,
     script_grain_position,
     script_capture_brush,
     script_start_time,
@@ -245,6 +247,7 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_cmd_compositing_method,
     script_variant_body,
     script_cmd_save_as_eps,
+    script_paper_body,
     script_cmd_make_shape,
     script_cmd_convert_to_floater,
     script_cmd_shape_linewidth,

@@ -53,6 +53,7 @@
 #include "materials/gradation_commands.h"
 #include "materials/library_mover.h"
 #include "materials/paper_commands.h"
+#include "materials/paper_library.h"
 #include "media/digital_wet.h"
 #include "media/drop_shadow.h"
 #include "media/hose_commands.h"
@@ -212,6 +213,7 @@ bool app_init_open_files()
     bind_floater_transform_commands();
     bind_custom_palette_commands();
     bind_paper_commands();
+    bind_paper_library_commands();
     bind_floater_attribute_commands();
     bind_build_state_commands();
     bind_capture_brush_command();

@@ -104,7 +104,7 @@ bool app_init_libraries()
     if (!open_prebuilt_brush_file())
         return false;
     // 19, 20 (the path library's result is not checked).
-    failing |= !open_with_default(open_paper_library, prefs.paper_library, kDefaultPaperLibrary);
+    failing |= !open_with_default(open_paper_library_at_startup, prefs.paper_library, kDefaultPaperLibrary);
     (void)open_with_default(open_path_library, prefs.path_library, kDefaultPathLibrary);
     // 21.
     uint8_t separations[256];

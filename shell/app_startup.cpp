@@ -5,6 +5,7 @@
 
 #include "brush/brush_looks.h"
 #include "brush/variant_selection.h"
+#include "materials/paper_library.h"
 #include "color/color_tables.h"
 #include "palettes/thumb_list.h"
 #include "platform/okt_cursors.h"
@@ -127,6 +128,7 @@ bool app_run()
     }
     delete_drop_down_selectors();
     delete_look_selector();
+    delete_paper_selector();
     get_thumb_list_settings().SaveSizes();
     clear_variant_icon_cache();
     // Until the quit sequence exists to do it, the tablet's timer is stopped

@@ -273,13 +273,13 @@ TEST(DefaultPaper, TheProgramsPaperLibraryOpensWithItsPaper)
 {
     const ScopedEnv resources("LUMARTI_RESOURCE_DIR", LUMARTI_RUNTIME_DIR);
     ASSERT_TRUE(get_program_folder(&program_folder.volume, &program_folder.dirID, nullptr));
-    ASSERT_TRUE(open_paper_library("Lumarti8 Papers.pap"));
+    ASSERT_TRUE(open_paper_library_at_startup("Lumarti8 Papers.pap"));
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(current_paper().paper_name + 1),
                           current_paper().paper_name[0]),
               "Basic Paper");
     EXPECT_EQ(current_paper().width, 128);
     EXPECT_EQ(current_paper().rows, 128);
-    EXPECT_FALSE(open_paper_library("No Such Papers.pap"));
+    EXPECT_FALSE(open_paper_library_at_startup("No Such Papers.pap"));
     OktCloseResFile(current_paper().library_file);
     current_paper().library_file = -1;
 }
