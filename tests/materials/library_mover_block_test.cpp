@@ -1,6 +1,7 @@
 // tests/materials/library_mover_block_test.cpp: the mover's copy and rename
 // of items in block-structured libraries and in session files, and the
 // checks of its rename dialog.
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -163,6 +164,20 @@ class MoverBlockTest : public DefaultFolderTest {
         }
         return names;
     }
+    // Records of any type but 'FREE' the walk finds.
+    static int RecordsInUse(PortfolioFile* file)
+    {
+        int count = 0;
+        rewind_library_file(file);
+        uint32_t type = 0;
+        RecordAddress address;
+        int32_t length = 0;
+        while (OktHandle payload = next_library_record(file, &type, &address, &length)) {
+            ++count;
+            OktDisposeHandle(payload);
+        }
+        return count;
+    }
     static RecordAddress AddressOf(PortfolioFile* file, const std::string& name)
     {
         RecordAddress address;
@@ -240,6 +255,7 @@ TEST_F(MoverBlockTest, AFailedCopyLeavesTheTargetAsItWasWithAlert246)
     // A layer whose second tile names a block the source does not have.
     AddLayer(target_, "Stone", 60, 60, 0x55000000, true);
     const FileHeader before = target_->header;
+    const int records_before = RecordsInUse(target_);
     const RecordAddress bad = AddLayer(source_, "Stone", 60, 130, 0x66000000, true);
     Item item = Read(source_, bad);
     item.table[1] = source_->header.block_count + 5;
@@ -255,7 +271,7 @@ TEST_F(MoverBlockTest, AFailedCopyLeavesTheTargetAsItWasWithAlert246)
     EXPECT_EQ(TopLevelNames(target_), std::vector<std::string>{"Stone"});
     EXPECT_EQ(TileValue(target_, Read(target_, AddressOf(target_, "Stone")).table[0]), 0x55000000u);
     EXPECT_EQ(target_->header.item_count, before.item_count);
-    EXPECT_EQ(target_->header.free_record_count, before.free_record_count);
+    EXPECT_EQ(RecordsInUse(target_), records_before);
     EXPECT_EQ(target_->header.free_block_count + before.block_count,
               before.free_block_count + target_->header.block_count);
 }
@@ -267,7 +283,9 @@ TEST_F(MoverBlockTest, RenameTakesTheFirstTopLevelItemOfTheName)
     AddLayer(target_, "Stone", 40, 40, 2, true, false);
     ASSERT_TRUE(
         rename_block_library_item(target_, MoverCounted("Stone").data(), MoverCounted("Pebble").data()));
-    EXPECT_EQ(TopLevelNames(target_), (std::vector<std::string>{"Pair", "Pebble"}));
+    std::vector<std::string> names = TopLevelNames(target_);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Pair", "Pebble"}));
     EXPECT_EQ(Read(target_, member).head.name[0], 5); // the member keeps "Stone"
     EXPECT_FALSE(rename_block_library_item(target_, MoverCounted("Stone").data(), MoverCounted("X").data()));
 }

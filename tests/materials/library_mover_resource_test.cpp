@@ -129,7 +129,8 @@ class MoverResourceTest : public HeadlessResourcesTest {
         uint8_t name[256];
         OktGetResInfo(h, &found.id, nullptr, name);
         found.name.assign(reinterpret_cast<const char*>(name + 1), name[0]);
-        found.bytes.assign(reinterpret_cast<uint8_t*>(*h), reinterpret_cast<uint8_t*>(*h) + OktGetHandleSize(h));
+        found.bytes.assign(reinterpret_cast<uint8_t*>(*h),
+                           reinterpret_cast<uint8_t*>(*h) + OktGetHandleSize(h));
         return found;
     }
     bool Logged(int16_t message) const
