@@ -23,6 +23,7 @@
 #include "platform/okt_events.h"
 #include "platform/okt_geometry.h"
 #include "platform/okt_quickdraw.h"
+#include "platform/okt_text.h"
 #include "platform/okt_windows.h"
 #include "script/command_dispatch.h"
 #include "script/script_library.h"
@@ -103,11 +104,27 @@ void set_item_text(int16_t item, const uint8_t* text)
         OktSetDialogItemText(h, text);
 }
 
+// Entry `entry` of string list `list` in the system set, for drawing.
+void load_shown_string(uint8_t* text, int16_t list, int16_t entry)
+{
+    OktGetIndString(text, list, entry);
+    OktMacToWinText(text);
+}
+
 void set_item_string(int16_t item, int16_t list, int16_t entry)
 {
     CountedString text;
-    OktGetIndString(text, list, entry);
+    load_shown_string(text, list, entry);
     set_item_text(item, text);
+}
+
+// An item's name (the stored set) shown in a text item.
+void set_item_name(int16_t item, const uint8_t* name)
+{
+    CountedString shown;
+    pstr_copy(shown, name);
+    OktMacToWinText(shown);
+    set_item_text(item, shown);
 }
 
 void set_button_enabled_in(OktDialogRecord* dialog, int16_t item, bool enabled)
@@ -130,9 +147,9 @@ void set_side_name(int index, const uint8_t* name)
     if (OktControl* control =
             dialog_item_control(g_mover->dialog, index == 0 ? kMoverOpenClose1 : kMoverOpenClose2)) {
         CountedString title;
-        OktGetIndString(title, 1,
-                        side_holds_library(g_mover->sides[index]) ? kMoverCloseTitleEntry
-                                                                  : kMoverOpenTitleEntry);
+        load_shown_string(title, 1,
+                          side_holds_library(g_mover->sides[index]) ? kMoverCloseTitleEntry
+                                                                    : kMoverOpenTitleEntry);
         OktSetControlTitle(control, title);
     }
 }
@@ -208,7 +225,7 @@ void take_selection(int index, OktCell cell)
     g_mover->side = index;
     g_mover->cell = cell;
     cell_name(g_mover->sides[index].list, cell, g_mover->name);
-    set_item_text(kMoverItemName, g_mover->name);
+    set_item_name(kMoverItemName, g_mover->name);
 }
 
 void clear_selection()
@@ -469,10 +486,13 @@ void rename_selected()
         return;
     OktHideWindow(m.dialog);
     CountedString title;
-    OktGetIndString(title, 1, m.settings->rename_title);
+    load_shown_string(title, 1, m.settings->rename_title);
     OktSetWTitle(dialog, title);
     OktHandle field = dialog_item_handle(dialog, kMoverRenameName);
-    OktSetDialogItemText(field, m.name);
+    CountedString shown;
+    pstr_copy(shown, m.name);
+    OktMacToWinText(shown);
+    OktSetDialogItemText(field, shown);
     OktSelectDialogItemText(dialog, kMoverRenameName, 0, 32767);
     OktShowWindow(dialog);
     draw_default_button_ring(dialog);
@@ -493,6 +513,7 @@ void rename_selected()
         if (item != kMoverRenameOk)
             continue;
         OktGetDialogItemText(field, text);
+        OktWinToMacText(text);
         const int16_t refusal = mover_rename_refusal(text, pointers.data(), int(pointers.size()));
         if (refusal < 0)
             continue;
@@ -918,7 +939,7 @@ void library_mover_dialog(LibraryKind kind, PortfolioFile* caller_block, Session
     g_mover = &state;
 
     CountedString text;
-    OktGetIndString(text, 1, settings->title);
+    load_shown_string(text, 1, settings->title);
     OktSetWTitle(dialog, text);
     set_item_string(kMoverKindText, kMoverKindTextList, settings->kind_text);
     setup_side(state, 0);
