@@ -171,9 +171,15 @@ struct FallbackCase {
 };
 
 const FallbackCase kFallbacks[] = {
-    {"Thirty", 30, true, 45},        {"Hundred", 100, true, 90},   {"Zero", 0, false, 0},
-    {"Ninety", 90, false, 0},        {"FortyFive", 45, true, 0},   {"HundredThirtyFive", 135, true, 90},
-    {"Ten", 10, true, 0},            {"Seventy", 70, true, 90},    {"HundredSixty", 160, true, 135},
+    {"Thirty", 30, true, 45},
+    {"Hundred", 100, true, 90},
+    {"Zero", 0, false, 0},
+    {"Ninety", 90, false, 0},
+    {"FortyFive", 45, true, 0},
+    {"HundredThirtyFive", 135, true, 90},
+    {"Ten", 10, true, 0},
+    {"Seventy", 70, true, 90},
+    {"HundredSixty", 160, true, 135},
     {"HundredEighty", 180, false, 0},
 };
 
