@@ -2,9 +2,8 @@
 // custom-palette buttons select from, until those exist.
 //
 // Papers have their library (materials/paper_library.h). No library of
-// patterns, weaves, gradations or nozzles can be opened or browsed yet: none is open, none has a current item, and
-// opening or selecting tells the user that it is not available.
-// User-interface thread only.
+// patterns, weaves, gradations or nozzles can be opened or browsed yet: none is open, none has a current
+// item, and opening or selecting tells the user that it is not available. User-interface thread only.
 #pragma once
 #include <cstdint>
 

@@ -151,24 +151,20 @@ bool open_paper_library_file(const uint8_t* name, int16_t volume, int32_t folder
     }
     CurrentPaper& paper = current_paper();
     const int16_t previous = paper.library_file;
-    bool read_only = false;
     int16_t file = -1;
     {
         PaperResFileGuard guard;
         file = OktHOpenResFile(volume, folder, name, kOktResReadWrite);
-        if (file == -1) {
+        if (file == -1)
             file = OktHOpenResFile(volume, folder, name, kOktResReadOnly);
-            read_only = true;
-        }
     }
     if (file == -1) {
         set_alert_param(1, name);
         (void)alert_message(kPaperAlertCannotOpenLibrary);
         return false;
     }
-    // The same file opened again keeps how it was opened first.
-    if (file == previous)
-        read_only = g_paper_library.read_only;
+    // A file open already (read-only elsewhere) keeps how it was opened first.
+    const bool read_only = !OktResFileWritable(file);
     bool is_32bit = false;
     if (paper_count_in(file, kPaper8BitType) == 0) {
         if (paper_count_in(file, kPaper32BitType) == 0) {
@@ -238,7 +234,8 @@ void reload_current_paper(const uint8_t* previous_library, int16_t volume, int32
     build_paper_thumbnails();
     refresh_paper_selector();
     if (!g_paper_library.suppress_selection)
-        select_paper(paper_library_name(), current_paper_name(), remembered, previous_library, volume, folder);
+        select_paper(paper_library_name(), current_paper_name(), remembered, previous_library, volume,
+                     folder);
     command_change_flags |= kPaperChangeBit;
 }
 
@@ -425,8 +422,9 @@ void select_paper(const uint8_t* library, const uint8_t* paper, const uint8_t* p
     CountedString recorded{};
     pstr_copy(recorded, library);
     library_name_for_recording(recorded);
-    const LibraryEmbedKind embed{kPaperCollaborationKind, kTokenPaperBody, kPaperAlertTransferTime, false,
-                                 kItemBytes, make_paper_body};
+    const LibraryEmbedKind embed{
+        kPaperCollaborationKind, kTokenPaperBody, kPaperAlertTransferTime, false, kItemBytes,
+        make_paper_body};
     switch (embed_library_item(embed, recorded, paper, previous_paper != nullptr)) {
     case LibraryEmbedResult::Cancelled:
         restore_previous_paper(previous_paper, previous_library, previous_volume, previous_folder);
@@ -448,7 +446,8 @@ bool paper_body_is_whole(const uint8_t* body, size_t size, bool is_32bit)
         return false;
     const PaperHeader header = read_paper_header(body, !is_32bit);
     const uint64_t pixels = uint64_t(header.width) * uint64_t(header.rows) * (is_32bit ? 4u : 1u);
-    return uint64_t(header.first_row) + pixels == uint64_t(size) && paper_resource_fits(header, size, is_32bit);
+    return uint64_t(header.first_row) + pixels == uint64_t(size) &&
+           paper_resource_fits(header, size, is_32bit);
 }
 
 bool load_paper_from_library(bool test_only, const uint8_t* library, int16_t volume, int32_t folder,
@@ -483,8 +482,8 @@ bool load_paper_from_library(bool test_only, const uint8_t* library, int16_t vol
         if (file == -1) {
             if (test_only)
                 return false;
-            if (create_resource_file_at(file_name, volume, folder, kPaperLibraryFileType, kPaperLibraryCreator) !=
-                0)
+            if (create_resource_file_at(file_name, volume, folder, kPaperLibraryFileType,
+                                        kPaperLibraryCreator) != 0)
                 return give_up();
             file = OktHOpenResFile(volume, folder, file_name, kOktResReadWrite);
             if (file == -1)

@@ -188,4 +188,3 @@ uint8_t script_paper_body(ScriptOp op, Session* session, ScriptToken* header, Sc
 
 // Binds the paper library's commands under their dispatcher names.
 void bind_paper_library_commands();
-

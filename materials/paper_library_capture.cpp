@@ -101,7 +101,8 @@ void blend_captured_grey(std::vector<int32_t>& grey, int width, int height, int 
         int32_t* top = grey.data() + size_t(k) * size_t(width);
         const int32_t* bottom = grey.data() + size_t(height - b + k) * size_t(width);
         for (int column = 0; column < width; ++column)
-            top[column] += int32_t((int64_t(bottom[column] - top[column]) * weights[size_t(k)] + 0x8000) >> 16);
+            top[column] +=
+                int32_t((int64_t(bottom[column] - top[column]) * weights[size_t(k)] + 0x8000) >> 16);
     }
 }
 
@@ -130,7 +131,8 @@ OktHandle make_captured_paper(DocumentRecord* document, const OktRect& rect, int
         return nullptr;
     }
     for (int y = 0; y < height; ++y) {
-        if (!tile_grid_get_row(&document->color_plane, int16_t(rect.top + y), rect.left, int16_t(width), row.data()))
+        if (!tile_grid_get_row(&document->color_plane, int16_t(rect.top + y), rect.left, int16_t(width),
+                               row.data()))
             return nullptr;
         for (int x = 0; x < width; ++x)
             grey[size_t(y) * size_t(width) + size_t(x)] = grey_of(row[size_t(x)]);
@@ -211,14 +213,14 @@ bool capture_texture_dialog(uint8_t* name, int16_t* blend)
     return accepted;
 }
 
-
 void capture_texture()
 {
     DocumentRecord* document = front_document();
     if (document == nullptr)
         return;
     uint8_t rect_only = 0, on_floater = 0, on_mask = 0, whole_layer = 0;
-    if (!compute_operation_area(document, &rect_only, &on_floater, &on_mask, &whole_layer, 1) || on_floater != 0)
+    if (!compute_operation_area(document, &rect_only, &on_floater, &on_mask, &whole_layer, 1) ||
+        on_floater != 0)
         return;
     const OktRect rect = document->operation_rect;
     if (rect.bottom <= rect.top || rect.right <= rect.left || rect.top < 0 || rect.left < 0 ||

@@ -40,7 +40,8 @@ LibraryFolderRef paper_library_folder_ref()
 
 bool open_paper_library_for_playback(const uint8_t* library, int16_t volume, int32_t folder)
 {
-    if (!confine_paper_library_name(library, volume, folder) || !open_paper_library_file(library, volume, folder))
+    if (!confine_paper_library_name(library, volume, folder) ||
+        !open_paper_library_file(library, volume, folder))
         return false;
     reload_current_paper(nullptr, 0, 0);
     return true;
@@ -106,9 +107,9 @@ bool add_paper_body(const uint8_t* library, const uint8_t* item, std::span<uint8
                                    resource);
 }
 
-constexpr LibraryBodyKind kPaperBodyKind{kTokenPaperBody,  "paper_body",     kPaperBodyFlags,
-                                         kLibraryNameLabel, kPaperNameLabel, paper_body_recorded_name,
-                                         add_paper_body};
+constexpr LibraryBodyKind kPaperBodyKind{kTokenPaperBody,   "paper_body",     kPaperBodyFlags,
+                                         kLibraryNameLabel, kPaperNameLabel,  paper_body_recorded_name,
+                                         add_paper_body,    script_paper_body};
 
 } // namespace
 
@@ -123,7 +124,8 @@ std::vector<uint8_t> encode_texture_payload(const uint8_t* library, const uint8_
 bool decode_texture_payload(const uint8_t* payload, size_t size, uint8_t* library, uint8_t* paper)
 {
     ScriptPayloadReader reader(std::span<const uint8_t>(payload, size));
-    return reader.counted_string(library, 256) && reader.counted_string(paper, 256) && reader.remaining() == 0;
+    return reader.counted_string(library, 256) && reader.counted_string(paper, 256) &&
+           reader.remaining() == 0;
 }
 
 void record_texture_change(Session* session, const uint8_t* library, const uint8_t* paper)
@@ -181,10 +183,5 @@ uint8_t script_texture(ScriptOp op, Session* session, ScriptToken* header, Scrip
 
 uint8_t script_paper_body(ScriptOp op, Session* session, ScriptToken* header, ScriptContext context, int16_t)
 {
-    if (op == kScriptOpRegister) {
-        register_script_keyword("paper_body", script_paper_body);
-        register_script_token(kTokenPaperBody, script_paper_body, kPaperBodyFlags);
-        return 1;
-    }
     return library_body_script_op(kPaperBodyKind, op, session, header, context);
 }

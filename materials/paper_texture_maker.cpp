@@ -87,7 +87,8 @@ bool paper_cell_greater(const PaperCellRecord& a, const PaperCellRecord& b)
 
 bool paper_cell_sorts_before(const void* a, const void* b)
 {
-    return paper_cell_greater(*static_cast<const PaperCellRecord*>(b), *static_cast<const PaperCellRecord*>(a));
+    return paper_cell_greater(*static_cast<const PaperCellRecord*>(b),
+                              *static_cast<const PaperCellRecord*>(a));
 }
 
 // The memory guard of a build: true when the work may be allocated.
@@ -426,8 +427,9 @@ bool make_paper_texture_dialog(uint8_t* name, float* spacing, float* angle, int1
         OktSetPopupItemMenu(dialog, kMakerTypeItem, menu, g_maker_dialog.type);
     OktGetDialogItem(dialog, kMakerPreviewItem, nullptr, nullptr, &box);
     OktSetDialogItem(dialog, kMakerPreviewItem, kOktUserItem, &maker_draw_preview, &box);
-    g_maker_dialog.spacing = maker_make_slider(kMakerSpacingItem, 1 << 16, 100 << 16, &g_maker_dialog.spacing_value,
-                                               kMakerSpacingLabel, format_real2_value, 1 << 16);
+    g_maker_dialog.spacing =
+        maker_make_slider(kMakerSpacingItem, 1 << 16, 100 << 16, &g_maker_dialog.spacing_value,
+                          kMakerSpacingLabel, format_real2_value, 1 << 16);
     g_maker_dialog.angle = maker_make_slider(kMakerAngleItem, 0, kMaxAngleFixed, &g_maker_dialog.angle_value,
                                              kMakerAngleLabel, format_whole_degrees, kOneDegreeFixed);
     bool accepted = false;
@@ -456,7 +458,8 @@ bool make_paper_texture_dialog(uint8_t* name, float* spacing, float* angle, int1
                 break;
             }
             if (item == kMakerSpacingItem || item == kMakerAngleItem) {
-                slider_track_item_press(item == kMakerSpacingItem ? g_maker_dialog.spacing : g_maker_dialog.angle);
+                slider_track_item_press(item == kMakerSpacingItem ? g_maker_dialog.spacing
+                                                                  : g_maker_dialog.angle);
                 maker_invalidate_preview();
                 continue;
             }

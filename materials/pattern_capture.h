@@ -35,7 +35,7 @@ constexpr int16_t kCapturePatternDialog = 39;
 constexpr int16_t kAlertPatternLibraryReadOnly = 563;
 constexpr int16_t kAlertCaptureNoRowBuffer = 11;
 constexpr int16_t kAlertCaptureNoLayer = 249;
-constexpr int16_t kStringDefaultItemName = 6;    // of string list 1: "Untitled"
+constexpr int16_t kStringDefaultItemName = 6;      // of string list 1: "Untitled"
 constexpr int16_t kStringPatternOffsetLabel = 101; // of string list 2
 
 // Pattern kinds.

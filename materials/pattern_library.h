@@ -113,8 +113,8 @@ const uint8_t* current_pattern_name(); // counted
 RecordAddress current_pattern_address();
 // The loaded current pattern (a picture), or null.
 DocumentRecord* current_pattern();
-int32_t pattern_scale();          // 16.16, 1.0 at first
-int32_t pattern_shift_fraction(); // 16.16
+int32_t pattern_scale();                  // 16.16, 1.0 at first
+int32_t pattern_shift_fraction();         // 16.16
 extern int16_t pattern_preview_offset[2]; // vertical, horizontal
 // While set, choosing a pattern records nothing.
 extern uint8_t pattern_selection_suppressed;
@@ -238,8 +238,8 @@ uint8_t pattern_body_command(ScriptOp op, Session* session, ScriptToken* header,
                              int16_t keyword_flag);
 uint8_t check_out_pattern_script_command(ScriptOp op, Session* session, ScriptToken* header,
                                          ScriptContext context, int16_t keyword_flag);
-uint8_t pattern_scale_slider_command(ScriptOp op, Session* session, ScriptToken* header, ScriptContext context,
-                                     int16_t keyword_flag);
+uint8_t pattern_scale_slider_command(ScriptOp op, Session* session, ScriptToken* header,
+                                     ScriptContext context, int16_t keyword_flag);
 
 // Binds the pattern commands' routines under their dispatcher names.
 void bind_pattern_library_commands();

@@ -5,8 +5,8 @@
 
 #include "brush/brush_looks.h"
 #include "brush/variant_selection.h"
-#include "materials/paper_library.h"
 #include "color/color_tables.h"
+#include "materials/paper_library.h"
 #include "palettes/thumb_list.h"
 #include "platform/okt_cursors.h"
 #include "platform/okt_files.h"
