@@ -528,6 +528,7 @@ void rename_selected()
     OktDisposeDialog(dialog);
     OktShowWindow(m.dialog);
     OktSelectWindow(m.dialog);
+    draw_default_button_ring(m.dialog);
     if (!accepted || !rename_on_side(m.side, m.name, text))
         return;
     rebuild_side(m.side);
@@ -741,13 +742,9 @@ bool library_mover_routine(const CommandCall& call)
     const LibraryKind kind = mover_kind_of(call);
     switch (kind) {
     case kLibraryKindPortfolio:
-        library_mover_dialog(kind, current_portfolio_library(), nullptr);
-        break;
     case kLibraryKindPatterns:
-        library_mover_dialog(kind, current_pattern_library(), nullptr);
-        break;
     case kLibraryKindNozzles:
-        library_mover_dialog(kind, current_nozzle_library(), nullptr);
+        library_mover_dialog(kind, open_block_library(kind), nullptr);
         break;
     case kLibraryKindScripts: {
         const SessionLibraryFiles& files = session_library_files();
@@ -937,6 +934,9 @@ void library_mover_dialog(LibraryKind kind, PortfolioFile* caller_block, Session
     state.caller_block = caller_block;
     state.caller_session = caller_session;
     g_mover = &state;
+    // Item 2 opens and closes side 1: Escape, and a loop told to stop, end
+    // the dialog as Done does.
+    dialog->cancelItem = kMoverDone;
 
     CountedString text;
     load_shown_string(text, 1, settings->title);
@@ -963,7 +963,7 @@ void library_mover_dialog(LibraryKind kind, PortfolioFile* caller_block, Session
     for (;;) {
         int16_t item = 0;
         OktModalDialog(mover_filter, &item);
-        if (item == kMoverDone || item == kMoverRenameCancel || item == 0)
+        if (item == kMoverDone || item == 0)
             break;
         switch (item) {
         case kMoverOpenClose1:
