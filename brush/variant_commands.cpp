@@ -14,6 +14,7 @@
 #include "brush/selection_services.h"
 #include "brush/size_params.h"
 #include "brush/variant_record.h"
+#include "materials/library_dialog.h"
 #include "brush/variant_selection_internal.h"
 #include "mosaic/clone_mapping.h"
 #include "mosaic/clone_source.h"

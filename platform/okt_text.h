@@ -27,6 +27,9 @@ void OktWinToMacText(uint8_t* counted);
 // accents (a prefix sorts first); equal ones by accents, then by case (lower
 // first).
 int16_t OktCompareString(const uint8_t* a, const uint8_t* b);
+// Whether two counted strings in the stored set are the same text, letters
+// compared ignoring case (accents count).
+bool OktIdenticalString(const uint8_t* a, const uint8_t* b);
 
 // Signed decimal text, "-" before negative values.
 void OktNumToString(int32_t value, uint8_t* out);

@@ -79,3 +79,15 @@ int16_t OktCompareString(const uint8_t* a, const uint8_t* b)
         return r;
     return compare_by(a, b, n, [](SortKey k) { return k.upper; });
 }
+
+bool OktIdenticalString(const uint8_t* a, const uint8_t* b)
+{
+    if (a[0] != b[0])
+        return false;
+    for (int i = 1; i <= a[0]; ++i) {
+        const SortKey ka = kKeys[a[i]], kb = kKeys[b[i]];
+        if (ka.base != kb.base || ka.accent != kb.accent)
+            return false;
+    }
+    return true;
+}

@@ -176,6 +176,13 @@ struct FloaterRecord : CircularList {
     // A water-colour layer's dry flag and wet rectangle (media/watercolor_layer.h).
     uint8_t water_color_dry = 0;
     OktRect water_color_wet_rect; // layer coordinates, bottom and right exclusive
+
+    // ---- pattern (art materials) ----
+    // The pattern switch, kind and shift in pixels are wrap_on, wrap_kind and
+    // wrap_offset above; these are the rest of a pattern's fields.
+    int32_t pattern_fraction = 0; // the shift as a fraction of the width or height, 16.16
+    int16_t pattern_length3 = 0;  // the two further pattern lengths, pixels
+    int16_t pattern_length4 = 0;
 };
 
 // A document's rulers (shell/rulers.h draws and edits them; the 'RULR' chunk keeps them).

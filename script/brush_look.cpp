@@ -4,7 +4,6 @@
 #include "platform/okt_dialogs.h"
 #include "platform/okt_resources.h"
 #include "script/header_token_ids.h"
-#include "script/library_services.h"
 #include "script/player.h"
 #include "script/recording.h"
 #include "script/recording_name_dialog.h"

@@ -10,7 +10,6 @@
 #include "platform/okt_types.h"
 #include "script/command_binding.h"
 #include "script/library_file_search.h"
-#include "script/library_services.h"
 #include "script/playback_commands.h"
 #include "script/script_library.h"
 #include "script/script_library_scripts.h"

@@ -6,7 +6,6 @@
 #include "platform/okt_dialog_mgr.h"
 #include "platform/okt_dialogs.h"
 #include "platform/okt_resources.h"
-#include "script/library_services.h"
 #include "script/recording_control.h"
 #include "script/script_library.h"
 #include "script/script_library_scripts.h"

@@ -1,8 +1,8 @@
 // script/script_library.cpp: opening and switching the script library.
 #include "script/script_library.h"
 
+#include "materials/library_dialog.h"
 #include "palettes/drop_down_list.h"
-#include "script/library_services.h"
 #include "script/player_controls.h"
 #include "script/session.h"
 #include "script/session_file.h"
@@ -172,9 +172,18 @@ void open_script_library_command()
 {
     stop_command(true);
     OktFileSpec file;
-    uint32_t file_type = 0;
-    if (choose_library_file(kLibraryChooserScripts, &file, &file_type))
-        (void)open_chosen_script_library(file, file_type);
+    if (!open_library_dialog(kLibraryKindScripts, &file.volume, &file.parID, file.name))
+        return;
+    OktCatInfo info;
+    uint8_t name[256];
+    pstr_copy(name, file.name);
+    info.name = name;
+    info.volume = file.volume;
+    info.dirID = file.parID;
+    // A file New just made is a session file; a chosen one tells its type.
+    const uint32_t file_type =
+        OktPBGetCatInfoSync(&info) == kOktNoErr ? info.fileType : kScriptLibrarySessionType;
+    (void)open_chosen_script_library(file, file_type);
 }
 
 bool open_startup_script_library()

@@ -1,7 +1,6 @@
 // script/script_library_scripts.cpp: script sizes and deletion by name.
 #include "script/script_library_scripts.h"
 
-#include "script/library_services.h"
 #include "script/script_icons.h"
 #include "script/script_library.h"
 #include "script/script_list.h"

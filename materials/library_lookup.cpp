@@ -1,0 +1,138 @@
+// materials/library_lookup.cpp: the name forms of library names and the
+// playback lookup shared by the portfolio, pattern and nozzle records.
+#include "materials/library_lookup.h"
+
+#include "fileio/file_extension.h"
+#include "materials/library_dialog.h"
+#include "platform/okt_resources.h"
+#include "platform/okt_text.h"
+#include "script/player.h"
+#include "toolkit/counted_string.h"
+
+namespace {
+
+constexpr int32_t kNameCapacity = 256;
+constexpr int16_t kOldScriptVersion = 7;
+
+// Replaces `name` by list 3/`to` when it is the same text as list 3/`from`
+// (an empty entry matches nothing).
+bool replace_alias(uint8_t* name, int16_t from, int16_t to)
+{
+    uint8_t match[256];
+    OktGetIndString(match, kLibraryNamesList, from);
+    if (match[0] == 0 || !OktIdenticalString(name, match))
+        return false;
+    OktGetIndString(name, kLibraryNamesList, to);
+    return true;
+}
+
+void set_library_extension(uint8_t* name, uint32_t file_type)
+{
+    (void)set_file_extension_for_type(name, file_type, true, kNameCapacity);
+}
+
+void stop_playback()
+{
+    playback_state().abort = 1;
+}
+
+bool same_folder(LibraryFolderRef a, LibraryFolderRef b)
+{
+    return a.volume == b.volume && a.folder_id == b.folder_id;
+}
+
+bool holds_in(const LibraryLookupKind& kind, const uint8_t* library, LibraryFolderRef folder,
+              const uint8_t* item)
+{
+    return folder.volume != kMissingLibraryFolderVolume &&
+           kind.holds(library, folder.volume, folder.folder_id, item);
+}
+
+// Makes `library` in `folder` the current library unless it is already.
+bool switch_to(const LibraryLookupKind& kind, const uint8_t* library, LibraryFolderRef folder)
+{
+    if (OktIdenticalString(library, kind.current_name()) && same_folder(folder, kind.current_folder()))
+        return true;
+    return kind.open(library, folder.volume, folder.folder_id);
+}
+
+// Step 1: the first legacy folder whose library holds the item; false
+// when none does.
+bool find_in_legacy_folders(const LibraryLookupKind& kind, const uint8_t* library, const uint8_t* item,
+                            LibraryFolderRef* found)
+{
+    for (int i = 0; i < kLegacyLibraryFolders; ++i) {
+        const LibraryFolderRef folder = legacy_library_folder(i);
+        if (holds_in(kind, library, folder, item)) {
+            *found = folder;
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+void library_name_for_recording(uint8_t* name)
+{
+    for (int k = 0; k < kLibraryAliasPairs; ++k) {
+        const int16_t first = int16_t(kLibraryAliasFirst + 2 * k);
+        if (replace_alias(name, int16_t(first + 1), first))
+            return;
+    }
+}
+
+void library_name_for_playback(uint8_t* name, uint32_t file_type)
+{
+    for (int k = 0; k < kLibraryAliasPairs; ++k) {
+        const int16_t first = int16_t(kLibraryAliasFirst + 2 * k);
+        if (replace_alias(name, first, int16_t(first + 1)))
+            break;
+    }
+    set_library_extension(name, file_type);
+}
+
+void library_alias_for_recording(uint8_t* name, int16_t recorded, int16_t file)
+{
+    (void)replace_alias(name, file, recorded);
+}
+
+void library_alias_for_playback(uint8_t* name, int16_t recorded, int16_t file, uint32_t file_type)
+{
+    (void)replace_alias(name, recorded, file);
+    set_library_extension(name, file_type);
+}
+
+LibraryLookupResult find_library_for_playback(const LibraryLookupKind& kind, const uint8_t* library,
+                                              const uint8_t* item, const ScriptPlayer* player)
+{
+    const LibraryFolderRef current = kind.current_folder();
+    const bool old_script = player != nullptr && player->script_version < kOldScriptVersion;
+    LibraryFolderRef found{};
+    if (old_script && any_legacy_library_folder()) {
+        if (find_in_legacy_folders(kind, library, item, &found) && !switch_to(kind, library, found)) {
+            stop_playback();
+            return LibraryLookupResult::Fail;
+        }
+    } else if (LibraryFolderRef shared{}; collaboration_library_folder(&shared)) {
+        if (!holds_in(kind, library, current, item) && holds_in(kind, library, shared, item) &&
+            !switch_to(kind, library, shared)) {
+            stop_playback();
+            return LibraryLookupResult::Fail;
+        }
+    } else if (!holds_in(kind, library, current, item)) {
+        if (!library_item_name_dialog(kind.kind, item, 0)) {
+            stop_playback();
+            return LibraryLookupResult::Fail;
+        }
+        return LibraryLookupResult::Skip;
+    }
+    if (!OktIdenticalString(library, kind.current_name())) {
+        const LibraryFolderRef now = kind.current_folder();
+        if (!kind.open(library, now.volume, now.folder_id)) {
+            stop_playback();
+            return LibraryLookupResult::Fail;
+        }
+    }
+    return LibraryLookupResult::Select;
+}

@@ -1,0 +1,50 @@
+// materials/library_lookup.h: how a played-back library record finds its
+// library (legacy folders for old scripts, the collaboration folder, the
+// current folder) and the recorded and file-name forms of library names.
+#pragma once
+#include <cstdint>
+
+#include "materials/library_kinds.h"
+
+struct ScriptPlayer;
+
+// The alias pairs of string list 3, items 80 + 2k and 81 + 2k, k = 0..12.
+constexpr int16_t kLibraryAliasFirst = 80;
+constexpr int kLibraryAliasPairs = 13;
+constexpr int16_t kLibraryNamesList = 3;
+
+// Recorded form (in place, counted): a name equal to the second name of a
+// pair becomes the first.
+void library_name_for_recording(uint8_t* name);
+// File-name form (in place, counted, 256 bytes): the first name of a pair
+// becomes the second, then the extension registered for `file_type` is set.
+void library_name_for_playback(uint8_t* name, uint32_t file_type);
+// One kind's own alias (list 3/`recorded`, list 3/`file`, e.g. 26 and 27):
+// case-ignoring replacement, then for playback the extension of `file_type`.
+void library_alias_for_recording(uint8_t* name, int16_t recorded, int16_t file);
+void library_alias_for_playback(uint8_t* name, int16_t recorded, int16_t file, uint32_t file_type);
+
+// What a kind gives the lookup.
+struct LibraryLookupKind {
+    LibraryKind kind;
+    // Check mode: the library file `library` in the folder holds a top-level
+    // item named `item`.
+    bool (*holds)(const uint8_t* library, int16_t volume, int32_t folder_id, const uint8_t* item);
+    // The current library's name (counted), volume and folder.
+    const uint8_t* (*current_name)();
+    LibraryFolderRef (*current_folder)();
+    // Opens `library` there as the current library (refreshing the selector
+    // and recording unless suppressed); false when it cannot.
+    bool (*open)(const uint8_t* library, int16_t volume, int32_t folder_id);
+};
+
+enum class LibraryLookupResult : uint8_t {
+    Select, // the library is current: select the item
+    Skip,   // the user chose to go on without it: end, no change
+    Fail,   // the playback-abort flag is set: fail the command
+};
+
+// Steps 1 to 4 of the lookup for the library `library` (file-name form)
+// and item `item`; `player` may be null (no version, no mapping).
+LibraryLookupResult find_library_for_playback(const LibraryLookupKind& kind, const uint8_t* library,
+                                              const uint8_t* item, const ScriptPlayer* player);
