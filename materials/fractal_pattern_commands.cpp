@@ -354,7 +354,10 @@ DocumentRecord* new_fractal_picture(int16_t edge, double power, double softness,
     document->has_selection = 0;
     document->selection_from_paths = 0;
     document->paper_color = defaults.paper_color | 0xFF000000u;
+    // The pattern switch on, tiling: ready to serve as the pattern source.
     document->is_pattern = 1;
+    document->wrap_on = 1;
+    document->wrap_kind = 1;
     const uint8_t changed = kPictureChanged;
     set_picture_changed(&document->changed, &changed);
     update_menus();
