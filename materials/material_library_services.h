@@ -2,7 +2,8 @@
 // custom-palette buttons select from, until those exist.
 //
 // Papers and gradations have their libraries (materials/paper_library.h,
-// materials/gradation_library.h). No library of patterns, weaves or nozzles
+// materials/gradation_library.h) and patterns answer through the pattern
+// library. No library of weaves or nozzles
 // can be opened or browsed yet: none is open, none has a current item, and
 // opening or selecting tells the user that it is not available.
 // User-interface thread only.

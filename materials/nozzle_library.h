@@ -27,7 +27,7 @@ struct Session;
 
 // ---- Numbers
 
-constexpr int16_t kNozzleLibraryKind = 10;          // the library kind of the open dialog
+constexpr int16_t kNozzleLibraryKind = 10;              // the library kind of the open dialog
 constexpr uint32_t kNozzleLibraryFileType = 0x4E4F5A4C; // 'NOZL'
 constexpr int16_t kNozzleSelectorKind = 8;
 constexpr int16_t kNozzleSelectorMenu = 47;
@@ -46,6 +46,8 @@ constexpr int16_t kNozzleQueryKind = 162;
 constexpr int16_t kNozzleChangeLibraryParam = 337; // descriptors
 constexpr int16_t kNozzleChangeNameParam = 338;
 constexpr int16_t kNozzleScaleSliderParam = 339;
+constexpr int16_t kNozzleBodyLibraryParam = 340;
+constexpr int16_t kNozzleBodyNameParam = 341;
 // States.
 constexpr int16_t kStateCurrentNozzle = 131; // the selector box
 constexpr int16_t kStateNozzleName = 239;
@@ -58,8 +60,8 @@ constexpr int16_t kCommandSetNozzleScale = 431;
 constexpr int16_t kCommandCheckOutNozzle = 51;
 constexpr int16_t kCommandAddNozzleToLibrary = 8;
 // Alerts and strings.
-constexpr int16_t kNozzleTransferAlert = 211;  // note: the estimated transfer time
-constexpr int16_t kNozzleReplaceAlert = 131;   // caution: the library holds that name
+constexpr int16_t kNozzleTransferAlert = 211; // note: the estimated transfer time
+constexpr int16_t kNozzleReplaceAlert = 131;  // caution: the library holds that name
 constexpr int16_t kNozzleNameTooLongMessage = 335;
 constexpr int16_t kNozzleNoMemoryMessage = 11;
 constexpr int16_t kNozzleRecordedNameString = 41; // list 3: the recorded alias
@@ -78,7 +80,6 @@ constexpr int kNozzleItemNameMax = 31;
 
 constexpr int32_t kNozzleBodyHeadWords = 28;
 constexpr int32_t kNozzleBodyHeadBytes = kNozzleBodyHeadWords * 4;
-constexpr int32_t kLibraryBodyMaxBytes = 1000000;
 
 struct NozzleBodyHead {
     int32_t height = 0, width = 0;
@@ -184,6 +185,8 @@ void show_nozzle_in_selector(const uint8_t* name);
 
 // "Add Nozzle To Library" (8).
 void add_nozzle_to_library();
+// Writes the check_out_nozzle token into one session, or (null) every recording session.
+void record_check_out_nozzle(Session* session);
 // "Check Out Nozzle" (51).
 void check_out_nozzle_command();
 // Dialog 224; false on Cancel or when the dialog cannot be opened.
@@ -201,6 +204,9 @@ std::string nozzle_check_out_note(int32_t ranks, const int32_t rank_items[3], in
 int16_t nozzle_selector_index();
 RecordAddress nozzle_cell_address(int16_t index);
 void select_nozzle_cell_by_address(const RecordAddress& address);
+
+// The text line of "nozzle_scale_slider" with three decimals.
+std::string nozzle_slider_line(int32_t scale);
 
 uint8_t nozzle_change_command(ScriptOp operation, Session* session, ScriptToken* header,
                               ScriptContext context, int16_t extra);
@@ -226,13 +232,16 @@ class CNozzleSelector : public CDropDownListControl {
     };
 
     CNozzleSelector();
-    void SyncSelection() override;  // "Set Nozzle" with the current index
-    void UpdateCells() override;    // the cells from the library's items
+    void SyncSelection() override; // "Set Nozzle" with the current index
+    void UpdateCells() override;   // the cells from the library's items
     Zemra::Lumarti::Commands::CCustomPalCommand* MakeCommand(int16_t cell) override;
     // The cell index of a record address, or -1.
     int16_t IndexOfAddress(int32_t block, int32_t offset) const;
+    // Cell `index`, or null outside the cells.
+    const CNozCellInfo* Cell(int16_t index) const;
 };
 extern CNozzleSelector* nozzle_selector;
+CNozzleSelector* get_nozzle_selector();
 void delete_nozzle_selector();
 void draw_nozzle_selector(OktWindowRecord* port, const OktRect& rect);
 void click_nozzle_selector(OktWindowRecord* port, const OktRect& rect, const OktEventRecord& event);

@@ -24,6 +24,7 @@
 namespace Zemra::Lumarti::Commands {
 class CCustomPalCommand;
 }
+struct DialogSlider;
 struct DocumentRecord;
 struct FloaterRecord;
 struct OktEventRecord;
@@ -180,6 +181,8 @@ void select_pattern_by_name(const uint8_t* name, bool keep_source);
 bool load_current_pattern(const uint8_t* name, RecordAddress* address, bool keep_source);
 // Makes a picture the clone source and the pattern source.
 void set_clone_source_command(DocumentRecord* picture);
+// True when the picture's pattern switch is on.
+bool document_is_pattern(const DocumentRecord* document);
 // True when the clone source is the current pattern.
 bool clone_source_is_current_pattern();
 // The current pattern when it is loaded, else null (the view's name for it).
@@ -213,11 +216,16 @@ void check_out_pattern_command();
 
 // ---- Palette procedures
 
-bool bind_pattern_scale_slider(palette_obj* object);
-void pattern_scale_slider_track(int32_t scale);
-bool bind_pattern_offset_slider(palette_obj* object);
-void pattern_offset_slider_track(int32_t fraction);
-bool draw_pattern_preview(palette_obj* object, const OktRect& update);
+// The palette's scale and offset sliders (state 277 and 274): bound to the
+// scale and the fraction; the track procedures run while they move.
+DialogSlider* bind_pattern_scale_slider(DialogSlider* slider);
+void pattern_scale_slider_track(DialogSlider* slider);
+DialogSlider* bind_pattern_offset_slider(DialogSlider* slider);
+void pattern_offset_slider_track(DialogSlider* slider);
+// State 275: the rows of the pattern source from the preview offset into
+// the off-screen picture's rectangle (pass 2 only).
+void draw_pattern_preview(PixelMapHandle picture, const OktRect& rect, int16_t pass);
+// "Adjust Pattern Origin": the preview offset follows the mouse until it is released.
 bool track_pattern_preview(palette_obj* object, const OktEventRecord& event);
 // Lists 1/374 and 1/375 filled with the height and width (0 without a pattern), counted.
 void pattern_rows_text(uint8_t* out);

@@ -120,7 +120,13 @@ void reopen_default_portfolio_library();
 // Palette glue.
 void refresh_portfolio_list();
 void image_list_mode(int16_t mode);
-void portfolio_list_scroll_click(OktWindowRecord* window, OktPoint where);
+class palette_obj;
+struct OktEventRecord;
+bool portfolio_list_scroll_click(palette_obj* bar, const OktEventRecord& event);
+void portfolio_list_scroll_values(palette_obj* bar, int16_t* minimum, int16_t* total, int16_t* value,
+                                  int16_t* visible);
+// The current item's 30 x 30 picture framed in grey; false (the frame only)
+// without one.
 bool draw_current_image(OktWindowRecord* port, const OktRect& rect);
 bool current_floater_bounds_for_library(OktWindowRecord** window, OktRect* rect);
 // The Image List scroll page: the visible item count, at most half the

@@ -10,7 +10,7 @@
 #include "fileio/document_commands.h"
 #include "fileio/file_routing.h"
 #include "layers/floater_lifecycle.h"
-#include "media/nozzle_library_services.h"
+#include "materials/nozzle_library.h"
 #include "platform/okt_resources.h"
 #include "raster/picture.h"
 #include "script/recording.h"

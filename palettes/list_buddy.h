@@ -129,6 +129,8 @@ class CImageListBuddy : public CListBuddy {
     // Refresh from these library records: one item per layer record with a
     // 'PICT' preview that holds a whole picture.
     void RefreshFrom(std::span<const PortfolioLayerEntry> entries);
+    // The selected item dragged out and let go over a document: placed there.
+    void DropAt(OktPoint global) override;
 };
 
 // The paths of the path library that have a picture (state 379, buddy id 2).

@@ -78,6 +78,14 @@ void CImageListBuddy::RefreshFrom(std::span<const PortfolioLayerEntry> entries)
     take_items(std::move(fresh));
 }
 
+void CImageListBuddy::DropAt(OktPoint global)
+{
+    if (selected_item < 1 || selected_item > int32_t(items.size()))
+        return;
+    const auto* item = static_cast<const CImageListItem*>(items[size_t(selected_item - 1)]);
+    place_portfolio_item_at_global(global, item->name, item->record_address, item->second_value);
+}
+
 void CImageListBuddy::SelectionChanged()
 {
     show_selected_name(kCurrentImageState);

@@ -1,10 +1,10 @@
 // palettes/list_library_services.h: what the image and selection lists
-// read from the portfolio library and the path library, until those
-// libraries exist.
+// read from the portfolio library (materials/portfolio_library.cpp) and
+// the path library, which does not exist yet.
 //
-// Neither library can be opened yet, so both lists stay empty: no layer
-// record or path is ever listed, and nothing can be selected, dragged or
-// placed from them. User-interface thread only.
+// The path library cannot be opened yet, so the selection list stays empty:
+// no path is ever listed, and nothing can be selected, dragged or placed
+// from it. User-interface thread only.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -23,13 +23,12 @@ struct PortfolioLayerEntry {
     std::vector<uint8_t> preview; // that record's data
 };
 
-// The layer records of the open portfolio library from its first; none yet.
+// The top-level items of the open portfolio library from its first.
 std::vector<PortfolioLayerEntry> portfolio_layer_entries();
-// Writes the floater into the open portfolio library under `name` (counted):
-// the library writer's result value, -1 when it could not be written. No
-// library can be written yet: says so and answers -1.
+// Writes the floater into the open portfolio library under `name` (counted,
+// clipped to 31 characters): 0, or -1 when it could not be written.
 int16_t write_library_floater(FloaterRecord* floater, const uint8_t* name);
-// Rebuilds the portfolio palette's list from the library (nothing to list yet).
+// Rebuilds the portfolio palette's list from the library.
 void rebuild_portfolio_list();
 
 // A 'QWKT' path resource of the path library, and its 'QWPI' picture.
@@ -38,6 +37,10 @@ struct PathLibraryEntry {
     uint8_t name[256] = {};      // counted
     OktHandle picture = nullptr; // the library's resource, or none
 };
+
+// Places the portfolio item of that name and record address where the
+// global point lies in a document window; nothing elsewhere.
+void place_portfolio_item_at_global(OktPoint global, const uint8_t* name, int32_t block, int32_t offset);
 
 // The paths of the path library in resource order; none yet.
 std::vector<PathLibraryEntry> path_library_entries();

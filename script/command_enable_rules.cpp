@@ -7,6 +7,7 @@
 #include "layers/floater_tree.h"
 #include "layers/selection_commands.h"
 #include "layers/selection_state.h"
+#include "materials/pattern_library.h"
 #include "media/digital_wet.h"
 #include "media/impasto_settings.h"
 #include "media/watercolor_layer.h"

@@ -52,10 +52,6 @@ bool movie_clears_new_frames(const DocumentRecord*)
 {
     return stand_ins().movie_clears_new_frames;
 }
-bool document_is_pattern(const DocumentRecord*)
-{
-    return stand_ins().pattern;
-}
 bool document_is_brush_creator_canvas(const DocumentRecord*)
 {
     return stand_ins().brush_creator_canvas;

@@ -26,7 +26,6 @@ struct EnableRuleStandIns {
     bool tracing_paper_usable = false; // a clone source exists and tracing paper is on
     bool movie = false;
     bool movie_clears_new_frames = false;
-    bool pattern = false;
     bool brush_creator_canvas = false;
     bool full_screen = false;
     int16_t annotations_shown = 2;
@@ -64,7 +63,6 @@ bool net_local_user_may_paint();
 // ---- documents
 bool document_is_movie(const DocumentRecord* document);
 bool movie_clears_new_frames(const DocumentRecord* document);
-bool document_is_pattern(const DocumentRecord* document);
 bool document_is_brush_creator_canvas(const DocumentRecord* document);
 bool document_rulers_shown(const DocumentRecord* document);
 bool document_snaps_to_rulers(const DocumentRecord* document);

@@ -3,8 +3,10 @@
 // random states, the version and its mark, and the view rotation.
 #include "script/header_tokens.h"
 
+#include "brush/brush_random.h"
 #include "layers/layer_services.h"
 #include "layers/selection_state.h"
+#include "materials/library_defaults.h"
 #include "raster/engine_random.h"
 #include "raster/picture.h"
 #include "script/header_token_ids.h"
@@ -12,7 +14,6 @@
 #include "script/playback_services.h"
 #include "script/player.h"
 #include "script/recording.h"
-#include "script/recording_state_services.h"
 #include "script/text_form_describe.h"
 #include "shell/front_document.h"
 #include "toolkit/random.h"

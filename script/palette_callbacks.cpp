@@ -16,7 +16,10 @@
 #include "layers/channel_list_control.h"
 #include "layers/layers_list.h"
 #include "materials/gradation_library.h"
+#include "materials/nozzle_library.h"
 #include "materials/paper_library.h"
+#include "materials/pattern_library.h"
+#include "materials/portfolio_library.h"
 #include "palettes/drop_down_list.h"
 #include "palettes/floating_palette.h"
 #include "palettes/palette_obj.h"
@@ -124,6 +127,13 @@ bool paper_selector_item_click(palette_obj* object, const OktEventRecord& event)
     return true;
 }
 
+// The portfolio's current item, framed.
+bool current_image_draw(palette_obj* object, const OktRect&)
+{
+    (void)draw_current_image(object->OwnerWindow(), object->bounds);
+    return true;
+}
+
 // ---- Tables keyed by state ids
 
 constexpr ProcEntry<RectProgramDrawProc> kRectProgramDraw[] = {
@@ -134,6 +144,7 @@ constexpr ProcEntry<RectProgramDrawProc> kRectProgramDraw[] = {
     {133, program_area_draw_nothing}, // "Current Paper"
     {134, program_area_draw_nothing}, // "Current Pattern"
     {138, program_area_draw_nothing}, // "Current Weave"
+    {275, draw_pattern_preview},      // "Pattern Preview"
     {4, draw_secondary_swatch},       // "Background Color"
     {126, draw_primary_swatch},       // "Current Color"
     {172, draw_flat_color_swatch},    // "Flat Color"
@@ -164,9 +175,10 @@ constexpr ProcEntry<QuickdrawRectDrawProc> kQuickdrawRectDraw[] = {
     {129, selector_box_draw<gradation_selector>},  // "Current Grad"
     {131, palette_draw_nothing},                   // "Current Nozzle"
     {133, paper_selector_item_draw},               // "Current Paper"
-    {134, palette_draw_nothing},                   // "Current Pattern"
+    {134, selector_box_draw<pattern_selector>},    // "Current Pattern"
+    {131, selector_box_draw<get_nozzle_selector>}, // "Current Nozzle"
     {138, palette_draw_nothing},                   // "Current Weave"
-    {383, palette_draw_nothing},                   // "Current Image"
+    {383, current_image_draw},                     // "Current Image"
     {102, color_set_list_draw},                    // "Color Set List"
     {380, palette_draw_nothing},                   // "Current Selection"
     {369, palette_draw_nothing},                   // "Fill Selector"
@@ -186,7 +198,9 @@ constexpr ProcEntry<PaletteClickProc> kQuickdrawRectClick[] = {
     {129, selector_box_click<gradation_selector>},         // "Current Grad"
     {131, click_not_available<kMaterialSelectorsFeature>}, // "Current Nozzle"
     {133, paper_selector_item_click},                      // "Current Paper"
-    {134, click_not_available<kMaterialSelectorsFeature>}, // "Current Pattern"
+    {134, selector_box_click<pattern_selector>},           // "Current Pattern"
+    {275, track_pattern_preview},                          // "Pattern Preview"
+    {131, selector_box_click<get_nozzle_selector>},        // "Current Nozzle"
     {138, click_not_available<kMaterialSelectorsFeature>}, // "Current Weave"
     {102, color_set_list_click},                           // "Color Set List"
     {369, click_not_available<kFillSelectorFeature>},      // "Fill Selector"
@@ -223,7 +237,7 @@ constexpr ProcEntry<PaletteClickProc> kScrollBarClick[] = {
     {182, layers_list_scroll_click},                   // "Floater List"
     {212, channel_list_scroll_click},                  // "Mask List"
     {249, floating_palette_scroll_click},              // "Palette Scroll"
-    {381, click_not_available<kImageListFeature>},     // "Image List"
+    {381, portfolio_list_scroll_click},                // "Image List"
     {102, color_set_list_scroll_click},                // "Color Set List"
     {379, click_not_available<kSelectionListFeature>}, // "Current Paper List", "Selection List"
     {382, click_not_available<kMixerFeature>},         // "Tracker"
@@ -235,7 +249,7 @@ constexpr ProcEntry<ScrollBarValueProc> kScrollBarValue[] = {
     {182, layers_list_scroll_values},
     {212, channel_list_scroll_values},
     {249, floating_palette_scroll_values},
-    {381, scroll_range_empty},
+    {381, portfolio_list_scroll_values},
     {102, color_set_list_scroll_values},
     {379, scroll_range_empty},
     {382, scroll_range_empty},

@@ -7,7 +7,9 @@
 #include "brush/variant_selection.h"
 #include "materials/gradation_library.h"
 #include "materials/material_library_services.h"
+#include "materials/nozzle_library.h"
 #include "materials/paper_library.h"
+#include "materials/pattern_library.h"
 #include "palettes/drop_down_list.h"
 #include "platform/okt_types.h"
 #include "script/command_binding.h"
@@ -154,7 +156,7 @@ CDropDownListControl* CCmdSetPaper::GetSelector()
 
 CDropDownListControl* CCmdSetPattern::GetSelector()
 {
-    return nullptr;
+    return pattern_selector();
 }
 
 CDropDownListControl* CCmdSetWeave::GetSelector()
@@ -169,7 +171,7 @@ CDropDownListControl* CCmdSetGrad::GetSelector()
 
 CDropDownListControl* CCmdSetNozzle::GetSelector()
 {
-    return nullptr;
+    return get_nozzle_selector();
 }
 
 CDropDownListControl* CCmdSetBrushLook::GetSelector()

@@ -4,6 +4,8 @@
 
 #include "brush/variant_selection.h"
 #include "layers/floater_attributes.h"
+#include "materials/library_defaults.h"
+#include "materials/nozzle_library.h"
 #include "media/hose_commands.h"
 #include "media/nozzle.h"
 #include "script/recording_state_services.h"
@@ -31,8 +33,8 @@ void record_state_to(Session* session)
         session_put_variant_changes(session);
     record_paper_state_to(session);
     record_material_libraries_to(session);
-    // The nozzle: a load-nozzle token for one loaded from a file.
-    put_load_nozzle_token(session);
+    // The nozzle: its library choice, or a load-nozzle token for one loaded from a file.
+    record_nozzle_to(session);
     record_brush_grid_to(session);
     record_new_tool_to(session, current_tool);
     record_fill_options_to(session);

@@ -6,10 +6,10 @@
 #include "materials/gradation_commands.h"
 #include "materials/paper_commands.h"
 #include "materials/paper_library.h"
+#include "materials/pattern_capture.h"
 
 #include <cstring>
 
-void reopen_default_libraries() {}
 void record_paper_state_to(Session* session)
 {
     // The paper's choice with its library, then its settings.
@@ -17,15 +17,16 @@ void record_paper_state_to(Session* session)
         record_texture_change(session, paper_library_name(), current_paper_name());
     record_paper_settings(session);
 }
-void record_material_libraries_to(Session*) {}
 void record_fill_options_to(Session* session)
 {
-    // The gradation options are the gradation's own; the pattern options
-    // follow once patterns exist.
-    if (session != nullptr)
+    // The gradation options, then the current pattern's options.
+    if (session != nullptr) {
         record_gradation_options(session);
-    else
+        record_pattern_options_to(session);
+    } else {
         record_current_gradation_options();
+        record_pattern_options();
+    }
 }
 void record_wind_direction_to(Session* session)
 {

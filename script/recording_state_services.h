@@ -14,20 +14,11 @@ struct Session;
 
 // Stand-ins of the art-material libraries (not built: they do nothing).
 // Each names the owners' calls it stands for, which replace it.
-// Reopens the default brush, gradation, paper, portfolio, nozzle and pattern
-// libraries, restoring the current resource file (the reopen_default_*_library
-// calls of the art materials).
-void reopen_default_libraries();
 // The current paper with its library (record_texture_change), then its
 // settings as extended values 4 and 151 (16-bit), 7, 125 and 124 (32-bit).
 void record_paper_state_to(Session* session);
-// The portfolio library, the gradation, weave and pattern with their
-// libraries, and the path library (record_portfolio_change,
-// record_gradation_change, record_weave_change, record_pattern_change, or
-// the select_* calls for every session).
-void record_material_libraries_to(Session* session);
-// The gradation options (real), then the pattern options (not built yet:
-// nothing) (record_gradation_options, record_pattern_options_to).
+// The gradation options, then the pattern options (record_gradation_options,
+// record_pattern_options_to; nothing without a current pattern).
 void record_fill_options_to(Session* session);
 // The wind direction (token 320, real: the brush parameters' writers).
 void record_wind_direction_to(Session* session);

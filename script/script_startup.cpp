@@ -47,8 +47,12 @@
 #include "materials/fractal_pattern.h"
 #include "materials/gradation_commands.h"
 #include "materials/gradation_library.h"
+#include "materials/nozzle_library.h"
 #include "materials/paper_commands.h"
 #include "materials/paper_library.h"
+#include "materials/pattern_capture.h"
+#include "materials/pattern_library.h"
+#include "materials/portfolio_library.h"
 #include "media/digital_wet.h"
 #include "media/drop_shadow.h"
 #include "media/hose_commands.h"
@@ -154,6 +158,13 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_view_rotation,
     script_cmd_scale_selection,
     script_load_nozzle,
+    portfolio_change_command,
+    portfolio_place_command,
+    floater_body_command,
+    nozzle_change_command,
+    nozzle_body_command,
+    check_out_nozzle_script_command,
+    nozzle_scale_slider_command,
     script_canvas_size,
     script_create_drop_shadow,
     script_cmd_paint_bucket_options_3,
@@ -397,6 +408,15 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_cmd_remove_selection,
     script_cmd_reselect,
     script_cmd_load_selection_from_layer,
+    // Patterns
+    capture_pattern_script_command,
+    define_pattern_command,
+    toggle_pattern_command,
+    pattern_options_command,
+    pattern_change_command,
+    pattern_body_command,
+    check_out_pattern_script_command,
+    pattern_scale_slider_command,
 };
 
 } // namespace

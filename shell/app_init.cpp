@@ -53,8 +53,12 @@
 #include "materials/gradation_commands.h"
 #include "materials/gradation_library.h"
 #include "materials/library_mover.h"
+#include "materials/nozzle_library.h"
 #include "materials/paper_commands.h"
 #include "materials/paper_library.h"
+#include "materials/pattern_capture.h"
+#include "materials/pattern_library.h"
+#include "materials/portfolio_library.h"
 #include "media/digital_wet.h"
 #include "media/drop_shadow.h"
 #include "media/hose_commands.h"
@@ -216,6 +220,8 @@ bool app_init_open_files()
     bind_custom_palette_commands();
     bind_paper_commands();
     bind_paper_library_commands();
+    bind_pattern_library_commands();
+    bind_pattern_capture_commands();
     bind_floater_attribute_commands();
     bind_build_state_commands();
     bind_capture_brush_command();
@@ -269,6 +275,8 @@ bool app_init_open_files()
     bind_impasto_lighting_dialog_commands();
     bind_watercolor_layer_commands();
     bind_library_mover_commands();
+    bind_nozzle_library_commands();
+    bind_portfolio_library_commands();
     // Whatever command still finds no routine says so instead of doing nothing.
     set_command_not_available_hook(alert_command_not_available);
     // 4 to 6.

@@ -6,7 +6,10 @@
 
 #include "brush/brush_library.h"
 #include "brush/prebuilt_brush_file.h"
+#include "materials/nozzle_library.h"
 #include "materials/paper_library.h"
+#include "materials/pattern_library.h"
+#include "materials/portfolio_library.h"
 #include "platform/okt_resources.h"
 #include "script/recording_auto.h"
 #include "script/script_library.h"
@@ -75,10 +78,34 @@ bool open_named_library(bool (*open)(const uint8_t* name), int16_t index)
     return false;
 }
 
+// The pattern library of that name in the program folder.
+bool open_startup_pattern_library(const uint8_t* name)
+{
+    return open_pattern_library_file(name, program_folder.volume, program_folder.dirID);
+}
+
+bool open_nozzle_library_named(const uint8_t* name)
+{
+    if (!open_nozzle_library_file(name, program_folder.volume, program_folder.dirID))
+        return false;
+    refresh_nozzle_selector();
+    return true;
+}
+
+bool open_portfolio_library_named(const char* name)
+{
+    uint8_t counted[256];
+    counted_name(counted, name);
+    if (!open_portfolio_library_file(counted, program_folder.volume, program_folder.dirID))
+        return false;
+    refresh_portfolio_list();
+    return true;
+}
+
 bool open_portfolio()
 {
     const GeneralPrefs& prefs = general_prefs();
-    if (open_portfolio_library(prefs.portfolio_library))
+    if (open_portfolio_library_named(prefs.portfolio_library))
         return true;
     uint8_t name[256];
     counted_name(name, prefs.portfolio_library);
@@ -86,7 +113,7 @@ bool open_portfolio()
     (void)alert_message(kAlertPortfolioNotOpened);
     char fallback[256];
     library_default_name(fallback, sizeof fallback, kDefaultPortfolio);
-    if (open_portfolio_library(fallback))
+    if (open_portfolio_library_named(fallback))
         return true;
     counted_name(name, fallback);
     alert_cannot_open(name);
@@ -119,8 +146,8 @@ bool app_init_libraries()
     }
     // 22, 23.
     failing |= !open_portfolio();
-    failing |= !open_named_library(open_pattern_library, kPatternLibrary);
-    failing |= !open_named_library(open_nozzle_library, kNozzleLibrary);
+    failing |= !open_named_library(open_startup_pattern_library, kPatternLibrary);
+    failing |= !open_named_library(open_nozzle_library_named, kNozzleLibrary);
     // 24: the script library shows its own alert 251.
     if (!open_startup_script_library())
         return false;

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "layers/selection_state.h"
+#include "materials/pattern_library.h"
 #include "media/impasto_lighting_dialog.h"
 #include "mosaic/clone_source.h"
 #include "platform/okt_controls.h"

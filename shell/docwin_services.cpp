@@ -18,8 +18,6 @@ int16_t current_toolbox_button()
     return 0;
 }
 
-void set_clone_source_command(DocumentRecord*) {}
-
 void close_frame_stack(DocumentRecord*) {}
 void set_open_movie(FrameStack*) {}
 void redraw_movie_frame() {}

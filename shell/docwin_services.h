@@ -4,7 +4,7 @@
 //
 // Each call stands in for its owner's final name and does nothing observable
 // or answers "not there": no brush creator (no handler is ever made), no
-// patterns, no movies (no frame stack), no
+// movies (no frame stack), no
 // output-preview plug-in, no docked palettes,
 // no rulers or guides to refresh, no path controls, no info palette. The
 // owners replace each one with the real routine and delete it here.
@@ -32,12 +32,6 @@ void brush_creator_handler_window_moved(BLEventHandler* handler, OktPoint delta)
 void brush_creator_handler_refresh_preview(BLEventHandler* handler);
 // The toolbox button the brush creator remembers while its canvas is open.
 int16_t current_toolbox_button();
-
-// ---- Patterns
-
-// Makes a picture the clone source and the pattern source (the pattern
-// library's command); no patterns yet: nothing.
-void set_clone_source_command(DocumentRecord* document);
 
 // ---- Layers
 

@@ -18,10 +18,6 @@ FloaterRecord* copied_floater()
 {
     return nullptr;
 }
-bool clone_source_is_current_pattern()
-{
-    return false;
-}
 bool thumbnail_render_busy()
 {
     return false;

@@ -3,7 +3,7 @@
 //
 // Each stands in for its owner until that owner lands, doing nothing
 // observable or answering "nothing there": no clipboard text, no copied
-// floater, the clone source is never the current pattern, no busy renderers, no Info palette window, no
+// floater, no busy renderers, no Info palette window, no
 // perspective grid, no movie frame stack, no maximised
 // document window. The navigation calls are declared here until their
 // owner's header is merged.
@@ -29,8 +29,6 @@ bool document_window_maximised(OktWindowRecord* window);
 bool scrap_has_text();
 // The floater kept by Copy, or null.
 FloaterRecord* copied_floater();
-// The clone source: the current pattern, or a document (null for none).
-bool clone_source_is_current_pattern();
 // The busy flag of the stroke-preview and layer-thumbnail renderers.
 bool thumbnail_render_busy();
 

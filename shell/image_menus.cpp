@@ -1,5 +1,6 @@
 // shell/image_menus.cpp: the open documents in the window menu and in the
 // clone-source menu.
+#include "materials/pattern_library.h"
 #include "mosaic/clone_source.h"
 #include "platform/okt_menus.h"
 #include "platform/okt_resources.h"

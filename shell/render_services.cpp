@@ -7,11 +7,6 @@
 #include "shell/front_document.h"
 #include "shell/toolbox.h"
 
-DocumentRecord* current_pattern_document()
-{
-    return nullptr;
-}
-
 int16_t output_preview_index = 0;
 
 void* nth_output_preview_plugin(int16_t, int16_t)

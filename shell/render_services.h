@@ -1,5 +1,5 @@
 // shell/render_services.h: what the view renderer needs from subsystems that
-// are not built yet (patterns, plug-in hosting, shapes, text, rulers and
+// are not built yet (plug-in hosting, shapes, text, rulers and
 // guides), each under its final name with the smallest honest stand-in: plain stores that the owning
 // code will set, and calls that draw nothing and report nothing. Each goes
 // when its owner is built. User-interface thread only.
@@ -10,11 +10,6 @@
 
 struct DocumentRecord;
 struct FloaterRecord;
-
-// ---- Patterns --------------------------------------------------------------------
-
-// The current pattern document of the art materials, or null (always null).
-DocumentRecord* current_pattern_document();
 
 // ---- Plug-in hosting ---------------------------------------------------------------
 

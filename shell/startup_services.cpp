@@ -34,21 +34,6 @@ bool open_path_library(const char*)
     return true;
 }
 
-bool open_portfolio_library(const char*)
-{
-    return true;
-}
-
-bool open_pattern_library(const uint8_t*)
-{
-    return true;
-}
-
-bool open_nozzle_library(const uint8_t*)
-{
-    return true;
-}
-
 bool load_brushlab_menus()
 {
     return true;

@@ -38,9 +38,6 @@ void set_shape_defaults(const ShapeDefaults& defaults);
 
 // ---- Start-up steps 17 to 24: the default libraries
 bool open_path_library(const char* name);
-bool open_portfolio_library(const char* name);
-bool open_pattern_library(const uint8_t* name);
-bool open_nozzle_library(const uint8_t* name);
 
 // ---- Start-up steps 28 and 29: menus
 bool load_brushlab_menus();

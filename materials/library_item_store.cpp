@@ -1,0 +1,64 @@
+// The portfolio and nozzle libraries' shared body rows and name confinement.
+#include "materials/library_item_store.h"
+
+#include <algorithm>
+#include <string>
+
+#include "materials/library_floater.h"
+#include "raster/picture.h"
+#include "raster/tile_rows.h"
+#include "shell/program_folder.h"
+#include "toolkit/be_io.h"
+#include "toolkit/path_confinement.h"
+
+bool library_name_confined(const uint8_t* name, int16_t volume, int32_t folder)
+{
+    if (name == nullptr || name[0] == 0)
+        return false;
+    char path[1024];
+    if (!build_folder_path(nullptr, volume, folder, path, sizeof path))
+        return false;
+    std::string confined;
+    const std::string_view bare(reinterpret_cast<const char*>(name + 1), name[0]);
+    return confine_recorded_name(path, bare, &confined) == PathRefusal::kNone;
+}
+
+FloaterRecord* layer_from_body_rows(const uint8_t* body, size_t size, size_t rows_at, int32_t height,
+                                    int32_t width)
+{
+    if (body == nullptr || height < 1 || width < 1 || height > kPictureMaxSide || width > kPictureMaxSide)
+        return nullptr;
+    if (uint64_t(size) != uint64_t(rows_at) + uint64_t(height) * uint64_t(width) * 4u)
+        return nullptr;
+    FloaterRecord* layer = layer_new_image(int16_t(height), int16_t(width), kLibraryLayerTransparent);
+    if (layer == nullptr)
+        return nullptr;
+    std::vector<uint32_t> row(static_cast<size_t>(width));
+    const uint8_t* from = body + rows_at;
+    for (int32_t y = 0; y < height; ++y) {
+        for (int32_t x = 0; x < width; ++x, from += 4)
+            row[size_t(x)] = load_be32(from);
+        (void)tile_grid_put_row(&layer->color_plane, int16_t(y), 0, int16_t(width), row.data());
+    }
+    layer->h = 0;
+    layer->v = 0;
+    layer->bounds = OktRect{0, 0, int16_t(height), int16_t(width)};
+    return layer;
+}
+
+bool append_body_rows(FloaterRecord* record, int32_t height, int32_t width, std::vector<uint8_t>& body)
+{
+    if (record == nullptr || height < 1 || width < 1)
+        return false;
+    const size_t start = body.size();
+    body.resize(start + size_t(height) * size_t(width) * 4u);
+    std::vector<uint32_t> row(static_cast<size_t>(width));
+    uint8_t* to = body.data() + start;
+    for (int32_t y = 0; y < height; ++y) {
+        if (!tile_grid_get_row(&record->color_plane, int16_t(y), 0, int16_t(width), row.data()))
+            std::fill(row.begin(), row.end(), kLibraryLayerTransparent);
+        for (int32_t x = 0; x < width; ++x, to += 4)
+            store_be32(to, row[size_t(x)]);
+    }
+    return true;
+}
