@@ -589,6 +589,20 @@ bool mover_filter(OktDialogRecord* dialog, OktEventRecord* event, int16_t* item)
                 redraw_side(i);
             }
         return false;
+    case kOktActivateEvt:
+        if (OktWindowFromHWND(event->message) == dialog) {
+            const bool active = (event->modifiers & kOktActiveFlag) != 0;
+            OktPort* saved = nullptr;
+            OktGetPort(&saved);
+            OktSetPort(OktGetDialogPort(dialog));
+            for (MoverSide& side : m.sides)
+                if (side.list && !side.redraw) {
+                    OktLActivate(active, side.list);
+                    OktInvalRect(&side.frame_rect);
+                }
+            OktSetPort(saved);
+        }
+        break;
     case kOktKeyDown: {
         const uint32_t key = event->message & 0xFF;
         if (m.selected && (key == kMoverBackspaceKey || key == kMoverDeleteKey)) {
