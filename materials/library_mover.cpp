@@ -98,6 +98,11 @@ int16_t mover_offered_file_types(LibraryKind kind, bool session, uint32_t types[
     return 1;
 }
 
+bool mover_item_name_usable(const uint8_t* name)
+{
+    return name != nullptr && name[0] != 0;
+}
+
 void mover_cell_name(OktList* list, OktCell cell, uint8_t name[kMoverCellNameMax + 1])
 {
     int16_t length = kMoverCellNameMax;
