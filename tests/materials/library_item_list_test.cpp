@@ -1,15 +1,23 @@
 // The mover's item lists: the cells a block library's top-level items fill
-// row by row, the rows a list takes, and the painting of empty cells.
+// row by row, the rows a list takes, the painting of empty cells, and a
+// resource-file script library's icons.
 #include "materials/library_item_list.h"
 
+#include <cstring>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "materials/library_file.h"
 #include "materials/library_floater.h"
 #include "platform/okt_lists.h"
+#include "platform/okt_memory.h"
+#include "platform/okt_resfile.h"
+#include "platform/okt_resources.h"
+#include "script/script_icons.h"
+#include "script/session_file.h"
 #include "tests/platform/window_test_support.h"
 #include "tests/support/default_folder.h"
 
@@ -24,6 +32,17 @@ void draw_cell(int16_t message, bool selected, const OktRect* cell, OktCell, con
         return;
     draw_library_item_cell(list->port, OktFourCC("PICT"), -1, kLibraryKindPatterns, true, g_file, nullptr,
                            data, length, *cell, selected, true);
+}
+
+int16_t g_scripts = -1;
+
+void draw_script_cell(int16_t message, bool selected, const OktRect* cell, OktCell, const uint8_t* data,
+                      int16_t length, OktList* list)
+{
+    if (message != kOktListDrawMsg && message != kOktListHiliteMsg)
+        return;
+    draw_library_item_cell(list->port, OktFourCC("RECS"), g_scripts, kLibraryKindScripts, true, nullptr,
+                           nullptr, data, length, *cell, selected, true);
 }
 
 class LibraryItemList : public DefaultFolderTest {
@@ -134,6 +153,61 @@ TEST_F(LibraryItemList, AnItemWithoutThumbnailIsFilledGrey)
     const int h = window_->contentRect.left + 10 + 20, v = window_->contentRect.top + 10 + 20;
     EXPECT_NE(window_test::pixel(h, v), window_test::pixel(h + 1, v));
     EXPECT_EQ(window_test::pixel(h, v), window_test::pixel(h + 1, v + 1));
+}
+
+// A resource-file script library: "Walk" (id 200) with a red icon, "Bare"
+// (id 300) without one.
+TEST_F(LibraryItemList, AResourceScriptShowsItsIconAndOneWithoutIsGrey)
+{
+    std::vector<uint8_t> empty;
+    ASSERT_EQ(OktSerializeResFile(OktResFileModel{}, empty), OktResFileStatus::Ok);
+    ASSERT_TRUE(write_file_bytes(root_ + "/scripts.rsr", empty));
+    g_scripts = OktOpenResFile((root_ + "/scripts.rsr").c_str(), kOktResReadWrite);
+    ASSERT_GT(g_scripts, 0);
+    const auto add = [](OktResType type, int16_t id, const uint8_t* name, const std::vector<uint8_t>& bytes) {
+        OktHandle h = OktNewHandle(int32_t(bytes.size()));
+        std::memcpy(*h, bytes.data(), bytes.size());
+        OktUseResFile(g_scripts);
+        OktAddResource(h, type, id, name);
+        OktWriteResource(h);
+    };
+    add(OktFourCC("RECS"), 200, reinterpret_cast<const uint8_t*>("\x04Walk"), std::vector<uint8_t>(16));
+    add(OktFourCC("RECS"), 300,
+        reinterpret_cast<const uint8_t*>("\x04"
+                                         "Bare"),
+        std::vector<uint8_t>(16));
+    SessionIcon icon;
+    icon.pixels.fill(0x00FF0000);
+    std::vector<uint8_t> stored(kScriptIconBytes);
+    encode_script_icon(icon, stored.data());
+    add(kScriptIconType, 200, reinterpret_cast<const uint8_t*>("\x04Walk"), stored);
+    set_library_cell_proc(2, draw_script_cell);
+
+    list_ =
+        build_resource_item_list(window_, nullptr, g_scripts, OktRect{10, 10, 49, 129}, 2, OktFourCC("RECS"));
+    ASSERT_NE(list_, nullptr);
+    std::set<std::string> names{cell_name(0, 0), cell_name(0, 1)};
+    EXPECT_EQ(names, (std::set<std::string>{"Walk", "Bare"}));
+    EXPECT_EQ(cell_name(0, 2), "");
+    OktSetPort(window_);
+    OktLUpdate(nullptr, list_);
+    for (int16_t column = 0; column < 2; ++column) {
+        const int h = window_->contentRect.left + 10 + column * 40 + 20,
+                  v = window_->contentRect.top + 10 + 20;
+        if (cell_name(0, column) == "Walk") {
+            EXPECT_EQ(window_test::pixel(h, v), window_test::kRed);
+            EXPECT_EQ(window_test::pixel(h - 17, v), 0xC0C0C0u) << "the cell's grey around the icon";
+        } else {
+            EXPECT_NE(window_test::pixel(h, v), window_test::pixel(h + 1, v))
+                << "the missing-preview pattern";
+        }
+    }
+    OktLDispose(list_);
+    list_ = nullptr;
+    release_library_list_definitions();
+    set_library_cell_proc(2, nullptr);
+    OktCloseResFile(g_scripts);
+    g_scripts = -1;
 }
 
 TEST_F(LibraryItemList, ABadSideOrNoLibraryBuildsNothing)
