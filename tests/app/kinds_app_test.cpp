@@ -2,7 +2,9 @@
 // opens the script library (Movie > Scripts > Open Script Library): it
 // shows with the kind's prompt, Cancel leaves everything as it was, and a
 // double click on a library opens it (a session file too short to hold an
-// index is made anew as an empty one of 65,536 bytes).
+// index is made anew as an empty one of 65,536 bytes). New asks for a name
+// with the kind's new-file prompt, offering the default name with the
+// kind's extension, and makes an empty library there.
 #include <filesystem>
 #include <set>
 #include <string>
@@ -27,7 +29,9 @@ constexpr int kOpenLibraryItem = 5;
 // The open dialog of the libraries and its items: 2 Cancel, 3 the prompt,
 // 5 the file list.
 constexpr int16_t kLibraryDialog = 1624;
-constexpr int16_t kCancelItem = 2, kPromptItem = 3, kListItem = 5;
+constexpr int16_t kCancelItem = 2, kPromptItem = 3, kListItem = 5, kNewItem = 7;
+// The save dialog New opens: 3 the prompt.
+constexpr int16_t kSaveDialog = 1611;
 constexpr char kLibrary[] = "Chosen.ssd";
 constexpr uintmax_t kShortLibrary = 500, kSessionFileSize = 65536;
 
@@ -111,6 +115,26 @@ TEST_F(LibraryDialogApp, ShowsCancelsWithoutChangeAndOpensTheChosenLibrary)
     EXPECT_TRUE(wait_until([&] { return fs::file_size(library_path()) == kSessionFileSize; }, 10))
         << "the chosen library was not opened: " << fs::file_size(library_path()) << " bytes\n"
         << read_text(home_.path() + "/program.log");
+}
+
+TEST_F(LibraryDialogApp, NewAsksForANameAndMakesAnEmptyLibrary)
+{
+    start_program();
+    const std::optional<OktPoint> at = open_library_dialog();
+    ASSERT_TRUE(at) << "no library dialog\n" << read_text(home_.path() + "/program.log");
+    const OktRect button = item(kNewItem, *at);
+    click(frame_, (button.left + button.right) / 2, (button.top + button.bottom) / 2);
+    const std::optional<OktPoint> save = wait_for_dialog(dialog(false, kSaveDialog));
+    ASSERT_TRUE(save) << "no save dialog after New";
+    const OktRect prompt = offset(dialog(false, kSaveDialog).items[size_t(kPromptItem - 1)].rect, *save);
+    EXPECT_TRUE(shows_exactly(
+        shot(), "Name the new script library:", OktPoint{int16_t(prompt.top + font().ascent), prompt.left}));
+    key(frame_, XK_Return);
+    const std::string made = home_.path() + "/Untitled.SSD";
+    EXPECT_TRUE(wait_until([&] { return fs::exists(made) && fs::file_size(made) == kSessionFileSize; }, 10))
+        << "no empty library named Untitled.SSD\n"
+        << read_text(home_.path() + "/program.log");
+    EXPECT_TRUE(wait_until([&] { return !find_dialog(shot(), dialog(false, kSaveDialog)); }, 10));
 }
 
 } // namespace kinds_app_test
