@@ -40,20 +40,24 @@ const PaletteLocationEntry* kept_entry(int16_t number)
 
 const std::vector<std::vector<PaletteCardRow>>& standard_layout_groups()
 {
+    // Each card's title menu is its palette's menu in the program's menus
+    // (resources/intl/menus.rtext): Mixer 227, Color Sets 226, Papers 37,
+    // Gradients 38, Patterns 39, Weaves 40, the portfolios 542 and 228,
+    // Tracker 54. The colour cards keep menu 17; Color Info has none.
     static const std::vector<std::vector<PaletteCardRow>> groups = {
         {{1, 1, 1, 17, 0},
-         {2, 0, 1, 35, 0},
+         {2, 0, 1, 227, 0},
          {9, 0, 1, 226, 0},
-         {8, 0, 1, 37, 0},
+         {8, 0, 1, -1, 0},
          {10, 0, 1, -1, 0},
          {11, 0, 1, -1, 0}},
         {{30, 1, 1, 28, 0}, {31, 0, 1, 176, 0}},
-        {{4, 0, 0, 19, 0}, {3, 0, 0, 18, 0}, {5, 0, 0, 181, 0}, {6, 0, 0, 22, 0}},
-        {{34, 0, 0, 226, 0}, {35, 0, 0, 227, 0}},
+        {{4, 0, 0, 38, 0}, {3, 0, 0, 37, 0}, {5, 0, 0, 39, 0}, {6, 0, 0, 40, 0}},
+        {{34, 0, 0, 542, 0}, {35, 0, 0, 228, 0}},
         {{36, 0, 0, -1, 0}},
         {{32, 0, 0, 32, 0}},
         {{37, 0, 0, 53, 0}},
-        {{38, 1, 0, 228, 0}},
+        {{38, 1, 0, 54, 0}},
         {{7, 0, 0, 17, 0}},
     };
     return groups;

@@ -217,7 +217,20 @@ TEST(StandardPaletteLayout, CascadesTheFirstThreeAndHoldsTheNineGroups)
     EXPECT_EQ(layout.entries[4].rows[1].menu_id, 176);
     EXPECT_EQ(layout.entries[10].rows[0].open, 1);
     EXPECT_EQ(layout.entries[10].rows[0].shown, 0);
-    EXPECT_EQ(layout.entries[10].rows[0].menu_id, 228);
+    // The art-material cards and the portfolios head with their own palette
+    // menus, never another palette's or a menu-bar submenu.
+    const struct {
+        size_t entry, row;
+        int32_t card;
+        int16_t menu;
+    } kTitleMenus[] = {
+        {3, 1, 2, 227},  {3, 3, 8, -1},   {5, 0, 4, 38},   {5, 1, 3, 37},  {5, 2, 5, 39},
+        {5, 3, 6, 40},   {6, 0, 34, 542}, {6, 1, 35, 228}, {10, 0, 38, 54},
+    };
+    for (const auto& c : kTitleMenus) {
+        EXPECT_EQ(layout.entries[c.entry].rows[c.row].palette_number, c.card);
+        EXPECT_EQ(layout.entries[c.entry].rows[c.row].menu_id, c.menu) << "card " << c.card;
+    }
 }
 
 TEST(StandardPaletteLayout, KeptRecordAnswersTheLoadersQueries)
