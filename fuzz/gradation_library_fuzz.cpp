@@ -151,8 +151,10 @@ void add_bodies(const OktResFileModel& model)
             fits = gradation_body_size_matches(head, machine.size());
         }
         const uint8_t name[] = "\x04item";
-        const bool stored =
-            load_gradation_from_library(kBodyLibrary, 0, 0, name, item->data.data(), item->data.size());
+        // An empty body is still a body (a null one asks whether the item is there).
+        static const uint8_t kNoBytes = 0;
+        const uint8_t* body = item->data.empty() ? &kNoBytes : item->data.data();
+        const bool stored = load_gradation_from_library(kBodyLibrary, 0, 0, name, body, item->data.size());
         fuzz_check(stored == fits, "a body is added exactly when its size is what its head gives");
     }
 }
