@@ -8,6 +8,7 @@
 // the two-point gradation between black and white, every pixel grey.
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <set>
 #include <thread>
 #include <vector>
@@ -24,9 +25,9 @@ using program_test::wait_until;
 // Window: "Gradients" is item 17 (a separator at 6).
 constexpr int kGradientsItem = 17;
 const std::set<int> kWindowSeparators{6};
-// The card's palette window: the selector box's 32 x 32 picture inside its
-// frame, from the window's top-left corner.
-constexpr int kPictureLeft = 9, kPictureTop = 38, kPicture = 32;
+// A selector box: its 32 x 32 picture inside a one-pixel frame of this colour.
+constexpr unsigned long kBoxFrame = 0x7F9DB9;
+constexpr int kPicture = 32;
 // The drop-down list: rows 21 pixels apart, the current row highlighted.
 constexpr int kRowPitch = 21;
 constexpr unsigned long kHighlight = 0x3070C0;
@@ -53,9 +54,24 @@ Box changed_area(const std::vector<unsigned long>& a, const std::vector<unsigned
 class GradationCardApp : public color_set_app::ColorSetProgramTest {
   protected:
     // The picture less its outermost pixels.
-    Box picture() const
+    Box picture() const { return Box{box_.left + 2, box_.top + 2, kPicture - 2, kPicture - 2}; }
+    // The lowest selector box's frame inside `area` of the screen `all`: the
+    // box of the card that appeared there.
+    static std::optional<Box> find_box(const std::vector<unsigned long>& all, const Box& area)
     {
-        return Box{card_.left + kPictureLeft + 1, card_.top + kPictureTop + 1, kPicture - 2, kPicture - 2};
+        const auto px = [&](int x, int y) {
+            return all[size_t(y) * palette_app::kScreenWidth + size_t(x)] & 0xFFFFFF;
+        };
+        std::optional<Box> found;
+        const int side = kPicture + 2;
+        for (int y = area.top; y + side <= area.top + area.height; ++y)
+            for (int x = area.left; x + side <= area.left + area.width; ++x)
+                if (px(x, y) == kBoxFrame && px(x + side - 1, y) == kBoxFrame &&
+                    px(x, y + side - 1) == kBoxFrame && px(x + side - 1, y + side - 1) == kBoxFrame &&
+                    px(x + side / 2, y) == kBoxFrame && px(x, y + side / 2) == kBoxFrame &&
+                    px(x + 1, y + 1) != kBoxFrame)
+                    found = Box{x, y, side, side};
+        return found;
     }
     // The share of the box's picture whose pixels pass `test`.
     template <class Test> double share(Test test)
@@ -72,7 +88,7 @@ class GradationCardApp : public color_set_app::ColorSetProgramTest {
     }
     static bool bluish(unsigned long c) { return int(c & 0xFF) > int(c >> 16 & 0xFF) + 30; }
 
-    Box card_{};
+    Box box_{};
 };
 
 TEST_F(GradationCardApp, TheDroppedListChoosesAShippedGradation)
@@ -82,8 +98,15 @@ TEST_F(GradationCardApp, TheDroppedListChoosesAShippedGradation)
     ASSERT_TRUE(choose_menu_item(frame_, program_test::kWindowMenuTitle, kGradientsItem, kWindowSeparators));
     ASSERT_TRUE(wait_for_change(frame_, before, 10)) << read_text(log());
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    card_ = changed_area(before, settled_pixels(frame_));
-    ASSERT_GT(card_.width, 100) << "the card's palette shows";
+    std::optional<Box> box;
+    ASSERT_TRUE(wait_until(
+        [&] {
+            const std::vector<unsigned long> now = frame_pixels(frame_);
+            return (box = find_box(now, changed_area(before, now))).has_value();
+        },
+        10))
+        << "the card's selector box shows";
+    box_ = *box;
     ASSERT_TRUE(wait_until([&] { return share(grey) == 1.0; }, 10))
         << "the two-point gradation between black and white: " << share(grey);
 
