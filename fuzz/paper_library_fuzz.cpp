@@ -1,15 +1,15 @@
 // fuzz/paper_library_fuzz.cpp: a resource file opened as the paper library,
 // as start-up opens one, and its papers loaded by name. The library opens
-// exactly when the shared codec reads its file, is 32-bit exactly when it
-// holds 'QWFP' papers and no 'QWPG' ones, and makes the paper of the
-// selector's first cell current. A paper loads exactly when its rows lie
-// inside its data; with the default settings the grain buffer then holds
-// the stored greys, each row repeated up to the stride. A paper that does not load leaves the one
-// in use. Scaled loads are read back row by row over the whole buffer.
-// Once opened, a writable library keeps no thumbnail without its paper (an
-// 8-bit one) or none at all (a 32-bit one); the selector lists at most its
-// thumbnails, and choosing a cell makes that paper current or leaves the
-// current one.
+// exactly when the shared codec reads its file and it holds papers of either
+// kind (else alert 143), is 32-bit exactly when it holds 'QWFP' papers and
+// no 'QWPG' ones, and makes the paper of the selector's first cell current.
+// A paper loads exactly when its rows lie inside its data; with the default
+// settings the grain buffer then holds the stored greys, each row repeated
+// up to the stride. A paper that does not load leaves the one in use.
+// Scaled loads are read back row by row over the whole buffer. Once opened,
+// a writable library keeps no thumbnail without its paper (an 8-bit one) or
+// none at all (a 32-bit one); the selector lists at most its thumbnails, and
+// choosing a cell makes that paper current or leaves the current one.
 //
 // Input: the library file's bytes.
 #include <algorithm>
@@ -202,12 +202,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const OktResFileModel& model = input.model;
     const OktFileSpec& spec = input.spec;
     program_folder = {spec.volume, spec.parID};
-    const bool opened = open_paper_library_at_startup("input");
-    fuzz_check(opened == input.parsed, "the library opens exactly when its file reads");
-    if (!opened)
-        return 0;
     const std::vector<const OktResItem*> eight = fuzz_items_of(model, k8BitPaper);
     const std::vector<const OktResItem*> wide = fuzz_items_of(model, k32BitPaper);
+    const bool opened = open_paper_library_at_startup("input");
+    fuzz_check(opened == (input.parsed && (!eight.empty() || !wide.empty())),
+               "the library opens exactly when its file reads and holds papers");
+    if (!opened)
+        return 0;
     const bool is_32bit = eight.empty() && !wide.empty();
     fuzz_check(current_paper().library_is_32bit == (is_32bit ? 1 : 0),
                "a library of 'QWFP' papers only is 32-bit");
