@@ -46,15 +46,15 @@ constexpr int16_t kMaxPaperName = 31;
 
 int16_t g_capture_blend = kDefaultCaptureBlend;
 
-struct CaptureDialogState {
+struct PaperCaptureDialogState {
     DialogSlider* blend = nullptr;
 };
-CaptureDialogState g_capture_dialog;
+PaperCaptureDialogState g_paper_capture_dialog;
 
 void capture_draw_slider(OktDialogRecord*, int16_t)
 {
-    if (g_capture_dialog.blend != nullptr)
-        slider_draw(g_capture_dialog.blend, nullptr, g_capture_dialog.blend->position);
+    if (g_paper_capture_dialog.blend != nullptr)
+        slider_draw(g_paper_capture_dialog.blend, nullptr, g_paper_capture_dialog.blend->position);
 }
 
 uint8_t grey_of(uint32_t pixel)
@@ -155,6 +155,46 @@ OktHandle make_captured_paper(DocumentRecord* document, const OktRect& rect, int
     return paper;
 }
 
+bool run_paper_name_dialog(OktDialogRecord* dialog, OktHandle name_field, uint8_t* name,
+                           void (*item_hit)(int16_t))
+{
+    OktInitCursor();
+    OktShowWindow(dialog);
+    draw_default_button_ring(dialog);
+    disable_menus_for_modal(true);
+    bool accepted = false;
+    for (;;) {
+        int16_t item = 0;
+        OktModalDialog(standard_dialog_filter, &item);
+        if (item == kCaptureOk) {
+            uint8_t typed[256] = {};
+            OktGetDialogItemText(name_field, typed);
+            if (typed[0] > kMaxPaperName) {
+                (void)alert_message(kPaperAlertNameTooLong);
+                continue;
+            }
+            pstr_copy(name, typed);
+            accepted = true;
+            break;
+        }
+        if (item == kCaptureCancel || item <= 0)
+            break;
+        item_hit(item);
+    }
+    disable_menus_for_modal(false);
+    return accepted;
+}
+
+namespace {
+
+void capture_item_hit(int16_t item)
+{
+    if (item == kCaptureBlendItem)
+        slider_track_item_press(g_paper_capture_dialog.blend);
+}
+
+} // namespace
+
 bool capture_texture_dialog(uint8_t* name, int16_t* blend)
 {
     OktDialogRecord* dialog = open_dialog(kCaptureTextureDialog, nullptr, kOktDialogInFront);
@@ -172,42 +212,17 @@ bool capture_texture_dialog(uint8_t* name, int16_t* blend)
     OktGetIndString(label, kLabelsList, kBlendLabelString);
     char label_text[256] = {};
     pstr_to_cstr(label, label_text);
-    g_capture_dialog.blend =
+    g_paper_capture_dialog.blend =
         slider_new(box, 0, 100 << 16, &value, dialog, nullptr, label_text, format_real2_value, 0x10000, true);
     bool accepted = false;
-    if (g_capture_dialog.blend == nullptr) {
+    if (g_paper_capture_dialog.blend == nullptr) {
         (void)alert_message(kPaperAlertNoMemory);
-    } else {
-        OktInitCursor();
-        OktShowWindow(dialog);
-        draw_default_button_ring(dialog);
-        disable_menus_for_modal(true);
-        for (;;) {
-            int16_t item = 0;
-            OktModalDialog(standard_dialog_filter, &item);
-            if (item == kCaptureOk) {
-                uint8_t typed[256] = {};
-                OktGetDialogItemText(field, typed);
-                if (typed[0] > kMaxPaperName) {
-                    (void)alert_message(kPaperAlertNameTooLong);
-                    continue;
-                }
-                pstr_copy(name, typed);
-                *blend = int16_t((value + 0x8000) >> 16);
-                accepted = true;
-                break;
-            }
-            if (item == kCaptureBlendItem) {
-                slider_track_item_press(g_capture_dialog.blend);
-                continue;
-            }
-            if (item == kCaptureCancel || item <= 0)
-                break;
-        }
-        disable_menus_for_modal(false);
+    } else if (run_paper_name_dialog(dialog, field, name, capture_item_hit)) {
+        *blend = int16_t((value + 0x8000) >> 16);
+        accepted = true;
     }
-    slider_dispose(g_capture_dialog.blend);
-    g_capture_dialog = CaptureDialogState{};
+    slider_dispose(g_paper_capture_dialog.blend);
+    g_paper_capture_dialog = PaperCaptureDialogState{};
     OktDisposeDialog(dialog);
     update_menus();
     return accepted;

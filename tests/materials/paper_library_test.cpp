@@ -2,8 +2,10 @@
 // adding and storing papers, bodies and their checks, and the choice tokens.
 #include "materials/paper_library.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -15,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "materials/paper_grain.h"
+#include "materials/paper_library_internal.h"
 #include "platform/okt_files.h"
 #include "platform/okt_memory.h"
 #include "platform/okt_resfile.h"
@@ -282,6 +285,25 @@ TEST_F(PaperLibraryFiles, TheSelectorChoosesAPaper)
     EXPECT_EQ(current_paper().width, 5);
 }
 
+// Outside a collaboration, a choice in the selector records exactly one
+// texture token naming the library and the paper; a cell out of range
+// records nothing.
+TEST_F(PaperLibraryFiles, ChoosingAPaperRecordsOneTextureToken)
+{
+    write_library("good.pap", {resource(kPaper8BitType, 1024, "First", paper_bytes(5, 4, 20)),
+                               resource(kPaper8BitType, 1030, "Second", paper_bytes(3, 2, 100))});
+    ASSERT_TRUE(open("good.pap"));
+    reload_current_paper(nullptr, 0, 0);
+    recorder_test::ByteSink sink;
+    Session* target = recorder_test::open_recording_target(&sink);
+    ASSERT_NE(target, nullptr);
+    set_paper(1);
+    set_paper(5);
+    session_flush(target);
+    recorder_test::close_recording_target(target);
+    EXPECT_EQ(sink.got, recorder_test::hex("0008 0000 0000001A 08676F6F642E70617000 065365636F6E6400"));
+}
+
 // A 32-bit library has no 'QWPG': its old thumbnails go and the selector is empty.
 TEST_F(PaperLibraryFiles, AThirtyTwoBitLibraryShowsNoThumbnails)
 {
@@ -292,6 +314,49 @@ TEST_F(PaperLibraryFiles, AThirtyTwoBitLibraryShowsNoThumbnails)
     EXPECT_TRUE(listed(kPaperThumbnailType).empty());
     ASSERT_NE(paper_selector(), nullptr);
     EXPECT_EQ(paper_selector()->cell_count(), 0);
+}
+
+// The shipped library: eight papers, each with the very thumbnail the
+// program draws for it, so opening it lists them all and writes nothing.
+TEST_F(PaperLibraryFiles, TheShippedLibraryListsItsPapersAndWritesNothing)
+{
+    const std::string shipped = std::string(LUMARTI_RUNTIME_DIR) + "/Lumarti8 Papers.pap";
+    const Bytes before = file_bytes(shipped);
+    ASSERT_FALSE(before.empty());
+    ASSERT_TRUE(write_file_bytes(dir_ / "shipped.pap", before.data(), before.size()));
+    ASSERT_TRUE(open("shipped.pap"));
+    const Listing papers = listed(kPaper8BitType);
+    ASSERT_EQ(papers.size(), 8u);
+    std::vector<Bytes> stored;
+    for (const auto& [id, name] : papers) {
+        const int16_t saved = OktCurResFile();
+        OktUseResFile(paper_library_file());
+        OktHandle thumb = OktGet1Resource(kPaperThumbnailType, id);
+        OktUseResFile(saved);
+        ASSERT_NE(thumb, nullptr) << name;
+        const auto* bytes = reinterpret_cast<const uint8_t*>(*thumb);
+        stored.emplace_back(bytes, bytes + OktGetHandleSize(thumb));
+    }
+    reload_current_paper(nullptr, 0, 0);
+    EXPECT_EQ(listed(kPaperThumbnailType), papers);
+    CPaperSelector* selector = paper_selector();
+    ASSERT_NE(selector, nullptr);
+    ASSERT_EQ(selector->cell_count(), 8);
+    for (int16_t cell = 0; cell < 8; ++cell) {
+        const std::string name = papers[size_t(cell)].second;
+        EXPECT_EQ(text_of(selector->GetCellName(cell)), name);
+        set_paper(cell);
+        ASSERT_EQ(text_of(current_paper_name()), name);
+        EXPECT_EQ(current_paper().width, 128);
+        OktHandle drawn = make_paper_thumbnail();
+        ASSERT_NE(drawn, nullptr);
+        const auto* bytes = reinterpret_cast<const uint8_t*>(*drawn);
+        EXPECT_EQ(Bytes(bytes, bytes + OktGetHandleSize(drawn)), stored[size_t(cell)]) << name;
+        OktDisposeHandle(drawn);
+    }
+    OktCloseResFile(paper_library_file());
+    current_paper().library_file = -1;
+    EXPECT_EQ(file_bytes(dir_ / "shipped.pap"), before);
 }
 
 OktHandle handle_of(const Bytes& bytes)
@@ -325,10 +390,12 @@ TEST_F(PaperLibraryFiles, AddedPapersNeverTakeAnIdBelow1024)
         }
     EXPECT_EQ(added, 12);
     // Test mode finds them and does not add.
-    EXPECT_TRUE(load_paper_from_library(true, other.data(), volume_, folder_, counted("Added 3").data(), nullptr));
-    EXPECT_FALSE(load_paper_from_library(true, other.data(), volume_, folder_, counted("Nope").data(), nullptr));
+    EXPECT_TRUE(
+        load_paper_from_library(true, other.data(), volume_, folder_, counted("Added 3").data(), nullptr));
     EXPECT_FALSE(
-        load_paper_from_library(true, counted("absent.pap").data(), volume_, folder_, counted("X").data(), nullptr));
+        load_paper_from_library(true, other.data(), volume_, folder_, counted("Nope").data(), nullptr));
+    EXPECT_FALSE(load_paper_from_library(true, counted("absent.pap").data(), volume_, folder_,
+                                         counted("X").data(), nullptr));
     EXPECT_FALSE(std::filesystem::exists(dir_ / "absent.pap"));
 }
 
@@ -339,8 +406,8 @@ TEST_F(PaperLibraryFiles, AddingRefusesPathsAndDamagedBodies)
     write_library("good.pap", {resource(kPaper8BitType, 128, "Grain", paper_bytes(4, 3, 10))});
     ASSERT_TRUE(open("good.pap"));
     for (const char* name : {"../escaped.pap", "sub/escaped.pap", "/tmp/escaped.pap"}) {
-        EXPECT_FALSE(load_paper_from_library(false, counted(name).data(), volume_, folder_, counted("P").data(),
-                                             handle_of(paper_bytes(2, 2, 1))))
+        EXPECT_FALSE(load_paper_from_library(false, counted(name).data(), volume_, folder_,
+                                             counted("P").data(), handle_of(paper_bytes(2, 2, 1))))
             << name;
     }
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(dir_.path()).parent_path() / "escaped.pap"));
@@ -418,6 +485,47 @@ TEST_F(PaperLibraryFiles, StoringANewPaperReplacesTheOldOfItsName)
     EXPECT_EQ(current_paper().width, 6);
 }
 
+// While the file cannot grow (a full disk), replacing a paper fails with
+// alert 562 and loses nothing: the old paper and its thumbnail stay, and no
+// disposed handle is left in the file's map for its update to read.
+TEST_F(PaperLibraryFiles, AStoreTheDiskRefusesLosesNothing)
+{
+    write_library("good.pap", {resource(kPaper8BitType, 1024, "Grain", paper_bytes(4, 3, 10))});
+    ASSERT_TRUE(open("good.pap"));
+    reload_current_paper(nullptr, 0, 0);
+    const Listing thumbnails = listed(kPaperThumbnailType);
+    ASSERT_EQ(thumbnails.size(), 1u);
+    clear_alert_log();
+    struct rlimit saved {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    struct rlimit small = saved;
+    small.rlim_cur = rlim_t(std::filesystem::file_size(dir_ / "good.pap"));
+    void (*old_handler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool stored = store_new_paper(handle_of(paper_bytes(60, 60, 1)), counted("Grain").data());
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+    std::signal(SIGXFSZ, old_handler);
+    EXPECT_FALSE(stored);
+    EXPECT_EQ(alerts(), (std::vector<int16_t>{kPaperAlertReplacePaper, kPaperAlertNotAdded}));
+    EXPECT_EQ(listed(kPaper8BitType), (Listing{{1024, "Grain"}}));
+    EXPECT_EQ(listed(kPaperThumbnailType), thumbnails);
+    ASSERT_TRUE(load_paper_with_defaults(counted("Grain").data()));
+    EXPECT_EQ(current_paper().width, 4);
+    // The file, closed and read again, holds the old paper whole.
+    OktCloseResFile(paper_library_file());
+    current_paper().library_file = -1;
+    OktResFileModel model;
+    const Bytes bytes = file_bytes(dir_ / "good.pap");
+    ASSERT_EQ(OktParseResFile(bytes.data(), bytes.size(), model), OktResFileStatus::Ok);
+    int grains = 0;
+    for (const OktResItem& item : model.items)
+        if (item.type == kPaper8BitType) {
+            EXPECT_EQ(item.data, paper_bytes(4, 3, 10));
+            ++grains;
+        }
+    EXPECT_EQ(grains, 1);
+}
+
 TEST_F(PaperLibraryFiles, AReadOnlyLibraryStoresNothing)
 {
     write_library("locked.pap", {resource(kPaper8BitType, 1024, "Grain", paper_bytes(4, 3, 10))});
@@ -489,7 +597,6 @@ TEST(CaptureWeights, FallFromOneAsSquaredCosines)
 
 // ---- Tokens
 
-
 const recorder_test::TextCase kPaperChoiceText[] = {
     // The shipped library is recorded by its alias; an odd length needs no pad.
     {"Texture", "texture \"Lumarti8 Papers.pap\" \"Basic Paper\"",
@@ -525,7 +632,8 @@ TEST_P(PaperChoiceText, ParsesAndPrintsBack)
     expect_text_round_trip(GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(Tokens, PaperChoiceText, testing::ValuesIn(kPaperChoiceText), recorder_test::text_case_name);
+INSTANTIATE_TEST_SUITE_P(Tokens, PaperChoiceText, testing::ValuesIn(kPaperChoiceText),
+                         recorder_test::text_case_name);
 
 class PaperBodyText : public recorder_test::RecorderTest {};
 
