@@ -40,6 +40,7 @@ constexpr int kOpenItem = 5, kSaveItem = 6, kAddItem = 7; // counted without the
 // middle of its first row's text and the rows' pitch; a folder's icon in a
 // row's first pixels.
 constexpr int kOpenListLeft = 112, kOpenFirstRowText = 146, kOpenRowPitch = 19, kOpenIconX = 120;
+constexpr int kOpenButtonLeft = 395, kOpenButtonTop = 138; // the Open button's title
 constexpr unsigned long kFolderIcon = 0xE0C060;
 // The order pop-up's items (As Saved, HLS, LHS, SHL): the menu opens with
 // the current item over the box.
@@ -231,10 +232,14 @@ TEST_F(SwatchesCardApp, SwatchesAreClickedStoredAddedSortedSavedAndOpenedAgain)
     // The row chosen by a click, opened by Return once the row shows the
     // choice (a double click's two halves may come too far apart on a
     // loaded machine, and a Return before the click is handled opens nothing).
+    // Return waits for the Open button to show it is usable as well.
     const Box row{kOpenListLeft + 16, *row_y - 4, 164, 8};
+    const Box open_button{kOpenButtonLeft, kOpenButtonTop, 60, 14};
     const std::vector<unsigned long> unchosen = Pixels(frame_, row);
+    const std::vector<unsigned long> dimmed = Pixels(frame_, open_button);
     click(frame_, kOpenListLeft + 70, *row_y);
     ASSERT_TRUE(wait_until([&] { return Pixels(frame_, row) != unchosen; }, 10)) << "the row is chosen";
+    ASSERT_TRUE(wait_until([&] { return Pixels(frame_, open_button) != dimmed; }, 10)) << "Open is usable";
     key(frame_, XK_Return);
     EXPECT_TRUE(squares_become({kBlue, kRed})) << read_text(log());
     EXPECT_NE(square(2), kGreen) << "the opened set has two squares";
