@@ -33,7 +33,9 @@ bool put_body(ScriptTokenSink& sink, int16_t token, const uint8_t* library, cons
               std::span<const uint8_t> body, ScriptItemKind body_kind)
 {
     const int32_t names = padded_names_size(library, item);
-    bool ok = sink.header(token, 0, kScriptTokenHeaderSize + 2 + names + int32_t(body.size())) &&
+    const int32_t pad = int32_t(body.size() & 1);
+    bool ok = sink.header(token, pad != 0 ? kLibraryBodyPadded : 0,
+                          kScriptTokenHeaderSize + 2 + names + int32_t(body.size()) + pad) &&
               sink.word(int16_t(names)) && sink.counted(library) && sink.counted(item);
     for (const int32_t piece : library_body_pieces(int32_t(body.size()))) {
         if (!ok)
@@ -41,7 +43,8 @@ bool put_body(ScriptTokenSink& sink, int16_t token, const uint8_t* library, cons
         ok = sink.put(body.data(), piece, body_kind);
         body = body.subspan(size_t(piece));
     }
-    return ok;
+    const uint8_t zero = 0;
+    return ok && (pad == 0 || sink.put(&zero, 1, kItemBytes));
 }
 
 // Fills `data` from the "hex_data" lines that follow the header line: two
@@ -139,6 +142,11 @@ bool read_library_body_token(Session* session, const ScriptToken& header, Librar
     body.name_at[1] = body.name_at[0] + body.name_size[0];
     body.name_size[1] = int32_t(after_library);
     body.body_at = 2 + std::size_t(names);
+    if ((header.aux & kLibraryBodyPadded) != 0) {
+        if (body.payload.size() == body.body_at)
+            return false;
+        body.payload.pop_back();
+    }
     return true;
 }
 
