@@ -94,6 +94,12 @@ TEST(PatternCapture, PreviewRowsRepeatTheThumbnailInEachLayout)
         {kPatternVerticalShift, 1, 0, 0, 14},
         {kPatternVerticalShift, 2, -4, -9, 21},
         {kPatternVerticalShift, 7, 5, 3, 1},
+        // Rows long enough that the written periods are copied on.
+        {kPatternTile, 0, 2, -3, 200},
+        {kPatternHorizontalShift, 2, 5, 1, 200},
+        {kPatternVerticalShift, 3, 1, -2, 200},
+        {kPatternVerticalShift, 4, -3, 6, 200},
+        {kPatternVerticalShift, -2, 2, 0, 200},
     };
     for (const Case& c : cases) {
         const CapturePreviewSource source{thumb.data(), rows, columns, c.kind, c.shift};
