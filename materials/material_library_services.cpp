@@ -2,10 +2,10 @@
 
 #include "shell/alerts.h"
 
+#include "materials/pattern_capture.h"
 #include "materials/pattern_library.h"
 #include "platform/okt_files.h"
 #include "platform/okt_text.h"
-#include "materials/pattern_capture.h"
 
 #include <cstring>
 

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "layers/selection_state.h"
+#include "materials/pattern_library.h"
 #include "media/impasto_lighting_dialog.h"
 #include "mosaic/clone_source.h"
 #include "platform/okt_controls.h"
@@ -18,7 +19,6 @@
 #include "platform/okt_windows.h"
 #include "raster/picture.h"
 #include "script/player.h"
-#include "materials/pattern_library.h"
 #include "shell/alerts.h"
 #include "shell/cursor_feedback.h"
 #include "shell/dialog_slider.h"

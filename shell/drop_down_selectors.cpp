@@ -2,12 +2,10 @@
 #include "shell/drop_down_selectors.h"
 
 #include "brush/brush_selectors.h"
-#include "materials/pattern_library.h"
 
 void refresh_drop_down_selectors()
 {
     sync_brush_selectors();
-    (void)load_first_pattern();
 }
 
 void delete_drop_down_selectors()

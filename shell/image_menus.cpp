@@ -1,5 +1,6 @@
 // shell/image_menus.cpp: the open documents in the window menu and in the
 // clone-source menu.
+#include "materials/pattern_library.h"
 #include "mosaic/clone_source.h"
 #include "platform/okt_menus.h"
 #include "platform/okt_resources.h"
@@ -7,7 +8,6 @@
 #include "raster/picture.h"
 #include "script/command_binding.h"
 #include "script/dynamic_menu.h"
-#include "materials/pattern_library.h"
 #include "shell/app_startup.h"
 #include "shell/document_window.h"
 #include "shell/front_document.h"

@@ -1,7 +1,7 @@
 // shell/view_render.cpp: the render state, the band buffer and the band loop
 // that copies each composited band into the document window.
-#include "materials/pattern_library.h"
 #include "shell/view_render.h"
+#include "materials/pattern_library.h"
 
 #include <algorithm>
 

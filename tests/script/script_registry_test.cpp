@@ -49,10 +49,13 @@ namespace {
 // scale_selection and set_duplicate_transform (2), the drop shadow's and the
 // hose's create_drop_shadow, load_nozzle, use_brush_grid and add_to_mask (4),
 // the water-colour layer's five, create_new_liquid_ink_layer (1) and
-// impasto's clear_impasto, impasto_toggle and impasto_lighting (3), the wet paint's dry and diffuse (2).
+// impasto's clear_impasto, impasto_toggle and impasto_lighting (3), the wet paint's dry and diffuse (2), and
+// the patterns' capture_pattern, define_pattern, toggle_pattern,
+// pattern_options, pattern_change, pattern_body, check_out_pattern and
+// pattern_scale_slider (8).
 constexpr int kStartupKeywords = 37 + 129 + 4 + 5 + 2 + 4 + 5 + 1 + 1 + 3 + 2 + 11 + 16 + 8 + 8 + 6 + 9 + 8 +
                                  3 + 9 + 2 + 1 + 2 + 1 + 1 + 2 + 2 + 5 + 2 + 8 + 1 + 1 + 1 + 3 + 1 + 2 + 4 +
-                                 5 + 1 + 3 + 2;
+                                 5 + 1 + 3 + 2 + 8;
 
 uint8_t registry_handler_a(ScriptOp, Session*, ScriptToken*, ScriptContext, int16_t)
 {
@@ -95,7 +98,8 @@ TEST_F(ScriptRegistry, StartUpReservesTheCarriersAndRetiredIds)
     for (int id : retired)
         EXPECT_EQ(script_token_entry(id)->registration_flags, kTokenReserved) << id;
     EXPECT_EQ(script_token_entry(238)->registration_flags, 0); // between the retired runs
-    EXPECT_EQ(script_token_entry(253)->registration_flags, 0);
+    // "pattern_options", also between them
+    EXPECT_EQ(script_token_entry(253)->registration_flags, kTokenFlagHeaderLike);
     for (int id : {5, 6, 40})
         EXPECT_EQ(script_extended_entry(id)->flags, kExtendedReserved) << id;
     EXPECT_EQ(script_token_entry(0)->registration_flags, 0);
