@@ -25,6 +25,7 @@
 #include "platform/okt_files.h"
 #include "platform/okt_fixmath.h"
 #include "platform/okt_memory.h"
+#include "platform/okt_menus.h"
 #include "platform/okt_resources.h"
 #include "platform/okt_text.h"
 #include "raster/picture.h"
@@ -365,11 +366,12 @@ std::vector<uint8_t> pattern_body_of(FloaterRecord* pattern)
 
 FloaterRecord* pattern_layer_from_body(std::span<const uint8_t> body)
 {
-    if (!library_body_size_matches(body, kPatternBodyHeadWords))
-        return nullptr;
+    // The sides are bounded before the size is worked out from them.
     int32_t height = 0, width = 0;
     library_body_picture_size(body, &height, &width);
     if (height < 1 || width < 1 || height > kPatternMaxSide || width > kPatternMaxSide)
+        return nullptr;
+    if (!library_body_size_matches(body, kPatternBodyHeadWords))
         return nullptr;
     FloaterRecord* layer = layer_new_image(int16_t(height), int16_t(width), 0xFF000000u);
     if (layer == nullptr)
@@ -622,6 +624,10 @@ void set_clone_source_command(DocumentRecord* picture)
 {
     if (picture == nullptr)
         return;
+    // The clone-source menu checks its first item, the current pattern.
+    if (OktMenuHandle menu = OktGetMenuHandle(kMenuCloneSource))
+        for (int16_t item = 1; item <= OktCountMenuItems(menu); ++item)
+            OktCheckMenuItem(menu, item, item == 1);
     if (tracing_paper_on != 0) {
         tracing_paper_on = 0;
         invalidate_document_windows();
@@ -688,7 +694,8 @@ void select_pattern(const uint8_t* library, const uint8_t* name, const uint8_t* 
 bool load_pattern_from_library(bool check, const uint8_t* library, int16_t volume, int32_t folder_id,
                                const uint8_t* name, std::span<const uint8_t> body)
 {
-    if (library == nullptr || name == nullptr || name[0] == 0 || name[0] > kLibraryFloaterNameMax)
+    if (library == nullptr || library[0] == 0 || name == nullptr || name[0] == 0 ||
+        name[0] > kLibraryFloaterNameMax)
         return false;
     uint8_t file_name[256];
     copy_counted(file_name, library);
