@@ -224,8 +224,8 @@ TEST(StandardPaletteLayout, CascadesTheFirstThreeAndHoldsTheNineGroups)
         int32_t card;
         int16_t menu;
     } kTitleMenus[] = {
-        {3, 1, 2, 227},  {3, 3, 8, -1},   {5, 0, 4, 38},   {5, 1, 3, 37},  {5, 2, 5, 39},
-        {5, 3, 6, 40},   {6, 0, 34, 542}, {6, 1, 35, 228}, {10, 0, 38, 54},
+        {3, 1, 2, 227}, {3, 3, 8, -1},   {5, 0, 4, 38},   {5, 1, 3, 37},   {5, 2, 5, 39},
+        {5, 3, 6, 40},  {6, 0, 34, 542}, {6, 1, 35, 228}, {10, 0, 38, 54},
     };
     for (const auto& c : kTitleMenus) {
         EXPECT_EQ(layout.entries[c.entry].rows[c.row].palette_number, c.card);
