@@ -38,20 +38,20 @@ enum : int16_t {
 constexpr int16_t kCaptureSliderLabels = 2;
 constexpr uint8_t kCaptureNameLimit = 31;
 
-struct CaptureDialogState {
+struct PatternCaptureDialogState {
     OktDialogRecord* dialog = nullptr;
     DialogSlider* slider = nullptr;
     OktFixed value = 0; // S, 16.16
     CapturePreviewSource preview;
     std::unique_ptr<uint32_t[]> thumbnail;
 };
-CaptureDialogState g_capture_dialog;
+PatternCaptureDialogState g_pattern_capture_dialog;
 
 // The preview shift for the dialog's kind and S.
 void capture_recompute_shift()
 {
-    CapturePreviewSource& p = g_capture_dialog.preview;
-    p.shift = pattern_shift_for_fraction(p.kind, g_capture_dialog.value, p.rows, p.columns);
+    CapturePreviewSource& p = g_pattern_capture_dialog.preview;
+    p.shift = pattern_shift_for_fraction(p.kind, g_pattern_capture_dialog.value, p.rows, p.columns);
 }
 
 void capture_draw_pane_item(OktDialogRecord*, int16_t)
@@ -61,8 +61,8 @@ void capture_draw_pane_item(OktDialogRecord*, int16_t)
 
 void capture_draw_slider_item(OktDialogRecord*, int16_t)
 {
-    if (g_capture_dialog.slider != nullptr)
-        slider_draw(g_capture_dialog.slider, nullptr, g_capture_dialog.slider->position);
+    if (g_pattern_capture_dialog.slider != nullptr)
+        slider_draw(g_pattern_capture_dialog.slider, nullptr, g_pattern_capture_dialog.slider->position);
 }
 
 void capture_slider_changed(DialogSlider*)
@@ -84,8 +84,8 @@ void capture_track_slider(OktDialogRecord* dialog)
     OktSetPort(OktGetDialogPort(dialog));
     OktGetMouse(&event.where);
     OktLocalToGlobal(&event.where);
-    if (slider_hit(OktGlobalToLocalIn(dialog, event.where), g_capture_dialog.slider))
-        slider_track_click(g_capture_dialog.slider, &event);
+    if (slider_hit(OktGlobalToLocalIn(dialog, event.where), g_pattern_capture_dialog.slider))
+        slider_track_click(g_pattern_capture_dialog.slider, &event);
 }
 
 bool capture_filter(OktDialogRecord* dialog, OktEventRecord* event, int16_t* item)
@@ -97,18 +97,18 @@ bool capture_filter(OktDialogRecord* dialog, OktEventRecord* event, int16_t* ite
 
 void capture_release_dialog()
 {
-    slider_dispose(g_capture_dialog.slider);
-    g_capture_dialog.slider = nullptr;
-    g_capture_dialog.dialog = nullptr;
-    g_capture_dialog.thumbnail.reset();
-    g_capture_dialog.preview = CapturePreviewSource{};
+    slider_dispose(g_pattern_capture_dialog.slider);
+    g_pattern_capture_dialog.slider = nullptr;
+    g_pattern_capture_dialog.dialog = nullptr;
+    g_pattern_capture_dialog.thumbnail.reset();
+    g_pattern_capture_dialog.preview = CapturePreviewSource{};
 }
 
 } // namespace
 
 void capture_preview_row(int32_t y, int32_t x, int32_t count, uint32_t* out)
 {
-    capture_preview_row(g_capture_dialog.preview, y, x, count, out);
+    capture_preview_row(g_pattern_capture_dialog.preview, y, x, count, out);
 }
 
 void draw_capture_preview(const OktRect& rect)
@@ -118,7 +118,7 @@ void draw_capture_preview(const OktRect& rect)
     uint32_t* row = effect_preview_load_source();
     const int32_t width = rect.right - rect.left;
     int32_t filled = 0;
-    if (row != nullptr && width > 0 && g_capture_dialog.preview.pixels != nullptr) {
+    if (row != nullptr && width > 0 && g_pattern_capture_dialog.preview.pixels != nullptr) {
         for (int32_t y = rect.top; y < rect.bottom; ++y, ++filled) {
             capture_preview_row(y, rect.left, width, row);
             row += effect_preview_finish_row(row, width);
@@ -134,48 +134,48 @@ void capture_offset_slider_moved()
 {
     capture_recompute_shift();
     CaptureSettings settings = capture_settings();
-    set_capture_settings(settings.kind, double(g_capture_dialog.value) / 65536.0, settings.name);
+    set_capture_settings(settings.kind, double(g_pattern_capture_dialog.value) / 65536.0, settings.name);
     effect_preview_invalidate();
 }
 
 bool run_capture_pattern_dialog(const CaptureScope& scope)
 {
     const int32_t height = scope.rect.bottom - scope.rect.top, width = scope.rect.right - scope.rect.left;
-    CapturePreviewSource& preview = g_capture_dialog.preview;
+    CapturePreviewSource& preview = g_pattern_capture_dialog.preview;
     if (!capture_thumbnail_size(height, width, &preview.rows, &preview.columns))
         return false;
     FloaterRecord* source = scope.layer != nullptr ? scope.layer : scope.picture;
     if (preview.rows > 0 && preview.columns > 0) {
-        g_capture_dialog.thumbnail.reset(new (std::nothrow)
-                                             uint32_t[size_t(preview.rows) * size_t(preview.columns)]);
-        if (!g_capture_dialog.thumbnail)
+        g_pattern_capture_dialog.thumbnail.reset(
+            new (std::nothrow) uint32_t[size_t(preview.rows) * size_t(preview.columns)]);
+        if (!g_pattern_capture_dialog.thumbnail)
             return false;
         if (!make_capture_thumbnail(source, scope.rect, preview.rows, preview.columns,
-                                    g_capture_dialog.thumbnail.get())) {
-            g_capture_dialog.thumbnail.reset();
+                                    g_pattern_capture_dialog.thumbnail.get())) {
+            g_pattern_capture_dialog.thumbnail.reset();
             return false;
         }
-        preview.pixels = g_capture_dialog.thumbnail.get();
+        preview.pixels = g_pattern_capture_dialog.thumbnail.get();
     }
     const CaptureSettings saved = capture_settings();
     EffectDialogFrame frame(kCapturePatternDialog, &capture_release_dialog);
     OktDialogRecord* dialog = frame.get();
     if (dialog == nullptr)
         return false;
-    g_capture_dialog.dialog = dialog;
+    g_pattern_capture_dialog.dialog = dialog;
     // The pane shows the thumbnail's plane: its source is the pane-sized
     // window onto the source record, which only lends the pane its size.
     effect_preview_open_in_item(dialog, kCaptureItemPane, &capture_draw_pane_item, source, scope.rect, 0, 0);
 
-    g_capture_dialog.value = fraction_to_fixed(saved.fraction);
+    g_pattern_capture_dialog.value = fraction_to_fixed(saved.fraction);
     OktRect box{};
     OktGetDialogItem(dialog, kCaptureItemSlider, nullptr, nullptr, &box);
     OktSetDialogItem(dialog, kCaptureItemSlider, kOktUserItem, &capture_draw_slider_item, &box);
     uint8_t label[256];
     OktGetIndString(label, kCaptureSliderLabels, kStringPatternOffsetLabel);
     char text[256];
-    g_capture_dialog.slider =
-        slider_new(box, 0, 0x10000, &g_capture_dialog.value, dialog, capture_slider_changed,
+    g_pattern_capture_dialog.slider =
+        slider_new(box, 0, 0x10000, &g_pattern_capture_dialog.value, dialog, capture_slider_changed,
                    pstr_to_cstr(label, text), format_percent_value, 0x100, true);
     preview.kind = saved.kind;
     capture_recompute_shift();
@@ -200,7 +200,7 @@ bool run_capture_pattern_dialog(const CaptureScope& scope)
                 OktSelectDialogItemText(dialog, kCaptureItemName, 0, 32767);
                 break;
             }
-            set_capture_settings(preview.kind, double(g_capture_dialog.value) / 65536.0, name);
+            set_capture_settings(preview.kind, double(g_pattern_capture_dialog.value) / 65536.0, name);
             return true;
         }
         case kItemCancel:
