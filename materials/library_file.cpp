@@ -8,6 +8,7 @@
 #include "shell/dialog_files.h"
 #include "toolkit/byte_order.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -15,6 +16,8 @@
 namespace {
 
 constexpr int64_t kLargestLibraryPosition = std::numeric_limits<int32_t>::max();
+// Bytes the walk reads at each record: the header and the payload of a short record.
+constexpr int32_t kWalkReadAhead = 320;
 
 // One positioned transfer through the file's parameter block; false when the
 // position cannot be addressed or fewer than `count` bytes moved.
@@ -118,9 +121,18 @@ OktHandle walk_next(PortfolioFile* file, uint32_t* type, RecordAddress* address,
     for (;;) {
         while (file->current_offset < kLibraryBlockSize) {
             const RecordAddress here{file->current_block, file->current_offset};
+            // One transfer brings the header and, for a short record, its payload too.
+            alignas(4) uint8_t ahead[kWalkReadAhead];
+            const int32_t span = std::min(kWalkReadAhead, kLibraryBlockSize - here.offset);
             RecordHeader header;
-            if (!address_sound(file, here) || !read_record_header(file, here, &header) ||
-                !record_span_sound(here.offset, header.length)) {
+            if (!address_sound(file, here) ||
+                !library_read_at(file, library_file_position(here.block, here.offset), ahead, span)) {
+                file->damaged = 1;
+                return nullptr;
+            }
+            std::memcpy(&header, ahead, sizeof header);
+            swap_record_header(&header);
+            if (!record_span_sound(here.offset, header.length)) {
                 file->damaged = 1;
                 return nullptr;
             }
@@ -133,7 +145,12 @@ OktHandle walk_next(PortfolioFile* file, uint32_t* type, RecordAddress* address,
             OktHandle payload = OktNewHandle(bytes);
             if (payload == nullptr)
                 return nullptr;
-            read_record_data(file, here, header.type, *payload, bytes);
+            if (int32_t(header.length) <= span) {
+                std::memcpy(*payload, ahead + kLibraryRecordHeaderSize, size_t(bytes));
+                swap_record_payload(header.type, *payload, bytes, true);
+            } else {
+                read_record_data(file, here, header.type, *payload, bytes);
+            }
             if (type != nullptr)
                 *type = header.type;
             if (address != nullptr)

@@ -10,11 +10,14 @@
 #include "platform/okt_geometry.h"
 #include "platform/okt_memory.h"
 #include "platform/okt_resources.h"
+#include "platform/plat_mapped_read.h"
 #include "raster/layer_stack_sampling.h"
 #include "raster/picture.h"
 #include "raster/pixel_colour.h"
 #include "raster/raster_sampling.h"
+#include "raster/stream_copy.h"
 #include "raster/tile_rows.h"
+#include "raster/tile_store.h"
 #include "shell/alerts.h"
 #include "shell/dialog_files.h"
 #include "shell/document_window.h"
@@ -519,6 +522,24 @@ bool apply_layer_attributes(const PortfolioFile* file, const LibraryFloaterRecor
     return true;
 }
 
+// Copies a library tile's rows into the grid tile that holds them (rows and
+// columns within one grid tile, as 120-pixel tiles from a grid tile's corner
+// are); false when the grid tile cannot be had.
+bool put_tile_in_grid(TileGrid* grid, int32_t y, int32_t x, int32_t rows, int32_t columns,
+                      const uint32_t* tile)
+{
+    const TileSlotHandle handle =
+        tile_grid_get_tile(grid, int16_t(x / kTileSide), int16_t(y / kTileSide), 1, 1);
+    if (handle == nullptr)
+        return false;
+    uint32_t* data = tile_slot_of(handle)->data + (y % kTileSide) * kTileSide + x % kTileSide;
+    // A new layer's planes are larger than the caches: the rows bypass them.
+    for (int32_t r = 0; r < rows; ++r)
+        stream_copy(data + r * kTileSide, tile + r * kLibraryTileSide, columns);
+    stream_fence();
+    return true;
+}
+
 bool read_layer_tiles(PortfolioFile* file, const LibraryFloaterRecord& head, const int32_t* table,
                       FloaterRecord* target, bool picture)
 {
@@ -531,19 +552,48 @@ bool read_layer_tiles(PortfolioFile* file, const LibraryFloaterRecord& head, con
         alert_message(kLibraryAlertNoTileBuffer);
         return false;
     }
+    // The tiles are read where the page cache holds them when the file can be
+    // mapped, each from its block as read_tile_block would bring it.
+    PlatMappedView* view = nullptr;
+    if (OktMapForReading(file->pb.refNum, 0, int64_t(file->header.block_count) * kLibraryBlockSize, &view) !=
+        kOktNoErr)
+        view = nullptr;
+    const auto tile_source = [&](int32_t block) -> const uint32_t* {
+        if (view != nullptr)
+            return reinterpret_cast<const uint32_t*>(plat_mapped_view_bytes(view) +
+                                                     library_file_position(block, 0));
+        read_tile_block(file, block, tile.get());
+        return tile.get();
+    };
     const int32_t top = picture ? 0 : target->content_v, left = picture ? 0 : target->content_h;
+    // Where the item starts at a grid tile's corner, the grid tiles its rows
+    // cover are taken without being filled first: every element is put below.
+    const bool claim = left == 0 && top % kTileSide == 0;
+    bool direct = false; // the band's grid tiles were all claimed: tiles go straight into them
     for (int32_t j = 0; j < head.rows; ++j) {
+        const int32_t y = top + j * kLibraryTileSide;
+        const int32_t tile_rows = std::min(kLibraryTileSide, head.height - j * kLibraryTileSide);
+        if (claim && y % kTileSide == 0) {
+            const int32_t band_rows = std::min<int32_t>(kTileSide, head.height - j * kLibraryTileSide);
+            const int32_t needed = (head.width + kTileSide - 1) / kTileSide;
+            direct = tile_grid_claim_band(&target->color_plane, int16_t(y), head.width, int16_t(band_rows)) ==
+                     needed;
+        }
         for (int32_t k = 0; k < head.columns; ++k) {
-            read_tile_block(file, table[j * head.columns + k], tile.get());
-            const int32_t tile_rows = std::min(kLibraryTileSide, head.height - j * kLibraryTileSide);
+            const uint32_t* source = tile_source(table[j * head.columns + k]);
+            const int32_t x = left + k * kLibraryTileSide;
             const int32_t tile_columns = std::min(kLibraryTileSide, head.width - k * kLibraryTileSide);
+            if (direct && put_tile_in_grid(&target->color_plane, y, x, tile_rows, tile_columns, source))
+                continue;
             for (int32_t r = 0; r < tile_rows; ++r)
-                tile_grid_put_row(&target->color_plane, int16_t(top + j * kLibraryTileSide + r),
-                                  int16_t(left + k * kLibraryTileSide), int16_t(tile_columns),
-                                  tile.get() + r * kLibraryTileSide);
+                tile_grid_put_row(&target->color_plane, int16_t(y + r), int16_t(x), int16_t(tile_columns),
+                                  source + r * kLibraryTileSide);
         }
     }
-    return true;
+    // A file cut short under the view read as zeros: the item is not trusted.
+    const bool cut_short = view != nullptr && plat_mapped_view_damaged(view);
+    plat_unmap_read(view);
+    return !cut_short;
 }
 
 void build_item_pyramid(const PortfolioFile* file, FloaterRecord* result)

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "layers/floater_lifecycle.h"
+#include "layers/floater_tree.h"
 #include "materials/library_file.h"
 #include "materials/library_floater.h"
 #include "platform/okt_memory.h"
@@ -17,6 +18,7 @@
 #include "raster/tile_rows.h"
 #include "raster/tile_store.h"
 #include "tests/support/default_folder.h"
+#include "tests/support/front_picture.h"
 #include "tests/support/silent_alerts.h"
 #include "toolkit/circular_list.h"
 
@@ -205,6 +207,30 @@ TEST_F(LibraryFloaterTest, ALayerIsStoredAsTilesWithWhiteBeyondItsEdges)
     ASSERT_NE(at_origin.layer, nullptr);
     keep(at_origin.layer);
     EXPECT_EQ(at_origin.layer->bounds, (OktRect{0, 0, 250, 130}));
+}
+
+TEST_F(LibraryFloaterTest, AnItemPlacedAtAPointInTheFrontPictureKeepsItsPixels)
+{
+    make_file(kLibraryFileTypePortfolio);
+    close_tile_cache(); // the front picture starts its own
+    FrontPicture front;
+    front.open(300, 400, 0x00FFFFFF);
+    FloaterRecord* layer = make_layer(130, 250, 0, 0);
+    RecordAddress at;
+    ASSERT_TRUE(write_library_floater(file_, layer, counted("Placed"), true, 0, 0, &at));
+    const OktPoint point{17, 33}; // v, h
+    const LoadedLibraryItem back = load_library_floater(file_, at, true, 1, true, &point);
+    ASSERT_NE(back.layer, nullptr);
+    EXPECT_EQ(back.layer->bounds, (OktRect{17, 33, 147, 283}));
+    EXPECT_EQ(back.layer->has_margin, 1) << "made for the front picture";
+    for (int16_t y : {0, 64, 129})
+        EXPECT_EQ(layer_row(back.layer, int16_t(y + 17 - back.layer->v), int16_t(33 - back.layer->h), 250),
+                  layer_row(layer, y, 0, 250))
+            << "row " << y;
+    free_floater(back.layer);
+    free_floater(layer);
+    front.close();
+    ASSERT_TRUE(init_tile_cache());
 }
 
 TEST_F(LibraryFloaterTest, TheThumbnailKeepsTheItemsShapeBetweenWhiteBands)
