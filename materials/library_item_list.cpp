@@ -18,6 +18,7 @@
 #include "platform/okt_resources.h"
 #include "platform/okt_windows.h"
 #include "script/recording_auto.h"
+#include "script/script_icons.h"
 #include "script/script_library.h"
 #include "script/session.h"
 #include "script/session_file.h"
@@ -29,6 +30,7 @@ namespace {
 constexpr OktResType kPaperItemType = OktFourCC("QWPG");
 constexpr OktResType kGradationThumbType = OktFourCC("QWRI");
 constexpr OktResType kWeaveThumbType = OktFourCC("QWWI");
+constexpr OktResType kScriptItemType = OktFourCC("RECS");
 constexpr OktRGBColor kCellWhite{0xFFFF, 0xFFFF, 0xFFFF};
 constexpr OktRGBColor kCellGrey{0xC0C0, 0xC0C0, 0xC0C0};
 constexpr OktRGBColor kCellRed{0xFFFF, 0, 0};
@@ -129,6 +131,15 @@ void copy_picture(OktPort* port, const uint32_t* pixels, int16_t width, int16_t 
     OktCopyBits(&source, OktGetPortPixMap(port), &from, &square, kOktDitherCopy, nullptr);
 }
 
+// A script's 64 x 64 icon (white held as all bits set) into `square`.
+void copy_script_icon(OktPort* port, const SessionIcon& icon, const OktRect& square)
+{
+    std::vector<uint32_t> pixels(icon.pixels.begin(), icon.pixels.end());
+    for (uint32_t& pixel : pixels)
+        pixel &= 0x00FFFFFFu;
+    copy_picture(port, pixels.data(), kScriptIconSide, kScriptIconSide, square);
+}
+
 uint32_t be32(const uint8_t* p)
 {
     return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
@@ -160,7 +171,7 @@ bool draw_session_preview(OktPort* port, SessionFile* file, const uint8_t* name,
     SessionIcon icon;
     if (entry < 0 || !session_file_read_entry(file, entry, &icon))
         return false;
-    copy_picture(port, icon.pixels.data(), 64, 64, square);
+    copy_script_icon(port, icon, square);
     return true;
 }
 
@@ -225,9 +236,46 @@ OktHandle named_resource(int16_t file, OktResType type, const uint8_t* name, boo
     return handle;
 }
 
+// A resource-file script: the 'SESP' icon with the script's id.
+bool draw_script_resource_preview(OktPort* port, int16_t file, const uint8_t* name, const OktRect& square)
+{
+    if (file == -1)
+        return false;
+    const int16_t saved = OktCurResFile();
+    OktUseResFile(file);
+    OktSetResLoad(false);
+    OktHandle script = OktGet1NamedResource(kScriptItemType, name);
+    OktSetResLoad(true);
+    bool drawn = false;
+    if (script != nullptr) {
+        int16_t id = 0;
+        OktResType type = 0;
+        uint8_t same[256];
+        OktGetResInfo(script, &id, &type, same);
+        if (*script == nullptr)
+            OktReleaseResource(script);
+        OktHandle stored = OktGet1Resource(kScriptIconType, id);
+        SessionIcon icon;
+        if (stored != nullptr && *stored != nullptr &&
+            decode_script_icon(reinterpret_cast<const uint8_t*>(*stored), OktGetHandleSize(stored), &icon)) {
+            copy_script_icon(port, icon, square);
+            drawn = true;
+        }
+        if (stored != nullptr)
+            OktReleaseResource(stored);
+    }
+    OktUseResFile(saved);
+    return drawn;
+}
+
+// Selections, brush looks and lighting have no preview yet: the paths of a
+// selection library are not read, and no brush-look or lighting preview
+// picture can be made; their cells show the missing-preview grey.
 bool draw_resource_preview(OktPort* port, uint32_t item_type, int16_t file, const uint8_t* name,
                            const OktRect& square)
 {
+    if (item_type == kScriptItemType)
+        return draw_script_resource_preview(port, file, name, square);
     if (item_type != kPaperItemType && item_type != kGradationThumbType && item_type != kWeaveThumbType)
         return false;
     bool loaded = false;

@@ -7,10 +7,13 @@
 
 #include "platform/okt_backend.h"
 #include "platform/okt_files.h"
+#include "platform/okt_stdfile.h"
+#include "script/session_file.h"
 #include "shell/alerts.h"
 #include "tests/platform/dialog_test_support.h"
 #include "tests/script/script_library_fixture.h"
 #include "tests/support/not_available_notes.h"
+#include "toolkit/file_types.h"
 #include "toolkit/recorded_paths.h"
 
 namespace script_library_test {
@@ -122,22 +125,29 @@ TEST_F(ScriptLibrary, AChosenSessionFileOf500BytesIsMadeAnew)
     EXPECT_TRUE(alert_log().empty());
 }
 
-// The library chooser belongs to the art materials, not built yet: choosing
-// another library says so and keeps the open one.
-TEST_F(ScriptLibrary, ChoosingAnotherLibrarySaysItIsNotAvailable)
+// The library chooser is the open dialog of the script kind: a cancelled
+// dialog keeps the open library, a chosen session file becomes the library.
+TEST_F(ScriptLibrary, TheChooserKeepsTheLibraryOnCancelAndOpensTheChosenFile)
 {
     open_resource_library();
     const SessionLibraryFiles before = session_library_files();
-    OktSetBackend(OktMakeHeadlessBackend(OktPoint{400, 640}));
-    {
-        NotAvailableNotes notes;
-        open_script_library_command();
-        EXPECT_EQ(NotAvailableNotes::texts(),
-                  std::vector<std::string>{"Choosing a library is not available in this version."});
-    }
-    OktSetBackend(nullptr);
+    const OktFileTypeEntry* saved_types = OktGetFileTypeTable();
+    OktSetFileTypeTable(g_fileTypeTable, nullptr);
+    OktStdFileClearQueue();
+    OktStdFileQueueCancel();
+    open_script_library_command();
     EXPECT_EQ(session_library_files().script_library, before.script_library);
     EXPECT_NE(before.script_library, -1);
+    EXPECT_TRUE(alert_log().empty());
+
+    ASSERT_TRUE(session_file_create(Counted("chosen.ssd").bytes, volume_, dir_));
+    OktStdFileQueueReply(root_ + "/chosen.ssd");
+    open_script_library_command();
+    EXPECT_EQ(OktStdFileLastRefusal(), "");
+    ASSERT_NE(session_library_files().session_file, nullptr);
+    EXPECT_EQ(session_library_files().session_file->path, root_ + "/chosen.ssd");
+    OktStdFileClearQueue();
+    OktSetFileTypeTable(saved_types, nullptr);
 }
 
 // Start-up reads the library's name from string 10 of string list 3.
