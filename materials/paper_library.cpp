@@ -12,6 +12,7 @@
 #include "materials/library_dialog.h"
 #include "materials/library_kinds.h"
 #include "materials/library_lookup.h"
+#include "materials/library_mover_services.h"
 #include "materials/paper_grain.h"
 #include "materials/paper_library_internal.h"
 #include "materials/paper_texture_maker.h"
@@ -151,24 +152,20 @@ bool open_paper_library_file(const uint8_t* name, int16_t volume, int32_t folder
     }
     CurrentPaper& paper = current_paper();
     const int16_t previous = paper.library_file;
-    bool read_only = false;
     int16_t file = -1;
     {
         PaperResFileGuard guard;
         file = OktHOpenResFile(volume, folder, name, kOktResReadWrite);
-        if (file == -1) {
+        if (file == -1)
             file = OktHOpenResFile(volume, folder, name, kOktResReadOnly);
-            read_only = true;
-        }
     }
     if (file == -1) {
         set_alert_param(1, name);
         (void)alert_message(kPaperAlertCannotOpenLibrary);
         return false;
     }
-    // The same file opened again keeps how it was opened first.
-    if (file == previous)
-        read_only = g_paper_library.read_only;
+    // A file open already (read-only elsewhere) keeps how it was opened first.
+    const bool read_only = !OktResFileWritable(file);
     bool is_32bit = false;
     if (paper_count_in(file, kPaper8BitType) == 0) {
         if (paper_count_in(file, kPaper32BitType) == 0) {
@@ -626,9 +623,10 @@ bool set_paper_routine(const CommandCall& call)
     return true;
 }
 
-// After the mover: the library's contents may have changed.
+// The mover for papers; afterwards the library's contents may have changed.
 bool paper_mover_routine(const CommandCall&)
 {
+    library_mover_dialog(kLibraryKindPaper, nullptr, nullptr);
     reload_current_paper(nullptr, 0, 0);
     return true;
 }

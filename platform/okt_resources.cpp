@@ -557,6 +557,12 @@ void OktFSpCreateResFile(const OktFileSpec* spec, uint32_t, uint32_t, int16_t)
     set_error(err);
 }
 
+bool OktResFileWritable(int16_t refNum)
+{
+    const ResFile* f = file_by_ref(refNum);
+    return f != nullptr && f->writable;
+}
+
 void OktCloseResFile(int16_t refNum)
 {
     Manager& m = mgr();

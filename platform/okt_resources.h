@@ -71,6 +71,10 @@ void OktFSpCreateResFile(const OktFileSpec* spec, uint32_t creator, uint32_t fil
 // the file and closes it. When it was current, the next file down the chain
 // (else the newest remaining) becomes current.
 void OktCloseResFile(int16_t refNum);
+// True when the open file `refNum` was opened read-write (a file opened
+// again gives its first opening's reference and permission); false for a
+// read-only file or no such file.
+bool OktResFileWritable(int16_t refNum);
 void OktUseResFile(int16_t refNum);
 // The current file's reference, or 0 when no file is open.
 int16_t OktCurResFile();
