@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <numeric>
 
 #include "color/color_tables_frame.h"
 #include "layers/row_compositor.h"
@@ -51,6 +52,17 @@ int32_t pattern_mod(int64_t value, int32_t divisor)
 {
     const int64_t r = value % divisor;
     return int32_t(r < 0 ? r + divisor : r);
+}
+
+// out[from, filled) holds whole periods of a row: they are copied on to
+// `count`, each copy taking all that is written so far.
+void repeat_period(uint32_t* out, int32_t from, int32_t filled, int32_t count)
+{
+    while (filled < count) {
+        const int32_t n = std::min(filled - from, count - filled);
+        std::memcpy(out + filled, out + from, size_t(n) * 4);
+        filled += n;
+    }
 }
 
 void default_capture_name(uint8_t* out)
@@ -162,35 +174,37 @@ void capture_preview_row(const CapturePreviewSource& source, int32_t y, int32_t 
         return;
     const uint32_t* pixels = source.pixels;
     if (source.kind == kPatternVerticalShift) {
-        // Each column of tiles is moved d pixels down from the one to its left.
-        int64_t tile_column = pattern_floor_div(x, columns);
-        int32_t column = pattern_mod(x, columns);
+        // Each column of tiles is moved d pixels down from the one to its
+        // left; the rows of successive tile columns come round again after
+        // rows / gcd(d mod rows, rows) of them.
+        const int64_t tile_column = pattern_floor_div(x, columns);
+        const int32_t column = pattern_mod(x, columns);
+        const int32_t step = pattern_mod(source.shift, rows);
         int32_t row = pattern_mod(int64_t(y) - tile_column * source.shift, rows);
-        while (count > 0) {
-            const int32_t run = std::min(count, columns - column);
-            const uint32_t* line = pixels + size_t(row) * size_t(columns);
-            std::memcpy(out, line + column, size_t(run) * 4);
-            out += run;
-            count -= run;
-            column = 0;
-            ++tile_column;
-            row = pattern_mod(int64_t(row) - source.shift, rows);
+        const int32_t first = std::min(count, columns - column);
+        std::memcpy(out, pixels + size_t(row) * size_t(columns) + column, size_t(first) * 4);
+        const int32_t cycle = rows / std::gcd(step, rows);
+        int32_t filled = first;
+        for (int32_t k = 0; k < cycle && filled < count; ++k) {
+            row = pattern_mod(int64_t(row) - step, rows);
+            const int32_t run = std::min(count - filled, columns);
+            std::memcpy(out + filled, pixels + size_t(row) * size_t(columns), size_t(run) * 4);
+            filled += run;
         }
+        repeat_period(out, first, filled, count);
         return;
     }
     const int32_t row = pattern_mod(y, rows);
     int64_t start = x;
     if (source.kind == kPatternHorizontalShift)
         start -= pattern_floor_div(y, rows) * source.shift;
-    int32_t column = pattern_mod(start, columns);
+    const int32_t column = pattern_mod(start, columns);
     const uint32_t* line = pixels + size_t(row) * size_t(columns);
-    while (count > 0) {
-        const int32_t run = std::min(count, columns - column);
-        std::memcpy(out, line + column, size_t(run) * 4);
-        out += run;
-        count -= run;
-        column = 0;
-    }
+    const int32_t first = std::min(count, columns - column);
+    std::memcpy(out, line + column, size_t(first) * 4);
+    const int32_t whole = std::min(count - first, columns);
+    std::memcpy(out + first, line, size_t(whole) * 4);
+    repeat_period(out, first, first + whole, count);
 }
 
 const CaptureSettings& capture_settings()

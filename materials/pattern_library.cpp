@@ -688,7 +688,8 @@ void select_pattern(const uint8_t* library, const uint8_t* name, const uint8_t* 
 bool load_pattern_from_library(bool check, const uint8_t* library, int16_t volume, int32_t folder_id,
                                const uint8_t* name, std::span<const uint8_t> body)
 {
-    if (library == nullptr || name == nullptr || name[0] == 0 || name[0] > kLibraryFloaterNameMax)
+    if (library == nullptr || library[0] == 0 || name == nullptr || name[0] == 0 ||
+        name[0] > kLibraryFloaterNameMax)
         return false;
     uint8_t file_name[256];
     copy_counted(file_name, library);

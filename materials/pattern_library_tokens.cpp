@@ -206,9 +206,13 @@ uint8_t pattern_scale_slider_command(ScriptOp op, Session* session, ScriptToken*
         return 1;
     case kScriptOpParseText:
         return script_parse_slider(session, *context.text, kExtendedPatternScale, kPatternDisplayReal);
-    case kScriptOpPrintText:
-        return read_scale_value(session, *header, &value) &&
-               print_fixed_line("pattern_scale_slider", value, kPatternDisplayReal);
+    case kScriptOpPrintText: {
+        if (!read_scale_value(session, *header, &value))
+            return 0;
+        char line[64];
+        std::snprintf(line, sizeof line, "pattern_scale_slider %.3f\n", double(value) / 65536.0);
+        return print_text(line);
+    }
     case kScriptOpExecute: {
         if (!read_scale_value(session, *header, &value))
             return 0;
