@@ -40,6 +40,9 @@ FloaterRecord* layer_from_body_rows(const uint8_t* body, size_t size, size_t row
             row[size_t(x)] = load_be32(from);
         (void)tile_grid_put_row(&layer->color_plane, int16_t(y), 0, int16_t(width), row.data());
     }
+    layer->h = 0;
+    layer->v = 0;
+    layer->bounds = OktRect{0, 0, int16_t(height), int16_t(width)};
     return layer;
 }
 

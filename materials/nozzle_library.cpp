@@ -250,12 +250,11 @@ DocumentRecord* load_nozzle_picture(const uint8_t* name, RecordAddress* address,
 
 void forget_library_nozzle()
 {
-    DocumentRecord* hose = hose_nozzle.picture;
+    // The hose lets go of its nozzle first: it keeps the library nozzle,
+    // which is released here, and releases any other.
+    nozzle_forget_current();
     DocumentRecord* library = g_nozzle_library.nozzle;
     g_nozzle_library.nozzle = nullptr;
-    // The hose's own nozzle goes the hose's way; the library nozzle is ours.
-    nozzle_forget_current();
-    (void)hose;
     if (library != nullptr)
         picture_release(library);
 }

@@ -182,8 +182,13 @@ bool load_nozzle_from_library(bool check, const uint8_t* library, int16_t volume
         return false;
     uint8_t file_name[256] = {};
     nozzle_name_for_playback(library, file_name);
-    // A name from a token is a name in that folder, never a path.
-    if (!library_name_confined(file_name, volume, folder))
+    // A name from a token is a name in that folder, never a path, in the
+    // form it came in and in the form it is opened by.
+    if (!library_name_confined(library, volume, folder) || !library_name_confined(file_name, volume, folder))
+        return false;
+    // A body that cannot be stored opens and creates nothing.
+    NozzleBodyHead head;
+    if (!check && !decode_nozzle_body_head(body, body_size, &head))
         return false;
     NozzleLibraryHandle handle;
     if (state.file != nullptr && nozzle_cmd_same(file_name, state.name) && volume == state.volume &&
@@ -207,9 +212,6 @@ bool load_nozzle_from_library(bool check, const uint8_t* library, int16_t volume
     if (find_library_item_address(handle.file, name, &address))
         return true;
     if (check)
-        return false;
-    NozzleBodyHead head;
-    if (!decode_nozzle_body_head(body, body_size, &head))
         return false;
     FloaterRecord* layer =
         layer_from_body_rows(body, body_size, kNozzleBodyHeadBytes, head.height, head.width);

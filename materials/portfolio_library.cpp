@@ -225,8 +225,13 @@ bool load_portfolio_item_from_library(bool check, const uint8_t* library, int16_
         return false;
     uint8_t file_name[256] = {};
     portfolio_name_for_playback(library, file_name);
-    // A name from a token is a name in that folder, never a path.
-    if (!library_name_confined(file_name, volume, folder))
+    // A name from a token is a name in that folder, never a path, in the
+    // form it came in and in the form it is opened by.
+    if (!library_name_confined(library, volume, folder) || !library_name_confined(file_name, volume, folder))
+        return false;
+    // A body that cannot be stored opens and creates nothing.
+    PortfolioBodyHead head;
+    if (!check && !decode_portfolio_body_head(body, body_size, &head))
         return false;
     PortfolioHandle handle;
     if (state.file != nullptr && portfolio_same(file_name, state.name) && volume == state.volume &&
@@ -250,9 +255,6 @@ bool load_portfolio_item_from_library(bool check, const uint8_t* library, int16_
     if (find_library_item_address(handle.file, item, &address))
         return true;
     if (check)
-        return false;
-    PortfolioBodyHead head;
-    if (!decode_portfolio_body_head(body, body_size, &head))
         return false;
     FloaterRecord* layer =
         layer_from_body_rows(body, body_size, kPortfolioBodyHeadBytes, head.height, head.width);
@@ -309,9 +311,13 @@ std::vector<PortfolioLayerEntry> portfolio_layer_entries()
         if (preview != nullptr) {
             entry.flags = kFloaterFlagTopLevel;
             entry.preview_type = preview_type;
-            const auto size = size_t(OktGetHandleSize(preview));
-            entry.preview.assign(reinterpret_cast<const uint8_t*>(*preview),
-                                 reinterpret_cast<const uint8_t*>(*preview) + size);
+            // The record comes in machine words; the list reads the
+            // picture's words as the file stores them, big-endian.
+            const auto words = size_t(OktGetHandleSize(preview)) / 4;
+            const auto* from = reinterpret_cast<const uint32_t*>(*preview);
+            entry.preview.resize(words * 4);
+            for (size_t i = 0; i < words; ++i)
+                store_be32(entry.preview.data() + 4 * i, from[i]);
             OktDisposeHandle(preview);
         }
         entries.push_back(std::move(entry));

@@ -231,6 +231,8 @@ bool place_portfolio_item(OktPoint point, const uint8_t* name, RecordAddress* ad
             select_tool_by_button(kPlacedToolButton);
             rebuild_channel_list();
             refresh_layer_palettes();
+            // The placed item shows at once.
+            invalidate_document_windows();
             placed = true;
         }
     }
