@@ -44,6 +44,7 @@
 #include "layers/selection_floating.h"
 #include "layers/selection_save_load.h"
 #include "layers/shape_floater.h"
+#include "materials/fractal_pattern.h"
 #include "materials/gradation_commands.h"
 #include "materials/nozzle_library.h"
 #include "materials/paper_commands.h"
@@ -171,6 +172,7 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_cmd_paint_bucket_limit_rect,
     script_gradation_options,
     script_express_in_image,
+    script_make_fractal_texture,
     script_cmd_paint_bucket_options,
     script_cmd_paint_bucket_click,
     script_cmd_float_selection,

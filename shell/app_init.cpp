@@ -49,7 +49,9 @@
 #include "layers/selection_floating.h"
 #include "layers/selection_save_load.h"
 #include "layers/shape_floater.h"
+#include "materials/fractal_pattern.h"
 #include "materials/gradation_commands.h"
+#include "materials/library_mover.h"
 #include "materials/nozzle_library.h"
 #include "materials/paper_commands.h"
 #include "materials/paper_library.h"
@@ -206,6 +208,7 @@ bool app_init_open_files()
     bind_tool_commands();
     bind_color_commands();
     bind_gradation_commands();
+    bind_fractal_pattern_commands();
     bind_impasto_commands();
     bind_clone_commands();
     bind_clone_source_command();
@@ -271,6 +274,7 @@ bool app_init_open_files()
     bind_watercolor_layer_commands();
     bind_nozzle_library_commands();
     bind_portfolio_library_commands();
+    bind_library_mover_commands();
     // Whatever command still finds no routine says so instead of doing nothing.
     set_command_not_available_hook(alert_command_not_available);
     // 4 to 6.
