@@ -8,6 +8,8 @@
 #include <memory>
 #include <new>
 
+#include <immintrin.h>
+
 #include "materials/angle_tables.h"
 #include "platform/okt_resources.h"
 #include "raster/picture.h"
@@ -91,7 +93,7 @@ struct FractalProgress {
 
 uint8_t fractal_channel(float value)
 {
-    const float c = std::trunc(value * 255.0f + 0.5f);
+    const float c = std::trunc(value * 255.0f + 0.5f); // truncation, as the vector rows convert
     return uint8_t(std::clamp(c, 0.0f, 255.0f));
 }
 
@@ -101,6 +103,87 @@ uint8_t fractal_direction(float dy, float dx)
     if (angle < 0)
         angle += 2 * M_PI;
     return uint8_t(std::clamp(std::trunc(angle * 255.0 / (2 * M_PI)), 0.0, 255.0));
+}
+
+// Magnitudes of `count` values into `out` (which may be the plane's own
+// floats: value p is read before float p is written), with the smallest and
+// largest. Four at a time; sqrt, min and max are exact, so the order does
+// not change the results.
+void fractal_magnitudes(const FractalComplex* plane, size_t count, float* out, float* smallest,
+                        float* largest)
+{
+    const float first = std::sqrt(plane[0].re * plane[0].re + plane[0].im * plane[0].im);
+    __m128 lo = _mm_set1_ps(first), hi = lo;
+    size_t p = 0;
+    const float* in = &plane[0].re;
+    for (; p + 4 <= count; p += 4) {
+        const __m128 a = _mm_loadu_ps(in + 2 * p), b = _mm_loadu_ps(in + 2 * p + 4);
+        const __m128 re = _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
+        const __m128 im = _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1));
+        const __m128 m = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(re, re), _mm_mul_ps(im, im)));
+        _mm_storeu_ps(out + p, m);
+        lo = _mm_min_ps(lo, m);
+        hi = _mm_max_ps(hi, m);
+    }
+    alignas(16) float l[4], h[4];
+    _mm_store_ps(l, lo);
+    _mm_store_ps(h, hi);
+    float s = std::min(std::min(l[0], l[1]), std::min(l[2], l[3]));
+    float b = std::max(std::max(h[0], h[1]), std::max(h[2], h[3]));
+    for (; p < count; ++p) {
+        const float re = in[2 * p], im = in[2 * p + 1];
+        const float m = std::sqrt(re * re + im * im);
+        out[p] = m;
+        s = std::min(s, m);
+        b = std::max(b, m);
+    }
+    *smallest = s;
+    *largest = b;
+}
+
+// A mode 1 row: g = (magnitude - smallest) / range (0 for a flat plane),
+// c = trunc(g x 255 + 0.5) held to 0..255, written as an opaque grey.
+void fractal_grey_row(const float* magnitudes, int32_t n, float smallest, float range, uint32_t* row)
+{
+    int32_t j = 0;
+    if (range > 0) {
+        const __m128 s = _mm_set1_ps(smallest), r = _mm_set1_ps(range);
+        const __m128 k255 = _mm_set1_ps(255.0f), half = _mm_set1_ps(0.5f);
+        const __m128i zero = _mm_setzero_si128(), top = _mm_set1_epi32(255);
+        const __m128i grey = _mm_set1_epi32(0x010101), opaque = _mm_set1_epi32(int32_t(0xFF000000u));
+        for (; j + 4 <= n; j += 4) {
+            const __m128 g = _mm_div_ps(_mm_sub_ps(_mm_loadu_ps(magnitudes + j), s), r);
+            __m128i c = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(g, k255), half));
+            c = _mm_min_epi32(_mm_max_epi32(c, zero), top);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + j),
+                             _mm_or_si128(_mm_mullo_epi32(c, grey), opaque));
+        }
+    }
+    for (; j < n; ++j) {
+        const float g = range > 0 ? (magnitudes[j] - smallest) / range : 0.0f;
+        const uint32_t c = fractal_channel(g);
+        row[j] = 0xFF000000u | c << 16 | c << 8 | c;
+    }
+}
+
+// A mode 2 or 3 row from the normalized plane.
+template <typename GAt>
+void fractal_colour_row(const GAt& g_at, int32_t i, int32_t n, int16_t mode, float min_dx, float min_dy,
+                        float scale_x, float scale_y, uint32_t* row)
+{
+    for (int32_t j = 0; j < n; ++j) {
+        const float g = g_at(i, j);
+        const float dx = g_at(i, (j + n - 1) % n) - g, dy = g_at((i + n - 1) % n, j) - g;
+        const uint32_t red = fractal_direction(dy, dx);
+        uint32_t green, blue;
+        if (mode == kFractalModeGreyDirection) {
+            green = blue = fractal_channel(g);
+        } else {
+            green = uint32_t(std::clamp(std::trunc((dx - min_dx) * scale_x), 0.0f, 255.0f));
+            blue = uint32_t(std::clamp(std::trunc((dy - min_dy) * scale_y), 0.0f, 255.0f));
+        }
+        row[j] = 0xFF000000u | red << 16 | green << 8 | blue;
+    }
 }
 
 } // namespace
@@ -137,7 +220,8 @@ bool fractal_synthesize(float power, float feature_size, float angle, float thin
 
     const double q = 1.0 / double(feature_size);
     const double r = q + (n / 2.0 - q) * (1.0 - double(softness));
-    const bool band_pass = !((feature_size == 1.0f || feature_size == 0.0f) && softness == 0.0f && thinness == 1.0f);
+    const bool band_pass =
+        !((feature_size == 1.0f || feature_size == 0.0f) && softness == 0.0f && thinness == 1.0f);
     const double q_lo = 0.875 * q, q_hi = 1.125 * q, r_lo = 0.875 * r, r_hi = 1.125 * r;
     const double cos_a = std::cos(double(angle)), sin_a = std::sin(double(angle));
     const int64_t power_entries = 3 * int64_t(n);
@@ -202,27 +286,25 @@ bool fractal_synthesize(float power, float feature_size, float angle, float thin
         OktGetIndString(title, kGeneralMessagesList, kFractalOutputTitle);
         progress_begin(title);
     }
-    // The magnitudes go into the real parts. (The phase of each value is not
-    // kept: no output mode reads it.)
+    // The magnitudes, packed into the first edge x edge floats of the plane
+    // (value p is read before float p is written). The phase of each value is
+    // not kept: no output mode reads it.
     const size_t count = size_t(n) * size_t(n);
-    float smallest = std::hypot(plane[0].re, plane[0].im), largest = smallest;
-    for (int32_t i = 0; i < n && !progress.cancelled; ++i) {
-        FractalComplex* line = plane + size_t(i) * size_t(n);
-        for (int32_t j = 0; j < n; ++j) {
-            const float magnitude = std::sqrt(line[j].re * line[j].re + line[j].im * line[j].im);
-            line[j].re = magnitude;
-            smallest = std::min(smallest, magnitude);
-            largest = std::max(largest, magnitude);
-        }
-        (void)progress.update(i + 1, 4 * int64_t(n));
-    }
+    float* magnitudes = &plane[0].re;
+    float smallest = 0, largest = 0;
+    fractal_magnitudes(plane, count, magnitudes, &smallest, &largest);
+    (void)progress.update(int64_t(n), 4 * int64_t(n));
     // Equal extremes (a flat plane) give g = 0 everywhere.
     const float range = largest - smallest;
-    for (size_t p = 0; p < count; ++p)
-        plane[p].re = range > 0 ? (plane[p].re - smallest) / range : 0.0f;
+    if (mode != kFractalModeGrey) {
+        for (size_t p = 0; p < count; ++p)
+            magnitudes[p] = range > 0 ? (magnitudes[p] - smallest) / range : 0.0f;
+    }
     (void)progress.update(2 * int64_t(n), 4 * int64_t(n));
 
-    const auto g_at = [plane, n](int32_t row, int32_t column) { return plane[size_t(row) * size_t(n) + size_t(column)].re; };
+    const auto g_at = [magnitudes, n](int32_t row, int32_t column) {
+        return magnitudes[size_t(row) * size_t(n) + size_t(column)];
+    };
     float min_dx = 0, max_dx = 0, min_dy = 0, max_dy = 0, scale_x = 0, scale_y = 0;
     if (mode == kFractalModeRelief) {
         for (int32_t i = 0; i < n; ++i)
@@ -242,22 +324,10 @@ bool fractal_synthesize(float power, float feature_size, float angle, float thin
 
     uint32_t* row = t.row.get();
     for (int32_t i = 0; i < n && !progress.cancelled; ++i) {
-        for (int32_t j = 0; j < n; ++j) {
-            const float g = g_at(i, j);
-            uint32_t red, green, blue;
-            if (mode == kFractalModeGrey) {
-                red = green = blue = fractal_channel(g);
-            } else {
-                const float dx = g_at(i, (j + n - 1) % n) - g, dy = g_at((i + n - 1) % n, j) - g;
-                red = fractal_direction(dy, dx);
-                if (mode == kFractalModeGreyDirection) {
-                    green = blue = fractal_channel(g);
-                } else {
-                    green = uint32_t(std::clamp(std::trunc((dx - min_dx) * scale_x), 0.0f, 255.0f));
-                    blue = uint32_t(std::clamp(std::trunc((dy - min_dy) * scale_y), 0.0f, 255.0f));
-                }
-            }
-            row[j] = 0xFF000000u | red << 16 | green << 8 | blue;
+        if (mode == kFractalModeGrey) {
+            fractal_grey_row(magnitudes + size_t(i) * size_t(n), n, smallest, range, row);
+        } else {
+            fractal_colour_row(g_at, i, n, mode, min_dx, min_dy, scale_x, scale_y, row);
         }
         if (quiet)
             std::memcpy(pixels + size_t(i) * size_t(n), row, size_t(n) * 4);

@@ -29,9 +29,10 @@ constexpr int16_t kFractalModeMenuId = 12;
 constexpr int kFractalPhaseEntries = 4096;
 
 // One complex value of the plane, as the transform works on it.
+// Plain data: FractalComplex{} is zero, a default-made array is not cleared.
 struct FractalComplex {
-    float re = 0;
-    float im = 0;
+    float re;
+    float im;
 };
 
 // The settings, remembered until the program ends.

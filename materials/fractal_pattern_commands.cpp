@@ -81,7 +81,8 @@ bool put_fractal_token(Session* session, const FractalTokenFields& f)
            session_put_bytes(session, &doubles[0], 8, kItemDouble) &&
            session_put_bytes(session, &doubles[1], 8, kItemDouble) &&
            session_put_bytes(session, &doubles[2], 8, kItemDouble) &&
-           session_put_bytes(session, &f.angle, 4, kItemInt32) && session_put_bytes(session, &f.thinness, 8, kItemDouble);
+           session_put_bytes(session, &f.angle, 4, kItemInt32) &&
+           session_put_bytes(session, &f.thinness, 8, kItemDouble);
 }
 
 // Reads the token's fields: the whole 62-byte form, or the first four of an
@@ -182,7 +183,8 @@ void fractal_slider_changed(DialogSlider*)
 void fractal_format_degrees(OktFixed value, uint8_t* text, bool)
 {
     char line[32];
-    const int n = std::snprintf(line, sizeof line, "%d\xB0", int(std::lround(value / 65536.0 * 180.0 / M_PI)));
+    const int n =
+        std::snprintf(line, sizeof line, "%d\xB0", int(std::lround(value / 65536.0 * 180.0 / M_PI)));
     text[0] = uint8_t(std::clamp(n, 0, 31));
     std::memcpy(text + 1, line, text[0]);
 }
@@ -255,17 +257,19 @@ bool run_fractal_dialog()
         OktGetIndString(label, kFractalLabelList, int16_t(i + 1));
         char text[256];
         const FractalSliderSpec& spec = kFractalSliders[i];
-        d.sliders[i] = slider_new(box, spec.minimum, spec.maximum, &d.values[i], d.dialog, fractal_slider_changed,
-                                  pstr_to_cstr(label, text), spec.format, spec.step, true);
+        d.sliders[i] =
+            slider_new(box, spec.minimum, spec.maximum, &d.values[i], d.dialog, fractal_slider_changed,
+                       pstr_to_cstr(label, text), spec.format, spec.step, true);
     }
     OktRect preview_box{};
     get_dialog_item(d.dialog, kFractalItemPreview, nullptr, nullptr, &preview_box);
     OktSetDialogItem(d.dialog, kFractalItemPreview, kOktUserItem, &fractal_draw_item, &preview_box);
-    d.edge_item = fractal_edge_item_for(s.edge, int64_t(OktFreeMem()) + tile_cache_spare_bytes() - 150000, d.dialog);
+    d.edge_item =
+        fractal_edge_item_for(s.edge, int64_t(OktFreeMem()) + tile_cache_spare_bytes() - 150000, d.dialog);
     set_fractal_radio(d.dialog, d.edge_item);
     PopupBinding popup;
-    dialog_popup_bind(&popup, OktCurResFile(), d.dialog, kFractalDialogId, kFractalItemMode, kFractalItemModeLabel,
-                      kFractalModeMenuId, nullptr, &d.mode, nullptr, true, true);
+    dialog_popup_bind(&popup, OktCurResFile(), d.dialog, kFractalDialogId, kFractalItemMode,
+                      kFractalItemModeLabel, kFractalModeMenuId, nullptr, &d.mode, nullptr, true, true);
     bool accepted = false;
     for (;;) {
         int16_t item = 0;
@@ -332,15 +336,15 @@ DocumentRecord* new_fractal_picture(int16_t edge, double power, double softness,
     ++untitled_counter;
     get_program_folder(&file.volume, &file.parID, nullptr);
     const NewDocumentSettings& defaults = new_document_settings();
-    DocumentRecord* document = new_document_record(edge, edge, defaults.resolution, defaults.width_unit,
-                                                   defaults.height_unit, defaults.resolution_unit,
-                                                   defaults.paper_color, &file, 1);
+    DocumentRecord* document =
+        new_document_record(edge, edge, defaults.resolution, defaults.width_unit, defaults.height_unit,
+                            defaults.resolution_unit, defaults.paper_color, &file, 1);
     if (document == nullptr) {
         (void)alert_message(11);
         return nullptr;
     }
-    if (!fractal_synthesize(float(power), float(feature_size), float(angle), float(thinness), float(softness), edge,
-                            document, false, nullptr, mode)) {
+    if (!fractal_synthesize(float(power), float(feature_size), float(angle), float(thinness), float(softness),
+                            edge, document, false, nullptr, mode)) {
         picture_release(document);
         return nullptr;
     }
@@ -350,7 +354,10 @@ DocumentRecord* new_fractal_picture(int16_t edge, double power, double softness,
     document->has_selection = 0;
     document->selection_from_paths = 0;
     document->paper_color = defaults.paper_color | 0xFF000000u;
+    // The pattern switch on, tiling: ready to serve as the pattern source.
     document->is_pattern = 1;
+    document->wrap_on = 1;
+    document->wrap_kind = 1;
     const uint8_t changed = kPictureChanged;
     set_picture_changed(&document->changed, &changed);
     update_menus();
@@ -362,7 +369,8 @@ bool make_fractal_pattern(bool from_script)
     if (!from_script && !run_fractal_dialog())
         return false;
     const FractalSettings& s = fractal_settings();
-    if (new_fractal_picture(s.edge, s.power, s.softness, s.feature_size, s.angle, s.thinness, s.mode) == nullptr)
+    if (new_fractal_picture(s.edge, s.power, s.softness, s.feature_size, s.angle, s.thinness, s.mode) ==
+        nullptr)
         return false;
     record_fractal_pattern();
     return true;
@@ -395,7 +403,8 @@ uint8_t script_make_fractal_texture(ScriptOp op, Session* session, ScriptToken* 
         return 1;
     case kScriptOpParseText: {
         double angle = 0;
-        if (!script_parse_short(context.text, "edge", &f.edge, kFractalScriptEdgeMin, kFractalScriptEdgeMax) ||
+        if (!script_parse_short(context.text, "edge", &f.edge, kFractalScriptEdgeMin,
+                                kFractalScriptEdgeMax) ||
             !script_parse_double(context.text, "power", &f.power, -2.0, 0.0) ||
             !script_parse_double(context.text, "feature_size", &f.feature_size, 0.0, 1.0) ||
             !script_parse_double(context.text, "softness", &f.softness, 0.0, 1.0))
@@ -417,11 +426,12 @@ uint8_t script_make_fractal_texture(ScriptOp op, Session* session, ScriptToken* 
         // The angle is written in radians, the unit the parser reads, so that
         // a printed token reads back as it was.
         char line[256];
-        std::snprintf(line, sizeof line,
-                      "make_fractal_texture edge %d power %8.5f feature_size %8.5f softness %8.5f angle %8.5f "
-                      "thinness %8.5f\n",
-                      f.edge, f.power, f.feature_size, f.softness, f.has_angle ? f.angle / 65536.0 : 0.0,
-                      f.has_angle ? f.thinness : 0.0);
+        std::snprintf(
+            line, sizeof line,
+            "make_fractal_texture edge %d power %8.5f feature_size %8.5f softness %8.5f angle %8.5f "
+            "thinness %8.5f\n",
+            f.edge, f.power, f.feature_size, f.softness, f.has_angle ? f.angle / 65536.0 : 0.0,
+            f.has_angle ? f.thinness : 0.0);
         return print_text(line);
     }
     case kScriptOpExecute: {

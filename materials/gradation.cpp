@@ -125,6 +125,14 @@ void after_user_change(int state, int16_t value)
 
 } // namespace
 
+OktHandle gradation_current_record_copy()
+{
+    OktHandle copy = current().record;
+    if (copy == nullptr || OktHandToHand(&copy) != 0)
+        return nullptr;
+    return copy;
+}
+
 const GradationHead* current_gradation_head()
 {
     return head_of(current().record);

@@ -48,6 +48,8 @@ GradationFillArea& gradation_fill_area();
 // also in the record. False, and nothing changes, for a record that does not
 // hold what its head says (the handle is then disposed).
 bool choose_gradation(OktHandle record, const uint8_t* name);
+// A copy of the current record (machine order, the caller's), or null.
+OktHandle gradation_current_record_copy();
 // The current record's head, or null when no gradation is current.
 const GradationHead* current_gradation_head();
 const uint8_t* current_gradation_name();

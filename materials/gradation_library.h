@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "materials/gradation_record.h"
 #include "palettes/drop_down_list.h"
 #include "platform/okt_resources.h"
 #include "script/script_registry.h"
@@ -64,6 +65,27 @@ bool gradation_library_is_program_resources(const uint8_t* name);
 // resource file or none. A name that is not a plain file name (a path, "..")
 // is refused like a file that does not open.
 bool open_gradation_library_file(const uint8_t* file_name, int16_t volume, int32_t folder);
+// The same with another message for a file that does not open (playback's 340).
+bool open_gradation_library_file_alerting(const uint8_t* file_name, int16_t volume, int32_t folder,
+                                          int16_t alert);
+// True when `name` is a plain file name in the folder (no path, no "..", no
+// link out of it): what a name from a token or another site must be before
+// anything is opened or created by it.
+bool gradation_library_name_is_confined(const uint8_t* name, int16_t volume, int32_t folder);
+// True for the gradation that must never be removed or replaced: string
+// 1/339's (the two-point gradation) in the preferences file.
+bool gradation_is_protected(int16_t file, const uint8_t* name);
+// Copies every gradation of `source` into `target` when `target` holds none
+// (the first run's preferences file); true when any was copied.
+bool seed_gradation_library(int16_t target, int16_t source);
+// Library files hold gradations and thumbnails in file (big-endian) order;
+// these convert a resource's data of `type` ('QWRA' or 'QWRI') in place to
+// machine order after reading and back before writing. False, the data
+// unchanged, when they do not fit the type's layout.
+bool gradation_resource_to_machine(OktResType type, OktHandle data);
+bool gradation_resource_to_file(OktResType type, OktHandle data);
+// True when `size` is exactly the size the head (machine order) gives.
+bool gradation_body_size_matches(const GradationHead& head, size_t size);
 // At start-up: the library the preferences name, from the program folder,
 // seeding the shipped gradations into it on a first run.
 bool open_gradation_library_from_prefs();

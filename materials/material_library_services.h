@@ -1,15 +1,16 @@
 // materials/material_library_services.h: the art-material libraries that
 // custom-palette buttons select from, until those exist.
 //
-// Papers have their library (materials/paper_library.h) and patterns answer
-// through the pattern library. No library of weaves, gradations or nozzles
+// Papers and gradations have their libraries (materials/paper_library.h,
+// materials/gradation_library.h); patterns and nozzles answer through their
+// libraries. No library of weaves
 // can be opened or browsed yet: none is open, none has a current item, and
 // opening or selecting tells the user that it is not available.
 // User-interface thread only.
 #pragma once
 #include <cstdint>
 
-enum class MaterialKind : uint8_t { kPaper, kPattern, kWeave, kGradation, kNozzle };
+enum class MaterialKind : uint8_t { kPaper, kPattern, kWeave, kNozzle };
 
 // The counted file name of the material's open library (empty: none).
 const uint8_t* material_library_name(MaterialKind kind);

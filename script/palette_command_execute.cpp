@@ -5,6 +5,7 @@
 #include "brush/brush_looks.h"
 #include "brush/brush_selectors.h"
 #include "brush/variant_selection.h"
+#include "materials/gradation_library.h"
 #include "materials/material_library_services.h"
 #include "materials/nozzle_library.h"
 #include "materials/paper_library.h"
@@ -40,8 +41,6 @@ uint32_t material_file_type(MaterialKind kind)
         return OktFourCC("PATL");
     case MaterialKind::kWeave:
         return OktFourCC("QWWZ");
-    case MaterialKind::kGradation:
-        return OktFourCC("QWGZ");
     case MaterialKind::kNozzle:
         return OktFourCC("NOZL");
     }
@@ -113,7 +112,26 @@ bool CCmdSetWeave::Execute()
 
 bool CCmdSetGrad::Execute()
 {
-    return select_material(MaterialKind::kGradation, library, name);
+    // The named library, found in the program's folder tree, unless it is open.
+    uint8_t current[64];
+    gradation_library_canonical_name(gradation_library_state().name, current);
+    if (!pstr_equal(current, library)) {
+        uint8_t file_name[64];
+        gradation_library_file_name(library, file_name);
+        const std::array<uint32_t, 1> types = {kGradationLibraryFileType};
+        int16_t volume = 0;
+        int32_t folder = 0;
+        find_library_file(file_name, types, &volume, &folder, nullptr);
+        if (!open_gradation_library_file(file_name, volume, folder))
+            return false;
+        build_gradation_thumbnails();
+        refresh_gradation_selector();
+    }
+    CGradSelector* selector = gradation_selector();
+    if (selector == nullptr || !selector->SelectCellByName(name))
+        return false;
+    selector->SyncSelection();
+    return true;
 }
 
 bool CCmdSetNozzle::Execute()
@@ -148,7 +166,7 @@ CDropDownListControl* CCmdSetWeave::GetSelector()
 
 CDropDownListControl* CCmdSetGrad::GetSelector()
 {
-    return nullptr;
+    return gradation_selector();
 }
 
 CDropDownListControl* CCmdSetNozzle::GetSelector()

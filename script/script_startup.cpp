@@ -46,6 +46,7 @@
 #include "layers/shape_floater.h"
 #include "materials/fractal_pattern.h"
 #include "materials/gradation_commands.h"
+#include "materials/gradation_library.h"
 #include "materials/nozzle_library.h"
 #include "materials/paper_commands.h"
 #include "materials/paper_library.h"
@@ -173,6 +174,9 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_gradation_options,
     script_express_in_image,
     script_make_fractal_texture,
+    script_gradation,
+    script_gradation_body,
+    script_capture_gradation,
     script_cmd_paint_bucket_options,
     script_cmd_paint_bucket_click,
     script_cmd_float_selection,

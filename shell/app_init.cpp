@@ -51,6 +51,7 @@
 #include "layers/shape_floater.h"
 #include "materials/fractal_pattern.h"
 #include "materials/gradation_commands.h"
+#include "materials/gradation_library.h"
 #include "materials/library_mover.h"
 #include "materials/nozzle_library.h"
 #include "materials/paper_commands.h"
@@ -209,6 +210,7 @@ bool app_init_open_files()
     bind_color_commands();
     bind_gradation_commands();
     bind_fractal_pattern_commands();
+    bind_gradation_library_commands();
     bind_impasto_commands();
     bind_clone_commands();
     bind_clone_source_command();

@@ -2,14 +2,17 @@
 #include "shell/drop_down_selectors.h"
 
 #include "brush/brush_selectors.h"
+#include "materials/gradation_library.h"
 
 void refresh_drop_down_selectors()
 {
     sync_brush_selectors();
+    refresh_gradation_selector();
 }
 
 void delete_drop_down_selectors()
 {
     delete_brush_selector();
     delete_variant_selector();
+    delete_gradation_selector();
 }

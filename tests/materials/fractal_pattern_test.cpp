@@ -63,14 +63,16 @@ TEST_P(FractalFft, MatchesTheDirectTransformScaledByTheRootOfTheLength)
     const std::vector<std::complex<double>> expected = direct_transform(values, c.direction);
     fft_1d(values.data(), c.length, c.direction);
     for (int32_t k = 0; k < c.length; ++k) {
-        EXPECT_NEAR(values[size_t(k)].re, expected[size_t(k)].real(), 2e-4 * std::sqrt(double(c.length))) << k;
-        EXPECT_NEAR(values[size_t(k)].im, expected[size_t(k)].imag(), 2e-4 * std::sqrt(double(c.length))) << k;
+        EXPECT_NEAR(values[size_t(k)].re, expected[size_t(k)].real(), 2e-4 * std::sqrt(double(c.length)))
+            << k;
+        EXPECT_NEAR(values[size_t(k)].im, expected[size_t(k)].imag(), 2e-4 * std::sqrt(double(c.length)))
+            << k;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, FractalFft,
-                         testing::Values(FftCase{1, 0}, FftCase{2, 0}, FftCase{2, 1}, FftCase{4, 0}, FftCase{8, 1},
-                                         FftCase{64, 0}, FftCase{64, 1}, FftCase{256, 1}));
+                         testing::Values(FftCase{1, 0}, FftCase{2, 0}, FftCase{2, 1}, FftCase{4, 0},
+                                         FftCase{8, 1}, FftCase{64, 0}, FftCase{64, 1}, FftCase{256, 1}));
 
 TEST(FractalFft, BothDirectionsTogetherGiveTheValuesBack)
 {
@@ -131,7 +133,8 @@ class FractalSynthesis : public testing::Test {
         g_randomSeeded = 1;
     }
     std::vector<uint32_t> make(int16_t edge, int16_t mode, float power = -1.5f, float feature = 1.0f,
-                               float angle = 0.0f, float thinness = 1.0f, float softness = 0.0f, bool* made = nullptr)
+                               float angle = 0.0f, float thinness = 1.0f, float softness = 0.0f,
+                               bool* made = nullptr)
     {
         std::vector<uint32_t> pixels(size_t(edge) * size_t(edge), 0x12345678u);
         const bool ok = fractal_synthesize(power, feature, angle, thinness, softness, edge, nullptr, true,
@@ -183,9 +186,11 @@ TEST_F(FractalSynthesis, TheSameRandomStateGivesTheSamePictureAndAdvancesPerFreq
 
 TEST_F(FractalSynthesis, AnEdgeNotAPowerOfTwoOrABadModeMakesNothing)
 {
-    for (const auto& [edge, mode] : {std::pair<int16_t, int16_t>{100, 1}, {96, 1}, {0, 1}, {64, 0}, {64, 4}}) {
+    for (const auto& [edge, mode] :
+         {std::pair<int16_t, int16_t>{100, 1}, {96, 1}, {0, 1}, {64, 0}, {64, 4}}) {
         bool made = true;
-        const std::vector<uint32_t> pixels = make(std::max<int16_t>(edge, 1), mode, -1.5f, 1.0f, 0.0f, 1.0f, 0.0f, &made);
+        const std::vector<uint32_t> pixels =
+            make(std::max<int16_t>(edge, 1), mode, -1.5f, 1.0f, 0.0f, 1.0f, 0.0f, &made);
         if (edge == 0) {
             std::vector<uint32_t> one(1, 0x12345678u);
             EXPECT_FALSE(fractal_synthesize(-1.5f, 1, 0, 1, 0, 0, nullptr, true, one.data(), 1));
@@ -297,10 +302,11 @@ INSTANTIATE_TEST_SUITE_P(Tokens, FractalTokenText, testing::ValuesIn(kFractalTex
 
 TEST_F(RecorderTest, TheOlderFractalTokenPrintsNoAngleOrThinness)
 {
-    EXPECT_EQ(print_tokens(hex("0092 0000 0000002E 0100 BFFFBFFFC000000000000000 3FFE3FFE8000000000000000 "
-                               "000000000000000000000000")),
-              "make_fractal_texture edge 256 power -1.50000 feature_size  0.50000 softness  0.00000 angle  0.00000 "
-              "thinness  0.00000\n");
+    EXPECT_EQ(
+        print_tokens(hex("0092 0000 0000002E 0100 BFFFBFFFC000000000000000 3FFE3FFE8000000000000000 "
+                         "000000000000000000000000")),
+        "make_fractal_texture edge 256 power -1.50000 feature_size  0.50000 softness  0.00000 angle  0.00000 "
+        "thinness  0.00000\n");
 }
 
 TEST_F(RecorderTest, AFractalTokenTooShortForItsFieldsIsRefused)
