@@ -12,7 +12,7 @@
 #include "materials/library_dialog.h"
 #include "materials/library_kinds.h"
 #include "materials/library_lookup.h"
-#include "materials/library_mover_services.h"
+#include "materials/library_mover.h"
 #include "materials/paper_grain.h"
 #include "materials/paper_library_internal.h"
 #include "materials/paper_texture_maker.h"
