@@ -2,7 +2,9 @@
 // recorded, kind by kind, through each kind's own routines.
 #include "materials/library_defaults.h"
 
+#include "materials/gradation.h"
 #include "materials/gradation_commands.h"
+#include "materials/gradation_library.h"
 #include "materials/nozzle_library.h"
 #include "materials/paper_commands.h"
 #include "materials/paper_library.h"
@@ -27,6 +29,7 @@ void reopen_default_libraries()
     // Opening a resource library may leave it the current resource file,
     // which is put back afterwards.
     const int16_t saved = OktCurResFile();
+    reopen_default_gradation_library();
     reopen_default_paper_library();
     reopen_default_portfolio_library();
     reopen_default_nozzle_library();
@@ -50,6 +53,14 @@ void record_paper_state_to(Session* session)
 void record_material_libraries_to(Session* session)
 {
     record_portfolio_to(session);
+    const uint8_t* gradations = gradation_library_state().name;
+    const uint8_t* gradation = current_gradation_name();
+    if (has_text(gradations) && has_text(gradation)) {
+        if (session != nullptr)
+            record_gradation_change(session, gradations, gradation);
+        else
+            select_gradation(gradations, gradation);
+    }
     const uint8_t* patterns = pattern_library_name();
     const uint8_t* pattern = current_pattern_name();
     if (has_text(patterns) && has_text(pattern)) {

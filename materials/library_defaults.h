@@ -8,10 +8,10 @@
 
 struct Session;
 
-// Reopens the default paper, portfolio, nozzle and pattern libraries (each
-// kind's reopen_default_*_library, which acts only when that kind's current
-// library lies in a legacy folder), restoring the current resource file
-// afterwards. Run by the script-version record for versions 6 and later.
+// Reopens the default gradation, paper, portfolio, nozzle and pattern
+// libraries (each kind's reopen_default_*_library, which acts only when that
+// kind's current library lies in a legacy folder), restoring the current
+// resource file afterwards. Run by the script-version record for versions 6 and later.
 void reopen_default_libraries();
 
 // The current paper with its library, when there is one (one session:
@@ -20,8 +20,9 @@ void reopen_default_libraries();
 // extended values 4 and 151 (16-bit), 7, 125 and 124 (32-bit).
 void record_paper_state_to(Session* session);
 
-// The current portfolio library, then the current pattern with its library
-// (record_portfolio_to and record_pattern_change into one session;
+// The current portfolio library, then the current gradation and the current
+// pattern, each with its library (record_portfolio_to, record_gradation_change
+// and record_pattern_change into one session; select_gradation and
 // select_pattern for every session). A kind with no open library or no
 // current item records nothing: a token naming no item could not be played
 // back.
