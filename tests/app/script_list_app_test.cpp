@@ -23,8 +23,9 @@ constexpr int kScriptsCardItem = 23;
 constexpr int kOpenItem = 2, kCloseItem = 3, kCopyItem = 6, kPasteItem = 7;
 constexpr int kMenuLine = 19, kMenuSeparator = 8;
 // A recording starts with the script version, artist, start time, random
-// seed, the current variant and the paper's state: row 7 is the paper
-// scale, a 32-bit value.
+// seed, the current variant and the paper's state, the paper's choice
+// first: row 8 is the paper scale, a 32-bit value, shown as the last of the
+// eight rows once the list is scrolled down by one.
 constexpr int kScaleRow = 7;
 // The scripts dialog's list (item 6) and its rows.
 constexpr int kManagerListTop = 34, kManagerListLeft = 12, kManagerRow = 15;
@@ -137,10 +138,11 @@ TEST_F(ScriptListApp, RecordOpenEditSelectCopyAndPaste)
 
     // The triangle opens the scale row and the click selects it; its value
     // row follows, indented a level further.
+    scroll_down_one_row(list);
     click_at(list.left + 8, row_rect(list, kScaleRow).centre_v());
     EXPECT_TRUE(wait_until([&] { return row_highlighted(list, kScaleRow); }, 10));
-    // The value row is the ninth: one click on the scroll bar's down arrow
-    // brings it into the eight rows shown.
+    // The value row is the tenth: one more click on the scroll bar's down
+    // arrow brings it into the eight rows shown.
     const int value_row = kScaleRow;
     scroll_down_one_row(list);
     EXPECT_TRUE(wait_until([&] { return row_has_text(list, value_row, 36); }, 10));
@@ -158,6 +160,7 @@ TEST_F(ScriptListApp, RecordOpenEditSelectCopyAndPaste)
     card_menu(list, kCloseItem);
     EXPECT_TRUE(wait_until([&] { return !row_has_text(list, 0, 20); }, 10));
     ASSERT_TRUE(open_last_script(list));
+    scroll_down_one_row(list);
     scroll_down_one_row(list);
     EXPECT_TRUE(wait_until([&] { return row_pixels(list, value_row) == edited; }, 10));
 
