@@ -71,8 +71,9 @@ void record_material_libraries_to(Session* session)
             std::memcpy(recorded, patterns, size_t(patterns[0]) + 1);
             pattern_name_for_recording(recorded);
             record_pattern_change(session, recorded, pattern);
-        } else
+        } else {
             select_pattern(patterns, pattern, nullptr, nullptr, 0, 0);
+        }
     }
 }
 
