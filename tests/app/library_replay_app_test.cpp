@@ -3,8 +3,9 @@
 // the gradient, the shipped portfolio's Landscape dragged from the Image
 // Portfolio card onto the canvas, Stop Recording and a name. The recording starts from the
 // libraries the program opened at start (the shipped ones beside it): the
-// saved script holds the portfolio library's choice under its recorded name
-// (string 26 of list 3) and the current gradation's under the recorded name
+// saved script holds the current paper under its library's recorded name
+// (the first of its alias pair in list 3), the portfolio library's choice
+// under its recorded name (string 26 of list 3) and the current gradation's under the recorded name
 // of the program's own library (string 7), and the placed item's name. Undo
 // takes the item and the fill away; Playback Script of the recording shows
 // the canvas exactly as it stood before Undo.
@@ -133,6 +134,8 @@ TEST_F(LibraryReplayApp, ARecordingStartsFromTheOpenLibrariesAndPlaysBackToTheSa
     key(frame_, XK_Return);
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
     // The state the recording starts from: the shipped libraries' choices.
+    EXPECT_TRUE(some_file_holds_token_naming(8, 0, "Lumarti8 Papers"))
+        << "the current paper was not recorded";
     EXPECT_TRUE(some_file_holds(token(102, {"Lumarti8 Portfolio"})))
         << "the portfolio library's choice was not recorded";
     EXPECT_TRUE(some_file_holds_token_naming(107, 0, "Lumarti8 Gradations"))
