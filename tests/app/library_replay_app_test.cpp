@@ -1,14 +1,15 @@
 // A recording of the art materials replayed, as a person makes and plays
 // one: Record Script on a new 300 x 200 white picture, Effects > Fill with
 // the gradient, the shipped portfolio's Landscape dragged from the Image
-// Portfolio card onto the canvas, Stop Recording and a name. The recording starts from the
-// libraries the program opened at start (the shipped ones beside it): the
-// saved script holds the current paper under its library's recorded name
-// (the first of its alias pair in list 3), the portfolio library's choice
-// under its recorded name (string 26 of list 3) and the current gradation's under the recorded name
-// of the program's own library (string 7), and the placed item's name. Undo
-// takes the item and the fill away; Playback Script of the recording shows
-// the canvas exactly as it stood before Undo.
+// Portfolio card onto the canvas, Stop Recording and a name. The recording
+// starts from the libraries the program opened at start (the shipped ones
+// beside it): the saved script holds the current paper under its library's
+// recorded name (the first of its alias pair in list 3), the portfolio
+// library's choice under its recorded name (string 26 of list 3), the
+// current gradation's under the recorded name of the program's own library
+// (string 7), and the placed item's name. Undo takes the item and the fill
+// away; Playback Script of the recording shows the canvas exactly as it
+// stood before Undo.
 #include "tests/app/fill_flip_fixture.h"
 
 #include <string>
