@@ -18,6 +18,7 @@
 #include "raster/stream_copy.h"
 #include "raster/tile_rows.h"
 #include "raster/tile_store.h"
+#include "shapes/shapes_services.h"
 #include "shell/alerts.h"
 #include "shell/dialog_files.h"
 #include "shell/document_window.h"
@@ -150,12 +151,14 @@ struct FloaterWrite {
     bool group = false;
     std::vector<int32_t> table; // layer: tile blocks; group: two words a member
     RecordAddress thumbnail = kNoRecordAddress;
+    RecordAddress paths = kNoRecordAddress;
     int32_t members_stored = 0;
 
     void undo()
     {
-        if (thumbnail.block != -1)
-            free_record(file, thumbnail);
+        for (const RecordAddress& stored : {paths, thumbnail})
+            if (stored.block != -1)
+                free_record(file, stored);
         if (group) {
             for (int32_t i = 0; i < members_stored; ++i)
                 delete_library_floater(file, RecordAddress{table[size_t(2 * i)], table[size_t(2 * i + 1)]},
@@ -233,6 +236,17 @@ bool write_layer_tiles(PortfolioFile* file, FloaterRecord* layer, const LibraryF
     }
     composite_end();
     return ok;
+}
+
+// The layer's paths, moved by `offset` for their stored form, as a 'QWKT' record.
+bool write_layer_paths(PortfolioFile* file, FloaterRecord* layer, FixedPoint offset, RecordAddress* address)
+{
+    apply_path_transforms(&layer->paths, offset);
+    OwnedHandle resource(write_path_list_resource(&layer->paths, 0));
+    apply_path_transforms(&layer->paths, FixedPoint{-offset.x, -offset.y});
+    if (resource)
+        add_attr_record(file, *resource, OktGetHandleSize(resource.get()), address, kRecordTypePaths);
+    return address->block != -1;
 }
 
 } // namespace
@@ -318,9 +332,13 @@ bool write_library_floater(PortfolioFile* file, FloaterRecord* item, const uint8
     const bool group = item->type == kFloaterGroup;
     if (!group)
         layer_update_bounds(item, 0);
+    // A top-level item's paths are stored relative to its top-left corner.
+    FixedPoint path_offset{0, 0};
     if (top_level) {
         dx = group ? item->bounds.left : 0;
         dy = group ? item->bounds.top : 0;
+        path_offset = FixedPoint{int32_t(item->h - item->bounds.left) * 65536,
+                                 int32_t(item->v - item->bounds.top) * 65536};
     }
     LibraryFloaterRecord head;
     head.height = rect_height(item->bounds);
@@ -386,8 +404,11 @@ bool write_library_floater(PortfolioFile* file, FloaterRecord* item, const uint8
             add_attr_record(file, *thumbnail, kLibraryThumbnailBytes, &write.thumbnail, kRecordTypeThumbnail);
         ok = write.thumbnail.block != -1;
     }
+    if (ok && !group && !list_is_empty(&item->paths))
+        ok = write_layer_paths(file, item, path_offset, &write.paths);
     if (ok) {
         head.thumbnail = write.thumbnail;
+        head.paths = write.paths;
         const DocumentRecord* front = front_document();
         const double resolution = front != nullptr ? front->resolution : item->resolution;
         head.resolution = uint32_t(std::lround(std::clamp(resolution, 0.0, 32767.0) * 65536.0));
@@ -616,6 +637,18 @@ void build_item_pyramid(const PortfolioFile* file, FloaterRecord* result)
         result->nozzle_grid->BuildAllItems(nullptr);
 }
 
+// The paths of the record's 'QWKT' record into the result's list, moved by `offset`.
+void read_item_paths(PortfolioFile* file, const LibraryFloaterRecord& head, FloaterRecord* result,
+                     FixedPoint offset)
+{
+    if (head.paths.block == -1)
+        return;
+    uint32_t type = 0;
+    OwnedHandle resource(read_library_floater(file, head.paths, &type));
+    if (resource && type == kRecordTypePaths && read_path_library_item(&result->paths, resource.get()))
+        apply_path_transforms(&result->paths, offset);
+}
+
 // The record at `address` with its head and table checked; null when it is not a sound 'FLOT' record.
 OwnedHandle read_sound_floater(PortfolioFile* file, RecordAddress address, LibraryFloaterRecord* head)
 {
@@ -679,6 +712,7 @@ LoadedLibraryItem load_at(PortfolioFile* file, RecordAddress address, bool at_or
         group->h = bounds.left;
         group->v = bounds.top;
         group->depth = depth;
+        read_item_paths(file, head, group, FixedPoint{0, 0});
         return {group, nullptr};
     }
     if (head.height <= 0 || head.width <= 0)
@@ -694,6 +728,11 @@ LoadedLibraryItem load_at(PortfolioFile* file, RecordAddress address, bool at_or
         return {};
     }
     copy_counted_name(result->name, head.name, kLibraryFloaterNameMax);
+    // A layer placed at its origin gets its paths back at its top-left corner.
+    const FixedPoint path_offset = as_layer && at_origin ? FixedPoint{int32_t(result->bounds.left) * 65536,
+                                                                      int32_t(result->bounds.top) * 65536}
+                                                         : FixedPoint{0, 0};
+    read_item_paths(file, head, result, path_offset);
     result->depth = depth;
     build_item_pyramid(file, result);
     return {target.layer, target.picture};

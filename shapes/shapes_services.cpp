@@ -49,6 +49,16 @@ ShapeFloaterRecord* duplicate_shape_record(const ShapeFloaterRecord*)
 
 void apply_path_transforms(CircularList*, FixedPoint) {}
 
+OktHandle write_path_list_resource(CircularList*, uint32_t)
+{
+    return nullptr;
+}
+
+bool read_path_library_item(CircularList*, OktHandle)
+{
+    return false;
+}
+
 void compute_shape_bounds(ShapeFloaterRecord* shape)
 {
     // Stroke width, joins and caps are not drawn yet: the bounds are those of

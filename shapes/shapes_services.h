@@ -52,6 +52,13 @@ ShapeFloaterRecord* duplicate_shape_record(const ShapeFloaterRecord* shape);
 bool path_list_has_attached_selection(const CircularList* head);
 // Moves the paths of a list by a 16.16 offset.
 void apply_path_transforms(CircularList* head, FixedPoint offset);
+// A 'QWKT' path-list resource of the list's paths (all of them when `flags`
+// is 0, else those carrying a flag of it), or null: no path record exists
+// yet, so there is nothing to write.
+OktHandle write_path_list_resource(CircularList* head, uint32_t flags);
+// Reads the paths of a 'QWKT' path resource into the list; true when it did.
+// No path record exists yet: reads nothing and answers false.
+bool read_path_library_item(CircularList* head, OktHandle resource);
 // The innermost path of the list that contains the 16.16 point, or null (no
 // path record exists yet: always null).
 CircularList* find_path_at_point(const FixedPoint* point, CircularList* paths);

@@ -420,6 +420,48 @@ TEST_F(LibraryFloaterTest, DeletingFreesEverythingForTheNextStore)
     EXPECT_EQ(file_->header.free_block_count, 0);
 }
 
+TEST_F(LibraryFloaterTest, AnItemsPathsRecordIsReadWithItAndFreedWithIt)
+{
+    make_file(kLibraryFileTypePortfolio);
+    const int32_t tile = allocate_blocks(file_, 1);
+    ASSERT_EQ(tile, 1);
+    std::vector<uint32_t> words(8, 0x12345678);
+    RecordAddress paths;
+    add_attr_record(file_, words.data(), 32, &paths, kRecordTypePaths);
+    ASSERT_NE(paths.block, -1);
+    LibraryFloaterRecord head;
+    head.flags = kFloaterFlagTopLevel;
+    head.height = head.width = 10;
+    head.rows = head.columns = 1;
+    head.opacity = 0xFFFF;
+    for (const RecordAddress named : {RecordAddress{99, 0}, RecordAddress{0, 57850}, paths}) {
+        SCOPED_TRACE(testing::Message() << named.block << ", " << named.offset);
+        head.paths = named;
+        const LoadedLibraryItem item =
+            load_library_floater(file_, add_record(head, {tile}), true, 1, true, nullptr);
+        ASSERT_NE(keep(item.layer), nullptr) << "paths that cannot be read leave the layer as it is";
+        EXPECT_TRUE(list_is_empty(&item.layer->paths));
+    }
+    rewind_library_file(file_);
+    RecordAddress at;
+    uint32_t type = 0;
+    int32_t length = 0;
+    RecordAddress owner = kNoRecordAddress;
+    while (OktHandle h = next_library_floater(file_, &type, &at, &length)) {
+        if (reinterpret_cast<const LibraryFloaterRecord*>(*h)->paths == paths)
+            owner = at;
+        OktDisposeHandle(h);
+    }
+    ASSERT_NE(owner.block, -1);
+    const int32_t free_records = file_->header.free_record_count;
+    EXPECT_TRUE(delete_library_floater(file_, owner, false));
+    EXPECT_EQ(file_->header.free_record_count, free_records + 2) << "the item's record and its paths";
+    RecordHeader freed;
+    ASSERT_TRUE(read_record_header(file_, paths, &freed));
+    EXPECT_EQ(freed.type, kRecordTypeFree);
+    EXPECT_EQ(freed.length, 48u);
+}
+
 TEST_F(LibraryFloaterTest, PatternAndNozzleItemsCarryTheirKindFields)
 {
     make_file(kLibraryFileTypePatterns);
