@@ -289,29 +289,9 @@ bool draw_resource_preview(OktPort* port, uint32_t item_type, int16_t file, cons
     return drawn;
 }
 
-} // namespace
-
-LibraryListGrid library_list_grid(const OktRect& rect, int32_t items)
+// The names of the resources of `item_type` in `resource_file` alone.
+std::vector<std::vector<uint8_t>> resource_item_names(int16_t resource_file, uint32_t item_type)
 {
-    LibraryListGrid grid;
-    grid.columns = int16_t(std::max(0, (rect.right - rect.left + 1) / kLibraryItemCell));
-    grid.visible_rows = int16_t(std::max(0, (rect.bottom - rect.top + 1) / kLibraryItemCell));
-    grid.rows = grid.visible_rows;
-    if (grid.columns > 0 && items > 0) {
-        const int32_t needed = (items + grid.columns - 1) / grid.columns;
-        grid.rows = int16_t(std::min<int32_t>(std::max<int32_t>(grid.visible_rows, needed), INT16_MAX));
-    }
-    return grid;
-}
-
-OktList* build_resource_item_list(OktPort* port, OktList* old_list, int16_t resource_file,
-                                  const OktRect& rect, int16_t side, uint32_t item_type)
-{
-    OktLDispose(old_list);
-    if (!valid_side(side))
-        return nullptr;
-    if (resource_file == -1)
-        return no_library(port, rect, side);
     const int16_t saved = OktCurResFile();
     OktUseResFile(resource_file);
     const int16_t count = std::max<int16_t>(OktCount1Resources(item_type), 0);
@@ -342,17 +322,12 @@ OktList* build_resource_item_list(OktPort* port, OktList* old_list, int16_t reso
     }
     OktSetResLoad(true);
     OktUseResFile(saved);
-    return make_item_list(port, rect, side, names);
+    return names;
 }
 
-OktList* build_block_item_list(OktPort* port, OktList* old_list, PortfolioFile* file, const OktRect& rect,
-                               int16_t side)
+// The names of the block file's top-level items, in the file's order.
+std::vector<std::vector<uint8_t>> block_item_names(PortfolioFile* file)
 {
-    OktLDispose(old_list);
-    if (!valid_side(side))
-        return nullptr;
-    if (file == nullptr)
-        return no_library(port, rect, side);
     std::vector<std::vector<uint8_t>> names;
     rewind_library_file(file);
     uint32_t type = 0;
@@ -368,17 +343,13 @@ OktList* build_block_item_list(OktPort* port, OktList* old_list, PortfolioFile* 
         }
         OktDisposeHandle(payload);
     }
-    return make_item_list(port, rect, side, names);
+    return names;
 }
 
-OktList* build_session_item_list(OktPort* port, OktList* old_list, SessionFile* file, const OktRect& rect,
-                                 int16_t side)
+// The names of the session file's entries, without the one the automatic
+// recording is writing.
+std::vector<std::vector<uint8_t>> session_item_names(SessionFile* file)
 {
-    OktLDispose(old_list);
-    if (!valid_side(side))
-        return nullptr;
-    if (file == nullptr)
-        return no_library(port, rect, side);
     int16_t skipped = -1;
     if (const Session* automatic = auto_record_session();
         automatic != nullptr && automatic->file_stream != nullptr && automatic->file_stream->file == file)
@@ -394,7 +365,58 @@ OktList* build_session_item_list(OktPort* port, OktList* old_list, SessionFile* 
         session_file_copy_entry_name(file, entry, name);
         names.push_back(name_bytes(name));
     }
-    return make_item_list(port, rect, side, names);
+    return names;
+}
+
+// The shared steps of the three lists: the old list disposed, nothing for
+// a bad side, the erased rectangle for no library, else the names
+// `collect` gives.
+template <typename Collect>
+OktList* build_item_list(OktPort* port, OktList* old_list, bool has_library, const OktRect& rect,
+                         int16_t side, Collect&& collect)
+{
+    OktLDispose(old_list);
+    if (!valid_side(side))
+        return nullptr;
+    if (!has_library)
+        return no_library(port, rect, side);
+    return make_item_list(port, rect, side, collect());
+}
+
+} // namespace
+
+LibraryListGrid library_list_grid(const OktRect& rect, int32_t items)
+{
+    LibraryListGrid grid;
+    grid.columns = int16_t(std::max(0, (rect.right - rect.left + 1) / kLibraryItemCell));
+    grid.visible_rows = int16_t(std::max(0, (rect.bottom - rect.top + 1) / kLibraryItemCell));
+    grid.rows = grid.visible_rows;
+    if (grid.columns > 0 && items > 0) {
+        const int32_t needed = (items + grid.columns - 1) / grid.columns;
+        grid.rows = int16_t(std::min<int32_t>(std::max<int32_t>(grid.visible_rows, needed), INT16_MAX));
+    }
+    return grid;
+}
+
+OktList* build_resource_item_list(OktPort* port, OktList* old_list, int16_t resource_file,
+                                  const OktRect& rect, int16_t side, uint32_t item_type)
+{
+    return build_item_list(port, old_list, resource_file != -1, rect, side,
+                           [&] { return resource_item_names(resource_file, item_type); });
+}
+
+OktList* build_block_item_list(OktPort* port, OktList* old_list, PortfolioFile* file, const OktRect& rect,
+                               int16_t side)
+{
+    return build_item_list(port, old_list, file != nullptr, rect, side,
+                           [&] { return block_item_names(file); });
+}
+
+OktList* build_session_item_list(OktPort* port, OktList* old_list, SessionFile* file, const OktRect& rect,
+                                 int16_t side)
+{
+    return build_item_list(port, old_list, file != nullptr, rect, side,
+                           [&] { return session_item_names(file); });
 }
 
 void draw_library_item_cell(OktPort* port, uint32_t item_type, int16_t resource_file, LibraryKind kind,

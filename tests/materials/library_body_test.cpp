@@ -1,6 +1,6 @@
 // The body token of the library kinds: its bytes, its pieces, its text
-// form read back byte for byte, its refusal of damaged tokens, and the size
-// check of picture bodies.
+// form read back byte for byte, its refusal of damaged tokens, the size
+// check of picture bodies, and the embedding rule outside a collaboration.
 #include "materials/library_body.h"
 
 #include <string>
@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "materials/collaboration_services.h"
 #include "script/script_registry.h"
 #include "script/session.h"
 #include "script/text_form_import.h"
@@ -232,6 +233,29 @@ TEST(LibraryBodySize, ABodyMustBeItsHeadAndEveryPixel)
     // Past 1,000,000 bytes even when the head agrees.
     EXPECT_FALSE(library_body_size_matches(picture_body(500, 500, 28), 28));
     EXPECT_TRUE(library_body_size_matches(picture_body(490, 510, 28), 28));
+}
+
+// No collaboration session can run: no site is asked for an item, so no
+// body is made and only the choice is recorded.
+TEST(LibraryEmbed, OutsideACollaborationNoBodyIsMade)
+{
+    static int made = 0;
+    const LibraryEmbedKind kind{
+        163, 167, 0, true, kItemBytes, [](const uint8_t*, std::vector<uint8_t>& body) {
+            ++made;
+            body.assign(16, 0);
+            return true;
+        }};
+    const uint8_t library[] = "\x07Library", item[] = "\x04Item";
+    for (const bool previous_known : {false, true})
+        EXPECT_EQ(embed_library_item(kind, library, item, previous_known), LibraryEmbedResult::NotNeeded);
+    EXPECT_EQ(made, 0);
+    EXPECT_FALSE(send_query_resource(163, library, item, nullptr));
+    int16_t volume = 7;
+    int32_t folder = 9;
+    EXPECT_FALSE(collaboration_folder(&volume, &folder));
+    EXPECT_EQ(volume, 7);
+    EXPECT_EQ(folder, 9);
 }
 
 } // namespace library_body_test
