@@ -1,11 +1,15 @@
 // fuzz/paper_library_fuzz.cpp: a resource file opened as the paper library,
 // as start-up opens one, and its papers loaded by name. The library opens
-// exactly when the shared codec reads its file, is 32-bit exactly when it
-// holds 'QWFP' papers and no 'QWPG' ones, and makes its first paper
-// current. A paper loads exactly when its rows lie inside its data; with
-// the default settings the grain buffer then holds the stored greys, each
-// row repeated up to the stride. A paper that does not load leaves the one
-// in use. Scaled loads are read back row by row over the whole buffer.
+// exactly when the shared codec reads its file and it holds papers of either
+// kind (else alert 143), is 32-bit exactly when it holds 'QWFP' papers and
+// no 'QWPG' ones, and makes the paper of the selector's first cell current.
+// A paper loads exactly when its rows lie inside its data; with the default
+// settings the grain buffer then holds the stored greys, each row repeated
+// up to the stride. A paper that does not load leaves the one in use.
+// Scaled loads are read back row by row over the whole buffer. Once opened,
+// a writable library keeps no thumbnail without its paper (an 8-bit one) or
+// none at all (a 32-bit one); the selector lists at most its thumbnails, and
+// choosing a cell makes that paper current or leaves the current one.
 //
 // Input: the library file's bytes.
 #include <algorithm>
@@ -130,6 +134,57 @@ void load_scaled(const OktResItem& item, bool is_32bit)
     read_whole_grain();
 }
 
+// The ids of the open library's resources of one type, as the file holds
+// them now.
+std::vector<int16_t> ids_in_library(OktResType type)
+{
+    std::vector<int16_t> ids;
+    const int16_t saved = OktCurResFile();
+    OktUseResFile(current_paper().library_file);
+    for (int16_t i = 1; i <= OktCount1Resources(type); ++i) {
+        OktSetResLoad(false);
+        OktHandle h = OktGet1IndResource(type, i);
+        OktSetResLoad(true);
+        int16_t id = 0;
+        OktResType t = 0;
+        uint8_t name[256] = {};
+        if (h != nullptr) {
+            OktGetResInfo(h, &id, &t, name);
+            ids.push_back(id);
+        }
+    }
+    OktUseResFile(saved);
+    return ids;
+}
+
+void check_thumbnails_and_selector(bool is_32bit)
+{
+    const std::vector<int16_t> thumbnails = ids_in_library(kPaperThumbnailType);
+    if (!paper_library_read_only()) {
+        const std::vector<int16_t> papers = ids_in_library(k8BitPaper);
+        if (is_32bit)
+            fuzz_check(thumbnails.empty(), "a 32-bit library keeps no thumbnails");
+        for (int16_t id : thumbnails)
+            fuzz_check(std::find(papers.begin(), papers.end(), id) != papers.end(),
+                       "every thumbnail has its paper");
+    }
+    CPaperSelector* selector = paper_selector();
+    fuzz_check(size_t(selector->cell_count()) <= thumbnails.size(),
+               "the selector lists at most the thumbnails");
+    for (int16_t cell = 0; cell < selector->cell_count() && cell < int16_t(kMaxLoads); ++cell) {
+        uint8_t before[256];
+        std::memcpy(before, current_paper_name(), size_t(current_paper_name()[0]) + 1);
+        uint8_t chosen[256];
+        std::memcpy(chosen, selector->GetCellName(cell), size_t(selector->GetCellName(cell)[0]) + 1);
+        set_paper(cell);
+        const uint8_t* now = current_paper_name();
+        const bool is_chosen =
+            now[0] == std::min<uint8_t>(chosen[0], 63) && std::memcmp(now + 1, chosen + 1, now[0]) == 0;
+        const bool is_before = std::memcmp(now, before, size_t(before[0]) + 1) == 0;
+        fuzz_check(is_chosen || is_before, "a chosen cell's paper becomes current or the old one stays");
+    }
+}
+
 void close_library()
 {
     CurrentPaper& paper = current_paper();
@@ -147,33 +202,41 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const OktResFileModel& model = input.model;
     const OktFileSpec& spec = input.spec;
     program_folder = {spec.volume, spec.parID};
-    const bool opened = open_paper_library_at_startup("input");
-    fuzz_check(opened == input.parsed, "the library opens exactly when its file reads");
-    if (!opened)
-        return 0;
     const std::vector<const OktResItem*> eight = fuzz_items_of(model, k8BitPaper);
     const std::vector<const OktResItem*> wide = fuzz_items_of(model, k32BitPaper);
+    const bool opened = open_paper_library_at_startup("input");
+    fuzz_check(opened == (input.parsed && (!eight.empty() || !wide.empty())),
+               "the library opens exactly when its file reads and holds papers");
+    if (!opened)
+        return 0;
     const bool is_32bit = eight.empty() && !wide.empty();
     fuzz_check(current_paper().library_is_32bit == (is_32bit ? 1 : 0),
                "a library of 'QWFP' papers only is 32-bit");
     const std::vector<const OktResItem*>& papers = is_32bit ? wide : eight;
-    if (!papers.empty() && !papers.front()->name.empty()) {
+    // The selector's first cell is chosen: its paper becomes current when it
+    // loads.
+    CPaperSelector* selector = paper_selector();
+    fuzz_check(selector != nullptr, "the selector is made");
+    if (selector->cell_count() > 0) {
         uint8_t name[256];
-        fuzz_counted_name(*papers.front(), name);
-        const StoredPaper first = stored_paper(*papers.front(), is_32bit);
-        if (first.fits()) {
+        std::memcpy(name, selector->GetCellName(0), size_t(selector->GetCellName(0)[0]) + 1);
+        const OktResItem* item = fuzz_first_named(model, k8BitPaper, name);
+        const StoredPaper first = item != nullptr ? stored_paper(*item, false) : StoredPaper{};
+        if (item != nullptr && first.fits()) {
             const uint8_t* current = current_paper().paper_name;
             fuzz_check(current[0] == std::min<uint8_t>(name[0], 63) &&
                            std::memcmp(current + 1, name + 1, current[0]) == 0,
-                       "the first paper becomes current, its name cut to 63 characters");
+                       "the first cell's paper becomes current, its name cut to 63 characters");
             check_grain(first);
         }
     }
+    check_thumbnails_and_selector(is_32bit);
     for (size_t i = 0; i < papers.size() && i < kMaxLoads; ++i)
         if (papers[i]->named)
             load_by_name(model, *papers[i], is_32bit);
     if (!papers.empty() && papers.front()->named)
         load_scaled(*papers.front(), is_32bit);
+    delete_paper_selector();
     close_library();
     return 0;
 }

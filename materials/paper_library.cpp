@@ -74,6 +74,41 @@ void flush_paper_library(int16_t file)
         OktUpdateResFile(file);
 }
 
+// Takes the resource out of its file and disposes of it; false (the
+// handle left to the file) when the file keeps it.
+bool remove_resource(OktHandle h)
+{
+    OktRemoveResource(h);
+    if (OktResError() != 0)
+        return false;
+    OktDisposeHandle(h);
+    return true;
+}
+
+// Adds `h` (taken over) to the current resource file under type, id and
+// name and writes it. False when the file refused either step: then nothing
+// of it stays in the file's map, which must never keep a handle that is
+// disposed here.
+bool add_written_resource(OktHandle h, OktResType type, int16_t id, const uint8_t* name)
+{
+    OktAddResource(h, type, id, name);
+    if (OktResError() != 0) {
+        OktDisposeHandle(h);
+        return false;
+    }
+    OktWriteResource(h);
+    if (OktResError() != 0) {
+        OktRemoveResource(h);
+        OktDisposeHandle(h);
+        return false;
+    }
+    OktDetachResource(h);
+    // A handle the file would not let go of is the file's now.
+    if (OktResError() == 0)
+        OktDisposeHandle(h);
+    return true;
+}
+
 } // namespace
 
 // ---- Names
@@ -284,8 +319,8 @@ void build_paper_thumbnails()
             OktGetResInfo(thumbnail, &thumb_id, &thumb_type, thumb_name);
             if (pstr_equal(thumb_name, name))
                 continue;
-            OktRemoveResource(thumbnail);
-            OktDisposeHandle(thumbnail);
+            if (!remove_resource(thumbnail))
+                continue;
         }
         OktUseResFile(file);
         if (!load_paper(name)) {
@@ -296,14 +331,7 @@ void build_paper_thumbnails()
         OktHandle made = make_paper_thumbnail();
         if (made == nullptr)
             continue;
-        OktAddResource(made, kPaperThumbnailType, id, name);
-        if (OktResError() != 0) {
-            OktDisposeHandle(made);
-            continue;
-        }
-        OktWriteResource(made);
-        OktDetachResource(made);
-        OktDisposeHandle(made);
+        (void)add_written_resource(made, kPaperThumbnailType, id, name);
     }
     // Thumbnails of papers that are gone, last first.
     for (int16_t index = OktCount1Resources(kPaperThumbnailType); index >= 1; --index) {
@@ -323,8 +351,7 @@ void build_paper_thumbnails()
             OktReleaseResource(paper);
             continue;
         }
-        OktRemoveResource(thumbnail);
-        OktDisposeHandle(thumbnail);
+        (void)remove_resource(thumbnail);
     }
     OktUpdateResFile(file);
 }
@@ -524,14 +551,10 @@ bool load_paper_from_library(bool test_only, const uint8_t* library, int16_t vol
         return give_up();
     }
     OktUseResFile(file);
-    OktAddResource(resource, kPaper8BitType, id, paper);
-    if (OktResError() != 0) {
+    if (!add_written_resource(resource, kPaper8BitType, id, paper)) {
         close_here();
-        return give_up();
+        return false;
     }
-    OktWriteResource(resource);
-    OktDetachResource(resource);
-    OktDisposeHandle(resource);
     OktUpdateResFile(file);
     close_here();
     if (current)
@@ -570,20 +593,12 @@ bool store_new_paper(OktHandle resource, const uint8_t* name)
         // The new paper goes in first; the old one of that name leaves only
         // once the new one is in the file, so a failed store loses nothing.
         const int16_t id = OktUnique1ID(kPaper8BitType);
-        OktAddResource(resource, kPaper8BitType, id, name);
-        if (OktResError() != 0) {
-            OktDisposeHandle(resource);
+        stored = add_written_resource(resource, kPaper8BitType, id, name);
+        if (!stored) {
             (void)alert_message(kPaperAlertNotAdded);
-        } else {
-            OktWriteResource(resource);
-            OktDetachResource(resource);
-            OktDisposeHandle(resource);
-            stored = OktResError() == 0;
-            if (old != nullptr) {
-                OktUseResFile(file);
-                OktRemoveResource(old);
-                OktDisposeHandle(old);
-            }
+        } else if (old != nullptr) {
+            OktUseResFile(file);
+            (void)remove_resource(old);
         }
         OktUpdateResFile(file);
     }

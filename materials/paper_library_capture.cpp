@@ -155,6 +155,46 @@ OktHandle make_captured_paper(DocumentRecord* document, const OktRect& rect, int
     return paper;
 }
 
+bool run_paper_name_dialog(OktDialogRecord* dialog, OktHandle name_field, uint8_t* name,
+                           void (*item_hit)(int16_t))
+{
+    OktInitCursor();
+    OktShowWindow(dialog);
+    draw_default_button_ring(dialog);
+    disable_menus_for_modal(true);
+    bool accepted = false;
+    for (;;) {
+        int16_t item = 0;
+        OktModalDialog(standard_dialog_filter, &item);
+        if (item == kCaptureOk) {
+            uint8_t typed[256] = {};
+            OktGetDialogItemText(name_field, typed);
+            if (typed[0] > kMaxPaperName) {
+                (void)alert_message(kPaperAlertNameTooLong);
+                continue;
+            }
+            pstr_copy(name, typed);
+            accepted = true;
+            break;
+        }
+        if (item == kCaptureCancel || item <= 0)
+            break;
+        item_hit(item);
+    }
+    disable_menus_for_modal(false);
+    return accepted;
+}
+
+namespace {
+
+void capture_item_hit(int16_t item)
+{
+    if (item == kCaptureBlendItem)
+        slider_track_item_press(g_capture_dialog.blend);
+}
+
+} // namespace
+
 bool capture_texture_dialog(uint8_t* name, int16_t* blend)
 {
     OktDialogRecord* dialog = open_dialog(kCaptureTextureDialog, nullptr, kOktDialogInFront);
@@ -177,34 +217,9 @@ bool capture_texture_dialog(uint8_t* name, int16_t* blend)
     bool accepted = false;
     if (g_capture_dialog.blend == nullptr) {
         (void)alert_message(kPaperAlertNoMemory);
-    } else {
-        OktInitCursor();
-        OktShowWindow(dialog);
-        draw_default_button_ring(dialog);
-        disable_menus_for_modal(true);
-        for (;;) {
-            int16_t item = 0;
-            OktModalDialog(standard_dialog_filter, &item);
-            if (item == kCaptureOk) {
-                uint8_t typed[256] = {};
-                OktGetDialogItemText(field, typed);
-                if (typed[0] > kMaxPaperName) {
-                    (void)alert_message(kPaperAlertNameTooLong);
-                    continue;
-                }
-                pstr_copy(name, typed);
-                *blend = int16_t((value + 0x8000) >> 16);
-                accepted = true;
-                break;
-            }
-            if (item == kCaptureBlendItem) {
-                slider_track_item_press(g_capture_dialog.blend);
-                continue;
-            }
-            if (item == kCaptureCancel || item <= 0)
-                break;
-        }
-        disable_menus_for_modal(false);
+    } else if (run_paper_name_dialog(dialog, field, name, capture_item_hit)) {
+        *blend = int16_t((value + 0x8000) >> 16);
+        accepted = true;
     }
     slider_dispose(g_capture_dialog.blend);
     g_capture_dialog = CaptureDialogState{};

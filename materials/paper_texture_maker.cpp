@@ -302,8 +302,6 @@ OktHandle make_periodic_paper(float spacing, float angle, int16_t type)
 
 namespace {
 
-constexpr int16_t kMakerOk = 1;
-constexpr int16_t kMakerCancel = 2;
 constexpr int16_t kMakerNameItem = 3;
 constexpr int16_t kMakerSpacingItem = 4;
 constexpr int16_t kMakerAngleItem = 5;
@@ -316,7 +314,6 @@ constexpr int16_t kMakerMessagesList = 1;
 constexpr int16_t kMakerDefaultName = 6;
 constexpr OktFixed kMaxAngleFixed = 205888; // pi in 16.16
 constexpr OktFixed kOneDegreeFixed = 1143;
-constexpr int16_t kMaxMadePaperName = 31;
 
 struct MakerDialogState {
     OktDialogRecord* dialog = nullptr;
@@ -405,6 +402,17 @@ DialogSlider* maker_make_slider(int16_t item, OktFixed minimum, OktFixed maximum
                       formatter, step, true);
 }
 
+void maker_item_hit(int16_t item)
+{
+    if (item == kMakerSpacingItem || item == kMakerAngleItem) {
+        slider_track_item_press(item == kMakerSpacingItem ? g_maker_dialog.spacing : g_maker_dialog.angle);
+        maker_invalidate_preview();
+    } else if (item == kMakerTypeItem) {
+        g_maker_dialog.type = maker_dialog_type();
+        maker_invalidate_preview();
+    }
+}
+
 } // namespace
 
 bool make_paper_texture_dialog(uint8_t* name, float* spacing, float* angle, int16_t* type)
@@ -435,43 +443,11 @@ bool make_paper_texture_dialog(uint8_t* name, float* spacing, float* angle, int1
     bool accepted = false;
     if (g_maker_dialog.spacing == nullptr || g_maker_dialog.angle == nullptr) {
         (void)alert_message(kPaperAlertNoMemory);
-    } else {
-        OktInitCursor();
-        OktShowWindow(dialog);
-        draw_default_button_ring(dialog);
-        disable_menus_for_modal(true);
-        for (;;) {
-            int16_t item = 0;
-            OktModalDialog(standard_dialog_filter, &item);
-            if (item == kMakerOk) {
-                uint8_t typed[256] = {};
-                OktGetDialogItemText(field, typed);
-                if (typed[0] > kMaxMadePaperName) {
-                    (void)alert_message(kPaperAlertNameTooLong);
-                    continue;
-                }
-                pstr_copy(name, typed);
-                *spacing = float(g_maker_dialog.spacing_value) / 65536.0f;
-                *angle = float(g_maker_dialog.angle_value) / 65536.0f;
-                *type = maker_dialog_type();
-                accepted = true;
-                break;
-            }
-            if (item == kMakerSpacingItem || item == kMakerAngleItem) {
-                slider_track_item_press(item == kMakerSpacingItem ? g_maker_dialog.spacing
-                                                                  : g_maker_dialog.angle);
-                maker_invalidate_preview();
-                continue;
-            }
-            if (item == kMakerTypeItem) {
-                g_maker_dialog.type = maker_dialog_type();
-                maker_invalidate_preview();
-                continue;
-            }
-            if (item == kMakerCancel || item <= 0)
-                break;
-        }
-        disable_menus_for_modal(false);
+    } else if (run_paper_name_dialog(dialog, field, name, maker_item_hit)) {
+        *spacing = float(g_maker_dialog.spacing_value) / 65536.0f;
+        *angle = float(g_maker_dialog.angle_value) / 65536.0f;
+        *type = maker_dialog_type();
+        accepted = true;
     }
     slider_dispose(g_maker_dialog.spacing);
     slider_dispose(g_maker_dialog.angle);

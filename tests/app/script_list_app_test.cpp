@@ -23,9 +23,9 @@ constexpr int kScriptsCardItem = 23;
 constexpr int kOpenItem = 2, kCloseItem = 3, kCopyItem = 6, kPasteItem = 7;
 constexpr int kMenuLine = 19, kMenuSeparator = 8;
 // A recording starts with the script version, artist, start time, random
-// seed, the current variant and the paper's state, the paper's choice
-// first: row 8 is the paper scale, a 32-bit value, shown as the last of the
-// eight rows once the list is scrolled down by one.
+// seed, the current variant and the paper's state (its library and name,
+// then its settings): row 8 is the paper scale, a 32-bit value, shown as
+// the eighth row once the list has scrolled down one row.
 constexpr int kScaleRow = 7;
 // The scripts dialog's list (item 6) and its rows.
 constexpr int kManagerListTop = 34, kManagerListLeft = 12, kManagerRow = 15;

@@ -2,8 +2,10 @@
 // adding and storing papers, bodies and their checks, and the choice tokens.
 #include "materials/paper_library.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -481,6 +483,47 @@ TEST_F(PaperLibraryFiles, StoringANewPaperReplacesTheOldOfItsName)
     EXPECT_EQ(listed(kPaperThumbnailType).size(), 2u);
     ASSERT_TRUE(load_paper_with_defaults(counted("Grain").data()));
     EXPECT_EQ(current_paper().width, 6);
+}
+
+// While the file cannot grow (a full disk), replacing a paper fails with
+// alert 562 and loses nothing: the old paper and its thumbnail stay, and no
+// disposed handle is left in the file's map for its update to read.
+TEST_F(PaperLibraryFiles, AStoreTheDiskRefusesLosesNothing)
+{
+    write_library("good.pap", {resource(kPaper8BitType, 1024, "Grain", paper_bytes(4, 3, 10))});
+    ASSERT_TRUE(open("good.pap"));
+    reload_current_paper(nullptr, 0, 0);
+    const Listing thumbnails = listed(kPaperThumbnailType);
+    ASSERT_EQ(thumbnails.size(), 1u);
+    clear_alert_log();
+    struct rlimit saved {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    struct rlimit small = saved;
+    small.rlim_cur = rlim_t(std::filesystem::file_size(dir_ / "good.pap"));
+    void (*old_handler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool stored = store_new_paper(handle_of(paper_bytes(60, 60, 1)), counted("Grain").data());
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+    std::signal(SIGXFSZ, old_handler);
+    EXPECT_FALSE(stored);
+    EXPECT_EQ(alerts(), (std::vector<int16_t>{kPaperAlertReplacePaper, kPaperAlertNotAdded}));
+    EXPECT_EQ(listed(kPaper8BitType), (Listing{{1024, "Grain"}}));
+    EXPECT_EQ(listed(kPaperThumbnailType), thumbnails);
+    ASSERT_TRUE(load_paper_with_defaults(counted("Grain").data()));
+    EXPECT_EQ(current_paper().width, 4);
+    // The file, closed and read again, holds the old paper whole.
+    OktCloseResFile(paper_library_file());
+    current_paper().library_file = -1;
+    OktResFileModel model;
+    const Bytes bytes = file_bytes(dir_ / "good.pap");
+    ASSERT_EQ(OktParseResFile(bytes.data(), bytes.size(), model), OktResFileStatus::Ok);
+    int grains = 0;
+    for (const OktResItem& item : model.items)
+        if (item.type == kPaper8BitType) {
+            EXPECT_EQ(item.data, paper_bytes(4, 3, 10));
+            ++grains;
+        }
+    EXPECT_EQ(grains, 1);
 }
 
 TEST_F(PaperLibraryFiles, AReadOnlyLibraryStoresNothing)
