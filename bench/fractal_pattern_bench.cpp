@@ -77,8 +77,8 @@ void BM_FractalSynthesize(benchmark::State& state)
     g_randomState = 12345;
     g_randomSeeded = 1;
     for (auto _ : state) {
-        const bool made = fractal_synthesize(-1.5f, 1.0f, 0.0f, 1.0f, 0.0f, edge, nullptr, true, pixels.data(),
-                                             kFractalModeGrey);
+        const bool made = fractal_synthesize(-1.5f, 1.0f, 0.0f, 1.0f, 0.0f, edge, nullptr, true,
+                                             pixels.data(), kFractalModeGrey);
         benchmark::DoNotOptimize(made);
         benchmark::DoNotOptimize(pixels.data());
     }
@@ -119,7 +119,8 @@ BENCHMARK(BM_PlainRadix2Plane)->Arg(512)->Arg(2048)->Unit(benchmark::kMillisecon
 void BM_FftwPlane(benchmark::State& state)
 {
     const int32_t edge = int32_t(state.range(0));
-    auto* plane = static_cast<fftwf_complex*>(fftwf_malloc(sizeof(fftwf_complex) * size_t(edge) * size_t(edge)));
+    auto* plane =
+        static_cast<fftwf_complex*>(fftwf_malloc(sizeof(fftwf_complex) * size_t(edge) * size_t(edge)));
     fftwf_plan plan = fftwf_plan_dft_2d(edge, edge, plane, plane, FFTW_BACKWARD, FFTW_MEASURE);
     std::vector<FractalComplex> source = bench_plane(edge);
     std::memcpy(plane, source.data(), source.size() * sizeof(FractalComplex));

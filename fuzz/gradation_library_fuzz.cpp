@@ -2,10 +2,10 @@
 // library, its thumbnails brought up to date, the selector's cells built and
 // each chosen. The library opens exactly when the shared codec reads its
 // file. Afterwards every thumbnail has the id of a gradation, every
-// gradation whose record holds what its head says has a 30 x 30 thumbnail,
-// the selector has a cell per thumbnail, and choosing a cell makes that
-// gradation current exactly when its record is whole (the one in use stays
-// otherwise). The same records given as bodies are added to a library of
+// gradation of colours whose record holds what its head says has a 30 x 30
+// thumbnail, the selector has a cell per thumbnail, and choosing a cell
+// makes that gradation current exactly when its record is whole (the one in
+// use stays otherwise). The same records given as bodies are added to a library of
 // their own exactly when their size is what their head gives.
 //
 // Input: the library file's bytes.
@@ -21,6 +21,8 @@
 #include "platform/okt_resources.h"
 #include "raster/pixmap.h"
 #include "shell/dialog_files.h"
+#include "shell/resource_byte_order.h"
+#include "shell/resource_type_table.h"
 #include "toolkit/user_abort.h"
 
 namespace {
@@ -45,16 +47,24 @@ void start_once()
                "the fuzzer's own library is made");
 }
 
-// The record in machine order, and whether it holds what its head says.
+// Whether the record converts to machine order (the layout of its kind fits
+// its size: a kind 3 needs a whole control point) and then holds what its
+// head says.
 bool record_is_whole(const OktResItem& item)
 {
     std::vector<uint8_t> bytes = item.data;
-    if (bytes.size() < kGradationHeadSize)
+    if (bytes.size() < kGradationHeadSize ||
+        convert_resource_byte_order(kToMachineOrder, resource_type_index(kGradationResType),
+                                    int32_t(bytes.size()), bytes.data()) == 0)
         return false;
-    swap_gradation_record(bytes.data(), bytes.size(), true);
     GradationHead head;
     std::memcpy(&head, bytes.data(), sizeof head);
     return gradation_record_fits(head, bytes.size());
+}
+
+int16_t stored_kind(const OktResItem& item)
+{
+    return item.data.size() < 2 ? 0 : int16_t(item.data[0] << 8 | item.data[1]);
 }
 
 // Id and name of each resource of `type` in the open library.
@@ -103,7 +113,8 @@ void check_thumbnails(const OktResFileModel& model)
         bool had = false;
         for (const OktResItem* t : old_thumbs)
             had = had || t->id == item->id;
-        if (!had && record_is_whole(*item)) {
+        // The editor's control points (kind 3) have no ramp to draw yet.
+        if (!had && record_is_whole(*item) && stored_kind(*item) != kGradationEditedPoints) {
             fuzz_check(has_id(thumbs, item->id), "a whole gradation gets a thumbnail");
             for (const Entry& t : thumbs)
                 if (t.id == item->id)
@@ -151,8 +162,10 @@ void add_bodies(const OktResFileModel& model)
             fits = gradation_body_size_matches(head, machine.size());
         }
         const uint8_t name[] = "\x04item";
-        const bool stored =
-            load_gradation_from_library(kBodyLibrary, 0, 0, name, item->data.data(), item->data.size());
+        // An empty body is still a body (a null one asks whether the item is there).
+        static const uint8_t kNoBytes = 0;
+        const uint8_t* body = item->data.empty() ? &kNoBytes : item->data.data();
+        const bool stored = load_gradation_from_library(kBodyLibrary, 0, 0, name, body, item->data.size());
         fuzz_check(stored == fits, "a body is added exactly when its size is what its head gives");
     }
 }

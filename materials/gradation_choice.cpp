@@ -90,8 +90,9 @@ void CGradSelector::UpdateCells()
             OktGetResInfo(thumb, &id, &type, name);
             OktDetachResource(thumb);
             if (!gradation_resource_to_machine(kGradationThumbResType, thumb)) {
+                // A damaged picture: the gradation is listed without one.
                 OktDisposeHandle(thumb);
-                continue;
+                thumb = nullptr;
             }
             auto* cell = new (std::nothrow) CellInfo(thumb, name);
             if (cell == nullptr) {

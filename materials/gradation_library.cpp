@@ -149,12 +149,15 @@ bool open_gradation_library_file_alerting(const uint8_t* file_name, int16_t volu
         return false;
     GradResFileScope scope;
     int16_t file = -1;
+    bool read_only = false;
     if (gradation_library_is_program_resources(file_name)) {
         file = prefs_file_refnum;
     } else if (gradation_library_name_is_confined(file_name, volume, folder)) {
         file = OktHOpenResFile(volume, folder, file_name, kOktPermReadWrite);
-        if (file == -1)
+        if (file == -1) {
             file = OktHOpenResFile(volume, folder, file_name, kOktPermRead);
+            read_only = true;
+        }
     }
     if (file == -1) {
         set_alert_param(1, file_name);
@@ -171,6 +174,7 @@ bool open_gradation_library_file_alerting(const uint8_t* file_name, int16_t volu
     grad_copy_name(file_name, g_grad_library.name, sizeof g_grad_library.name);
     g_grad_library.volume = volume;
     g_grad_library.folder = folder;
+    g_grad_library.read_only = read_only;
     return true;
 }
 
@@ -320,7 +324,7 @@ PixelMapHandle render_gradation_thumbnail(OktHandle record, const uint8_t* name)
 void build_gradation_thumbnails()
 {
     const int16_t file = g_grad_library.file;
-    if (file == -1)
+    if (file == -1 || g_grad_library.read_only)
         return;
     GradResFileScope scope;
     OktUseResFile(file);
@@ -359,11 +363,16 @@ void build_gradation_thumbnails()
         }
         OktAddResource(thumb, kGradationThumbResType, id, name);
         if (OktResError() != 0) {
-            // A read-only library keeps the thumbnails it has.
             OktDisposeHandle(thumb);
             break;
         }
         OktWriteResource(thumb);
+        if (OktResError() != 0) {
+            // Not written: out of the map again, so that no thumbnail is half there.
+            OktRemoveResource(thumb);
+            OktDisposeHandle(thumb);
+            break;
+        }
         OktDetachResource(thumb);
         OktDisposeHandle(thumb);
     }

@@ -47,6 +47,7 @@ struct GradationLibraryState {
     uint8_t name[64] = {};
     int16_t volume = 0;
     int32_t folder = 0;
+    bool read_only = false; // opened read-only: nothing is written into it
 };
 const GradationLibraryState& gradation_library_state();
 
@@ -94,7 +95,7 @@ void open_gradation_library();
 // The default library again when the current one lies in a legacy folder.
 void reopen_default_gradation_library();
 // A 'QWRI' for every 'QWRA' lacking one; then removes every 'QWRI' whose id
-// has no 'QWRA'. Nothing in a read-only library.
+// has no 'QWRA'. A read-only library keeps the thumbnails it has.
 void build_gradation_thumbnails();
 
 // ---- The current gradation

@@ -438,6 +438,29 @@ TEST_F(GradationLibraryTest, ChoosingACellMakesItCurrentAndRecordsOneGradationRe
     EXPECT_EQ(text(current_gradation_name()), "Flat");
 }
 
+// A played record naming the default library takes the preferences file's
+// gradations, opening it in place of the library that was current, and the
+// selector's choice records the record again.
+TEST_F(GradationLibraryTest, APlayedRecordOfTheDefaultLibraryUsesThePreferences)
+{
+    add(prefs_file_refnum, 1024, "Sunset", machine_record({0x1B1F5C, 0xFFF1B0}));
+    add(prefs_file_refnum, 1025, "Dawn", machine_record({1, 2}));
+    const int16_t other = make_library("Other.GRD");
+    add(other, 1100, "Plain", machine_record({3, 4}));
+    OktCloseResFile(other);
+    ASSERT_TRUE(open_gradation_library_file(Counted("Other.GRD"), volume_, folder_));
+    recorded_.got.clear();
+    const Bytes played =
+        hex("006B 0000 00000024 13 4C756D61727469382047726164617469 6F6E73 06 53756E736574 00");
+    EXPECT_EQ(run(kScriptOpExecute, played), 1);
+    EXPECT_EQ(gradation_library_state().file, prefs_file_refnum);
+    EXPECT_EQ(text(current_gradation_name()), "Sunset");
+    EXPECT_EQ(record_of(prefs_file_refnum, "Sunset"), machine_record({0x1B1F5C, 0xFFF1B0}));
+    ASSERT_GE(recorded_.got.size(), played.size());
+    EXPECT_EQ(Bytes(recorded_.got.end() - std::ptrdiff_t(played.size()), recorded_.got.end()), played)
+        << "the choice is recorded under the recorded name";
+}
+
 // ---- Capturing
 
 struct CaptureCase {
