@@ -14,39 +14,23 @@
 // tokens (and the body).
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "fuzz/fuzz_documents.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/script_token_driver.h"
 #include "materials/library_body.h"
 #include "materials/pattern_capture.h"
 #include "materials/pattern_library.h"
 #include "raster/picture.h"
-#include "raster/tile_store.h"
 #include "script/script_registry.h"
 #include "script/script_token.h"
 #include "script/session.h"
-#include "shell/general_prefs.h"
 
 namespace {
-
-// The tile cache the body's layer lives in, started once.
-void start_tile_cache()
-{
-    static bool started = false;
-    if (started)
-        return;
-    started = true;
-    const char* tmp = std::getenv("TMPDIR");
-    const std::string folder = std::string(tmp != nullptr && *tmp != 0 ? tmp : "/tmp") + "/";
-    general_prefs().swap_folder[0] = uint8_t(folder.size());
-    std::memcpy(general_prefs().swap_folder + 1, folder.data(), folder.size());
-    fuzz_check(init_tile_cache(), "the tile cache starts");
-}
 
 struct PatternToken {
     int16_t id;
@@ -159,7 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (!fuzz_script_input_begins(size))
         return 0;
-    start_tile_cache();
+    fuzz_start_document_reading(); // the body's layer lives in the tile cache
     const std::string rest(reinterpret_cast<const char*>(data + 1), size - 1);
     if ((data[0] & 1) != 0) {
         const std::string tokens = fuzz_imported_text(rest);

@@ -26,6 +26,7 @@
 #include "raster/tile_rows.h"
 #include "script/command_dispatch.h"
 #include "script/recording.h"
+#include "script/state_binding.h"
 #include "script/token_payload.h"
 #include "shell/alerts.h"
 #include "shell/front_document.h"
@@ -125,6 +126,7 @@ void make_pattern_source(DocumentRecord* picture, bool keep_movie_clone, int16_t
     picture->is_pattern = 1;
     picture->wrap_kind = kPatternTile;
     record_toggle_or_define(token);
+    redraw_state_objects(kStatePatternPreview, true);
     update_menus();
 }
 
@@ -368,6 +370,7 @@ void define_pattern(bool keep_movie_clone)
     if (picture->wrap_on != 0) {
         picture->wrap_on = 0;
         picture->is_pattern = 0;
+        redraw_state_objects(kStatePatternPreview, true);
         update_menus();
         return;
     }

@@ -563,6 +563,26 @@ void select_pattern_at_address(RecordAddress address)
         select_pattern(g_patterns.library_name, g_patterns.name, previous, nullptr, 0, 0);
 }
 
+bool load_first_pattern()
+{
+    if (g_patterns.pattern != nullptr)
+        return true;
+    CPatternSelector* selector = pattern_selector();
+    if (selector == nullptr || selector->cell_count() < 1 || selector->GetCellName(0) == nullptr)
+        return false;
+    uint8_t name[256];
+    copy_counted(name, selector->GetCellName(0), kLibraryFloaterNameMax);
+    RecordAddress address = selector->CellAddress(0);
+    g_patterns.scale = kPatternScaleOne;
+    if (!load_current_pattern(name, &address, false))
+        return false;
+    copy_counted(g_patterns.name, name);
+    g_patterns.address = address;
+    set_state_text(kStatePatternName, g_patterns.name, true);
+    set_pattern_states();
+    return true;
+}
+
 void select_pattern_by_name(const uint8_t* name, bool keep_source)
 {
     g_patterns.scale = kPatternScaleOne;

@@ -199,7 +199,6 @@ constexpr ProcEntry<PaletteClickProc> kQuickdrawRectClick[] = {
     {131, click_not_available<kMaterialSelectorsFeature>}, // "Current Nozzle"
     {133, paper_selector_item_click},                      // "Current Paper"
     {134, selector_box_click<pattern_selector>},           // "Current Pattern"
-    {275, track_pattern_preview},                          // "Pattern Preview"
     {131, selector_box_click<get_nozzle_selector>},        // "Current Nozzle"
     {138, click_not_available<kMaterialSelectorsFeature>}, // "Current Weave"
     {102, color_set_list_click},                           // "Color Set List"
@@ -271,7 +270,7 @@ constexpr ProcEntry<MenuStateHandler> kMenuStateHandlers[] = {
 constexpr ProcEntry<PaletteClickProc> kRectProgramClick[] = {
     {515, dab_preview_click},                          // "Toggle Brush Dab Preview"
     {11, click_not_available<kMaterialOriginFeature>}, // "Adjust Grain Origin"
-    {12, click_not_available<kMaterialOriginFeature>}, // "Adjust Pattern Origin"
+    {12, track_pattern_preview},                       // "Adjust Pattern Origin"
     {15, click_not_available<kGradAnimationFeature>},  // "Animate Grad Square"
     {301, color_slot_click<false>},                    // "Set Background Color"
     {363, color_slot_click<true>},                     // "Set Current Color"
