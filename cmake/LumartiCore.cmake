@@ -13,6 +13,10 @@ endforeach()
 
 if(_lumarti_core_sources)
     add_library(lumarti_core STATIC ${_lumarti_core_sources})
+    # The paper and pattern capture dialogs each keep a file-local state
+    # record of the same name: the second is compiled alone.
+    set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/materials/pattern_capture_dialog.cpp
+                                PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
     target_include_directories(lumarti_core PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
     # Brush definitions and other XML files are read with expat.
     find_package(PkgConfig REQUIRED)

@@ -4,12 +4,25 @@
 #include <algorithm>
 #include <string>
 
+#include "materials/library_file.h"
 #include "materials/library_floater.h"
 #include "raster/picture.h"
 #include "raster/tile_rows.h"
 #include "shell/program_folder.h"
 #include "toolkit/be_io.h"
 #include "toolkit/path_confinement.h"
+
+PortfolioFile* open_library_of_type(const uint8_t* name, int16_t volume, int32_t folder, uint32_t file_type)
+{
+    if (name == nullptr || name[0] == 0)
+        return nullptr;
+    PortfolioFile* file = portfolio_file_open(name, volume, folder);
+    if (file != nullptr && file->header.file_type != file_type) {
+        portfolio_file_close(file);
+        return nullptr;
+    }
+    return file;
+}
 
 bool library_name_confined(const uint8_t* name, int16_t volume, int32_t folder)
 {
@@ -21,6 +34,30 @@ bool library_name_confined(const uint8_t* name, int16_t volume, int32_t folder)
     std::string confined;
     const std::string_view bare(reinterpret_cast<const char*>(name + 1), name[0]);
     return confine_recorded_name(path, bare, &confined) == PathRefusal::kNone;
+}
+
+PlaybackLibrary::~PlaybackLibrary()
+{
+    if (opened_here_)
+        portfolio_file_close(file_);
+}
+
+bool PlaybackLibrary::open(const uint8_t* received, const uint8_t* file_name, int16_t volume, int32_t folder,
+                           PortfolioFile* current, uint32_t create_type)
+{
+    // A name from a token is a name in that folder, never a path, in the
+    // form it came in and in the form it is opened by.
+    if (!library_name_confined(received, volume, folder) || !library_name_confined(file_name, volume, folder))
+        return false;
+    if (current != nullptr) {
+        file_ = current;
+        return true;
+    }
+    file_ = portfolio_file_open(file_name, volume, folder);
+    if (file_ == nullptr && create_type != 0 && portfolio_file_create(file_name, volume, folder, create_type))
+        file_ = portfolio_file_open(file_name, volume, folder);
+    opened_here_ = file_ != nullptr;
+    return opened_here_;
 }
 
 FloaterRecord* layer_from_body_rows(const uint8_t* body, size_t size, size_t rows_at, int32_t height,

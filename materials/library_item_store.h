@@ -1,18 +1,48 @@
 // materials/library_item_store.h: what the portfolio and nozzle libraries
-// share when they store a played-back body or make one: the library name's
-// confinement and the body's pixel rows.
+// share when they open their files and store a played-back body or make
+// one: a library file of one type, the library name's confinement, the
+// library a played-back item goes to, and the body's pixel rows.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 struct FloaterRecord;
+struct PortfolioFile;
+
+// The block library file `name` in (volume, folder) opened when its type is
+// `file_type`; null when it cannot be opened or is of another kind.
+PortfolioFile* open_library_of_type(const uint8_t* name, int16_t volume, int32_t folder, uint32_t file_type);
 
 // True when the counted `name` is a plain file name inside the folder
 // (volume, folder): no folder part, no "..", no device, no link leading out.
 // A name from a token or a body is checked before anything is opened or
 // created by it.
 bool library_name_confined(const uint8_t* name, int16_t volume, int32_t folder);
+
+// The library file a played-back item is looked up in or stored into; what
+// it opened is closed when it goes.
+class PlaybackLibrary {
+  public:
+    PlaybackLibrary() = default;
+    ~PlaybackLibrary();
+    PlaybackLibrary(const PlaybackLibrary&) = delete;
+    PlaybackLibrary& operator=(const PlaybackLibrary&) = delete;
+
+    // `received` is the library name as the token gave it and `file_name`
+    // its playback form; both must be plain names in the folder. `current`
+    // is the open library when it is that file, used as it is; otherwise
+    // the file is opened here and, when missing and `create_type` is not 0,
+    // first created as a library of that type. False when there is none.
+    bool open(const uint8_t* received, const uint8_t* file_name, int16_t volume, int32_t folder,
+              PortfolioFile* current, uint32_t create_type);
+    PortfolioFile* file() const { return file_; }
+    bool opened_here() const { return opened_here_; }
+
+  private:
+    PortfolioFile* file_ = nullptr;
+    bool opened_here_ = false;
+};
 
 // A transparent layer of height x width whose rows are the body's pixels
 // from byte `rows_at` (big-endian 32-bit words, row by row); null when the

@@ -10,6 +10,7 @@
 #include "materials/library_dialog.h"
 #include "materials/library_file.h"
 #include "materials/library_floater.h"
+#include "materials/library_item_store.h"
 #include "materials/library_kinds.h"
 #include "materials/nozzle_library_internal.h"
 #include "media/nozzle.h"
@@ -22,6 +23,7 @@
 #include "script/recording.h"
 #include "script/state_binding.h"
 #include "shell/alerts.h"
+#include "shell/dialog_slider.h"
 #include "shell/menu_state.h"
 #include "shell/program_folder.h"
 #include "toolkit/recorded_paths.h"
@@ -101,15 +103,9 @@ int32_t check_out_scale()
 
 bool open_nozzle_library_file(const uint8_t* name, int16_t volume, int32_t folder)
 {
-    if (name == nullptr || name[0] == 0)
-        return false;
-    PortfolioFile* file = portfolio_file_open(name, volume, folder);
+    PortfolioFile* file = open_library_of_type(name, volume, folder, kNozzleLibraryFileType);
     if (file == nullptr)
         return false;
-    if (file->header.file_type != kNozzleLibraryFileType) {
-        portfolio_file_close(file);
-        return false;
-    }
     portfolio_file_close(g_nozzle_library.file);
     g_nozzle_library.file = file;
     nozzle_copy_name(g_nozzle_library.name, name);
@@ -357,10 +353,21 @@ void set_nozzle_scale(int32_t scale)
     set_state_fixed(kStateNozzleScale, scale, false);
 }
 
-void nozzle_scale_slider_track(int32_t scale)
+DialogSlider* bind_nozzle_scale_slider(DialogSlider* slider)
 {
-    g_nozzle_library.scale = scale;
-    set_state_fixed(kStateNozzleScale, scale, true);
+    static OktFixed value = 0x10000;
+    value = g_nozzle_library.scale;
+    if (slider != nullptr)
+        slider->variable = &value;
+    return slider;
+}
+
+void nozzle_scale_slider_track(DialogSlider* slider)
+{
+    if (slider == nullptr || slider->variable == nullptr)
+        return;
+    g_nozzle_library.scale = *slider->variable;
+    set_state_fixed(kStateNozzleScale, g_nozzle_library.scale, true);
 }
 
 void set_nozzle_scale_from_slider()

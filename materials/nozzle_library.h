@@ -19,6 +19,7 @@
 #include "palettes/drop_down_list.h"
 #include "script/script_registry.h"
 
+struct DialogSlider;
 struct DocumentRecord;
 struct FloaterRecord;
 struct PortfolioFile;
@@ -164,8 +165,10 @@ void forget_library_nozzle();
 
 void set_nozzle_scale(int32_t scale);
 void set_nozzle_scale_from_slider();
-void bind_nozzle_scale_slider();
-void nozzle_scale_slider_track(int32_t scale);
+// The "Set Nozzle Scale" slider: attached to a copy of the nozzle scale;
+// while it moves the scale follows it and state 240 shows it.
+DialogSlider* bind_nozzle_scale_slider(DialogSlider* slider);
+void nozzle_scale_slider_track(DialogSlider* slider);
 
 void select_nozzle(const uint8_t* library, const uint8_t* name, const uint8_t* previous_name,
                    const uint8_t* previous_library, int16_t volume, int32_t folder);

@@ -86,16 +86,6 @@ bool make_nozzle_body(const uint8_t* item, std::vector<uint8_t>& body)
 }
 
 // A file of the library's kind that this call opened, closed on the way out.
-struct NozzleLibraryHandle {
-    PortfolioFile* file = nullptr;
-    bool opened_here = false;
-    ~NozzleLibraryHandle()
-    {
-        if (opened_here)
-            portfolio_file_close(file);
-    }
-};
-
 void put_nozzle_change(Session* session, const uint8_t* library, const uint8_t* name)
 {
     uint8_t recorded[256] = {};
@@ -182,34 +172,18 @@ bool load_nozzle_from_library(bool check, const uint8_t* library, int16_t volume
         return false;
     uint8_t file_name[256] = {};
     nozzle_name_for_playback(library, file_name);
-    // A name from a token is a name in that folder, never a path, in the
-    // form it came in and in the form it is opened by.
-    if (!library_name_confined(library, volume, folder) || !library_name_confined(file_name, volume, folder))
-        return false;
     // A body that cannot be stored opens and creates nothing.
     NozzleBodyHead head;
     if (!check && !decode_nozzle_body_head(body, body_size, &head))
         return false;
-    NozzleLibraryHandle handle;
-    if (state.file != nullptr && nozzle_cmd_same(file_name, state.name) && volume == state.volume &&
-        folder == state.folder) {
-        handle.file = state.file;
-    } else {
-        handle.file = portfolio_file_open(file_name, volume, folder);
-        handle.opened_here = handle.file != nullptr;
-    }
-    if (handle.file == nullptr) {
-        if (check)
-            return false;
-        if (!portfolio_file_create(file_name, volume, folder, kNozzleLibraryFileType))
-            return false;
-        handle.file = portfolio_file_open(file_name, volume, folder);
-        handle.opened_here = handle.file != nullptr;
-        if (handle.file == nullptr)
-            return false;
-    }
+    const bool current = state.file != nullptr && nozzle_cmd_same(file_name, state.name) &&
+                         volume == state.volume && folder == state.folder;
+    PlaybackLibrary handle;
+    if (!handle.open(library, file_name, volume, folder, current ? state.file : nullptr,
+                     check ? 0 : kNozzleLibraryFileType))
+        return false;
     RecordAddress address = kNoRecordAddress;
-    if (find_library_item_address(handle.file, name, &address))
+    if (find_library_item_address(handle.file(), name, &address))
         return true;
     if (check)
         return false;
@@ -230,10 +204,10 @@ bool load_nozzle_from_library(bool check, const uint8_t* library, int16_t volume
     g_current_nozzle.rows = int16_t(head.rows);
     g_current_nozzle.use_brush_grid = head.use_brush_grid != 0 ? 1 : 0;
     RecordAddress stored = kNoRecordAddress;
-    const bool written = write_library_floater(handle.file, layer, name, true, 0, 0, &stored);
+    const bool written = write_library_floater(handle.file(), layer, name, true, 0, 0, &stored);
     g_current_nozzle = saved;
     release_floater(layer);
-    if (written && !handle.opened_here)
+    if (written && !handle.opened_here())
         refresh_nozzle_selector();
     return written;
 }

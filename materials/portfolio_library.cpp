@@ -47,16 +47,6 @@ PortfolioFile* portfolio_library_for_kinds()
 }
 
 // A file that this call opened is closed on the way out.
-struct PortfolioHandle {
-    PortfolioFile* file = nullptr;
-    bool opened_here = false;
-    ~PortfolioHandle()
-    {
-        if (opened_here)
-            portfolio_file_close(file);
-    }
-};
-
 } // namespace
 
 // ---- The body head
@@ -135,15 +125,9 @@ const uint8_t* current_portfolio_item_name()
 
 bool open_portfolio_library_file(const uint8_t* name, int16_t volume, int32_t folder)
 {
-    if (name == nullptr || name[0] == 0)
-        return false;
-    PortfolioFile* file = portfolio_file_open(name, volume, folder);
+    PortfolioFile* file = open_library_of_type(name, volume, folder, kPortfolioLibraryFileType);
     if (file == nullptr)
         return false;
-    if (file->header.file_type != kPortfolioLibraryFileType) {
-        portfolio_file_close(file);
-        return false;
-    }
     portfolio_file_close(g_portfolio_library.file);
     g_portfolio_library.file = file;
     portfolio_copy(g_portfolio_library.name, name);
@@ -225,34 +209,18 @@ bool load_portfolio_item_from_library(bool check, const uint8_t* library, int16_
         return false;
     uint8_t file_name[256] = {};
     portfolio_name_for_playback(library, file_name);
-    // A name from a token is a name in that folder, never a path, in the
-    // form it came in and in the form it is opened by.
-    if (!library_name_confined(library, volume, folder) || !library_name_confined(file_name, volume, folder))
-        return false;
     // A body that cannot be stored opens and creates nothing.
     PortfolioBodyHead head;
     if (!check && !decode_portfolio_body_head(body, body_size, &head))
         return false;
-    PortfolioHandle handle;
-    if (state.file != nullptr && portfolio_same(file_name, state.name) && volume == state.volume &&
-        folder == state.folder) {
-        handle.file = state.file;
-    } else {
-        handle.file = portfolio_file_open(file_name, volume, folder);
-        handle.opened_here = handle.file != nullptr;
-    }
-    if (handle.file == nullptr) {
-        if (check)
-            return false;
-        if (!portfolio_file_create(file_name, volume, folder, kPortfolioLibraryFileType))
-            return false;
-        handle.file = portfolio_file_open(file_name, volume, folder);
-        handle.opened_here = handle.file != nullptr;
-        if (handle.file == nullptr)
-            return false;
-    }
+    const bool current = state.file != nullptr && portfolio_same(file_name, state.name) &&
+                         volume == state.volume && folder == state.folder;
+    PlaybackLibrary handle;
+    if (!handle.open(library, file_name, volume, folder, current ? state.file : nullptr,
+                     check ? 0 : kPortfolioLibraryFileType))
+        return false;
     RecordAddress address = kNoRecordAddress;
-    if (find_library_item_address(handle.file, item, &address))
+    if (find_library_item_address(handle.file(), item, &address))
         return true;
     if (check)
         return false;
@@ -269,9 +237,9 @@ bool load_portfolio_item_from_library(bool check, const uint8_t* library, int16_
     layer->flags = head.attributes;
     layer->composite_method = int16_t(head.composite_method);
     RecordAddress stored = kNoRecordAddress;
-    const bool written = write_library_floater(handle.file, layer, item, true, 0, 0, &stored);
+    const bool written = write_library_floater(handle.file(), layer, item, true, 0, 0, &stored);
     release_floater(layer);
-    if (written && !handle.opened_here)
+    if (written && !handle.opened_here())
         refresh_portfolio_list();
     return written;
 }

@@ -11,6 +11,7 @@
 #include "layers/floater_attributes.h"
 #include "layers/magic_wand.h"
 #include "layers/paint_bucket.h"
+#include "materials/nozzle_library.h"
 #include "materials/paper_grain.h"
 #include "materials/pattern_library.h"
 #include "palettes/slider_object.h"
@@ -172,7 +173,7 @@ constexpr SliderEntry kOtherSliders[] = {
     {623, rotation_slider_change, rotation_slider_attach},       // "Set Rotation Angle"
     {661, perspective_slider_change, perspective_slider_attach}, // "Perspective Grid Spacing"
     // Art materials
-    stand_in_slider(431), // "Set Nozzle Scale"
+    {431, nozzle_scale_slider_track, bind_nozzle_scale_slider}, // "Set Nozzle Scale"
     {436, paper_slider_change<&CurrentPaper::brightness, set_paper_brightness>,
      paper_slider_attach<&CurrentPaper::brightness>}, // "Set Paper Brightness"
     {438, paper_slider_change<&CurrentPaper::contrast, set_paper_contrast>,

@@ -19,6 +19,7 @@
 #include "raster/tile_rows.h"
 #include "raster/tile_store.h"
 #include "shell/alerts.h"
+#include "tests/materials/library_item_names.h"
 #include "tests/script/recorder_fixture.h"
 #include "tests/support/default_folder.h"
 #include "tests/support/silent_alerts.h"
@@ -31,18 +32,8 @@ using recorder_test::Bytes;
 using recorder_test::hex;
 using recorder_test::RecorderTest;
 
-std::vector<uint8_t> counted(const std::string& text)
-{
-    std::vector<uint8_t> out(1, uint8_t(text.size()));
-    out.insert(out.end(), text.begin(), text.end());
-    out.resize(256, 0);
-    return out;
-}
-
-std::string text_of(const uint8_t* counted_text)
-{
-    return std::string(reinterpret_cast<const char*>(counted_text + 1), counted_text[0]);
-}
+using library_item_names::counted;
+using library_item_names::text_of;
 
 // ---- Scaled sizes
 
@@ -457,6 +448,29 @@ TEST_F(RecorderTest, NozzleTokensRefuseDamagedLinesAndPayloads)
     for (const char* stored : {"00A2 0000 0000000E 05610000 01620000",
                                "00A2 0000 00000010 01610000 01620000 0000", "012D 0000 0000000A 0000"})
         EXPECT_EQ(print_tokens(hex(stored)), "") << stored;
+}
+
+TEST_F(RecorderTest, AScriptsNozzleScaleStaysWithinTheSlidersRange)
+{
+    struct Case {
+        const char* value;
+        int32_t scale;
+    };
+    for (const Case c : {Case{"7FFFFFFF", 0x40000}, Case{"00000001", 0x4000}, Case{"FFFF0000", 0x4000},
+                         Case{"00008000", 0x8000}}) {
+        const Bytes stored = hex((std::string("0005 004B 0000000C ") + c.value).c_str());
+        Session* session = reading(stored);
+        ScriptToken header;
+        ASSERT_EQ(load_script_token(stored.data(), &header), ScriptTokenStatus::Ok);
+        uint8_t skipped[8];
+        ASSERT_EQ(session_get_bytes(session, skipped, 8, kItemBytes), kSessionReadDone);
+        EXPECT_EQ(nozzle_scale_slider_command(kScriptOpExecute, session, &header, ScriptContext{}, 0), 1)
+            << c.value;
+        EXPECT_EQ(nozzle_scale(), c.scale) << c.value;
+        session_close(session);
+        session_free(session);
+    }
+    set_nozzle_scale(0x10000);
 }
 
 TEST(NozzleSlider, PrintsThreeDecimals)

@@ -21,8 +21,10 @@
 #include "raster/tile_rows.h"
 #include "raster/tile_store.h"
 #include "shell/alerts.h"
+#include "tests/materials/library_item_names.h"
 #include "tests/script/recorder_fixture.h"
 #include "tests/support/default_folder.h"
+#include "tests/support/front_picture.h"
 #include "tests/support/silent_alerts.h"
 #include "toolkit/be_io.h"
 
@@ -33,18 +35,8 @@ using recorder_test::hex;
 using recorder_test::RecorderTest;
 using recorder_test::TextCase;
 
-std::vector<uint8_t> counted(const std::string& text)
-{
-    std::vector<uint8_t> out(1, uint8_t(text.size()));
-    out.insert(out.end(), text.begin(), text.end());
-    out.resize(256, 0);
-    return out;
-}
-
-std::string text_of(const uint8_t* counted_text)
-{
-    return std::string(reinterpret_cast<const char*>(counted_text + 1), counted_text[0]);
-}
+using library_item_names::counted;
+using library_item_names::text_of;
 
 PortfolioBodyHead two_by_three()
 {
@@ -244,6 +236,61 @@ TEST_F(PortfolioFiles, AFailedOpenKeepsTheCurrentLibrary)
     EXPECT_FALSE(open_portfolio_library_file(kNozzles, volume_, dir_)) << "another kind's file";
     EXPECT_EQ(current_portfolio_library(), current);
     EXPECT_EQ(text_of(portfolio_library_name()), "Test.por");
+}
+
+// Placing into the front picture, with a recording target that collects
+// what is recorded.
+class PortfolioPlacing : public recorder_test::RecordingTest {
+  protected:
+    void SetUp() override
+    {
+        RecordingTest::SetUp();
+        ASSERT_TRUE(scope_.ok());
+        front_.open(200, 300, 0x00FFFFFF);
+        clear_alert_log();
+        std::vector<uint8_t> body = body_of(two_by_three(), 6);
+        ASSERT_TRUE(load_portfolio_item_from_library(false, kLibrary, scope_.volume(), scope_.dir(), kItem,
+                                                     body.data(), body.size()));
+        ASSERT_TRUE(open_portfolio_library_file(kLibrary, scope_.volume(), scope_.dir()));
+        recorded_.got.clear();
+    }
+    void TearDown() override
+    {
+        portfolio_file_close(g_portfolio_library.file);
+        g_portfolio_library = PortfolioLibraryState{};
+        front_.close();
+        RecordingTest::TearDown();
+    }
+
+    TempFolder folder_;
+    DefaultFolderScope scope_{folder_.path()};
+    FrontPicture front_;
+};
+
+TEST_F(PortfolioPlacing, AnItemLooksItsAddressUpGoesWhereItIsPutAndIsRecorded)
+{
+    RecordAddress address = kNoRecordAddress;
+    ASSERT_TRUE(place_portfolio_item(OktPoint{10, 20}, kItem, &address)); // v, h
+    EXPECT_NE(address.block, -1) << "looked up by name";
+    FloaterRecord* placed = front_.document->current_floater;
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(placed->bounds, (OktRect{10, 20, 12, 23}));
+    uint32_t row[3] = {};
+    ASSERT_TRUE(
+        tile_grid_get_row(&placed->color_plane, int16_t(11 - placed->v), int16_t(20 - placed->h), 3, row));
+    for (uint32_t pixel : row)
+        EXPECT_EQ(pixel, 0x00204060u);
+    // Only the placement: no body outside a collaboration.
+    EXPECT_EQ(recorded_.got, hex("0067 0000 00000012 0014 000A 045472656500"));
+}
+
+TEST_F(PortfolioPlacing, AnItemTheLibraryLacksPlacesNothingButIsRecorded)
+{
+    constexpr uint8_t kGone[] = "\x04Gone";
+    RecordAddress address = kNoRecordAddress;
+    EXPECT_FALSE(place_portfolio_item(OktPoint{5, 6}, kGone, &address));
+    EXPECT_EQ(front_.document->current_floater, nullptr);
+    EXPECT_EQ(recorded_.got, hex("0067 0000 00000012 0006 0005 04476F6E6500"));
 }
 
 // "Test.por" (8, padded) and "Tree" (4, padded); x 10 y -20.

@@ -50,11 +50,13 @@ namespace {
 // hose's create_drop_shadow, load_nozzle, use_brush_grid and add_to_mask (4),
 // the water-colour layer's five, create_new_liquid_ink_layer (1) and
 // impasto's clear_impasto, impasto_toggle and impasto_lighting (3), the wet paint's dry and diffuse (2), the
-// paper library's texture and paper_body (2), make_fractal_texture (1), and the gradation library's
-// gradation, gradation_body and capture_gradation (3).
+// paper library's texture and paper_body (2), make_fractal_texture (1), the gradation library's
+// gradation, gradation_body and capture_gradation (3), the portfolio's portfolio_change,
+// portfolio_place and floater_body and the nozzle library's nozzle_change, nozzle_body,
+// check_out_nozzle and nozzle_scale_slider (7).
 constexpr int kStartupKeywords = 37 + 129 + 4 + 5 + 2 + 4 + 5 + 1 + 1 + 3 + 2 + 11 + 16 + 8 + 8 + 6 + 9 + 8 +
                                  3 + 9 + 2 + 1 + 2 + 1 + 1 + 2 + 2 + 5 + 2 + 8 + 1 + 1 + 1 + 3 + 1 + 2 + 4 +
-                                 5 + 1 + 3 + 2 + 2 + 1 + 3;
+                                 5 + 1 + 3 + 2 + 2 + 1 + 3 + 7;
 
 uint8_t registry_handler_a(ScriptOp, Session*, ScriptToken*, ScriptContext, int16_t)
 {
