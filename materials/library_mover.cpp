@@ -2,6 +2,7 @@
 // the checks its actions share.
 #include "materials/library_mover.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -95,6 +96,18 @@ int16_t mover_offered_file_types(LibraryKind kind, bool session, uint32_t types[
         return 2;
     }
     return 1;
+}
+
+bool mover_item_name_usable(const uint8_t* name)
+{
+    return name != nullptr && name[0] != 0;
+}
+
+void mover_cell_name(OktList* list, OktCell cell, uint8_t name[kMoverCellNameMax + 1])
+{
+    int16_t length = kMoverCellNameMax;
+    OktLGetCell(name + 1, &length, cell, list);
+    name[0] = uint8_t(std::clamp<int16_t>(length, 0, kMoverCellNameMax));
 }
 
 int16_t mover_rename_refusal(const uint8_t* name, const uint8_t* const* names, int count)

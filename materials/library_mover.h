@@ -134,6 +134,13 @@ void draw_mover_list_item(OktDialogRecord* dialog, int16_t item);
 // The selection after a list rebuild: side 2's selected cell, else side 1's,
 // else none; its name goes to item 15.
 void find_mover_selection();
+// The item name a list cell holds, as a counted string into `name`: at most
+// 63 bytes of it, whatever the cell holds; empty for a cell outside the list.
+void mover_cell_name(OktList* list, OktCell cell, uint8_t name[kMoverCellNameMax + 1]);
+// Whether `name` (counted, may be null) can name an item: a library item
+// has a name of at least one byte, and the storage operations refuse
+// any other (a resource stored under an empty name is nameless).
+bool mover_item_name_usable(const uint8_t* name);
 // Rename and Delete are enabled while there is a selection.
 void update_mover_buttons();
 // Copies the selected item to the other side (a drag ended there).

@@ -155,7 +155,7 @@ RecordAddress copy_library_floater_tree(PortfolioFile* source, PortfolioFile* ta
 
 bool copy_block_library_item(PortfolioFile* source, PortfolioFile* target, const uint8_t* name)
 {
-    if (!source || !target || source == target || target->read_only)
+    if (!source || !target || source == target || target->read_only || !mover_item_name_usable(name))
         return false;
     RecordAddress from = kNoRecordAddress;
     if (!find_library_item_address(source, name, &from) || from.block == -1)
@@ -173,7 +173,8 @@ bool copy_block_library_item(PortfolioFile* source, PortfolioFile* target, const
 
 bool rename_block_library_item(PortfolioFile* file, const uint8_t* old_name, const uint8_t* new_name)
 {
-    if (!file || new_name[0] > kLibraryFloaterNameMax)
+    if (!file || !mover_item_name_usable(old_name) || !mover_item_name_usable(new_name) ||
+        new_name[0] > kLibraryFloaterNameMax)
         return false;
     rewind_library_file(file);
     for (;;) {

@@ -211,20 +211,12 @@ void deselect_all(OktList* list)
     }
 }
 
-// The cell's name, at most 63 bytes, as a counted string.
-void cell_name(OktList* list, OktCell cell, uint8_t* name)
-{
-    int16_t length = kMoverCellNameMax;
-    OktLGetCell(name + 1, &length, cell, list);
-    name[0] = uint8_t(std::clamp<int16_t>(length, 0, kMoverCellNameMax));
-}
-
 void take_selection(int index, OktCell cell)
 {
     g_mover->selected = true;
     g_mover->side = index;
     g_mover->cell = cell;
-    cell_name(g_mover->sides[index].list, cell, g_mover->name);
+    mover_cell_name(g_mover->sides[index].list, cell, g_mover->name);
     set_item_name(kMoverItemName, g_mover->name);
 }
 
@@ -245,7 +237,7 @@ std::vector<std::vector<uint8_t>> side_names(int index)
     for (int16_t v = list->dataBounds.top; v < list->dataBounds.bottom; ++v)
         for (int16_t h = list->dataBounds.left; h < list->dataBounds.right; ++h) {
             std::vector<uint8_t> name(kMoverCellNameMax + 1);
-            cell_name(list, OktCell{v, h}, name.data());
+            mover_cell_name(list, OktCell{v, h}, name.data());
             if (name[0] != 0)
                 names.push_back(std::move(name));
         }
@@ -558,7 +550,7 @@ void click_in_side(int index, OktPoint point, uint16_t modifiers)
             OktLRect(&r, cell, side.list);
             if (OktPtInRect(point, &r)) {
                 uint8_t name[kMoverCellNameMax + 1];
-                cell_name(side.list, cell, name);
+                mover_cell_name(side.list, cell, name);
                 found = name[0] != 0;
                 break;
             }
@@ -597,6 +589,20 @@ bool mover_filter(OktDialogRecord* dialog, OktEventRecord* event, int16_t* item)
                 redraw_side(i);
             }
         return false;
+    case kOktActivateEvt:
+        if (OktWindowFromHWND(event->message) == dialog) {
+            const bool active = (event->modifiers & kOktActiveFlag) != 0;
+            OktPort* saved = nullptr;
+            OktGetPort(&saved);
+            OktSetPort(OktGetDialogPort(dialog));
+            for (MoverSide& side : m.sides)
+                if (side.list && !side.redraw) {
+                    OktLActivate(active, side.list);
+                    OktInvalRect(&side.frame_rect);
+                }
+            OktSetPort(saved);
+        }
+        break;
     case kOktKeyDown: {
         const uint32_t key = event->message & 0xFF;
         if (m.selected && (key == kMoverBackspaceKey || key == kMoverDeleteKey)) {
@@ -824,7 +830,7 @@ void copy_selected_library_item()
     if (from == 1 && !first_selected(m.sides[1].list, &cell))
         return;
     uint8_t name[kMoverCellNameMax + 1];
-    cell_name(m.sides[from].list, cell, name);
+    mover_cell_name(m.sides[from].list, cell, name);
     MoverSide& source = m.sides[from];
     MoverSide& target = m.sides[1 - from];
     if (name[0] == 0 || !side_holds_library(target))

@@ -229,7 +229,8 @@ bool is_kept_preferences_gradation(LibraryKind kind, int16_t reference, const ui
 
 bool delete_resource_library_item(LibraryKind kind, int16_t reference, const uint8_t* name)
 {
-    if (reference == -1 || is_kept_preferences_gradation(kind, reference, name))
+    if (reference == -1 || !mover_item_name_usable(name) ||
+        is_kept_preferences_gradation(kind, reference, name))
         return false;
     MoverResFileScope scope(reference);
     MoverOldItem old = mover_collect_old(kind, name);
@@ -245,7 +246,8 @@ bool delete_resource_library_item(LibraryKind kind, int16_t reference, const uin
 
 bool copy_resource_library_item(LibraryKind kind, int16_t source, int16_t target, const uint8_t* name)
 {
-    if (target == -1 || source == -1 || target == source || mover_kind_settings(kind, false) == nullptr)
+    if (target == -1 || source == -1 || target == source || mover_kind_settings(kind, false) == nullptr ||
+        !mover_item_name_usable(name))
         return false;
     if (is_kept_preferences_gradation(kind, target, name))
         return false;
@@ -342,7 +344,8 @@ bool copy_resource_library_item(LibraryKind kind, int16_t source, int16_t target
 bool rename_resource_library_item(LibraryKind kind, int16_t reference, const uint8_t* old_name,
                                   const uint8_t* new_name)
 {
-    if (reference == -1 || mover_kind_settings(kind, false) == nullptr)
+    if (reference == -1 || mover_kind_settings(kind, false) == nullptr || !mover_item_name_usable(old_name) ||
+        !mover_item_name_usable(new_name))
         return false;
     MoverResFileScope scope(reference);
     OktHandle item = mover_find_named(mover_item_type(kind), old_name);

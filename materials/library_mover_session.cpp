@@ -15,7 +15,7 @@ constexpr int32_t kMoverSessionPiece = 256;
 
 bool copy_session_library_item(SessionFile* source, SessionFile* target, const uint8_t* name)
 {
-    if (!source || !target || source == target)
+    if (!source || !target || source == target || !mover_item_name_usable(name))
         return false;
     const int16_t from = session_file_find_entry(source, name);
     if (from < 0)
@@ -68,7 +68,8 @@ bool copy_session_library_item(SessionFile* source, SessionFile* target, const u
 
 bool rename_session_library_item(SessionFile* file, const uint8_t* old_name, const uint8_t* new_name)
 {
-    if (!file || new_name[0] > kSessionNameMax)
+    if (!file || !mover_item_name_usable(old_name) || !mover_item_name_usable(new_name) ||
+        new_name[0] > kSessionNameMax)
         return false;
     const int16_t index = session_file_find_entry(file, old_name);
     if (index < 0)

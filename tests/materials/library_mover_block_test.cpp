@@ -12,7 +12,9 @@
 #include "materials/library_file.h"
 #include "materials/library_floater.h"
 #include "materials/library_mover.h"
+#include "platform/okt_backend.h"
 #include "platform/okt_memory.h"
+#include "platform/okt_windows.h"
 #include "script/session_file.h"
 #include "shell/alerts.h"
 #include "tests/support/default_folder.h"
@@ -397,6 +399,44 @@ TEST(MoverRenameRefusal, NamesOverThirtyOneOrUsedOnTheSideAreRefused)
     };
     for (const Case& c : cases)
         EXPECT_EQ(mover_rename_refusal(MoverCounted(c.name).data(), names, 2), c.refusal) << c.name;
+}
+
+// A cell's name is at most 63 bytes, however many the cell holds; the byte
+// after the name's buffer is never written.
+TEST(MoverCellName, CellsGiveAtMostSixtyThreeBytes)
+{
+    OktSetBackend(OktMakeHeadlessBackend(OktPoint{480, 640}));
+    const OktRect content{40, 40, 340, 440};
+    OktWindowRecord* window = OktNewCWindow(nullptr, &content, reinterpret_cast<const uint8_t*>("\x01W"),
+                                            false, kOktDocumentProc, kOktInFront, false, 0);
+    ASSERT_NE(window, nullptr);
+    OktSetPort(window);
+    const OktRect view{0, 0, 200, 200}, data{0, 0, 1, 3};
+    OktList* list = OktLNew(&view, &data, OktPoint{40, 40}, 0, window, false, false, false, true);
+    ASSERT_NE(list, nullptr);
+    const std::string long_name(100, 'n');
+    OktLSetCell(long_name.data(), int16_t(long_name.size()), OktCell{0, 0}, list);
+    OktLSetCell("Sand", 4, OktCell{0, 1}, list);
+    struct Case {
+        OktCell cell;
+        std::string name;
+    } cases[] = {
+        {{0, 0}, std::string(63, 'n')}, // cut to 63
+        {{0, 1}, "Sand"},
+        {{0, 2}, ""}, // an empty cell
+        {{5, 0}, ""}, // outside the list
+    };
+    for (const Case& c : cases) {
+        uint8_t buffer[kMoverCellNameMax + 2];
+        std::memset(buffer, 0xA5, sizeof buffer);
+        mover_cell_name(list, c.cell, buffer);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(buffer + 1), buffer[0]), c.name);
+        EXPECT_EQ(buffer[kMoverCellNameMax + 1], 0xA5) << "written past the name";
+    }
+    OktLDispose(list);
+    OktDisposeWindow(window);
+    OktSetPort(nullptr);
+    OktSetBackend(nullptr);
 }
 
 TEST(MoverKindSettings, KindsTakeTheirStorageTypesAndTexts)

@@ -311,6 +311,22 @@ TEST_F(MoverResourceTest, NoCopyWithoutRoomAboveTheHighestIdOrIntoItsOwnFile)
     EXPECT_FALSE(copy_resource_library_item(3, source_, target_, Counted("Missing").data()));
 }
 
+// A resource stored under an empty name is nameless in the target: such an
+// item is refused before anything is copied, deleted or renamed.
+TEST_F(MoverResourceTest, AnEmptyNameIsRefusedByCopyDeleteAndRename)
+{
+    Add(source_, kQWPG, 1100, {5, 5}, "");
+    const auto empty = Counted("");
+    EXPECT_FALSE(copy_resource_library_item(1, source_, target_, empty.data()));
+    EXPECT_EQ(Count(target_, kQWPG), 0);
+    EXPECT_FALSE(delete_resource_library_item(1, source_, empty.data()));
+    EXPECT_FALSE(rename_resource_library_item(1, source_, empty.data(), Counted("Named").data()));
+    EXPECT_EQ(Count(source_, kQWPG), 1);
+    Add(source_, kQWPG, 1101, {7}, "Fine");
+    EXPECT_FALSE(rename_resource_library_item(1, source_, Counted("Fine").data(), empty.data()));
+    EXPECT_TRUE(ByName(source_, kQWPG, "Fine").present);
+}
+
 TEST_F(MoverResourceTest, NextChainIdCountsBothTypesAndTheEmptyValue)
 {
     EXPECT_EQ(next_chain_item_id(target_, kBLKS, kBLKC, 1), 1);

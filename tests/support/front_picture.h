@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "layers/floater_tree.h"
 #include "platform/okt_resources.h"
 #include "raster/picture.h"
 #include "raster/tile_store.h"
