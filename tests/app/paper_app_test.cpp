@@ -263,7 +263,8 @@ TEST_F(PaperApp, TheDroppedSelectorChoosesAPaperAndRecordsIt)
     EXPECT_TRUE(wait_until([&] { return recorded() == 1; }, 10)) << "texture tokens: " << recorded();
 }
 
-// Canvas > Make Paper on a new picture, with its first settings (spacing 5, angle 0, the
+// Canvas > Make Paper on a new picture: a name of 32 characters is refused
+// and the dialog stays; then with its first settings (spacing 5, angle 0, the
 // first pattern), named over the selected default: a 5 x 5 paper whose
 // pixels take the 25 levels 256 (r + 1) / 26 once each, stored in the
 // library; the current paper stays.
@@ -279,7 +280,23 @@ TEST_F(PaperApp, MakePaperStoresAPaperOfEvenLevels)
     key(frame_, XK_Return);
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     ASSERT_TRUE(choose_menu_item(frame_, kCanvasMenu, kMakePaperItem, {}));
-    ASSERT_TRUE(wait_for_dialog(dialog(false, 108)).has_value()) << "no Make Paper dialog";
+    const std::optional<OktPoint> at = wait_for_dialog(dialog(false, 108));
+    ASSERT_TRUE(at.has_value()) << "no Make Paper dialog";
+    // A name of 32 characters is refused with a message; answered, the
+    // dialog is still there, and nothing was stored.
+    const std::string too_long(32, 'x');
+    type_text(frame_, too_long);
+    const std::vector<unsigned long> typed = settled_pixels(frame_);
+    key(frame_, XK_Return);
+    ASSERT_TRUE(wait_for_change(frame_, typed, 10)) << "no message for a name too long";
+    key(frame_, XK_Return);
+    const std::optional<OktPoint> still = wait_for_dialog(dialog(false, 108));
+    ASSERT_TRUE(still.has_value()) << "the dialog closed on a name too long";
+    EXPECT_EQ(still->h, at->h);
+    EXPECT_EQ(still->v, at->v);
+    EXPECT_FALSE(paper_in_file(library_path(), too_long).has_value());
+    for (size_t i = 0; i < too_long.size(); ++i)
+        key(frame_, XK_BackSpace);
     type_text(frame_, "made");
     key(frame_, XK_Return);
     std::optional<StoredPaper> made;
