@@ -7,8 +7,9 @@
 // that touch no file run with no picture and no library open and change
 // nothing they must not (the capture settings stay in their ranges, the
 // scale within the slider's). The input is also read as a pattern body: a
-// body is taken exactly when its size is its head's height x width x 4 plus
-// the head, and the layer made from it gives back its rows.
+// body is taken exactly when its sides are 1..8191 and its size is its
+// head's height x width x 4 plus the head, and the layer made from it gives
+// back its rows.
 //
 // Input: byte 0 bit 0 set: the rest is a text file to import; clear: stored
 // tokens (and the body).
@@ -22,7 +23,6 @@
 #include "fuzz/fuzz_documents.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/script_token_driver.h"
-#include "materials/library_body.h"
 #include "materials/pattern_capture.h"
 #include "materials/pattern_library.h"
 #include "raster/picture.h"
@@ -108,15 +108,12 @@ uint32_t be32(const uint8_t* p)
 void check_body(std::span<const uint8_t> body)
 {
     FloaterRecord* layer = pattern_layer_from_body(body);
-    const bool matches = library_body_size_matches(body, kPatternBodyHeadWords);
-    if (!matches) {
-        fuzz_check(layer == nullptr, "a body of the wrong size is refused");
-        return;
-    }
-    int32_t height = 0, width = 0;
-    library_body_picture_size(body, &height, &width);
-    fuzz_check(int64_t(height) * width * 4 + kPatternBodyHeadBytes == int64_t(body.size()),
-               "a matching body holds every pixel");
+    // Taken exactly when the head's sides are 1..8191 and the rows fill the rest.
+    const int64_t height = body.size() >= 8 ? int32_t(be32(body.data())) : 0;
+    const int64_t width = body.size() >= 8 ? int32_t(be32(body.data() + 4)) : 0;
+    const bool sound = height >= 1 && width >= 1 && height <= kPatternMaxSide && width <= kPatternMaxSide &&
+                       kPatternBodyHeadBytes + height * width * 4 == int64_t(body.size());
+    fuzz_check((layer != nullptr) == sound, "a body is taken exactly when its size is its head's");
     if (layer == nullptr)
         return;
     fuzz_check(layer->height == height && layer->width == width && layer->wrap_on == 1,

@@ -47,8 +47,12 @@ bool read_capture_token(Session* session, const ScriptToken& header, CaptureToke
         form->position = session_tell(session);
         return true;
     }
+    if (header.length < kCapturePatternFixedLength) {
+        (void)session_skip_payload(session, header);
+        return false;
+    }
     ScriptTokenPayload<kCaptureTokenCapacity> payload;
-    if (header.length < kCapturePatternFixedLength || !payload.read(session, header))
+    if (!payload.read(session, header))
         return false;
     form->position = payload.position;
     int32_t bits = 0;

@@ -25,6 +25,7 @@
 #include "platform/okt_files.h"
 #include "platform/okt_fixmath.h"
 #include "platform/okt_memory.h"
+#include "platform/okt_menus.h"
 #include "platform/okt_resources.h"
 #include "platform/okt_text.h"
 #include "raster/picture.h"
@@ -365,11 +366,12 @@ std::vector<uint8_t> pattern_body_of(FloaterRecord* pattern)
 
 FloaterRecord* pattern_layer_from_body(std::span<const uint8_t> body)
 {
-    if (!library_body_size_matches(body, kPatternBodyHeadWords))
-        return nullptr;
+    // The sides are bounded before the size is worked out from them.
     int32_t height = 0, width = 0;
     library_body_picture_size(body, &height, &width);
     if (height < 1 || width < 1 || height > kPatternMaxSide || width > kPatternMaxSide)
+        return nullptr;
+    if (!library_body_size_matches(body, kPatternBodyHeadWords))
         return nullptr;
     FloaterRecord* layer = layer_new_image(int16_t(height), int16_t(width), 0xFF000000u);
     if (layer == nullptr)
@@ -563,26 +565,6 @@ void select_pattern_at_address(RecordAddress address)
         select_pattern(g_patterns.library_name, g_patterns.name, previous, nullptr, 0, 0);
 }
 
-bool load_first_pattern()
-{
-    if (g_patterns.pattern != nullptr)
-        return true;
-    CPatternSelector* selector = pattern_selector();
-    if (selector == nullptr || selector->cell_count() < 1 || selector->GetCellName(0) == nullptr)
-        return false;
-    uint8_t name[256];
-    copy_counted(name, selector->GetCellName(0), kLibraryFloaterNameMax);
-    RecordAddress address = selector->CellAddress(0);
-    g_patterns.scale = kPatternScaleOne;
-    if (!load_current_pattern(name, &address, false))
-        return false;
-    copy_counted(g_patterns.name, name);
-    g_patterns.address = address;
-    set_state_text(kStatePatternName, g_patterns.name, true);
-    set_pattern_states();
-    return true;
-}
-
 void select_pattern_by_name(const uint8_t* name, bool keep_source)
 {
     g_patterns.scale = kPatternScaleOne;
@@ -642,6 +624,10 @@ void set_clone_source_command(DocumentRecord* picture)
 {
     if (picture == nullptr)
         return;
+    // The clone-source menu checks its first item, the current pattern.
+    if (OktMenuHandle menu = OktGetMenuHandle(kMenuCloneSource))
+        for (int16_t item = 1; item <= OktCountMenuItems(menu); ++item)
+            OktCheckMenuItem(menu, item, item == 1);
     if (tracing_paper_on != 0) {
         tracing_paper_on = 0;
         invalidate_document_windows();

@@ -154,11 +154,6 @@ class CPatternSelector : public CDropDownListControl {
 // The one selector, made on first use with its cells built; null when out of memory.
 CPatternSelector* pattern_selector();
 void delete_pattern_selector();
-// Start-up, once the palettes are loaded: without a current pattern, the
-// selector's first one becomes current and the clone source at scale 1,
-// shown by the pattern's states, with nothing recorded and the fill source
-// kept; false when the library has none.
-bool load_first_pattern();
 
 // ---- Opening the library
 

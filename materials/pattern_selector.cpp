@@ -527,8 +527,12 @@ void bind_pattern_library_commands()
         set_pattern_scale_from_slider();
         return true;
     });
-    // The clone-source menu's first item: the current pattern.
+    // The clone-source menu's first item: the current pattern, which is the
+    // selector's current one loaded when none is yet.
     bind_command_routine("set_clone_source_command", [](const CommandCall&) {
+        if (current_pattern() == nullptr)
+            if (CPatternSelector* selector = pattern_selector())
+                set_pattern(selector->current_cell());
         if (DocumentRecord* pattern = current_pattern())
             set_clone_source_command(pattern);
         update_menus();

@@ -179,13 +179,15 @@ constexpr SliderEntry kOtherSliders[] = {
     {438, paper_slider_change<&CurrentPaper::contrast, set_paper_contrast>,
      paper_slider_attach<&CurrentPaper::contrast>}, // "Set Paper Contrast"
     {439, paper_slider_change<&CurrentPaper::scale, set_paper_scale>,
-     paper_slider_attach<&CurrentPaper::scale>},                    // "Set Paper Scale"
+     paper_slider_attach<&CurrentPaper::scale>}, // "Set Paper Scale"
+    // Patterns
     {441, pattern_offset_slider_track, bind_pattern_offset_slider}, // "Set Pattern Offset"
     {442, pattern_scale_slider_track, bind_pattern_scale_slider},   // "Set Pattern Scale"
-    stand_in_slider(480),                                           // "Set Weave H Scale"
-    stand_in_slider(481),                                           // "Set Weave H Thickness"
-    stand_in_slider(482),                                           // "Set Weave V Scale"
-    stand_in_slider(483),                                           // "Set Weave V Thickness"
+    // Weaves
+    stand_in_slider(480), // "Set Weave H Scale"
+    stand_in_slider(481), // "Set Weave H Thickness"
+    stand_in_slider(482), // "Set Weave V Scale"
+    stand_in_slider(483), // "Set Weave V Thickness"
     // Colour
     {302, color_slider_change, color_slider_attach<2>}, // "Set Blue"
     {408, color_slider_change, color_slider_attach<1>}, // "Set Green"

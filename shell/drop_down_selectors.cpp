@@ -3,13 +3,11 @@
 
 #include "brush/brush_selectors.h"
 #include "materials/gradation_library.h"
-#include "materials/pattern_library.h"
 
 void refresh_drop_down_selectors()
 {
     sync_brush_selectors();
     refresh_gradation_selector();
-    (void)load_first_pattern();
 }
 
 void delete_drop_down_selectors()

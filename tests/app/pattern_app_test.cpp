@@ -1,14 +1,12 @@
 // Patterns as a person makes and uses them: the Patterns card, shown from
-// the Window menu, previews the library's first pattern (the shipped
-// "Bricks", found by the pixels of the picture it was made from); Define
-// Pattern makes the front photograph the pattern, which the preview shows
+// the Window menu, has an empty (white) preview while no pattern is chosen;
+// Define Pattern makes the front photograph the pattern, which the preview shows
 // and, dragged, repeats past the photograph's edges; Define Pattern again
 // turns the repeat off; Capture Pattern shows the photograph
 // repeated in its dialog (a 48 x 36 thumbnail over the pane) and stores it
 // in the library as the current pattern, which repeats in the preview
 // again; Check Out Pattern opens it in a window of its own. What must show
-// is worked out here from the photograph's own pixels, the shipped
-// picture's and the card's place.
+// is worked out here from the photograph's own pixels and the card's place.
 #include <cstring>
 
 #include "tests/app/clone_source_fixture.h"
@@ -30,38 +28,6 @@ constexpr int kCaptureItem = 2, kDefineItem = 3, kCheckOutItem = 5;
 // 160 x 120 photograph's thumbnail is 48 x 36.
 constexpr int kPaneInset = 16, kThumbnailColumns = 48, kThumbnailRows = 36;
 
-struct Rgb {
-    int width = 0, height = 0;
-    std::vector<uint32_t> pixels;
-    uint32_t at(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
-};
-
-// A 32-bit bottom-up BMP's pixels, as 0x00RRGGBB.
-Rgb read_bmp(const std::string& path)
-{
-    const std::string bytes = read_text(path);
-    Rgb picture;
-    if (bytes.size() < 54)
-        return picture;
-    const auto u32 = [&](size_t at) {
-        uint32_t v = 0;
-        std::memcpy(&v, bytes.data() + at, 4);
-        return v;
-    };
-    const uint32_t offset = u32(10);
-    picture.width = int(u32(18));
-    picture.height = int(u32(22));
-    if (bytes.size() < offset + size_t(picture.width) * size_t(picture.height) * 4)
-        return {};
-    for (int y = 0; y < picture.height; ++y)
-        for (int x = 0; x < picture.width; ++x) {
-            const size_t at =
-                offset + (size_t(picture.height - 1 - y) * size_t(picture.width) + size_t(x)) * 4;
-            picture.pixels.push_back(u32(at) & 0xFFFFFF);
-        }
-    return picture;
-}
-
 int wrap(int value, int period)
 {
     return ((value % period) + period) % period;
@@ -80,21 +46,25 @@ class PatternApp : public CloneSourceProgram {
         return frame_ != 0;
     }
 
-    // The preview's top-left corner: where `want` (x, y from the preview's
-    // corner) holds over the whole preview.
-    template <typename Want> std::optional<OktPoint> find_preview(Want want)
+    // The empty preview's top-left corner: a white box of the preview's
+    // size with other colours all round it.
+    std::optional<OktPoint> find_empty_preview()
     {
         const Shot s = shot(whole_frame());
-        const uint32_t first = want(0, 0);
-        for (int y = s.area.top; y + kPreviewHeight <= s.area.bottom; ++y)
-            for (int x = s.area.left; x + kPreviewWidth <= s.area.right; ++x) {
-                if (s.at(x, y) != first)
+        constexpr uint32_t kWhite = 0xFFFFFF;
+        for (int y = s.area.top + 1; y + kPreviewHeight < s.area.bottom; ++y)
+            for (int x = s.area.left + 1; x + kPreviewWidth < s.area.right; ++x) {
+                if (s.at(x, y) != kWhite || s.at(x - 1, y) == kWhite || s.at(x, y - 1) == kWhite)
                     continue;
-                bool same = true;
-                for (int v = 0; v < kPreviewHeight && same; ++v)
-                    for (int u = 0; u < kPreviewWidth && same; ++u)
-                        same = s.at(x + u, y + v) == want(u, v);
-                if (same)
+                bool box = true;
+                for (int v = 0; v < kPreviewHeight && box; ++v)
+                    box = s.at(x - 1, y + v) != kWhite && s.at(x + kPreviewWidth, y + v) != kWhite;
+                for (int u = 0; u < kPreviewWidth && box; ++u)
+                    box = s.at(x + u, y - 1) != kWhite && s.at(x + u, y + kPreviewHeight) != kWhite;
+                for (int v = 0; v < kPreviewHeight && box; ++v)
+                    for (int u = 0; u < kPreviewWidth && box; ++u)
+                        box = s.at(x + u, y + v) == kWhite;
+                if (box)
                     return OktPoint{int16_t(y), int16_t(x)};
             }
         return std::nullopt;
@@ -150,15 +120,11 @@ TEST_F(PatternApp, DefineTwiceCaptureAndCheckOutShowOnTheCard)
     ASSERT_TRUE(wait_until([&] { return (photos = shown_at(shot(whole_frame()), photo)).size() == 1; }, 10))
         << "the photograph does not show";
 
-    // Window > Patterns: the card previews the first pattern of the shipped
-    // library from its top-left corner.
-    const Rgb bricks = read_bmp(std::string(LUMARTI_SOURCE_DIR) + "/resources/libraries/bricks.bmp");
-    ASSERT_EQ(bricks.width, 128);
-    const auto brick = [&](int x, int y) { return bricks.at(x % bricks.width, y % bricks.height); };
+    // Window > Patterns: the card shows, its preview empty.
     ASSERT_TRUE(choose_menu_item(frame_, kWindowMenuTitle, kPatternsItem, kWindowSeparators));
     std::optional<OktPoint> found;
-    ASSERT_TRUE(wait_until([&] { return (found = find_preview(brick)).has_value(); }, 10))
-        << "the card does not preview the library's first pattern";
+    ASSERT_TRUE(wait_until([&] { return (found = find_empty_preview()).has_value(); }, 10))
+        << "the Patterns card does not show";
     preview_ = *found;
 
     // Define Pattern: the photograph is the pattern; the preview shows it

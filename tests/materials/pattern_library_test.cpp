@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "layers/fill_source.h"
 #include "layers/floater_lifecycle.h"
 #include "materials/library_file.h"
 #include "materials/library_floater.h"
@@ -264,34 +263,6 @@ TEST_F(PatternLibraryFileTest, LibraryNamesThatArePathsAreRefusedBeforeAnyFileIs
     EXPECT_FALSE(
         load_pattern_from_library(false, pl_counted("New.ptl"), volume_, dir_, pl_counted("Item"), damaged));
     EXPECT_FALSE(exists("New.ptl"));
-}
-
-TEST_F(PatternLibraryFileTest, StartUpMakesTheFirstPatternCurrentAndKeepsTheFillSource)
-{
-    ASSERT_TRUE(load_pattern_from_library(false, pl_counted("Start.ptl"), volume_, dir_, pl_counted("First"),
-                                          body_of(6, 8, kPatternTile, 0)));
-    ASSERT_TRUE(load_pattern_from_library(false, pl_counted("Start.ptl"), volume_, dir_, pl_counted("Second"),
-                                          body_of(4, 4, kPatternTile, 0)));
-    ASSERT_TRUE(open_pattern_library_file(pl_counted("Start.ptl"), volume_, dir_));
-    pattern_selector()->UpdateCells();
-    ASSERT_EQ(current_pattern(), nullptr);
-    set_fill_source(0);
-    ASSERT_TRUE(load_first_pattern());
-    // The first cell in the library's order.
-    const uint8_t* first_cell = pattern_selector()->GetCellName(0);
-    ASSERT_NE(first_cell, nullptr);
-    const std::string first_name(reinterpret_cast<const char*>(first_cell + 1), first_cell[0]);
-    ASSERT_NE(current_pattern(), nullptr);
-    EXPECT_EQ(current_pattern()->width, first_name == "First" ? 8 : 4);
-    EXPECT_EQ(
-        std::string(reinterpret_cast<const char*>(current_pattern_name() + 1), current_pattern_name()[0]),
-        first_name);
-    EXPECT_TRUE(clone_source_is_current_pattern());
-    EXPECT_EQ(get_fill_source(), 0) << "start-up chooses no fill source";
-    // A current pattern is kept.
-    DocumentRecord* first = current_pattern();
-    EXPECT_TRUE(load_first_pattern());
-    EXPECT_EQ(current_pattern(), first);
 }
 
 TEST_F(PatternLibraryFileTest, SelectorListsTopLevelItemsAndChoosingLoadsAtTheScale)

@@ -53,10 +53,12 @@ namespace {
 // paper library's texture and paper_body (2), make_fractal_texture (1), the gradation library's
 // gradation, gradation_body and capture_gradation (3), the portfolio's portfolio_change,
 // portfolio_place and floater_body and the nozzle library's nozzle_change, nozzle_body,
-// check_out_nozzle and nozzle_scale_slider (7).
+// check_out_nozzle and nozzle_scale_slider (7), and the patterns' capture_pattern,
+// define_pattern, toggle_pattern, pattern_options, pattern_change, pattern_body,
+// check_out_pattern and pattern_scale_slider (8).
 constexpr int kStartupKeywords = 37 + 129 + 4 + 5 + 2 + 4 + 5 + 1 + 1 + 3 + 2 + 11 + 16 + 8 + 8 + 6 + 9 + 8 +
                                  3 + 9 + 2 + 1 + 2 + 1 + 1 + 2 + 2 + 5 + 2 + 8 + 1 + 1 + 1 + 3 + 1 + 2 + 4 +
-                                 5 + 1 + 3 + 2 + 2 + 1 + 3 + 7;
+                                 5 + 1 + 3 + 2 + 2 + 1 + 3 + 7 + 8;
 
 uint8_t registry_handler_a(ScriptOp, Session*, ScriptToken*, ScriptContext, int16_t)
 {
@@ -99,7 +101,8 @@ TEST_F(ScriptRegistry, StartUpReservesTheCarriersAndRetiredIds)
     for (int id : retired)
         EXPECT_EQ(script_token_entry(id)->registration_flags, kTokenReserved) << id;
     EXPECT_EQ(script_token_entry(238)->registration_flags, 0); // between the retired runs
-    EXPECT_EQ(script_token_entry(253)->registration_flags, 0);
+    // "pattern_options", also between them
+    EXPECT_EQ(script_token_entry(253)->registration_flags, kTokenFlagHeaderLike);
     for (int id : {5, 6, 40})
         EXPECT_EQ(script_extended_entry(id)->flags, kExtendedReserved) << id;
     EXPECT_EQ(script_token_entry(0)->registration_flags, 0);
