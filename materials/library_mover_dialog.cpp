@@ -897,6 +897,9 @@ void refresh_kind_selector(LibraryKind kind)
     case kLibraryKindPaper:
         refresh_paper_selector();
         break;
+    case kLibraryKindLooks:
+        refresh_look_selector();
+        break;
     case kLibraryKindScripts:
         refresh_script_selector();
         break;
@@ -913,8 +916,8 @@ void refresh_kind_selector(LibraryKind kind)
         refresh_nozzle_selector();
         break;
     default:
-        // Selections, brush looks and weaves have no chooser that lists a
-        // library's items yet; lighting has none.
+        // Selections and weaves have no chooser that lists a library's
+        // items yet; lighting has none.
         break;
     }
 }
