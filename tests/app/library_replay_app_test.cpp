@@ -6,10 +6,9 @@
 // beside it): the saved script holds the current paper under its library's
 // recorded name (the first of its alias pair in list 3), the portfolio
 // library's choice under its recorded name (string 26 of list 3), the
-// current pattern's (the library's first item, chosen at start) under its
-// library's recorded name (string 39), the current gradation's under the
-// recorded name of the program's own library (string 7), and the placed
-// item's name. Undo takes the item and the fill
+// current gradation's under the recorded name of the program's own library
+// (string 7), and the placed item's name. (No pattern is current until one
+// is chosen, so none is recorded.) Undo takes the item and the fill
 // away; Playback Script of the recording shows the canvas exactly as it
 // stood before Undo.
 #include "tests/app/fill_flip_fixture.h"
@@ -141,8 +140,6 @@ TEST_F(LibraryReplayApp, ARecordingStartsFromTheOpenLibrariesAndPlaysBackToTheSa
         << "the current paper was not recorded";
     EXPECT_TRUE(some_file_holds(token(102, {"Lumarti8 Portfolio"})))
         << "the portfolio library's choice was not recorded";
-    EXPECT_TRUE(some_file_holds(token(163, {"Lumarti8 Patterns", "Bricks"})))
-        << "the current pattern's choice was not recorded";
     EXPECT_TRUE(some_file_holds_token_naming(107, 0, "Lumarti8 Gradations"))
         << "the current gradation's choice was not recorded";
 
