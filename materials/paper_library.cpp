@@ -12,7 +12,6 @@
 #include "materials/library_dialog.h"
 #include "materials/library_kinds.h"
 #include "materials/library_lookup.h"
-#include "materials/library_mover.h"
 #include "materials/paper_grain.h"
 #include "materials/paper_library_internal.h"
 #include "materials/paper_texture_maker.h"
@@ -638,10 +637,10 @@ bool set_paper_routine(const CommandCall& call)
     return true;
 }
 
-// The mover for papers; afterwards the library's contents may have changed.
+// After the mover for papers (the command runs the mover first): the
+// library's contents may have changed.
 bool paper_mover_routine(const CommandCall&)
 {
-    library_mover_dialog(kLibraryKindPaper, nullptr, nullptr);
     reload_current_paper(nullptr, 0, 0);
     return true;
 }

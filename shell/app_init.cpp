@@ -274,9 +274,9 @@ bool app_init_open_files()
     bind_liquid_ink_layer_commands();
     bind_impasto_lighting_dialog_commands();
     bind_watercolor_layer_commands();
-    bind_library_mover_commands();
     bind_nozzle_library_commands();
     bind_portfolio_library_commands();
+    bind_library_mover_commands();
     // Whatever command still finds no routine says so instead of doing nothing.
     set_command_not_available_hook(alert_command_not_available);
     // 4 to 6.
