@@ -6,10 +6,13 @@
 // closing the left side keeps the mover open; Done ends it. What the files
 // hold is read from them by the test, what the screen shows against the
 // dialog's resources and the paper library the test wrote.
+#include <chrono>
 #include <optional>
+#include <thread>
 
 #include "tests/app/dialog_fixture.h"
 #include "tests/app/floating_palette_fixture.h"
+#include "tests/app/papers_card_fixture.h"
 
 namespace dialog_screen {
 namespace {
@@ -25,6 +28,8 @@ constexpr size_t kDone = 0, kClose1 = 1, kList1 = 2, kNew = 5, kList2 = 6, kRena
 constexpr int kCell = 40;
 // The Papers menu's items: 4 Paper Mover.
 constexpr int kPaperMoverItem = 4;
+// Where the Papers card's palette is dragged to by its title bar.
+constexpr int kRaisedTitle = 200;
 
 std::string counted_text(const uint8_t* name)
 {
@@ -105,23 +110,46 @@ class LibraryMoverApp : public DialogScreenTest {
         OktUseResFile(saved);
     }
 
-    // The Papers menu holds Paper Mover. The standard layout gives that
-    // menu to the first palette's Color Info card, which heads its palette
-    // once the Colors and Swatches cards are hidden; its marker stands at
-    // the right end of the card's strip, and the menu pops up with its first
-    // item under the pointer, its items a line of the menu font and 4 rows
-    // apart, its right end at the screen's edge.
+    // The Papers menu holds Paper Mover: the Papers card's title menu.
+    // Window > Papers shows the card (a second choice opens it when the
+    // standard layout has it closed), heading its palette; it is found by
+    // the selector's box showing the first shipped paper. Its marker stands
+    // at the right end of the card's strip, and the menu pops up with its
+    // first item under the pointer, its items a line of the menu font and 4
+    // rows apart, its right end at the screen's edge.
     bool open_paper_mover()
     {
-        using floating_app::kWindowMenu;
-        using floating_app::kWindowSeparators;
-        for (const int item : {floating_app::kColorsItem, floating_app::kSwatchesItem}) {
+        const std::vector<int> greys = papers_card::shipped_thumbnail("Basic Paper");
+        std::optional<palette_app::Box> box;
+        for (int attempt = 0; attempt < 2 && !box; ++attempt) {
             const std::vector<unsigned long> before = frame_pixels(frame_);
-            if (!choose_menu_item(frame_, kWindowMenu, item, kWindowSeparators) ||
-                !wait_for_change(frame_, before, 10))
+            if (!choose_menu_item(frame_, floating_app::kWindowMenu, papers_card::kPapersItem,
+                                  floating_app::kWindowSeparators))
                 return false;
+            wait_for_change(frame_, before, 10);
+            wait_until([&] { return (box = papers_card::find_box(shot(), greys)).has_value(); }, 5);
         }
-        const palette_app::Box marker = floating_app::kColorInfo.local(3, 186, 15, 197);
+        if (!box)
+            return false;
+        // The standard layout stands the card's palette low on the screen,
+        // where the menu could not open below the marker: the palette is
+        // dragged up by its title bar first.
+        const palette_app::Box strip = papers_card::card_strip(*box, floating_app::kFloatingWidth);
+        const int title_y = strip.top - palette_app::kTitle / 2;
+        move_to(frame_, strip.left + 100, title_y);
+        button(true);
+        for (int step = 1; step <= 8; ++step) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            move_to(frame_, strip.left + 100, title_y - (title_y - kRaisedTitle) * step / 8);
+        }
+        button(false);
+        box.reset();
+        if (!wait_until(
+                [&] { return (box = papers_card::find_box(shot(), greys)).has_value() && box->top < 600; },
+                10))
+            return false;
+        const palette_app::Box marker =
+            papers_card::card_strip(*box, floating_app::kFloatingWidth).local(3, 186, 15, 197);
         // Right of the items' names, where only a highlight paints: the
         // first black run of more than 10 rows from above the strip, its
         // height the items' spacing.

@@ -23,6 +23,7 @@
 #include "platform/okt_resfile.h"
 #include "platform/okt_resources.h"
 #include "tests/app/palette_fixture.h"
+#include "tests/app/papers_card_fixture.h"
 #include "tests/app/script_list_fixture.h"
 
 namespace paper_app_test {
@@ -32,17 +33,15 @@ using dialog_screen::Shot;
 using program_test::read_text;
 using program_test::wait_until;
 
-// Window > Papers (the separator after item 5).
-constexpr int kPapersItem = 16;
+using papers_card::find_box;
+using papers_card::kPapersItem;
+using papers_card::shipped_thumbnail;
 const std::set<int> kWindowSeparators{6};
 // The Movie menu: without a document its first enabled item is Scripts,
 // whose second item is Record (or Stop Recording).
 constexpr size_t kMovieMenu = 8;
 constexpr int kRecordItem = 2;
-// The card's source: the selector's box {96, 6, 126, 50}, a 30-pixel
-// square (so the 30 x 30 thumbnails show unscaled, inside a 1-pixel frame)
-// with the drop-down button beside it.
-constexpr int kBoxSide = 30, kBoxWidth = 44;
+using papers_card::kBoxSide;
 // Canvas > Make Paper.
 constexpr size_t kCanvasMenu = 3;
 constexpr int kMakePaperItem = 3;
@@ -52,53 +51,6 @@ constexpr int kMakePaperItem = 3;
 constexpr int kRowHeight = 21;
 // The shipped papers, in the library's order.
 constexpr int kLaidPaperRow = 3;
-// The 30 x 30 greys of the shipped thumbnail of `name`, from the library's
-// source: the 8-byte bounds, then 32-bit pixels whose every byte is the grey.
-std::vector<int> shipped_thumbnail(const std::string& name)
-{
-    std::ifstream in(std::string(LUMARTI_SOURCE_DIR) + "/resources/default_paper.rtext");
-    std::string line;
-    bool inside = false;
-    std::string hex;
-    while (std::getline(in, line)) {
-        if (!inside) {
-            inside =
-                line.rfind("resource 'QWPI' ", 0) == 0 && line.find("\"" + name + "\"") != std::string::npos;
-            continue;
-        }
-        if (line.find('{') != std::string::npos)
-            continue; // "hex {"
-        if (line.find('}') != std::string::npos)
-            break;
-        for (char c : line)
-            if (std::isxdigit(static_cast<unsigned char>(c)))
-                hex += c;
-    }
-    std::vector<int> greys;
-    for (size_t at = 16; at + 8 <= hex.size(); at += 8)
-        greys.push_back(std::stoi(hex.substr(at, 2), nullptr, 16));
-    return greys;
-}
-
-// Where the box's square stands: the 28 x 28 pixels inside its frame equal
-// the thumbnail's (rows and columns 1 to 28).
-std::optional<palette_app::Box> find_box(const Shot& s, const std::vector<int>& greys)
-{
-    if (greys.size() != 900)
-        return std::nullopt;
-    const auto grey = [](int g) { return uint32_t(g) * 0x010101u; };
-    for (int y = 0; y + kBoxSide <= s.height; ++y)
-        for (int x = 0; x + kBoxSide <= s.width; ++x) {
-            bool same = true;
-            for (int r = 1; r < kBoxSide - 1 && same; ++r)
-                for (int c = 1; c < kBoxSide - 1 && same; ++c)
-                    same = s.at(x + c, y + r) == grey(greys[size_t(r * 30 + c)]);
-            if (same)
-                return palette_app::Box{x, y, kBoxWidth, kBoxSide};
-        }
-    return std::nullopt;
-}
-
 // How often `pattern` occurs in the file.
 int occurrences(const std::string& path, const std::string& pattern)
 {
