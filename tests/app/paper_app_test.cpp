@@ -241,7 +241,10 @@ TEST_F(PaperApp, MakePaperStoresAPaperOfEvenLevels)
     const std::vector<unsigned long> typed = settled_pixels(frame_);
     key(frame_, XK_Return);
     ASSERT_TRUE(wait_for_change(frame_, typed, 10)) << "no message for a name too long";
+    // Answered, the message goes: what is typed next goes to the dialog.
+    const std::vector<unsigned long> message = settled_pixels(frame_);
     key(frame_, XK_Return);
+    ASSERT_TRUE(wait_for_change(frame_, message, 10)) << "the message stayed";
     const std::optional<OktPoint> still = wait_for_dialog(dialog(false, 108));
     ASSERT_TRUE(still.has_value()) << "the dialog closed on a name too long";
     EXPECT_EQ(still->h, at->h);
