@@ -7,6 +7,8 @@
 #include "platform/okt_resources.h"
 #include "platform/okt_text.h"
 #include "script/player.h"
+#include "script/text_form_describe.h"
+#include "script/token_payload.h"
 #include "toolkit/counted_string.h"
 
 namespace {
@@ -135,4 +137,32 @@ LibraryLookupResult find_library_for_playback(const LibraryLookupKind& kind, con
         }
     }
     return LibraryLookupResult::Select;
+}
+
+bool read_library_choice(Session* session, const ScriptToken& header, LibraryChoiceForm* form)
+{
+    ScriptTokenPayload<2 * 256> payload;
+    if (!payload.read(session, header))
+        return false;
+    form->position = payload.position;
+    if (!payload.reader.counted_string(form->library, sizeof form->library) ||
+        !payload.reader.counted_string(form->item, sizeof form->item) || !payload.whole())
+        return false;
+    form->library_size = int32_t(counted_string_stored_size(form->library[0]));
+    form->item_size = int32_t(counted_string_stored_size(form->item[0]));
+    return true;
+}
+
+bool put_library_choice(Session* session, int16_t token, const uint8_t* library, const uint8_t* item)
+{
+    ScriptTokenSink sink(session);
+    const auto length = int32_t(kScriptTokenHeaderSize + counted_string_stored_size(library[0]) +
+                                counted_string_stored_size(item[0]));
+    return sink.header(token, 0, length) && sink.counted(library) && sink.counted(item);
+}
+
+void describe_library_choice(const LibraryChoiceForm& form, int16_t library_param, int16_t item_param)
+{
+    describe_param_bytes(library_param, form.position, form.library_size);
+    describe_param_bytes(item_param, form.position + form.library_size, form.item_size);
 }

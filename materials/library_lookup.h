@@ -1,12 +1,15 @@
 // materials/library_lookup.h: how a played-back library record finds its
 // library (legacy folders for old scripts, the collaboration folder, the
-// current folder) and the recorded and file-name forms of library names.
+// current folder), the recorded and file-name forms of library names, and
+// the payload of a choice token that names a library and one of its items.
 #pragma once
 #include <cstdint>
 
 #include "materials/library_kinds.h"
 
 struct ScriptPlayer;
+struct ScriptToken;
+struct Session;
 
 // The alias pairs of string list 3, items 80 + 2k and 81 + 2k, k = 0..12.
 constexpr int16_t kLibraryAliasFirst = 80;
@@ -48,3 +51,23 @@ enum class LibraryLookupResult : uint8_t {
 // and item `item`; `player` may be null (no version, no mapping).
 LibraryLookupResult find_library_for_playback(const LibraryLookupKind& kind, const uint8_t* library,
                                               const uint8_t* item, const ScriptPlayer* player);
+
+// ---- The choice token of a library and an item
+
+// Its payload: the library name, then the item name, each counted and
+// padded with a zero byte to even; nothing after them.
+struct LibraryChoiceForm {
+    uint8_t library[256] = {};
+    uint8_t item[256] = {};
+    int32_t position = 0;     // the session position where the payload starts
+    int32_t library_size = 0; // the stored sizes of the two names
+    int32_t item_size = 0;
+};
+// Reads the payload after `header`; false for a payload of another form or
+// one longer than two names of 255 characters.
+bool read_library_choice(Session* session, const ScriptToken& header, LibraryChoiceForm* form);
+// Writes the token `token` with the two names into `session`, or records it
+// into every recording session when `session` is null.
+bool put_library_choice(Session* session, int16_t token, const uint8_t* library, const uint8_t* item);
+// Describes the two names as the byte parameters `library_param` and `item_param`.
+void describe_library_choice(const LibraryChoiceForm& form, int16_t library_param, int16_t item_param);

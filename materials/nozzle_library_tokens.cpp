@@ -22,35 +22,13 @@
 #include "script/text_form_describe.h"
 #include "script/text_form_export.h"
 #include "script/text_form_import.h"
-#include "script/token_payload.h"
 
 namespace {
 
-// Two stored counted strings at most.
-constexpr int32_t kNozzleChangePayloadMax = 2 * 256;
 constexpr int32_t kNozzleSliderMinimum = 0x4000;  // 0.25
 constexpr int32_t kNozzleSliderMaximum = 0x40000; // 4.0
 constexpr int32_t kNozzleSliderStep = 655;        // 0.01
 constexpr int16_t kNozzleSliderDisplay = 3;       // a real number
-
-struct NozzleChangeRead {
-    uint8_t library[256] = {};
-    uint8_t name[256] = {};
-    int32_t position = 0;
-    int32_t library_size = 0;
-};
-
-bool read_nozzle_change(Session* session, const ScriptToken& header, NozzleChangeRead* read)
-{
-    ScriptTokenPayload<kNozzleChangePayloadMax> payload;
-    if (!payload.read(session, header))
-        return false;
-    read->position = payload.position;
-    if (!payload.reader.counted_string(read->library, sizeof read->library))
-        return false;
-    read->library_size = int32_t(counted_string_stored_size(read->library[0]));
-    return payload.reader.counted_string(read->name, sizeof read->name) && payload.whole();
-}
 
 bool parse_nozzle_change(Session* session, const char** cursor)
 {
@@ -62,10 +40,7 @@ bool parse_nozzle_change(Session* session, const char** cursor)
     uint8_t recorded[256] = {};
     nozzle_name_for_recording(library, recorded);
     OktWinToMacText(name);
-    ScriptTokenSink sink(session);
-    const auto length = int32_t(kScriptTokenHeaderSize + counted_string_stored_size(recorded[0]) +
-                                counted_string_stored_size(name[0]));
-    return sink.header(kNozzleChangeToken, 0, length) && sink.counted(recorded) && sink.counted(name);
+    return put_library_choice(session, kNozzleChangeToken, recorded, name);
 }
 
 std::string nozzle_quoted(const uint8_t* counted)
@@ -100,13 +75,13 @@ bool nozzle_lookup_open(const uint8_t* library, int16_t volume, int32_t folder)
     return true;
 }
 
-bool execute_nozzle_change(const NozzleChangeRead& read, const ScriptPlayer* player)
+bool execute_nozzle_change(const LibraryChoiceForm& read, const ScriptPlayer* player)
 {
     uint8_t library[256] = {};
     nozzle_name_for_playback(read.library, library);
     static const LibraryLookupKind kLookup{kNozzleLibraryKind, nozzle_holds, nozzle_lookup_name,
                                            nozzle_lookup_folder, nozzle_lookup_open};
-    switch (find_library_for_playback(kLookup, library, read.name, player)) {
+    switch (find_library_for_playback(kLookup, library, read.item, player)) {
     case LibraryLookupResult::Select:
         break;
     case LibraryLookupResult::Skip:
@@ -115,9 +90,9 @@ bool execute_nozzle_change(const NozzleChangeRead& read, const ScriptPlayer* pla
         return false;
     }
     NozzleLibraryState& state = g_nozzle_library;
-    if (read.name[0] != state.nozzle_name[0] ||
-        std::memcmp(read.name + 1, state.nozzle_name + 1, read.name[0]) != 0)
-        select_nozzle_by_name(read.name);
+    if (read.item[0] != state.nozzle_name[0] ||
+        std::memcmp(read.item + 1, state.nozzle_name + 1, read.item[0]) != 0)
+        select_nozzle_by_name(read.item);
     if (player != nullptr && player->map_to_selection) {
         state.scale = player->mapping.scaleX;
         state.address = kNoRecordAddress;
@@ -169,7 +144,7 @@ bool read_slider_value(Session* session, const ScriptToken& header, int32_t* val
 uint8_t nozzle_change_command(ScriptOp operation, Session* session, ScriptToken* header,
                               ScriptContext context, int16_t)
 {
-    NozzleChangeRead read;
+    LibraryChoiceForm read;
     switch (operation) {
     case kScriptOpRegister:
         register_script_keyword("nozzle_change", nozzle_change_command);
@@ -178,21 +153,19 @@ uint8_t nozzle_change_command(ScriptOp operation, Session* session, ScriptToken*
     case kScriptOpParseText:
         return parse_nozzle_change(session, context.text);
     case kScriptOpPrintText: {
-        if (!read_nozzle_change(session, *header, &read))
+        if (!read_library_choice(session, *header, &read))
             return 0;
-        OktMacToWinText(read.name);
+        OktMacToWinText(read.item);
         const std::string line =
-            "nozzle_change \"" + nozzle_quoted(read.library) + "\" \"" + nozzle_quoted(read.name) + "\"\n";
+            "nozzle_change \"" + nozzle_quoted(read.library) + "\" \"" + nozzle_quoted(read.item) + "\"\n";
         return print_text(line.c_str());
     }
     case kScriptOpExecute:
-        return read_nozzle_change(session, *header, &read) && execute_nozzle_change(read, context.player);
+        return read_library_choice(session, *header, &read) && execute_nozzle_change(read, context.player);
     case kScriptOpDescribe:
-        if (!read_nozzle_change(session, *header, &read))
+        if (!read_library_choice(session, *header, &read))
             return 0;
-        describe_param_bytes(kNozzleChangeLibraryParam, read.position, read.library_size);
-        describe_param_bytes(kNozzleChangeNameParam, read.position + read.library_size,
-                             int32_t(counted_string_stored_size(read.name[0])));
+        describe_library_choice(read, kNozzleChangeLibraryParam, kNozzleChangeNameParam);
         return 1;
     }
     return 1;

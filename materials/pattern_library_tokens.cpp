@@ -19,7 +19,6 @@
 #include "script/text_form_describe.h"
 #include "script/text_form_export.h"
 #include "script/text_form_import.h"
-#include "script/token_payload.h"
 #include "shell/loop_services.h"
 
 namespace {
@@ -31,48 +30,12 @@ constexpr int16_t kPatternDisplayReal = 3;
 constexpr int32_t kPatternScaleMinimum = 0x4000;  // 0.25
 constexpr int32_t kPatternScaleMaximum = 0x40000; // 4.0
 constexpr int32_t kPatternScaleStep = 655;        // 0.01
-// Two padded names of at most 255 characters each.
-constexpr int32_t kPatternChangeCapacity = 2 * 256;
-
-struct PatternChangeForm {
-    uint8_t library[256] = {};
-    uint8_t name[256] = {};
-    int32_t position = 0;
-    int32_t library_size = 0;
-    int32_t name_size = 0;
-};
-
-bool read_pattern_change(Session* session, const ScriptToken& header, PatternChangeForm* form)
-{
-    ScriptTokenPayload<kPatternChangeCapacity> payload;
-    if (!payload.read(session, header))
-        return false;
-    form->position = payload.position;
-    if (!payload.reader.counted_string(form->library, sizeof form->library) ||
-        !payload.reader.counted_string(form->name, sizeof form->name) || !payload.whole())
-        return false;
-    form->library_size = int32_t(counted_string_stored_size(form->library[0]));
-    form->name_size = int32_t(counted_string_stored_size(form->name[0]));
-    return true;
-}
-
-bool put_pattern_change(Session* session, const uint8_t* library, const uint8_t* name)
-{
-    ScriptTokenSink sink(session);
-    const int32_t length = kScriptTokenHeaderSize + int32_t(counted_string_stored_size(library[0])) +
-                           int32_t(counted_string_stored_size(name[0]));
-    return sink.header(kTokenPatternChange, 0, length) && sink.counted(library) && sink.counted(name);
-}
 
 bool store_pattern_body(const uint8_t* library, const uint8_t* item, std::span<uint8_t> body)
 {
     return load_pattern_from_library(false, library, pattern_library_volume(), pattern_library_folder(), item,
                                      body);
 }
-
-} // namespace
-
-namespace {
 
 constexpr LibraryBodyKind kPatternBodyKind{kTokenPatternBody,    "pattern_body",
                                            kTokenFlagHeaderLike, kDescribeLibraryName,
@@ -88,23 +51,23 @@ bool read_scale_value(Session* session, const ScriptToken& header, int32_t* valu
     return session_get_bytes(session, value, 4, kItemInt32) == kSessionReadDone;
 }
 
-void execute_pattern_change(PatternChangeForm& form, const ScriptPlayer* player)
+void execute_pattern_change(LibraryChoiceForm& form, const ScriptPlayer* player)
 {
     uint8_t library[256];
     std::memcpy(library, form.library, size_t(form.library[0]) + 1);
     pattern_name_for_playback(library);
     LibraryLookupResult result = LibraryLookupResult::Skip;
-    if (!pattern_lookup_for_playback(library, form.name, player, &result))
+    if (!pattern_lookup_for_playback(library, form.item, player, &result))
         return;
     const DocumentRecord* pattern = current_pattern();
     const uint8_t* current = current_pattern_name();
     const bool differs =
-        current[0] != form.name[0] || std::memcmp(current + 1, form.name + 1, current[0]) != 0;
+        current[0] != form.item[0] || std::memcmp(current + 1, form.item + 1, current[0]) != 0;
     if (differs || pattern == nullptr || pattern->window != nullptr) {
         const PlaybackState& playback = playback_state();
         const bool keep_source = playback.current_player != nullptr &&
                                  playback.current_player->type == kPlayerMovieFrames && movie_clone_flag != 0;
-        select_pattern_by_name(form.name, keep_source);
+        select_pattern_by_name(form.item, keep_source);
     }
     if (player != nullptr && player->map_to_selection) {
         set_pattern_scale(player->mapping.scaleX);
@@ -118,7 +81,7 @@ void record_pattern_change(Session* session, const uint8_t* library, const uint8
 {
     if (library == nullptr || name == nullptr)
         return;
-    (void)put_pattern_change(session, library, name);
+    (void)put_library_choice(session, kTokenPatternChange, library, name);
     if (session == nullptr)
         command_change_flags |= kChangePatternChoice;
 }
@@ -126,7 +89,7 @@ void record_pattern_change(Session* session, const uint8_t* library, const uint8
 uint8_t pattern_change_command(ScriptOp op, Session* session, ScriptToken* header, ScriptContext context,
                                int16_t)
 {
-    PatternChangeForm form;
+    LibraryChoiceForm form;
     switch (op) {
     case kScriptOpRegister:
         register_script_keyword("pattern_change", pattern_change_command);
@@ -135,32 +98,31 @@ uint8_t pattern_change_command(ScriptOp op, Session* session, ScriptToken* heade
         return 1;
     case kScriptOpParseText:
         if (!script_parse_string(context.text, form.library) ||
-            !script_parse_string(context.text, form.name) || !script_parse_end_of_line(context.text))
+            !script_parse_string(context.text, form.item) || !script_parse_end_of_line(context.text))
             return 0;
         pattern_name_for_recording(form.library);
-        OktWinToMacText(form.name);
-        return put_pattern_change(session, form.library, form.name);
+        OktWinToMacText(form.item);
+        return put_library_choice(session, kTokenPatternChange, form.library, form.item);
     case kScriptOpPrintText: {
-        if (!read_pattern_change(session, *header, &form))
+        if (!read_library_choice(session, *header, &form))
             return 0;
-        OktMacToWinText(form.name);
+        OktMacToWinText(form.item);
         char library[256], name[256];
         OktPascalToC(form.library, library);
-        OktPascalToC(form.name, name);
+        OktPascalToC(form.item, name);
         char line[600];
         std::snprintf(line, sizeof line, "pattern_change \"%s\" \"%s\"\n", library, name);
         return print_text(line);
     }
     case kScriptOpExecute:
-        if (!read_pattern_change(session, *header, &form))
+        if (!read_library_choice(session, *header, &form))
             return 0;
         execute_pattern_change(form, context.player);
         return 1;
     case kScriptOpDescribe:
-        if (!read_pattern_change(session, *header, &form))
+        if (!read_library_choice(session, *header, &form))
             return 0;
-        describe_param_bytes(kDescribeLibraryName, form.position, form.library_size);
-        describe_param_bytes(kDescribeItemName, form.position + form.library_size, form.name_size);
+        describe_library_choice(form, kDescribeLibraryName, kDescribeItemName);
         return 1;
     }
     return 1;
