@@ -2,12 +2,19 @@
 // playback lookup shared by the portfolio, pattern and nozzle records.
 #include "materials/library_lookup.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #include "fileio/file_extension.h"
 #include "materials/library_dialog.h"
+#include "platform/okt_fixmath.h"
 #include "platform/okt_resources.h"
 #include "platform/okt_text.h"
 #include "script/player.h"
+#include "script/script_registry.h"
 #include "script/text_form_describe.h"
+#include "script/text_form_export.h"
+#include "script/text_form_import.h"
 #include "script/token_payload.h"
 #include "toolkit/counted_string.h"
 
@@ -165,4 +172,60 @@ void describe_library_choice(const LibraryChoiceForm& form, int16_t library_para
 {
     describe_param_bytes(library_param, form.position, form.library_size);
     describe_param_bytes(item_param, form.position + form.library_size, form.item_size);
+}
+
+namespace {
+
+bool read_scale_slider_value(Session* session, const ScriptToken& header, int32_t* value)
+{
+    if (header.length != kScriptParam32Length) {
+        (void)session_skip_payload(session, header);
+        return false;
+    }
+    return session_get_bytes(session, value, 4, kItemInt32) == kSessionReadDone;
+}
+
+} // namespace
+
+std::string library_scale_slider_line(const char* keyword, int32_t scale)
+{
+    char line[96];
+    std::snprintf(line, sizeof line, "%s %.3f\n", keyword, double(scale) / 65536.0);
+    return line;
+}
+
+uint8_t library_scale_slider_op(const LibraryScaleSliderKind& kind, ScriptOp op, Session* session,
+                                ScriptToken* header, ScriptContext context)
+{
+    int32_t value = 0;
+    switch (op) {
+    case kScriptOpRegister:
+        register_script_keyword(kind.keyword, kind.handler);
+        register_script_extended(kind.extended, kind.handler, 1);
+        return 1;
+    case kScriptOpParseText:
+        return script_parse_slider(session, *context.text, kind.extended, kLibraryScaleSliderDisplay);
+    case kScriptOpPrintText:
+        return read_scale_slider_value(session, *header, &value) &&
+               print_text(library_scale_slider_line(kind.keyword, value).c_str());
+    case kScriptOpExecute: {
+        if (!read_scale_slider_value(session, *header, &value))
+            return 0;
+        const ScriptPlayer* player = context.player;
+        if (player != nullptr && player->map_to_selection)
+            value = OktFixMul(value, player->mapping.scaleX);
+        kind.apply(std::clamp(value, kLibraryScaleSliderMinimum, kLibraryScaleSliderMaximum));
+        return 1;
+    }
+    case kScriptOpDescribe: {
+        const int32_t position = session_tell(session);
+        if (!read_scale_slider_value(session, *header, &value))
+            return 0;
+        describe_param_slider(kind.scale_label, position, kLibraryScaleSliderMinimum,
+                              kLibraryScaleSliderMaximum, kLibraryScaleSliderStep,
+                              kLibraryScaleSliderDisplay);
+        return 1;
+    }
+    }
+    return 1;
 }

@@ -2,8 +2,6 @@
 // (169), "check_out_nozzle" (301) and the extended "nozzle_scale_slider" (75).
 #include "materials/nozzle_library.h"
 
-#include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <span>
 #include <string>
@@ -11,7 +9,6 @@
 #include "materials/library_body.h"
 #include "materials/library_lookup.h"
 #include "materials/nozzle_library_internal.h"
-#include "platform/okt_fixmath.h"
 #include "platform/okt_text.h"
 #include "script/player.h"
 #include "script/recording.h"
@@ -24,11 +21,6 @@
 #include "script/text_form_import.h"
 
 namespace {
-
-constexpr int32_t kNozzleSliderMinimum = 0x4000;  // 0.25
-constexpr int32_t kNozzleSliderMaximum = 0x40000; // 4.0
-constexpr int32_t kNozzleSliderStep = 655;        // 0.01
-constexpr int16_t kNozzleSliderDisplay = 3;       // a real number
 
 bool parse_nozzle_change(Session* session, const char** cursor)
 {
@@ -123,21 +115,21 @@ const LibraryBodyKind kNozzleBodyKind{kNozzleBodyToken,      "nozzle_body",
 
 std::string nozzle_slider_line(int32_t value)
 {
-    char line[64];
-    std::snprintf(line, sizeof line, "nozzle_scale_slider %.3f\n", double(value) / 65536.0);
-    return line;
+    return library_scale_slider_line("nozzle_scale_slider", value);
 }
 
 namespace {
 
-bool read_slider_value(Session* session, const ScriptToken& header, int32_t* value)
+void apply_nozzle_slider_scale(int32_t scale)
 {
-    if (header.length != kScriptTokenHeaderSize + 4) {
-        (void)session_skip_payload(session, header);
-        return false;
-    }
-    return session_get_bytes(session, value, 4, kItemInt32) == kSessionReadDone;
+    set_nozzle_scale(scale);
+    set_nozzle_scale_from_slider();
+    set_state_fixed(kStateNozzleScale, scale, true);
 }
+
+const LibraryScaleSliderKind kNozzleScaleSliderKind{"nozzle_scale_slider", kExtNozzleScaleSlider,
+                                                    kNozzleScaleSliderParam, apply_nozzle_slider_scale,
+                                                    nozzle_scale_slider_command};
 
 } // namespace
 
@@ -213,37 +205,5 @@ uint8_t check_out_nozzle_script_command(ScriptOp operation, Session* session, Sc
 uint8_t nozzle_scale_slider_command(ScriptOp operation, Session* session, ScriptToken* header,
                                     ScriptContext context, int16_t)
 {
-    int32_t value = 0;
-    switch (operation) {
-    case kScriptOpRegister:
-        register_script_keyword("nozzle_scale_slider", nozzle_scale_slider_command);
-        register_script_extended(kExtNozzleScaleSlider, nozzle_scale_slider_command, 1);
-        return 1;
-    case kScriptOpParseText:
-        return script_parse_slider(session, *context.text, kExtNozzleScaleSlider, kNozzleSliderDisplay);
-    case kScriptOpPrintText:
-        return read_slider_value(session, *header, &value) && print_text(nozzle_slider_line(value).c_str());
-    case kScriptOpExecute: {
-        if (!read_slider_value(session, *header, &value))
-            return 0;
-        const ScriptPlayer* player = context.player;
-        if (player != nullptr && player->map_to_selection)
-            value = OktFixMul(value, player->mapping.scaleX);
-        // A value from a script stays within the slider's range.
-        value = std::clamp(value, kNozzleSliderMinimum, kNozzleSliderMaximum);
-        set_nozzle_scale(value);
-        set_nozzle_scale_from_slider();
-        set_state_fixed(kStateNozzleScale, value, true);
-        return 1;
-    }
-    case kScriptOpDescribe: {
-        const int32_t position = session_tell(session);
-        if (!read_slider_value(session, *header, &value))
-            return 0;
-        describe_param_slider(kNozzleScaleSliderParam, position, kNozzleSliderMinimum, kNozzleSliderMaximum,
-                              kNozzleSliderStep, kNozzleSliderDisplay);
-        return 1;
-    }
-    }
-    return 1;
+    return library_scale_slider_op(kNozzleScaleSliderKind, operation, session, header, context);
 }

@@ -1,6 +1,5 @@
 // materials/pattern_library_tokens.cpp: "pattern_change", "pattern_body",
 // "check_out_pattern" and "pattern_scale_slider".
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <span>
@@ -10,7 +9,6 @@
 #include "materials/pattern_library.h"
 #include "materials/pattern_library_internal.h"
 #include "mosaic/clone_movie.h"
-#include "platform/okt_fixmath.h"
 #include "platform/okt_text.h"
 #include "raster/picture.h"
 #include "script/player.h"
@@ -26,10 +24,6 @@ namespace {
 constexpr int16_t kDescribeLibraryName = 340;
 constexpr int16_t kDescribeItemName = 341;
 constexpr int16_t kDescribePatternScale = 342;
-constexpr int16_t kPatternDisplayReal = 3;
-constexpr int32_t kPatternScaleMinimum = 0x4000;  // 0.25
-constexpr int32_t kPatternScaleMaximum = 0x40000; // 4.0
-constexpr int32_t kPatternScaleStep = 655;        // 0.01
 
 bool store_pattern_body(const uint8_t* library, const uint8_t* item, std::span<uint8_t> body)
 {
@@ -37,19 +31,20 @@ bool store_pattern_body(const uint8_t* library, const uint8_t* item, std::span<u
                                      body);
 }
 
+void apply_pattern_slider_scale(int32_t scale)
+{
+    set_pattern_scale(scale);
+    set_pattern_scale_from_slider();
+}
+
+constexpr LibraryScaleSliderKind kPatternScaleSliderKind{"pattern_scale_slider", kExtendedPatternScale,
+                                                         kDescribePatternScale, apply_pattern_slider_scale,
+                                                         pattern_scale_slider_command};
+
 constexpr LibraryBodyKind kPatternBodyKind{kTokenPatternBody,    "pattern_body",
                                            kTokenFlagHeaderLike, kDescribeLibraryName,
                                            kDescribeItemName,    pattern_name_for_recording,
                                            store_pattern_body,   pattern_body_command};
-
-bool read_scale_value(Session* session, const ScriptToken& header, int32_t* value)
-{
-    if (header.length != kScriptParam32Length) {
-        (void)session_skip_payload(session, header);
-        return false;
-    }
-    return session_get_bytes(session, value, 4, kItemInt32) == kSessionReadDone;
-}
 
 void execute_pattern_change(LibraryChoiceForm& form, const ScriptPlayer* player)
 {
@@ -160,39 +155,5 @@ uint8_t check_out_pattern_script_command(ScriptOp op, Session* session, ScriptTo
 uint8_t pattern_scale_slider_command(ScriptOp op, Session* session, ScriptToken* header,
                                      ScriptContext context, int16_t)
 {
-    int32_t value = 0;
-    switch (op) {
-    case kScriptOpRegister:
-        register_script_keyword("pattern_scale_slider", pattern_scale_slider_command);
-        register_script_extended(kExtendedPatternScale, pattern_scale_slider_command, 1);
-        return 1;
-    case kScriptOpParseText:
-        return script_parse_slider(session, *context.text, kExtendedPatternScale, kPatternDisplayReal);
-    case kScriptOpPrintText: {
-        if (!read_scale_value(session, *header, &value))
-            return 0;
-        char line[64];
-        std::snprintf(line, sizeof line, "pattern_scale_slider %.3f\n", double(value) / 65536.0);
-        return print_text(line);
-    }
-    case kScriptOpExecute: {
-        if (!read_scale_value(session, *header, &value))
-            return 0;
-        const ScriptPlayer* player = context.player;
-        if (player != nullptr && player->map_to_selection)
-            value = OktFixMul(value, player->mapping.scaleX);
-        set_pattern_scale(std::clamp(value, kPatternScaleMinimum, kPatternScaleMaximum));
-        set_pattern_scale_from_slider();
-        return 1;
-    }
-    case kScriptOpDescribe: {
-        const int32_t position = session_tell(session);
-        if (!read_scale_value(session, *header, &value))
-            return 0;
-        describe_param_slider(kDescribePatternScale, position, kPatternScaleMinimum, kPatternScaleMaximum,
-                              kPatternScaleStep, kPatternDisplayReal);
-        return 1;
-    }
-    }
-    return 1;
+    return library_scale_slider_op(kPatternScaleSliderKind, op, session, header, context);
 }
