@@ -47,6 +47,15 @@ bool library_open_in_legacy_folder(const OpenLibraryFile& library)
     return library.file != nullptr && is_legacy_library_folder(library.volume, library.folder);
 }
 
+PortfolioFile* library_file_if_open_as(const OpenLibraryFile& library, const uint8_t* name, int16_t volume,
+                                       int32_t folder)
+{
+    const bool same = library.file != nullptr && name[0] == library.name[0] &&
+                      std::memcmp(name + 1, library.name + 1, name[0]) == 0 && volume == library.volume &&
+                      folder == library.folder;
+    return same ? library.file : nullptr;
+}
+
 void visit_top_level_items(PortfolioFile* file, TopLevelItemVisitor visit, void* context)
 {
     if (file == nullptr || file->header.item_count < 1)

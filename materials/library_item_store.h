@@ -34,6 +34,10 @@ bool open_library_file_into(OpenLibraryFile& library, const uint8_t* name, int16
                             uint32_t file_type);
 // True when a library is open and it lies in one of the legacy folders.
 bool library_open_in_legacy_folder(const OpenLibraryFile& library);
+// The open file when it is the file `name` (the same bytes) in (volume,
+// folder); otherwise null.
+PortfolioFile* library_file_if_open_as(const OpenLibraryFile& library, const uint8_t* name, int16_t volume,
+                                       int32_t folder);
 
 // Each top-level item of the block library `file` in file order, until the
 // header's item count of them is seen or the file ends: its head record and

@@ -36,11 +36,6 @@ void portfolio_copy(uint8_t* to, const uint8_t* from)
     std::memmove(to, from, size_t(from[0]) + 1);
 }
 
-bool portfolio_same(const uint8_t* a, const uint8_t* b)
-{
-    return a[0] == b[0] && std::memcmp(a + 1, b + 1, a[0]) == 0;
-}
-
 } // namespace
 
 // ---- The body head
@@ -197,10 +192,9 @@ bool load_portfolio_item_from_library(bool check, const uint8_t* library, int16_
     PortfolioBodyHead head;
     if (!check && !decode_portfolio_body_head(body, body_size, &head))
         return false;
-    const bool current = state.file != nullptr && portfolio_same(file_name, state.name) &&
-                         volume == state.volume && folder == state.folder;
     PlaybackLibrary handle;
-    if (!handle.open(library, file_name, volume, folder, current ? state.file : nullptr,
+    if (!handle.open(library, file_name, volume, folder,
+                     library_file_if_open_as(state, file_name, volume, folder),
                      check ? 0 : kPortfolioLibraryFileType))
         return false;
     RecordAddress address = kNoRecordAddress;
