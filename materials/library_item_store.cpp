@@ -42,6 +42,20 @@ bool open_library_file_into(OpenLibraryFile& library, const uint8_t* name, int16
     return true;
 }
 
+bool switch_open_library(const OpenLibraryFile& library, const uint8_t* name, int16_t volume, int32_t folder,
+                         bool (*open)(const uint8_t* name, int16_t volume, int32_t folder),
+                         void (*after)(const uint8_t* previous, int16_t volume, int32_t folder))
+{
+    uint8_t previous[256] = {};
+    std::memmove(previous, library.name, size_t(library.name[0]) + 1);
+    const int16_t previous_volume = library.volume;
+    const int32_t previous_folder = library.folder;
+    if (!open(name, volume, folder))
+        return false;
+    after(previous, previous_volume, previous_folder);
+    return true;
+}
+
 bool library_open_in_legacy_folder(const OpenLibraryFile& library)
 {
     return library.file != nullptr && is_legacy_library_folder(library.volume, library.folder);

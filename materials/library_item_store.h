@@ -32,6 +32,12 @@ struct OpenLibraryFile {
 // taken. False leaves `library` as it was.
 bool open_library_file_into(OpenLibraryFile& library, const uint8_t* name, int16_t volume, int32_t folder,
                             uint32_t file_type);
+// Opens `name` in (volume, folder) as the kind's library through `open`;
+// when it opens, `after` is told the library that was open before (its name,
+// volume and folder). False when it does not open.
+bool switch_open_library(const OpenLibraryFile& library, const uint8_t* name, int16_t volume, int32_t folder,
+                         bool (*open)(const uint8_t* name, int16_t volume, int32_t folder),
+                         void (*after)(const uint8_t* previous, int16_t volume, int32_t folder));
 // True when a library is open and it lies in one of the legacy folders.
 bool library_open_in_legacy_folder(const OpenLibraryFile& library);
 // The open file when it is the file `name` (the same bytes) in (volume,

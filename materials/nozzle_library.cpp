@@ -117,16 +117,10 @@ void open_nozzle_library()
     int16_t volume = 0;
     int32_t folder = 0;
     uint8_t name[256] = {};
-    uint8_t previous[256] = {};
-    nozzle_copy_name(previous, g_nozzle_library.name);
-    const int16_t previous_volume = g_nozzle_library.volume;
-    const int32_t previous_folder = g_nozzle_library.folder;
-    if (open_library_dialog(kNozzleLibraryKind, &volume, &folder, name) &&
-        open_nozzle_library_file(name, volume, folder)) {
-        after_nozzle_library_opened(previous, previous_volume, previous_folder);
-        return;
-    }
-    refresh_nozzle_selector();
+    if (!open_library_dialog(kNozzleLibraryKind, &volume, &folder, name) ||
+        !switch_open_library(g_nozzle_library, name, volume, folder, open_nozzle_library_file,
+                             after_nozzle_library_opened))
+        refresh_nozzle_selector();
 }
 
 void reopen_default_nozzle_library()

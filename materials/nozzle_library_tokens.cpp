@@ -57,14 +57,8 @@ LibraryFolderRef nozzle_lookup_folder()
 
 bool nozzle_lookup_open(const uint8_t* library, int16_t volume, int32_t folder)
 {
-    uint8_t previous[256] = {};
-    std::memcpy(previous, nozzle_library_name(), size_t(nozzle_library_name()[0]) + 1);
-    const int16_t previous_volume = nozzle_library_volume();
-    const int32_t previous_folder = nozzle_library_folder();
-    if (!open_nozzle_library_file(library, volume, folder))
-        return false;
-    after_nozzle_library_opened(previous, previous_volume, previous_folder);
-    return true;
+    return switch_open_library(g_nozzle_library, library, volume, folder, open_nozzle_library_file,
+                               after_nozzle_library_opened);
 }
 
 bool execute_nozzle_change(const LibraryChoiceForm& read, const ScriptPlayer* player)

@@ -233,14 +233,8 @@ LibraryFolderRef pattern_lookup_folder()
 }
 bool pattern_lookup_open(const uint8_t* library, int16_t volume, int32_t folder)
 {
-    uint8_t previous[256];
-    copy_counted(previous, g_patterns.open.name);
-    const int16_t previous_volume = g_patterns.open.volume;
-    const int32_t previous_folder = g_patterns.open.folder;
-    if (!open_pattern_library_file(library, volume, folder))
-        return false;
-    after_pattern_library_opened(previous, previous_volume, previous_folder);
-    return true;
+    return switch_open_library(g_patterns.open, library, volume, folder, open_pattern_library_file,
+                               after_pattern_library_opened);
 }
 
 bool make_pattern_body(const uint8_t* item, std::vector<uint8_t>& body)
@@ -465,16 +459,10 @@ void open_pattern_library()
     int16_t volume = 0;
     int32_t folder = 0;
     uint8_t name[256] = {};
-    uint8_t previous[256];
-    copy_counted(previous, g_patterns.open.name);
-    const int16_t previous_volume = g_patterns.open.volume;
-    const int32_t previous_folder = g_patterns.open.folder;
-    if (open_library_dialog(kLibraryKindPatterns, &volume, &folder, name) &&
-        open_pattern_library_file(name, volume, folder)) {
-        after_pattern_library_opened(previous, previous_volume, previous_folder);
-        return;
-    }
-    refresh_pattern_selector();
+    if (!open_library_dialog(kLibraryKindPatterns, &volume, &folder, name) ||
+        !switch_open_library(g_patterns.open, name, volume, folder, open_pattern_library_file,
+                             after_pattern_library_opened))
+        refresh_pattern_selector();
 }
 
 bool open_default_pattern_library()
