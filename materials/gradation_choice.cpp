@@ -81,13 +81,11 @@ void CGradSelector::UpdateCells()
         GradLibraryCurrent current;
         const int16_t count = OktCount1Resources(kGradationThumbResType);
         for (int16_t index = 1; index <= count; ++index) {
-            OktHandle thumb = OktGet1IndResource(kGradationThumbResType, index);
+            int16_t id = 0;
+            uint8_t name[256] = {};
+            OktHandle thumb = library_resource_at(kGradationThumbResType, index, true, &id, name);
             if (thumb == nullptr)
                 continue;
-            int16_t id = 0;
-            OktResType type = 0;
-            uint8_t name[256] = {};
-            OktGetResInfo(thumb, &id, &type, name);
             OktDetachResource(thumb);
             if (!gradation_resource_to_machine(kGradationThumbResType, thumb)) {
                 // A damaged picture: the gradation is listed without one.

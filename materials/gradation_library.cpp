@@ -232,13 +232,11 @@ bool seed_gradation_library(int16_t target, int16_t source)
     bool added = false;
     for (int16_t index = 1; index <= count; ++index) {
         OktUseResFile(source);
-        OktHandle stored = OktGet1IndResource(kGradationResType, index);
+        int16_t id = 0;
+        uint8_t name[256] = {};
+        OktHandle stored = library_resource_at(kGradationResType, index, true, &id, name);
         if (stored == nullptr)
             continue;
-        int16_t id = 0;
-        OktResType type = 0;
-        uint8_t name[256] = {};
-        OktGetResInfo(stored, &id, &type, name);
         OktHandle copy = stored;
         const bool copied = OktHandToHand(&copy) == 0 && copy != nullptr;
         OktReleaseResource(stored);
@@ -339,13 +337,11 @@ void build_gradation_thumbnails()
     const int16_t count = OktCount1Resources(kGradationResType);
     for (int16_t index = 1; index <= count; ++index) {
         OktUseResFile(file);
-        OktHandle record = OktGet1IndResource(kGradationResType, index);
+        int16_t id = 0;
+        uint8_t name[256] = {};
+        OktHandle record = library_resource_at(kGradationResType, index, true, &id, name);
         if (record == nullptr)
             continue;
-        int16_t id = 0;
-        OktResType type = 0;
-        uint8_t name[256] = {};
-        OktGetResInfo(record, &id, &type, name);
         if (OktHandle existing = OktGet1Resource(kGradationThumbResType, id)) {
             OktReleaseResource(existing);
             OktReleaseResource(record);
@@ -378,18 +374,12 @@ void build_gradation_thumbnails()
     }
     OktUseResFile(file);
     for (int16_t index = OktCount1Resources(kGradationThumbResType); index >= 1; --index) {
-        OktSetResLoad(false);
-        OktHandle thumb = OktGet1IndResource(kGradationThumbResType, index);
-        OktSetResLoad(true);
+        int16_t id = 0;
+        uint8_t name[256] = {};
+        OktHandle thumb = library_resource_at(kGradationThumbResType, index, false, &id, name);
         if (thumb == nullptr)
             continue;
-        int16_t id = 0;
-        OktResType type = 0;
-        uint8_t name[256] = {};
-        OktGetResInfo(thumb, &id, &type, name);
-        OktSetResLoad(false);
-        OktHandle record = OktGet1Resource(kGradationResType, id);
-        OktSetResLoad(true);
+        OktHandle record = library_resource_unloaded(kGradationResType, id);
         if (record != nullptr) {
             OktReleaseResource(record);
             OktReleaseResource(thumb);

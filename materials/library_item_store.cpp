@@ -1,12 +1,16 @@
-// The portfolio and nozzle libraries' shared body rows and name confinement.
+// The block libraries' shared opening, item walk, body rows and name confinement.
 #include "materials/library_item_store.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "materials/library_file.h"
 #include "materials/library_floater.h"
+#include "materials/library_kinds.h"
+#include "platform/okt_memory.h"
 #include "raster/picture.h"
+#include "raster/pixmap.h"
 #include "raster/tile_rows.h"
 #include "shell/program_folder.h"
 #include "toolkit/be_io.h"
@@ -22,6 +26,100 @@ PortfolioFile* open_library_of_type(const uint8_t* name, int16_t volume, int32_t
         return nullptr;
     }
     return file;
+}
+
+bool open_library_file_into(OpenLibraryFile& library, const uint8_t* name, int16_t volume, int32_t folder,
+                            uint32_t file_type)
+{
+    PortfolioFile* file = open_library_of_type(name, volume, folder, file_type);
+    if (file == nullptr)
+        return false;
+    portfolio_file_close(library.file);
+    library.file = file;
+    std::memmove(library.name, name, size_t(name[0]) + 1);
+    library.volume = volume;
+    library.folder = folder;
+    return true;
+}
+
+bool switch_open_library(const OpenLibraryFile& library, const uint8_t* name, int16_t volume, int32_t folder,
+                         bool (*open)(const uint8_t* name, int16_t volume, int32_t folder),
+                         void (*after)(const uint8_t* previous, int16_t volume, int32_t folder))
+{
+    uint8_t previous[256] = {};
+    std::memmove(previous, library.name, size_t(library.name[0]) + 1);
+    const int16_t previous_volume = library.volume;
+    const int32_t previous_folder = library.folder;
+    if (!open(name, volume, folder))
+        return false;
+    after(previous, previous_volume, previous_folder);
+    return true;
+}
+
+bool library_open_in_legacy_folder(const OpenLibraryFile& library)
+{
+    return library.file != nullptr && is_legacy_library_folder(library.volume, library.folder);
+}
+
+PortfolioFile* library_file_if_open_as(const OpenLibraryFile& library, const uint8_t* name, int16_t volume,
+                                       int32_t folder)
+{
+    const bool same = library.file != nullptr && name[0] == library.name[0] &&
+                      std::memcmp(name + 1, library.name + 1, name[0]) == 0 && volume == library.volume &&
+                      folder == library.folder;
+    return same ? library.file : nullptr;
+}
+
+void visit_top_level_items(PortfolioFile* file, TopLevelItemVisitor visit, void* context)
+{
+    if (file == nullptr || file->header.item_count < 1)
+        return;
+    rewind_library_file(file);
+    uint32_t type = 0;
+    RecordAddress address;
+    int32_t length = 0;
+    int32_t seen = 0;
+    while (seen < file->header.item_count) {
+        OktHandle record = next_library_floater(file, &type, &address, &length);
+        if (record == nullptr)
+            return;
+        LibraryFloaterRecord head;
+        const bool whole = OktGetHandleSize(record) >= kLibraryFloaterRecordSize;
+        if (whole)
+            std::memcpy(&head, *record, sizeof head);
+        OktDisposeHandle(record);
+        if (!whole || (head.flags & kFloaterFlagTopLevel) == 0)
+            continue;
+        ++seen;
+        if (!visit(context, head, address))
+            return;
+    }
+}
+
+void library_item_name(const LibraryFloaterRecord& head, uint8_t* out)
+{
+    out[0] = std::min<uint8_t>(head.name[0], kLibraryFloaterNameMax);
+    std::memcpy(out + 1, head.name + 1, out[0]);
+}
+
+OktHandle library_thumbnail_cell(PortfolioFile* file, const RecordAddress& thumbnail)
+{
+    constexpr int16_t kCellSide = 30;
+    uint32_t type = 0;
+    OktHandle record = read_library_floater(file, thumbnail, &type);
+    PixelMapHandle cell = nullptr;
+    if (record != nullptr && type == kRecordTypeThumbnail &&
+        OktGetHandleSize(record) >= kLibraryThumbnailBytes)
+        cell = pixmap_new(kCellSide, kCellSide);
+    if (cell != nullptr) {
+        const auto* from = reinterpret_cast<const uint32_t*>(*record);
+        auto* to = reinterpret_cast<uint32_t*>(*cell + sizeof(PixelMapHeader));
+        for (int y = 0; y < kCellSide; ++y)
+            std::memcpy(to + y * kCellSide, from + (y + 1) * kLibraryThumbnailSide + 1,
+                        kCellSide * sizeof(uint32_t));
+    }
+    OktDisposeHandle(record);
+    return cell;
 }
 
 bool library_name_confined(const uint8_t* name, int16_t volume, int32_t folder)

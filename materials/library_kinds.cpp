@@ -245,3 +245,25 @@ PortfolioFile* mover_block_file(int side)
 {
     return side == 1 || side == 2 ? g_mover_files[side - 1] : nullptr;
 }
+
+OktHandle library_resource_at(uint32_t type, int16_t index, bool load, int16_t* id, uint8_t* name)
+{
+    if (!load)
+        OktSetResLoad(false);
+    OktHandle resource = OktGet1IndResource(type, index);
+    if (!load)
+        OktSetResLoad(true);
+    if (resource != nullptr) {
+        OktResType resource_type = 0;
+        OktGetResInfo(resource, id, &resource_type, name);
+    }
+    return resource;
+}
+
+OktHandle library_resource_unloaded(uint32_t type, int16_t id)
+{
+    OktSetResLoad(false);
+    OktHandle resource = OktGet1Resource(type, id);
+    OktSetResLoad(true);
+    return resource;
+}

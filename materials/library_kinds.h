@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/okt_types.h"
+
 struct PortfolioFile;
 
 // A library kind: 1 paper, 2 selections, 3 brush looks, 4 scripts,
@@ -94,6 +96,16 @@ using OpenBlockLibraryFn = PortfolioFile* (*)();
 void register_open_block_library(LibraryKind kind, OpenBlockLibraryFn current);
 // The open block library of `kind`, or null.
 PortfolioFile* open_block_library(LibraryKind kind);
+
+// ---- Items of a resource library
+
+// The `index`-th (from 1) resource of `type` in the current resource file,
+// with its id and name (counted, 256 bytes); its data is read only when
+// `load`. Null, `id` and `name` untouched, when there is none.
+OktHandle library_resource_at(uint32_t type, int16_t index, bool load, int16_t* id, uint8_t* name);
+// The resource of `type` and `id` in the current resource file, its data
+// not read; null when there is none.
+OktHandle library_resource_unloaded(uint32_t type, int16_t id);
 
 // Resource libraries: the kind (1 paper, 2 selections, 6 gradations,
 // 7 weaves, 8 lighting); the function answers the reference or -1. The

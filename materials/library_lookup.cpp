@@ -2,11 +2,20 @@
 // playback lookup shared by the portfolio, pattern and nozzle records.
 #include "materials/library_lookup.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #include "fileio/file_extension.h"
 #include "materials/library_dialog.h"
+#include "platform/okt_fixmath.h"
 #include "platform/okt_resources.h"
 #include "platform/okt_text.h"
 #include "script/player.h"
+#include "script/script_registry.h"
+#include "script/text_form_describe.h"
+#include "script/text_form_export.h"
+#include "script/text_form_import.h"
+#include "script/token_payload.h"
 #include "toolkit/counted_string.h"
 
 namespace {
@@ -135,4 +144,88 @@ LibraryLookupResult find_library_for_playback(const LibraryLookupKind& kind, con
         }
     }
     return LibraryLookupResult::Select;
+}
+
+bool read_library_choice(Session* session, const ScriptToken& header, LibraryChoiceForm* form)
+{
+    ScriptTokenPayload<2 * 256> payload;
+    if (!payload.read(session, header))
+        return false;
+    form->position = payload.position;
+    if (!payload.reader.counted_string(form->library, sizeof form->library) ||
+        !payload.reader.counted_string(form->item, sizeof form->item) || !payload.whole())
+        return false;
+    form->library_size = int32_t(counted_string_stored_size(form->library[0]));
+    form->item_size = int32_t(counted_string_stored_size(form->item[0]));
+    return true;
+}
+
+bool put_library_choice(Session* session, int16_t token, const uint8_t* library, const uint8_t* item)
+{
+    ScriptTokenSink sink(session);
+    const auto length = int32_t(kScriptTokenHeaderSize + counted_string_stored_size(library[0]) +
+                                counted_string_stored_size(item[0]));
+    return sink.header(token, 0, length) && sink.counted(library) && sink.counted(item);
+}
+
+void describe_library_choice(const LibraryChoiceForm& form, int16_t library_param, int16_t item_param)
+{
+    describe_param_bytes(library_param, form.position, form.library_size);
+    describe_param_bytes(item_param, form.position + form.library_size, form.item_size);
+}
+
+namespace {
+
+bool read_scale_slider_value(Session* session, const ScriptToken& header, int32_t* value)
+{
+    if (header.length != kScriptParam32Length) {
+        (void)session_skip_payload(session, header);
+        return false;
+    }
+    return session_get_bytes(session, value, 4, kItemInt32) == kSessionReadDone;
+}
+
+} // namespace
+
+std::string library_scale_slider_line(const char* keyword, int32_t scale)
+{
+    char line[96];
+    std::snprintf(line, sizeof line, "%s %.3f\n", keyword, double(scale) / 65536.0);
+    return line;
+}
+
+uint8_t library_scale_slider_op(const LibraryScaleSliderKind& kind, ScriptOp op, Session* session,
+                                ScriptToken* header, ScriptContext context)
+{
+    int32_t value = 0;
+    switch (op) {
+    case kScriptOpRegister:
+        register_script_keyword(kind.keyword, kind.handler);
+        register_script_extended(kind.extended, kind.handler, 1);
+        return 1;
+    case kScriptOpParseText:
+        return script_parse_slider(session, *context.text, kind.extended, kLibraryScaleSliderDisplay);
+    case kScriptOpPrintText:
+        return read_scale_slider_value(session, *header, &value) &&
+               print_text(library_scale_slider_line(kind.keyword, value).c_str());
+    case kScriptOpExecute: {
+        if (!read_scale_slider_value(session, *header, &value))
+            return 0;
+        const ScriptPlayer* player = context.player;
+        if (player != nullptr && player->map_to_selection)
+            value = OktFixMul(value, player->mapping.scaleX);
+        kind.apply(std::clamp(value, kLibraryScaleSliderMinimum, kLibraryScaleSliderMaximum));
+        return 1;
+    }
+    case kScriptOpDescribe: {
+        const int32_t position = session_tell(session);
+        if (!read_scale_slider_value(session, *header, &value))
+            return 0;
+        describe_param_slider(kind.scale_label, position, kLibraryScaleSliderMinimum,
+                              kLibraryScaleSliderMaximum, kLibraryScaleSliderStep,
+                              kLibraryScaleSliderDisplay);
+        return 1;
+    }
+    }
+    return 1;
 }

@@ -1,12 +1,19 @@
 // materials/library_lookup.h: how a played-back library record finds its
 // library (legacy folders for old scripts, the collaboration folder, the
-// current folder) and the recorded and file-name forms of library names.
+// current folder), the recorded and file-name forms of library names, the
+// payload of a choice token that names a library and one of its items, and
+// the scale slider token of a library's item (patterns, nozzles).
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "materials/library_kinds.h"
 
+struct ScriptContext;
 struct ScriptPlayer;
+struct ScriptToken;
+struct Session;
+enum ScriptOp : int16_t;
 
 // The alias pairs of string list 3, items 80 + 2k and 81 + 2k, k = 0..12.
 constexpr int16_t kLibraryAliasFirst = 80;
@@ -48,3 +55,50 @@ enum class LibraryLookupResult : uint8_t {
 // and item `item`; `player` may be null (no version, no mapping).
 LibraryLookupResult find_library_for_playback(const LibraryLookupKind& kind, const uint8_t* library,
                                               const uint8_t* item, const ScriptPlayer* player);
+
+// ---- The choice token of a library and an item
+
+// Its payload: the library name, then the item name, each counted and
+// padded with a zero byte to even; nothing after them.
+struct LibraryChoiceForm {
+    uint8_t library[256] = {};
+    uint8_t item[256] = {};
+    int32_t position = 0;     // the session position where the payload starts
+    int32_t library_size = 0; // the stored sizes of the two names
+    int32_t item_size = 0;
+};
+// Reads the payload after `header`; false for a payload of another form or
+// one longer than two names of 255 characters.
+bool read_library_choice(Session* session, const ScriptToken& header, LibraryChoiceForm* form);
+// Writes the token `token` with the two names into `session`, or records it
+// into every recording session when `session` is null.
+bool put_library_choice(Session* session, int16_t token, const uint8_t* library, const uint8_t* item);
+// Describes the two names as the byte parameters `library_param` and `item_param`.
+void describe_library_choice(const LibraryChoiceForm& form, int16_t library_param, int16_t item_param);
+
+// ---- The item scale slider token
+
+// An extended 32-bit token of the item scale (16.16), 0.25 to 4.0 in steps
+// of 0.01, shown as a real number with three decimals.
+constexpr int32_t kLibraryScaleSliderMinimum = 0x4000;
+constexpr int32_t kLibraryScaleSliderMaximum = 0x40000;
+constexpr int32_t kLibraryScaleSliderStep = 655;
+constexpr int16_t kLibraryScaleSliderDisplay = 3;
+
+// What differs between the kinds' scale slider tokens.
+struct LibraryScaleSliderKind {
+    const char* keyword; // "pattern_scale_slider", "nozzle_scale_slider"
+    int16_t extended;    // the extended token id
+    int16_t scale_label; // the describe descriptor
+    // Execute: the played-back scale (mapped, then kept within the slider's
+    // range) becomes the kind's scale.
+    void (*apply)(int32_t scale);
+    // The kind's script handler, registered under `keyword` and `extended`.
+    uint8_t (*handler)(ScriptOp op, Session* session, ScriptToken* header, ScriptContext context,
+                       int16_t keyword_flag);
+};
+// The text line: the keyword and the scale with three decimals.
+std::string library_scale_slider_line(const char* keyword, int32_t scale);
+// The five script operations of a kind's scale slider token.
+uint8_t library_scale_slider_op(const LibraryScaleSliderKind& kind, ScriptOp op, Session* session,
+                                ScriptToken* header, ScriptContext context);

@@ -57,11 +57,6 @@ int16_t nozzle_write_target_row(void* context, const uint32_t* row)
     return tile_grid_put_row(&stream->record->color_plane, stream->y++, 0, stream->width, row) ? 0 : 1;
 }
 
-PortfolioFile* nozzle_library_for_kinds()
-{
-    return g_nozzle_library.file;
-}
-
 } // namespace
 
 // ---- Module state
@@ -103,16 +98,10 @@ int32_t check_out_scale()
 
 bool open_nozzle_library_file(const uint8_t* name, int16_t volume, int32_t folder)
 {
-    PortfolioFile* file = open_library_of_type(name, volume, folder, kNozzleLibraryFileType);
-    if (file == nullptr)
+    if (!open_library_file_into(g_nozzle_library, name, volume, folder, kNozzleLibraryFileType))
         return false;
-    portfolio_file_close(g_nozzle_library.file);
-    g_nozzle_library.file = file;
-    nozzle_copy_name(g_nozzle_library.name, name);
-    g_nozzle_library.volume = volume;
-    g_nozzle_library.folder = folder;
     g_nozzle_library.address = kNoRecordAddress;
-    register_open_block_library(kLibraryKindNozzles, nozzle_library_for_kinds);
+    register_open_block_library(kLibraryKindNozzles, current_nozzle_library);
     return true;
 }
 
@@ -128,24 +117,15 @@ void open_nozzle_library()
     int16_t volume = 0;
     int32_t folder = 0;
     uint8_t name[256] = {};
-    uint8_t previous[256] = {};
-    nozzle_copy_name(previous, g_nozzle_library.name);
-    const int16_t previous_volume = g_nozzle_library.volume;
-    const int32_t previous_folder = g_nozzle_library.folder;
-    if (open_library_dialog(kNozzleLibraryKind, &volume, &folder, name) &&
-        open_nozzle_library_file(name, volume, folder)) {
-        after_nozzle_library_opened(previous, previous_volume, previous_folder);
-        return;
-    }
-    refresh_nozzle_selector();
+    if (!open_library_dialog(kNozzleLibraryKind, &volume, &folder, name) ||
+        !switch_open_library(g_nozzle_library, name, volume, folder, open_nozzle_library_file,
+                             after_nozzle_library_opened))
+        refresh_nozzle_selector();
 }
 
 void reopen_default_nozzle_library()
 {
-    if (g_nozzle_library.file == nullptr ||
-        !is_legacy_library_folder(g_nozzle_library.volume, g_nozzle_library.folder))
-        return;
-    if (open_default_nozzle_library())
+    if (library_open_in_legacy_folder(g_nozzle_library) && open_default_nozzle_library())
         refresh_nozzle_selector();
 }
 
@@ -304,12 +284,8 @@ void select_nozzle_at_address(const RecordAddress& address)
         return;
     uint8_t previous[256] = {};
     nozzle_copy_name(previous, state.nozzle_name);
-    if (type == kRecordTypeFloater && OktGetHandleSize(record) >= kLibraryFloaterRecordSize) {
-        const auto* head = reinterpret_cast<const LibraryFloaterRecord*>(*record);
-        const uint8_t length = std::min<uint8_t>(head->name[0], kLibraryFloaterNameMax);
-        state.nozzle_name[0] = length;
-        std::memcpy(state.nozzle_name + 1, head->name + 1, length);
-    }
+    if (type == kRecordTypeFloater && OktGetHandleSize(record) >= kLibraryFloaterRecordSize)
+        library_item_name(*reinterpret_cast<const LibraryFloaterRecord*>(*record), state.nozzle_name);
     OktDisposeHandle(record);
     state.address = address;
     state.scale = 0x10000;

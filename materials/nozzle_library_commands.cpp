@@ -176,10 +176,9 @@ bool load_nozzle_from_library(bool check, const uint8_t* library, int16_t volume
     NozzleBodyHead head;
     if (!check && !decode_nozzle_body_head(body, body_size, &head))
         return false;
-    const bool current = state.file != nullptr && nozzle_cmd_same(file_name, state.name) &&
-                         volume == state.volume && folder == state.folder;
     PlaybackLibrary handle;
-    if (!handle.open(library, file_name, volume, folder, current ? state.file : nullptr,
+    if (!handle.open(library, file_name, volume, folder,
+                     library_file_if_open_as(state, file_name, volume, folder),
                      check ? 0 : kNozzleLibraryFileType))
         return false;
     RecordAddress address = kNoRecordAddress;

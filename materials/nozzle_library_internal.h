@@ -5,15 +5,13 @@
 
 #include "materials/library_file.h"
 #include "materials/library_floater.h"
+#include "materials/library_item_store.h"
 
 struct DocumentRecord;
 struct PortfolioFile;
 
-struct NozzleLibraryState {
-    PortfolioFile* file = nullptr;
-    uint8_t name[256] = {};
-    int16_t volume = 0;
-    int32_t folder = 0;
+// The open library file, and the library nozzle.
+struct NozzleLibraryState : OpenLibraryFile {
     uint8_t nozzle_name[256] = {};
     RecordAddress address = kNoRecordAddress;
     DocumentRecord* nozzle = nullptr; // the library nozzle (held once)

@@ -2,8 +2,6 @@
 // (169), "check_out_nozzle" (301) and the extended "nozzle_scale_slider" (75).
 #include "materials/nozzle_library.h"
 
-#include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <span>
 #include <string>
@@ -11,7 +9,6 @@
 #include "materials/library_body.h"
 #include "materials/library_lookup.h"
 #include "materials/nozzle_library_internal.h"
-#include "platform/okt_fixmath.h"
 #include "platform/okt_text.h"
 #include "script/player.h"
 #include "script/recording.h"
@@ -22,35 +19,8 @@
 #include "script/text_form_describe.h"
 #include "script/text_form_export.h"
 #include "script/text_form_import.h"
-#include "script/token_payload.h"
 
 namespace {
-
-// Two stored counted strings at most.
-constexpr int32_t kNozzleChangePayloadMax = 2 * 256;
-constexpr int32_t kNozzleSliderMinimum = 0x4000;  // 0.25
-constexpr int32_t kNozzleSliderMaximum = 0x40000; // 4.0
-constexpr int32_t kNozzleSliderStep = 655;        // 0.01
-constexpr int16_t kNozzleSliderDisplay = 3;       // a real number
-
-struct NozzleChangeRead {
-    uint8_t library[256] = {};
-    uint8_t name[256] = {};
-    int32_t position = 0;
-    int32_t library_size = 0;
-};
-
-bool read_nozzle_change(Session* session, const ScriptToken& header, NozzleChangeRead* read)
-{
-    ScriptTokenPayload<kNozzleChangePayloadMax> payload;
-    if (!payload.read(session, header))
-        return false;
-    read->position = payload.position;
-    if (!payload.reader.counted_string(read->library, sizeof read->library))
-        return false;
-    read->library_size = int32_t(counted_string_stored_size(read->library[0]));
-    return payload.reader.counted_string(read->name, sizeof read->name) && payload.whole();
-}
 
 bool parse_nozzle_change(Session* session, const char** cursor)
 {
@@ -62,10 +32,7 @@ bool parse_nozzle_change(Session* session, const char** cursor)
     uint8_t recorded[256] = {};
     nozzle_name_for_recording(library, recorded);
     OktWinToMacText(name);
-    ScriptTokenSink sink(session);
-    const auto length = int32_t(kScriptTokenHeaderSize + counted_string_stored_size(recorded[0]) +
-                                counted_string_stored_size(name[0]));
-    return sink.header(kNozzleChangeToken, 0, length) && sink.counted(recorded) && sink.counted(name);
+    return put_library_choice(session, kNozzleChangeToken, recorded, name);
 }
 
 std::string nozzle_quoted(const uint8_t* counted)
@@ -90,23 +57,17 @@ LibraryFolderRef nozzle_lookup_folder()
 
 bool nozzle_lookup_open(const uint8_t* library, int16_t volume, int32_t folder)
 {
-    uint8_t previous[256] = {};
-    std::memcpy(previous, nozzle_library_name(), size_t(nozzle_library_name()[0]) + 1);
-    const int16_t previous_volume = nozzle_library_volume();
-    const int32_t previous_folder = nozzle_library_folder();
-    if (!open_nozzle_library_file(library, volume, folder))
-        return false;
-    after_nozzle_library_opened(previous, previous_volume, previous_folder);
-    return true;
+    return switch_open_library(g_nozzle_library, library, volume, folder, open_nozzle_library_file,
+                               after_nozzle_library_opened);
 }
 
-bool execute_nozzle_change(const NozzleChangeRead& read, const ScriptPlayer* player)
+bool execute_nozzle_change(const LibraryChoiceForm& read, const ScriptPlayer* player)
 {
     uint8_t library[256] = {};
     nozzle_name_for_playback(read.library, library);
     static const LibraryLookupKind kLookup{kNozzleLibraryKind, nozzle_holds, nozzle_lookup_name,
                                            nozzle_lookup_folder, nozzle_lookup_open};
-    switch (find_library_for_playback(kLookup, library, read.name, player)) {
+    switch (find_library_for_playback(kLookup, library, read.item, player)) {
     case LibraryLookupResult::Select:
         break;
     case LibraryLookupResult::Skip:
@@ -115,9 +76,9 @@ bool execute_nozzle_change(const NozzleChangeRead& read, const ScriptPlayer* pla
         return false;
     }
     NozzleLibraryState& state = g_nozzle_library;
-    if (read.name[0] != state.nozzle_name[0] ||
-        std::memcmp(read.name + 1, state.nozzle_name + 1, read.name[0]) != 0)
-        select_nozzle_by_name(read.name);
+    if (read.item[0] != state.nozzle_name[0] ||
+        std::memcmp(read.item + 1, state.nozzle_name + 1, read.item[0]) != 0)
+        select_nozzle_by_name(read.item);
     if (player != nullptr && player->map_to_selection) {
         state.scale = player->mapping.scaleX;
         state.address = kNoRecordAddress;
@@ -148,28 +109,28 @@ const LibraryBodyKind kNozzleBodyKind{kNozzleBodyToken,      "nozzle_body",
 
 std::string nozzle_slider_line(int32_t value)
 {
-    char line[64];
-    std::snprintf(line, sizeof line, "nozzle_scale_slider %.3f\n", double(value) / 65536.0);
-    return line;
+    return library_scale_slider_line("nozzle_scale_slider", value);
 }
 
 namespace {
 
-bool read_slider_value(Session* session, const ScriptToken& header, int32_t* value)
+void apply_nozzle_slider_scale(int32_t scale)
 {
-    if (header.length != kScriptTokenHeaderSize + 4) {
-        (void)session_skip_payload(session, header);
-        return false;
-    }
-    return session_get_bytes(session, value, 4, kItemInt32) == kSessionReadDone;
+    set_nozzle_scale(scale);
+    set_nozzle_scale_from_slider();
+    set_state_fixed(kStateNozzleScale, scale, true);
 }
+
+const LibraryScaleSliderKind kNozzleScaleSliderKind{"nozzle_scale_slider", kExtNozzleScaleSlider,
+                                                    kNozzleScaleSliderParam, apply_nozzle_slider_scale,
+                                                    nozzle_scale_slider_command};
 
 } // namespace
 
 uint8_t nozzle_change_command(ScriptOp operation, Session* session, ScriptToken* header,
                               ScriptContext context, int16_t)
 {
-    NozzleChangeRead read;
+    LibraryChoiceForm read;
     switch (operation) {
     case kScriptOpRegister:
         register_script_keyword("nozzle_change", nozzle_change_command);
@@ -178,21 +139,19 @@ uint8_t nozzle_change_command(ScriptOp operation, Session* session, ScriptToken*
     case kScriptOpParseText:
         return parse_nozzle_change(session, context.text);
     case kScriptOpPrintText: {
-        if (!read_nozzle_change(session, *header, &read))
+        if (!read_library_choice(session, *header, &read))
             return 0;
-        OktMacToWinText(read.name);
+        OktMacToWinText(read.item);
         const std::string line =
-            "nozzle_change \"" + nozzle_quoted(read.library) + "\" \"" + nozzle_quoted(read.name) + "\"\n";
+            "nozzle_change \"" + nozzle_quoted(read.library) + "\" \"" + nozzle_quoted(read.item) + "\"\n";
         return print_text(line.c_str());
     }
     case kScriptOpExecute:
-        return read_nozzle_change(session, *header, &read) && execute_nozzle_change(read, context.player);
+        return read_library_choice(session, *header, &read) && execute_nozzle_change(read, context.player);
     case kScriptOpDescribe:
-        if (!read_nozzle_change(session, *header, &read))
+        if (!read_library_choice(session, *header, &read))
             return 0;
-        describe_param_bytes(kNozzleChangeLibraryParam, read.position, read.library_size);
-        describe_param_bytes(kNozzleChangeNameParam, read.position + read.library_size,
-                             int32_t(counted_string_stored_size(read.name[0])));
+        describe_library_choice(read, kNozzleChangeLibraryParam, kNozzleChangeNameParam);
         return 1;
     }
     return 1;
@@ -240,37 +199,5 @@ uint8_t check_out_nozzle_script_command(ScriptOp operation, Session* session, Sc
 uint8_t nozzle_scale_slider_command(ScriptOp operation, Session* session, ScriptToken* header,
                                     ScriptContext context, int16_t)
 {
-    int32_t value = 0;
-    switch (operation) {
-    case kScriptOpRegister:
-        register_script_keyword("nozzle_scale_slider", nozzle_scale_slider_command);
-        register_script_extended(kExtNozzleScaleSlider, nozzle_scale_slider_command, 1);
-        return 1;
-    case kScriptOpParseText:
-        return script_parse_slider(session, *context.text, kExtNozzleScaleSlider, kNozzleSliderDisplay);
-    case kScriptOpPrintText:
-        return read_slider_value(session, *header, &value) && print_text(nozzle_slider_line(value).c_str());
-    case kScriptOpExecute: {
-        if (!read_slider_value(session, *header, &value))
-            return 0;
-        const ScriptPlayer* player = context.player;
-        if (player != nullptr && player->map_to_selection)
-            value = OktFixMul(value, player->mapping.scaleX);
-        // A value from a script stays within the slider's range.
-        value = std::clamp(value, kNozzleSliderMinimum, kNozzleSliderMaximum);
-        set_nozzle_scale(value);
-        set_nozzle_scale_from_slider();
-        set_state_fixed(kStateNozzleScale, value, true);
-        return 1;
-    }
-    case kScriptOpDescribe: {
-        const int32_t position = session_tell(session);
-        if (!read_slider_value(session, *header, &value))
-            return 0;
-        describe_param_slider(kNozzleScaleSliderParam, position, kNozzleSliderMinimum, kNozzleSliderMaximum,
-                              kNozzleSliderStep, kNozzleSliderDisplay);
-        return 1;
-    }
-    }
-    return 1;
+    return library_scale_slider_op(kNozzleScaleSliderKind, operation, session, header, context);
 }

@@ -2,42 +2,18 @@
 // that has a thumbnail, its 30 x 30 picture cut from the 32 x 32 thumbnail.
 #include "materials/nozzle_library.h"
 
-#include <algorithm>
-#include <cstring>
 #include <new>
 
 #include "materials/library_file.h"
 #include "materials/library_floater.h"
+#include "materials/library_item_store.h"
 #include "materials/nozzle_library_internal.h"
-#include "platform/okt_memory.h"
 #include "raster/pixmap.h"
 #include "script/palette_commands.h"
 #include "script/state_binding.h"
 #include "shell/app_startup.h"
 
 CNozzleSelector* nozzle_selector = nullptr;
-
-namespace {
-
-constexpr int16_t kNozzleCellSide = 30;
-
-// Rows and columns 1 to 30 of a 32 x 32 thumbnail (native order).
-PixelMapHandle nozzle_cell_picture(OktHandle thumbnail)
-{
-    if (thumbnail == nullptr || OktGetHandleSize(thumbnail) < kLibraryThumbnailBytes)
-        return nullptr;
-    PixelMapHandle map = pixmap_new(kNozzleCellSide, kNozzleCellSide);
-    if (map == nullptr)
-        return nullptr;
-    const auto* from = reinterpret_cast<const uint32_t*>(*thumbnail);
-    auto* to = reinterpret_cast<uint32_t*>(*map + sizeof(PixelMapHeader));
-    for (int y = 0; y < kNozzleCellSide; ++y)
-        std::memcpy(to + y * kNozzleCellSide, from + (y + 1) * kLibraryThumbnailSide + 1,
-                    kNozzleCellSide * sizeof(uint32_t));
-    return map;
-}
-
-} // namespace
 
 CNozzleSelector::CNozCellInfo::CNozCellInfo(PixelMapHandle picture, const uint8_t* name, int32_t block,
                                             int32_t offset)
@@ -63,37 +39,15 @@ void CNozzleSelector::UpdateCells()
 {
     DeleteCells();
     PortfolioFile* file = g_nozzle_library.file;
-    if (file != nullptr && file->header.item_count >= 1) {
-        rewind_library_file(file);
-        int32_t seen = 0;
-        uint32_t type = 0;
-        RecordAddress address;
-        int32_t length = 0;
-        while (seen < file->header.item_count) {
-            OktHandle record = next_library_floater(file, &type, &address, &length);
-            if (record == nullptr)
-                break;
-            LibraryFloaterRecord head;
-            const bool whole = OktGetHandleSize(record) >= kLibraryFloaterRecordSize;
-            if (whole)
-                std::memcpy(&head, *record, sizeof head);
-            OktDisposeHandle(record);
-            if (!whole || (head.flags & kFloaterFlagTopLevel) == 0)
-                continue;
-            ++seen;
-            uint32_t thumbnail_type = 0;
-            OktHandle thumbnail = read_library_floater(file, head.thumbnail, &thumbnail_type);
-            PixelMapHandle picture =
-                thumbnail_type == kRecordTypeThumbnail ? nozzle_cell_picture(thumbnail) : nullptr;
-            OktDisposeHandle(thumbnail);
-            if (picture == nullptr)
-                continue;
-            uint8_t name[64] = {};
-            name[0] = std::min<uint8_t>(head.name[0], kLibraryFloaterNameMax);
-            std::memcpy(name + 1, head.name + 1, name[0]);
-            (void)AddCell(new (std::nothrow) CNozCellInfo(picture, name, address.block, address.offset));
-        }
-    }
+    for_each_top_level_item(file, [&](const LibraryFloaterRecord& head, const RecordAddress& address) {
+        PixelMapHandle picture = library_thumbnail_cell(file, head.thumbnail);
+        if (picture == nullptr)
+            return true;
+        uint8_t name[64] = {};
+        library_item_name(head, name);
+        (void)AddCell(new (std::nothrow) CNozCellInfo(picture, name, address.block, address.offset));
+        return true;
+    });
     set_cell_count(int16_t(cells().size()));
     if (current_cell() < 0 || current_cell() >= cell_count())
         set_current_cell(0);

@@ -299,18 +299,12 @@ void build_paper_thumbnails()
     OktUseResFile(file);
     const int16_t papers = OktCount1Resources(kPaper8BitType);
     for (int16_t index = 1; index <= papers; ++index) {
-        OktSetResLoad(false);
-        OktHandle paper = OktGet1IndResource(kPaper8BitType, index);
-        OktSetResLoad(true);
+        int16_t id = 0;
+        CountedString name{};
+        OktHandle paper = library_resource_at(kPaper8BitType, index, false, &id, name);
         if (paper == nullptr)
             continue;
-        int16_t id = 0;
-        OktResType type = 0;
-        CountedString name{};
-        OktGetResInfo(paper, &id, &type, name);
-        OktSetResLoad(false);
-        OktHandle thumbnail = OktGet1Resource(kPaperThumbnailType, id);
-        OktSetResLoad(true);
+        OktHandle thumbnail = library_resource_unloaded(kPaperThumbnailType, id);
         if (thumbnail != nullptr) {
             int16_t thumb_id = 0;
             OktResType thumb_type = 0;
@@ -334,18 +328,12 @@ void build_paper_thumbnails()
     }
     // Thumbnails of papers that are gone, last first.
     for (int16_t index = OktCount1Resources(kPaperThumbnailType); index >= 1; --index) {
-        OktSetResLoad(false);
-        OktHandle thumbnail = OktGet1IndResource(kPaperThumbnailType, index);
-        OktSetResLoad(true);
+        int16_t id = 0;
+        CountedString name{};
+        OktHandle thumbnail = library_resource_at(kPaperThumbnailType, index, false, &id, name);
         if (thumbnail == nullptr)
             continue;
-        int16_t id = 0;
-        OktResType type = 0;
-        CountedString name{};
-        OktGetResInfo(thumbnail, &id, &type, name);
-        OktSetResLoad(false);
-        OktHandle paper = OktGet1Resource(kPaper8BitType, id);
-        OktSetResLoad(true);
+        OktHandle paper = library_resource_unloaded(kPaper8BitType, id);
         if (paper != nullptr) {
             OktReleaseResource(paper);
             continue;

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "materials/library_kinds.h"
 #include "materials/paper_grain.h"
 #include "materials/paper_library.h"
 #include "palettes/palette_obj.h"
@@ -61,13 +62,11 @@ void CPaperSelector::UpdateCells()
         OktUseResFile(library);
         const int16_t count = OktCount1Resources(kPaperThumbnailType);
         for (int16_t i = 1; i <= count; ++i) {
-            OktHandle thumbnail = OktGet1IndResource(kPaperThumbnailType, i);
+            int16_t id = 0;
+            CountedString name{};
+            OktHandle thumbnail = library_resource_at(kPaperThumbnailType, i, true, &id, name);
             if (thumbnail == nullptr)
                 continue;
-            int16_t id = 0;
-            OktResType type = 0;
-            CountedString name{};
-            OktGetResInfo(thumbnail, &id, &type, name);
             OktDetachResource(thumbnail);
             if (OktResError() != 0) {
                 // The file keeps it (changed): the cell takes a copy.

@@ -13,6 +13,7 @@
 #include "materials/library_body.h"
 #include "materials/library_dialog.h"
 #include "materials/library_floater.h"
+#include "materials/library_item_store.h"
 #include "materials/library_kinds.h"
 #include "materials/library_lookup.h"
 #include "materials/pattern_capture.h"
@@ -51,10 +52,7 @@ constexpr int32_t kPatternScaleOne = 0x10000;
 constexpr int kStateFillPreviewPattern = 128;
 
 struct PatternLibraryState {
-    PortfolioFile* library = nullptr;
-    uint8_t library_name[256] = {};
-    int16_t volume = 0;
-    int32_t folder = 0;
+    OpenLibraryFile open; // the library file
     uint8_t name[256] = {};
     RecordAddress address = kNoRecordAddress;
     DocumentRecord* pattern = nullptr;
@@ -66,7 +64,7 @@ PatternLibraryState g_patterns;
 
 PortfolioFile* registered_pattern_library()
 {
-    return g_patterns.library;
+    return g_patterns.open.file;
 }
 
 void copy_counted(uint8_t* out, const uint8_t* in, uint8_t limit = 255)
@@ -181,9 +179,9 @@ DocumentRecord* scale_pattern_picture(DocumentRecord* source, int32_t scale)
 // switch on; null when it is not a sound item.
 DocumentRecord* load_pattern_picture(RecordAddress address)
 {
-    if (g_patterns.library == nullptr || address.block < 0)
+    if (g_patterns.open.file == nullptr || address.block < 0)
         return nullptr;
-    LoadedLibraryItem item = load_library_floater(g_patterns.library, address, true, 1, false, nullptr);
+    LoadedLibraryItem item = load_library_floater(g_patterns.open.file, address, true, 1, false, nullptr);
     if (item.picture == nullptr) {
         if (item.layer != nullptr)
             release_floater(item.layer);
@@ -227,29 +225,24 @@ bool pattern_lookup_holds(const uint8_t* library, int16_t volume, int32_t folder
 }
 const uint8_t* pattern_lookup_name()
 {
-    return g_patterns.library_name;
+    return g_patterns.open.name;
 }
 LibraryFolderRef pattern_lookup_folder()
 {
-    return LibraryFolderRef{g_patterns.volume, g_patterns.folder};
+    return LibraryFolderRef{g_patterns.open.volume, g_patterns.open.folder};
 }
 bool pattern_lookup_open(const uint8_t* library, int16_t volume, int32_t folder)
 {
-    uint8_t previous[256];
-    copy_counted(previous, g_patterns.library_name);
-    const int16_t previous_volume = g_patterns.volume;
-    const int32_t previous_folder = g_patterns.folder;
-    if (!open_pattern_library_file(library, volume, folder))
-        return false;
-    after_pattern_library_opened(previous, previous_volume, previous_folder);
-    return true;
+    return switch_open_library(g_patterns.open, library, volume, folder, open_pattern_library_file,
+                               after_pattern_library_opened);
 }
 
 bool make_pattern_body(const uint8_t* item, std::vector<uint8_t>& body)
 {
     RecordAddress address = g_patterns.address;
     if (!same_name(item, g_patterns.name) || address.block < 0)
-        if (g_patterns.library == nullptr || !find_library_item_address(g_patterns.library, item, &address))
+        if (g_patterns.open.file == nullptr ||
+            !find_library_item_address(g_patterns.open.file, item, &address))
             return false;
     DocumentRecord* picture = load_pattern_picture(address);
     if (picture == nullptr)
@@ -399,19 +392,19 @@ FloaterRecord* pattern_layer_from_body(std::span<const uint8_t> body)
 
 PortfolioFile* current_pattern_library()
 {
-    return g_patterns.library;
+    return g_patterns.open.file;
 }
 const uint8_t* pattern_library_name()
 {
-    return g_patterns.library_name;
+    return g_patterns.open.name;
 }
 int16_t pattern_library_volume()
 {
-    return g_patterns.volume;
+    return g_patterns.open.volume;
 }
 int32_t pattern_library_folder()
 {
-    return g_patterns.folder;
+    return g_patterns.open.folder;
 }
 const uint8_t* current_pattern_name()
 {
@@ -451,19 +444,8 @@ bool open_pattern_library_file(const uint8_t* name, int16_t volume, int32_t fold
     std::string path;
     if (!confined_library_path(name, volume, folder_id, &path))
         return false;
-    PortfolioFile* file = portfolio_file_open(name, volume, folder_id);
-    if (file == nullptr)
+    if (!open_library_file_into(g_patterns.open, name, volume, folder_id, kLibraryFileTypePatterns))
         return false;
-    if (file->header.file_type != kLibraryFileTypePatterns) {
-        portfolio_file_close(file);
-        return false;
-    }
-    if (g_patterns.library != nullptr)
-        portfolio_file_close(g_patterns.library);
-    g_patterns.library = file;
-    copy_counted(g_patterns.library_name, name);
-    g_patterns.volume = volume;
-    g_patterns.folder = folder_id;
     g_patterns.address = kNoRecordAddress;
     if (!g_patterns.registered) {
         register_open_block_library(kLibraryKindPatterns, registered_pattern_library);
@@ -477,16 +459,10 @@ void open_pattern_library()
     int16_t volume = 0;
     int32_t folder = 0;
     uint8_t name[256] = {};
-    uint8_t previous[256];
-    copy_counted(previous, g_patterns.library_name);
-    const int16_t previous_volume = g_patterns.volume;
-    const int32_t previous_folder = g_patterns.folder;
-    if (open_library_dialog(kLibraryKindPatterns, &volume, &folder, name) &&
-        open_pattern_library_file(name, volume, folder)) {
-        after_pattern_library_opened(previous, previous_volume, previous_folder);
-        return;
-    }
-    refresh_pattern_selector();
+    if (!open_library_dialog(kLibraryKindPatterns, &volume, &folder, name) ||
+        !switch_open_library(g_patterns.open, name, volume, folder, open_pattern_library_file,
+                             after_pattern_library_opened))
+        refresh_pattern_selector();
 }
 
 bool open_default_pattern_library()
@@ -498,9 +474,7 @@ bool open_default_pattern_library()
 
 void reopen_default_pattern_library()
 {
-    if (g_patterns.library == nullptr || !is_legacy_library_folder(g_patterns.volume, g_patterns.folder))
-        return;
-    if (open_default_pattern_library())
+    if (library_open_in_legacy_folder(g_patterns.open) && open_default_pattern_library())
         refresh_pattern_selector();
 }
 
@@ -510,7 +484,7 @@ void after_pattern_library_opened(const uint8_t* previous_library, int16_t volum
     copy_counted(previous_name, g_patterns.name);
     refresh_pattern_selector();
     if (!pattern_selection_suppressed)
-        select_pattern(g_patterns.library_name, g_patterns.name, previous_name, previous_library, volume,
+        select_pattern(g_patterns.open.name, g_patterns.name, previous_name, previous_library, volume,
                        folder_id);
 }
 
@@ -523,10 +497,10 @@ void close_pattern_library_for_exit()
             picture_release(g_patterns.pattern);
         g_patterns.pattern = nullptr;
     }
-    if (g_patterns.library != nullptr)
-        portfolio_file_close(g_patterns.library);
-    g_patterns.library = nullptr;
-    g_patterns.library_name[0] = 0;
+    if (g_patterns.open.file != nullptr)
+        portfolio_file_close(g_patterns.open.file);
+    g_patterns.open.file = nullptr;
+    g_patterns.open.name[0] = 0;
     g_patterns.name[0] = 0;
     g_patterns.address = kNoRecordAddress;
     g_patterns.scale = kPatternScaleOne;
@@ -537,11 +511,11 @@ void close_pattern_library_for_exit()
 
 void select_pattern_at_address(RecordAddress address)
 {
-    if (g_patterns.library == nullptr)
+    if (g_patterns.open.file == nullptr)
         return;
     g_patterns.address = address;
     uint32_t type = 0;
-    OktHandle record = read_library_floater(g_patterns.library, address, &type);
+    OktHandle record = read_library_floater(g_patterns.open.file, address, &type);
     if (record == nullptr)
         return;
     uint8_t previous[256];
@@ -562,7 +536,7 @@ void select_pattern_at_address(RecordAddress address)
     set_state_text(kStatePatternName, g_patterns.name, true);
     set_pattern_states();
     if (!pattern_selection_suppressed)
-        select_pattern(g_patterns.library_name, g_patterns.name, previous, nullptr, 0, 0);
+        select_pattern(g_patterns.open.name, g_patterns.name, previous, nullptr, 0, 0);
 }
 
 void select_pattern_by_name(const uint8_t* name, bool keep_source)
@@ -577,16 +551,16 @@ void select_pattern_by_name(const uint8_t* name, bool keep_source)
     copy_counted(g_patterns.name, name, kLibraryFloaterNameMax);
     g_patterns.address = address;
     if (!pattern_selection_suppressed)
-        select_pattern(g_patterns.library_name, g_patterns.name, previous, nullptr, 0, 0);
+        select_pattern(g_patterns.open.name, g_patterns.name, previous, nullptr, 0, 0);
     set_state_text(kStatePatternName, g_patterns.name, true);
     set_pattern_states();
 }
 
 bool load_current_pattern(const uint8_t* name, RecordAddress* address, bool keep_source)
 {
-    if (g_patterns.library == nullptr || name == nullptr)
+    if (g_patterns.open.file == nullptr || name == nullptr)
         return false;
-    if (address->block < 0 && !find_library_item_address(g_patterns.library, name, address))
+    if (address->block < 0 && !find_library_item_address(g_patterns.open.file, name, address))
         return false;
     DocumentRecord* picture = load_pattern_picture(*address);
     if (picture == nullptr)
@@ -677,7 +651,7 @@ void select_pattern(const uint8_t* library, const uint8_t* name, const uint8_t* 
         pattern_selection_suppressed = 1;
         g_patterns.scale = kPatternScaleOne;
         if (previous_library != nullptr && previous_library[0] != 0 &&
-            !OktIdenticalString(previous_library, g_patterns.library_name)) {
+            !OktIdenticalString(previous_library, g_patterns.open.name)) {
             if (open_pattern_library_file(previous_library, volume, folder_id))
                 after_pattern_library_opened(nullptr, 0, 0);
             else
@@ -704,10 +678,10 @@ bool load_pattern_from_library(bool check, const uint8_t* library, int16_t volum
     std::string path;
     if (!confined_library_path(file_name, volume, folder_id, &path))
         return false;
-    const bool current = g_patterns.library != nullptr &&
-                         OktIdenticalString(file_name, g_patterns.library_name) &&
-                         volume == g_patterns.volume && folder_id == g_patterns.folder;
-    PortfolioFile* file = current ? g_patterns.library : portfolio_file_open(file_name, volume, folder_id);
+    const bool current = g_patterns.open.file != nullptr &&
+                         OktIdenticalString(file_name, g_patterns.open.name) &&
+                         volume == g_patterns.open.volume && folder_id == g_patterns.open.folder;
+    PortfolioFile* file = current ? g_patterns.open.file : portfolio_file_open(file_name, volume, folder_id);
     if (file == nullptr) {
         if (check)
             return false;
@@ -721,7 +695,7 @@ bool load_pattern_from_library(bool check, const uint8_t* library, int16_t volum
             return false;
     }
     auto finish = [&](bool result) {
-        if (file != g_patterns.library)
+        if (file != g_patterns.open.file)
             portfolio_file_close(file);
         return result;
     };
@@ -739,7 +713,7 @@ bool load_pattern_from_library(bool check, const uint8_t* library, int16_t volum
     RecordAddress address;
     const bool stored = write_library_floater(file, layer, name, true, 0, 0, &address);
     release_floater(layer);
-    if (stored && file == g_patterns.library)
+    if (stored && file == g_patterns.open.file)
         refresh_pattern_selector();
     return finish(stored);
 }

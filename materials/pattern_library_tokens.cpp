@@ -1,6 +1,5 @@
 // materials/pattern_library_tokens.cpp: "pattern_change", "pattern_body",
 // "check_out_pattern" and "pattern_scale_slider".
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <span>
@@ -10,7 +9,6 @@
 #include "materials/pattern_library.h"
 #include "materials/pattern_library_internal.h"
 #include "mosaic/clone_movie.h"
-#include "platform/okt_fixmath.h"
 #include "platform/okt_text.h"
 #include "raster/picture.h"
 #include "script/player.h"
@@ -19,7 +17,6 @@
 #include "script/text_form_describe.h"
 #include "script/text_form_export.h"
 #include "script/text_form_import.h"
-#include "script/token_payload.h"
 #include "shell/loop_services.h"
 
 namespace {
@@ -27,42 +24,6 @@ namespace {
 constexpr int16_t kDescribeLibraryName = 340;
 constexpr int16_t kDescribeItemName = 341;
 constexpr int16_t kDescribePatternScale = 342;
-constexpr int16_t kPatternDisplayReal = 3;
-constexpr int32_t kPatternScaleMinimum = 0x4000;  // 0.25
-constexpr int32_t kPatternScaleMaximum = 0x40000; // 4.0
-constexpr int32_t kPatternScaleStep = 655;        // 0.01
-// Two padded names of at most 255 characters each.
-constexpr int32_t kPatternChangeCapacity = 2 * 256;
-
-struct PatternChangeForm {
-    uint8_t library[256] = {};
-    uint8_t name[256] = {};
-    int32_t position = 0;
-    int32_t library_size = 0;
-    int32_t name_size = 0;
-};
-
-bool read_pattern_change(Session* session, const ScriptToken& header, PatternChangeForm* form)
-{
-    ScriptTokenPayload<kPatternChangeCapacity> payload;
-    if (!payload.read(session, header))
-        return false;
-    form->position = payload.position;
-    if (!payload.reader.counted_string(form->library, sizeof form->library) ||
-        !payload.reader.counted_string(form->name, sizeof form->name) || !payload.whole())
-        return false;
-    form->library_size = int32_t(counted_string_stored_size(form->library[0]));
-    form->name_size = int32_t(counted_string_stored_size(form->name[0]));
-    return true;
-}
-
-bool put_pattern_change(Session* session, const uint8_t* library, const uint8_t* name)
-{
-    ScriptTokenSink sink(session);
-    const int32_t length = kScriptTokenHeaderSize + int32_t(counted_string_stored_size(library[0])) +
-                           int32_t(counted_string_stored_size(name[0]));
-    return sink.header(kTokenPatternChange, 0, length) && sink.counted(library) && sink.counted(name);
-}
 
 bool store_pattern_body(const uint8_t* library, const uint8_t* item, std::span<uint8_t> body)
 {
@@ -70,41 +31,38 @@ bool store_pattern_body(const uint8_t* library, const uint8_t* item, std::span<u
                                      body);
 }
 
-} // namespace
+void apply_pattern_slider_scale(int32_t scale)
+{
+    set_pattern_scale(scale);
+    set_pattern_scale_from_slider();
+}
 
-namespace {
+constexpr LibraryScaleSliderKind kPatternScaleSliderKind{"pattern_scale_slider", kExtendedPatternScale,
+                                                         kDescribePatternScale, apply_pattern_slider_scale,
+                                                         pattern_scale_slider_command};
 
 constexpr LibraryBodyKind kPatternBodyKind{kTokenPatternBody,    "pattern_body",
                                            kTokenFlagHeaderLike, kDescribeLibraryName,
                                            kDescribeItemName,    pattern_name_for_recording,
                                            store_pattern_body,   pattern_body_command};
 
-bool read_scale_value(Session* session, const ScriptToken& header, int32_t* value)
-{
-    if (header.length != kScriptParam32Length) {
-        (void)session_skip_payload(session, header);
-        return false;
-    }
-    return session_get_bytes(session, value, 4, kItemInt32) == kSessionReadDone;
-}
-
-void execute_pattern_change(PatternChangeForm& form, const ScriptPlayer* player)
+void execute_pattern_change(LibraryChoiceForm& form, const ScriptPlayer* player)
 {
     uint8_t library[256];
     std::memcpy(library, form.library, size_t(form.library[0]) + 1);
     pattern_name_for_playback(library);
     LibraryLookupResult result = LibraryLookupResult::Skip;
-    if (!pattern_lookup_for_playback(library, form.name, player, &result))
+    if (!pattern_lookup_for_playback(library, form.item, player, &result))
         return;
     const DocumentRecord* pattern = current_pattern();
     const uint8_t* current = current_pattern_name();
     const bool differs =
-        current[0] != form.name[0] || std::memcmp(current + 1, form.name + 1, current[0]) != 0;
+        current[0] != form.item[0] || std::memcmp(current + 1, form.item + 1, current[0]) != 0;
     if (differs || pattern == nullptr || pattern->window != nullptr) {
         const PlaybackState& playback = playback_state();
         const bool keep_source = playback.current_player != nullptr &&
                                  playback.current_player->type == kPlayerMovieFrames && movie_clone_flag != 0;
-        select_pattern_by_name(form.name, keep_source);
+        select_pattern_by_name(form.item, keep_source);
     }
     if (player != nullptr && player->map_to_selection) {
         set_pattern_scale(player->mapping.scaleX);
@@ -118,7 +76,7 @@ void record_pattern_change(Session* session, const uint8_t* library, const uint8
 {
     if (library == nullptr || name == nullptr)
         return;
-    (void)put_pattern_change(session, library, name);
+    (void)put_library_choice(session, kTokenPatternChange, library, name);
     if (session == nullptr)
         command_change_flags |= kChangePatternChoice;
 }
@@ -126,7 +84,7 @@ void record_pattern_change(Session* session, const uint8_t* library, const uint8
 uint8_t pattern_change_command(ScriptOp op, Session* session, ScriptToken* header, ScriptContext context,
                                int16_t)
 {
-    PatternChangeForm form;
+    LibraryChoiceForm form;
     switch (op) {
     case kScriptOpRegister:
         register_script_keyword("pattern_change", pattern_change_command);
@@ -135,32 +93,31 @@ uint8_t pattern_change_command(ScriptOp op, Session* session, ScriptToken* heade
         return 1;
     case kScriptOpParseText:
         if (!script_parse_string(context.text, form.library) ||
-            !script_parse_string(context.text, form.name) || !script_parse_end_of_line(context.text))
+            !script_parse_string(context.text, form.item) || !script_parse_end_of_line(context.text))
             return 0;
         pattern_name_for_recording(form.library);
-        OktWinToMacText(form.name);
-        return put_pattern_change(session, form.library, form.name);
+        OktWinToMacText(form.item);
+        return put_library_choice(session, kTokenPatternChange, form.library, form.item);
     case kScriptOpPrintText: {
-        if (!read_pattern_change(session, *header, &form))
+        if (!read_library_choice(session, *header, &form))
             return 0;
-        OktMacToWinText(form.name);
+        OktMacToWinText(form.item);
         char library[256], name[256];
         OktPascalToC(form.library, library);
-        OktPascalToC(form.name, name);
+        OktPascalToC(form.item, name);
         char line[600];
         std::snprintf(line, sizeof line, "pattern_change \"%s\" \"%s\"\n", library, name);
         return print_text(line);
     }
     case kScriptOpExecute:
-        if (!read_pattern_change(session, *header, &form))
+        if (!read_library_choice(session, *header, &form))
             return 0;
         execute_pattern_change(form, context.player);
         return 1;
     case kScriptOpDescribe:
-        if (!read_pattern_change(session, *header, &form))
+        if (!read_library_choice(session, *header, &form))
             return 0;
-        describe_param_bytes(kDescribeLibraryName, form.position, form.library_size);
-        describe_param_bytes(kDescribeItemName, form.position + form.library_size, form.name_size);
+        describe_library_choice(form, kDescribeLibraryName, kDescribeItemName);
         return 1;
     }
     return 1;
@@ -198,39 +155,5 @@ uint8_t check_out_pattern_script_command(ScriptOp op, Session* session, ScriptTo
 uint8_t pattern_scale_slider_command(ScriptOp op, Session* session, ScriptToken* header,
                                      ScriptContext context, int16_t)
 {
-    int32_t value = 0;
-    switch (op) {
-    case kScriptOpRegister:
-        register_script_keyword("pattern_scale_slider", pattern_scale_slider_command);
-        register_script_extended(kExtendedPatternScale, pattern_scale_slider_command, 1);
-        return 1;
-    case kScriptOpParseText:
-        return script_parse_slider(session, *context.text, kExtendedPatternScale, kPatternDisplayReal);
-    case kScriptOpPrintText: {
-        if (!read_scale_value(session, *header, &value))
-            return 0;
-        char line[64];
-        std::snprintf(line, sizeof line, "pattern_scale_slider %.3f\n", double(value) / 65536.0);
-        return print_text(line);
-    }
-    case kScriptOpExecute: {
-        if (!read_scale_value(session, *header, &value))
-            return 0;
-        const ScriptPlayer* player = context.player;
-        if (player != nullptr && player->map_to_selection)
-            value = OktFixMul(value, player->mapping.scaleX);
-        set_pattern_scale(std::clamp(value, kPatternScaleMinimum, kPatternScaleMaximum));
-        set_pattern_scale_from_slider();
-        return 1;
-    }
-    case kScriptOpDescribe: {
-        const int32_t position = session_tell(session);
-        if (!read_scale_value(session, *header, &value))
-            return 0;
-        describe_param_slider(kDescribePatternScale, position, kPatternScaleMinimum, kPatternScaleMaximum,
-                              kPatternScaleStep, kPatternDisplayReal);
-        return 1;
-    }
-    }
-    return 1;
+    return library_scale_slider_op(kPatternScaleSliderKind, op, session, header, context);
 }

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "materials/library_floater.h"
+#include "materials/library_item_store.h"
 #include "materials/pattern_capture.h"
 #include "materials/pattern_library.h"
 #include "materials/pattern_library_internal.h"
@@ -49,27 +50,10 @@ namespace {
 
 CPatternSelector* g_pattern_selector = nullptr;
 
-constexpr int16_t kPatternCellSide = 30;
 constexpr int16_t kAddImageNameItem = 3;
 constexpr int16_t kAddImagePromptItem = 4;
 constexpr uint8_t kPatternNameLimit = 31;
 constexpr int16_t kAlertLibraryNameTooLongItem = 335;
-
-// A 30 x 30 picture from rows and columns 1 to 30 of a 32 x 32 thumbnail.
-PixelMapHandle pattern_cell_picture(OktHandle thumbnail)
-{
-    if (thumbnail == nullptr || OktGetHandleSize(thumbnail) < kLibraryThumbnailBytes)
-        return nullptr;
-    PixelMapHandle picture = pixmap_new(kPatternCellSide, kPatternCellSide);
-    if (picture == nullptr)
-        return nullptr;
-    const auto* source = reinterpret_cast<const uint32_t*>(*thumbnail);
-    auto* out = reinterpret_cast<uint32_t*>(*picture + sizeof(PixelMapHeader));
-    for (int r = 0; r < kPatternCellSide; ++r)
-        std::memcpy(out + r * kPatternCellSide, source + (r + 1) * kLibraryThumbnailSide + 1,
-                    size_t(kPatternCellSide) * 4);
-    return picture;
-}
 
 // Runs dialog 126 for the name; false when cancelled.
 bool ask_pattern_item_name(const DocumentRecord* picture, uint8_t* name)
@@ -177,44 +161,20 @@ void CPatternSelector::UpdateCells()
         set_current_cell(0);
         return;
     }
-    rewind_library_file(library);
-    int32_t items = 0;
-    uint32_t type = 0;
-    RecordAddress address;
-    int32_t length = 0;
-    while (items < library->header.item_count) {
-        OktHandle record = next_library_floater(library, &type, &address, &length);
-        if (record == nullptr)
-            break;
-        if (OktGetHandleSize(record) < kLibraryFloaterRecordSize) {
-            OktDisposeHandle(record);
-            continue;
-        }
-        const LibraryFloaterRecord head = *reinterpret_cast<const LibraryFloaterRecord*>(*record);
-        OktDisposeHandle(record);
-        if ((head.flags & kFloaterFlagTopLevel) == 0)
-            continue;
-        ++items;
-        uint32_t thumbnail_type = 0;
-        OktHandle thumbnail = read_library_floater(library, head.thumbnail, &thumbnail_type);
-        PixelMapHandle picture =
-            thumbnail_type == kRecordTypeThumbnail ? pattern_cell_picture(thumbnail) : nullptr;
-        OktDisposeHandle(thumbnail);
+    for_each_top_level_item(library, [&](const LibraryFloaterRecord& head, const RecordAddress& address) {
+        PixelMapHandle picture = library_thumbnail_cell(library, head.thumbnail);
         if (picture == nullptr)
-            continue;
+            return true;
         auto* cell = new (std::nothrow) CPatCellInfo();
         if (cell == nullptr) {
             OktDisposeHandle(picture);
-            break;
+            return false;
         }
         cell->picture = picture;
-        const uint8_t n = std::min<uint8_t>(head.name[0], kLibraryFloaterNameMax);
-        cell->name[0] = n;
-        std::memcpy(cell->name + 1, head.name + 1, n);
+        library_item_name(head, cell->name);
         cell->address = address;
-        if (!AddCell(cell))
-            break;
-    }
+        return AddCell(cell);
+    });
     if (current_cell() >= cell_count())
         set_current_cell(0);
 }

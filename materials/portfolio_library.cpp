@@ -36,17 +36,6 @@ void portfolio_copy(uint8_t* to, const uint8_t* from)
     std::memmove(to, from, size_t(from[0]) + 1);
 }
 
-bool portfolio_same(const uint8_t* a, const uint8_t* b)
-{
-    return a[0] == b[0] && std::memcmp(a + 1, b + 1, a[0]) == 0;
-}
-
-PortfolioFile* portfolio_library_for_kinds()
-{
-    return g_portfolio_library.file;
-}
-
-// A file that this call opened is closed on the way out.
 } // namespace
 
 // ---- The body head
@@ -125,16 +114,10 @@ const uint8_t* current_portfolio_item_name()
 
 bool open_portfolio_library_file(const uint8_t* name, int16_t volume, int32_t folder)
 {
-    PortfolioFile* file = open_library_of_type(name, volume, folder, kPortfolioLibraryFileType);
-    if (file == nullptr)
+    if (!open_library_file_into(g_portfolio_library, name, volume, folder, kPortfolioLibraryFileType))
         return false;
-    portfolio_file_close(g_portfolio_library.file);
-    g_portfolio_library.file = file;
-    portfolio_copy(g_portfolio_library.name, name);
-    g_portfolio_library.volume = volume;
-    g_portfolio_library.folder = folder;
     g_portfolio_library.item_address = kNoRecordAddress;
-    register_open_block_library(kLibraryKindPortfolio, portfolio_library_for_kinds);
+    register_open_block_library(kLibraryKindPortfolio, current_portfolio_library);
     return true;
 }
 
@@ -171,8 +154,7 @@ void record_portfolio_to(Session* session)
 
 void reopen_default_portfolio_library()
 {
-    if (g_portfolio_library.file == nullptr ||
-        !is_legacy_library_folder(g_portfolio_library.volume, g_portfolio_library.folder))
+    if (!library_open_in_legacy_folder(g_portfolio_library))
         return;
     uint8_t name[256] = {};
     OktGetIndString(name, 3, kPortfolioDefaultNameString);
@@ -190,10 +172,7 @@ void load_portfolio_item_name(const RecordAddress& address)
     if (record == nullptr)
         return;
     if (type == kRecordTypeFloater && OktGetHandleSize(record) >= kLibraryFloaterRecordSize) {
-        const auto* head = reinterpret_cast<const LibraryFloaterRecord*>(*record);
-        const uint8_t length = std::min<uint8_t>(head->name[0], kLibraryFloaterNameMax);
-        state.item_name[0] = length;
-        std::memcpy(state.item_name + 1, head->name + 1, length);
+        library_item_name(*reinterpret_cast<const LibraryFloaterRecord*>(*record), state.item_name);
         state.item_address = address;
     }
     OktDisposeHandle(record);
@@ -213,10 +192,9 @@ bool load_portfolio_item_from_library(bool check, const uint8_t* library, int16_
     PortfolioBodyHead head;
     if (!check && !decode_portfolio_body_head(body, body_size, &head))
         return false;
-    const bool current = state.file != nullptr && portfolio_same(file_name, state.name) &&
-                         volume == state.volume && folder == state.folder;
     PlaybackLibrary handle;
-    if (!handle.open(library, file_name, volume, folder, current ? state.file : nullptr,
+    if (!handle.open(library, file_name, volume, folder,
+                     library_file_if_open_as(state, file_name, volume, folder),
                      check ? 0 : kPortfolioLibraryFileType))
         return false;
     RecordAddress address = kNoRecordAddress;
@@ -250,28 +228,9 @@ std::vector<PortfolioLayerEntry> portfolio_layer_entries()
 {
     std::vector<PortfolioLayerEntry> entries;
     PortfolioFile* file = g_portfolio_library.file;
-    if (file == nullptr || file->header.item_count < 1)
-        return entries;
-    rewind_library_file(file);
-    uint32_t type = 0;
-    RecordAddress address;
-    int32_t length = 0;
-    int32_t seen = 0;
-    while (seen < file->header.item_count) {
-        OktHandle record = next_library_floater(file, &type, &address, &length);
-        if (record == nullptr)
-            break;
-        LibraryFloaterRecord head;
-        const bool whole = OktGetHandleSize(record) >= kLibraryFloaterRecordSize;
-        if (whole)
-            std::memcpy(&head, *record, sizeof head);
-        OktDisposeHandle(record);
-        if (!whole || (head.flags & kFloaterFlagTopLevel) == 0)
-            continue;
-        ++seen;
+    for_each_top_level_item(file, [&](const LibraryFloaterRecord& head, const RecordAddress& address) {
         PortfolioLayerEntry entry;
-        entry.name[0] = std::min<uint8_t>(head.name[0], kLibraryFloaterNameMax);
-        std::memcpy(entry.name + 1, head.name + 1, entry.name[0]);
+        library_item_name(head, entry.name);
         entry.record_address = address.block;
         entry.second_value = address.offset;
         uint32_t preview_type = 0;
@@ -289,7 +248,8 @@ std::vector<PortfolioLayerEntry> portfolio_layer_entries()
             OktDisposeHandle(preview);
         }
         entries.push_back(std::move(entry));
-    }
+        return true;
+    });
     return entries;
 }
 

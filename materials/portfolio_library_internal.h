@@ -4,12 +4,10 @@
 #include <cstdint>
 
 #include "materials/library_file.h"
+#include "materials/library_item_store.h"
 
-struct PortfolioLibraryState {
-    PortfolioFile* file = nullptr;
-    uint8_t name[256] = {};
-    int16_t volume = 0;
-    int32_t folder = 0;
+// The open library file, and its current item.
+struct PortfolioLibraryState : OpenLibraryFile {
     // The current item: its name and address (block -1 until looked up).
     uint8_t item_name[256] = {};
     RecordAddress item_address = kNoRecordAddress;
