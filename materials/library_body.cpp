@@ -229,7 +229,10 @@ bool library_body_size_matches(std::span<const uint8_t> body, int32_t head_words
         return false;
     int32_t height = 0, width = 0;
     library_body_picture_size(body, &height, &width);
-    if (height <= 0 || width <= 0)
+    // A side no body within the limit can hold is refused before the
+    // product, which for sides near 2^31 would not fit in 64 bits.
+    constexpr int32_t kLargestSide = kLibraryBodySizeLimit / 4;
+    if (height <= 0 || width <= 0 || height > kLargestSide || width > kLargestSide)
         return false;
     const int64_t want = int64_t(head_words) * 4 + int64_t(height) * int64_t(width) * 4;
     return want == int64_t(body.size());

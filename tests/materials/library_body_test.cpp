@@ -230,6 +230,9 @@ TEST(LibraryBodySize, ABodyMustBeItsHeadAndEveryPixel)
     head[1] = 1;              // height 65,536
     head[5] = 1, head[7] = 1; // width 65,537
     EXPECT_FALSE(library_body_size_matches(head, 24));
+    // Sides near 2^31, whose product would not fit in 64 bits.
+    head[0] = head[4] = 0x7F, head[1] = head[2] = head[3] = head[5] = head[6] = head[7] = 0xFF;
+    EXPECT_FALSE(library_body_size_matches(head, 24));
     // Past 1,000,000 bytes even when the head agrees.
     EXPECT_FALSE(library_body_size_matches(picture_body(500, 500, 28), 28));
     EXPECT_TRUE(library_body_size_matches(picture_body(490, 510, 28), 28));
