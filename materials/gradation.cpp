@@ -41,6 +41,7 @@ struct CurrentGradation {
     int32_t angle = 102944; // 90 degrees
     int32_t spirality = kFixedOne;
     bool ramp_changed = true;
+    bool flag = false; // chosen or moved since the ramp was last built
     std::unique_ptr<uint32_t[]> ramp;
     bool ramp_valid = false;
     RampSource built; // what the ramp was last built from
@@ -161,6 +162,7 @@ int32_t current_gradation_spirality()
 void set_current_gradation_angle(int32_t angle)
 {
     current().angle = angle;
+    current().flag = true;
     if (GradationHead* head = head_of(current().record))
         head->angle = angle;
 }
@@ -170,6 +172,11 @@ void set_current_gradation_spirality(int32_t spirality)
     current().spirality = spirality;
     if (GradationHead* head = head_of(current().record))
         head->spirality = spirality;
+}
+
+bool gradation_flag()
+{
+    return current().flag;
 }
 
 void mark_gradation_ramp_changed()
@@ -197,6 +204,7 @@ bool choose_gradation(OktHandle record, const uint8_t* name)
     state.angle = head->angle;
     state.spirality = head->spirality;
     state.ramp_changed = true;
+    state.flag = true;
     // An engine that paints with the gradation takes the new one.
     brush_engine_prepare();
     return true;
@@ -317,6 +325,7 @@ bool build_gradation_ramp()
     state.built = source;
     state.ramp_valid = true;
     state.ramp_changed = false;
+    state.flag = false;
     gradation_ramp_rebuilt = 1;
     return true;
 }

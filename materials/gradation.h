@@ -58,6 +58,9 @@ int32_t current_gradation_angle();
 int32_t current_gradation_spirality();
 void set_current_gradation_angle(int32_t angle);
 void set_current_gradation_spirality(int32_t spirality);
+// The gradation flag: set when a gradation is chosen or its angle moved,
+// cleared when its ramp is rebuilt. Save Grad is enabled while it is set.
+bool gradation_flag();
 // Marks the ramp for rebuilding (a change of gradation, type or order).
 void mark_gradation_ramp_changed();
 // Set whenever the ramp was rebuilt (read and cleared by the output preview).

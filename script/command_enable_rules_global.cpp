@@ -5,6 +5,7 @@
 #include "color/current_colors.h"
 #include "layers/floater_attribute_commands.h"
 #include "layers/floater_creation.h"
+#include "materials/gradation.h"
 #include "script/command_enable_rules.h"
 #include "script/command_enable_rules_internal.h"
 #include "script/enable_rule_services.h"
@@ -122,7 +123,7 @@ int16_t global_enable_rule(int index)
     case 83:
         return rule_of(auto_playback_on());
     case 96:
-        return rule_of(gradation_flag_set());
+        return rule_of(gradation_flag());
     case 97:
         return rule_of(weave_chosen());
     case 98:

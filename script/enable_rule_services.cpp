@@ -144,10 +144,6 @@ int16_t color_square_mode_rule()
 {
     return stand_ins().color_square_mode;
 }
-bool gradation_flag_set()
-{
-    return stand_ins().gradation_flag;
-}
 bool weave_chosen()
 {
     return stand_ins().weave_chosen;

@@ -44,7 +44,7 @@ struct EnableRuleStandIns {
     // palettes and colour
     uint16_t color_layout_bits = 0;
     int16_t color_square_mode = 2;
-    bool gradation_flag = false, weave_chosen = false;
+    bool weave_chosen = false;
     bool clipboard_filled = false;
     // brushes and strokes
     bool method_installs_procedures = false;
@@ -94,7 +94,6 @@ bool output_preview_plugin_available();
 // ---- palettes and colour
 uint16_t color_palette_layout_bits();
 int16_t color_square_mode_rule();
-bool gradation_flag_set();
 bool weave_chosen();
 
 // ---- brushes and strokes

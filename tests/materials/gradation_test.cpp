@@ -116,6 +116,21 @@ TEST_F(Gradation, TheRampHoldsEveryPositionAndRepeatsTheEnd)
         EXPECT_EQ(ramp[i], 4096u) << i;
 }
 
+// The flag that enables Save Grad: set by choosing a gradation and by
+// moving its angle, cleared once its ramp is rebuilt.
+TEST_F(Gradation, TheFlagIsSetByChoosingAndMovingAndClearedByARebuild)
+{
+    choose(even_record(index_colors()));
+    EXPECT_TRUE(gradation_flag());
+    ASSERT_TRUE(build_gradation_ramp());
+    EXPECT_FALSE(gradation_flag());
+    set_current_gradation_angle(current_gradation_angle() + 0x10000);
+    EXPECT_TRUE(gradation_flag());
+    mark_gradation_ramp_changed();
+    ASSERT_TRUE(build_gradation_ramp());
+    EXPECT_FALSE(gradation_flag());
+}
+
 TEST_F(Gradation, TheTwoPointRampFollowsTheCurrentColours)
 {
     make_two_color_gradation();
