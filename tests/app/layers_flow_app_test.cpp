@@ -206,7 +206,6 @@ TEST_F(LayersFlowApp, GroupOpenLockHideAndCollapse)
     ASSERT_TRUE(edit_item(kRedo));
     EXPECT_TRUE(rows_become(list, 2)) << "Redo did not group";
     EXPECT_EQ(name_ink(list, 0), group_name);
-    const std::vector<unsigned long> grouped = list_pixels(list, 3);
 
     // The group's picture box opens it: its two layers show below it,
     // indented; the lock box locks the first, the eye box hides the second.
@@ -220,8 +219,11 @@ TEST_F(LayersFlowApp, GroupOpenLockHideAndCollapse)
     // The list as a person sees it then (looked at: the open group's row,
     // the locked layer with its padlock, the hidden one with an empty eye
     // box, the canvas row).
-    EXPECT_TRUE(wait_until([&] { return list_pixels(list, 4) != grouped; }, 10));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // Both clicks are drawn once the list shows that picture; a loaded
+    // machine may take a while.
+    const std::vector<unsigned long> looked_at =
+        palette_app::golden_pixels(list_box(list, 4), "layers_open_group.ppm");
+    EXPECT_TRUE(wait_until([&] { return list_pixels(list, 4) == looked_at; }, 10));
     const std::vector<unsigned long> open = list_pixels(list, 4);
     palette_app::expect_golden(open, list_box(list, 4), "layers_open_group.ppm");
 

@@ -78,8 +78,27 @@ inline Box invert_grain_box()
 // the menu bar, and where no palette is.
 constexpr Box kAlertMiddle{kScreenWidth / 2 - 40, 500, 80, 16};
 
-// The pixels `seen` of the box against the golden picture `name` (a binary
-// PPM in tests/app/golden/); LUMARTI_UPDATE_GOLDEN=1 writes what is seen.
+// The pixels of the golden picture `name` (a binary PPM in
+// tests/app/golden/) of a box the size of `b`, row by row as 0xRRGGBB;
+// empty when the file is missing or of another size.
+inline std::vector<unsigned long> golden_pixels(const Box& b, const std::string& name)
+{
+    const std::string bytes = program_test::read_text(std::string(LUMARTI_GOLDEN_DIR) + "/" + name);
+    const std::string head = "P6\n" + std::to_string(b.width) + " " + std::to_string(b.height) + "\n255\n";
+    const size_t count = size_t(b.width) * size_t(b.height);
+    if (bytes.compare(0, head.size(), head) != 0 || bytes.size() != head.size() + count * 3)
+        return {};
+    std::vector<unsigned long> pixels(count);
+    for (size_t i = 0; i < count; ++i) {
+        const auto* rgb = reinterpret_cast<const unsigned char*>(bytes.data() + head.size() + 3 * i);
+        pixels[i] =
+            (static_cast<unsigned long>(rgb[0]) << 16) | (static_cast<unsigned long>(rgb[1]) << 8) | rgb[2];
+    }
+    return pixels;
+}
+
+// The pixels `seen` of the box against the golden picture `name`;
+// LUMARTI_UPDATE_GOLDEN=1 writes what is seen.
 inline void expect_golden(const std::vector<unsigned long>& seen, const Box& b, const std::string& name)
 {
     const std::string path = std::string(LUMARTI_GOLDEN_DIR) + "/" + name;
@@ -93,17 +112,11 @@ inline void expect_golden(const std::vector<unsigned long>& seen, const Box& b, 
         }
         std::fclose(out);
     }
-    const std::string bytes = program_test::read_text(path);
-    const std::string head = "P6\n" + std::to_string(b.width) + " " + std::to_string(b.height) + "\n255\n";
-    ASSERT_EQ(bytes.compare(0, head.size(), head), 0) << path;
-    ASSERT_EQ(bytes.size(), head.size() + seen.size() * 3) << path;
+    const std::vector<unsigned long> want = golden_pixels(b, name);
+    ASSERT_EQ(want.size(), seen.size()) << path;
     size_t differ = 0;
-    for (size_t i = 0; i < seen.size(); ++i) {
-        const auto* rgb = reinterpret_cast<const unsigned char*>(bytes.data() + head.size() + 3 * i);
-        const unsigned long want =
-            (static_cast<unsigned long>(rgb[0]) << 16) | (static_cast<unsigned long>(rgb[1]) << 8) | rgb[2];
-        differ += want != seen[i];
-    }
+    for (size_t i = 0; i < seen.size(); ++i)
+        differ += want[i] != seen[i];
     EXPECT_EQ(differ, 0u) << name;
 }
 

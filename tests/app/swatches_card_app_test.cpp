@@ -211,24 +211,27 @@ TEST_F(SwatchesCardApp, SwatchesAreClickedStoredAddedSortedSavedAndOpenedAgain)
     }
     card_menu(kOpenItem);
     // The open dialog lists the start folder's folders first, then its one
-    // colour set: the first row without a folder icon that shows text.
+    // colour set: the first row without a folder icon that shows text, read
+    // once the list is drawn whole (its rows' text may show before their
+    // icons do).
     std::optional<int> row_y;
-    ASSERT_TRUE(wait_until(
-        [&] {
-            for (int r = 0; r < 10 && !row_y; ++r) {
-                const int y = kOpenFirstRowText + r * kOpenRowPitch;
-                if (pixel(kOpenIconX, y) == kFolderIcon)
-                    continue;
-                for (int x = kOpenListLeft + 16; x < kOpenListLeft + 180 && !row_y; ++x)
-                    if (pixel(x, y) < 0x606060)
-                        row_y = y;
-                if (!row_y)
-                    break;
-            }
-            return row_y.has_value();
-        },
-        10))
-        << read_text(log());
+    const auto find_row = [&] {
+        row_y.reset();
+        for (int r = 0; r < 10 && !row_y; ++r) {
+            const int y = kOpenFirstRowText + r * kOpenRowPitch;
+            if (pixel(kOpenIconX, y) == kFolderIcon)
+                continue;
+            for (int x = kOpenListLeft + 16; x < kOpenListLeft + 180 && !row_y; ++x)
+                if (pixel(x, y) < 0x606060)
+                    row_y = y;
+            if (!row_y)
+                break;
+        }
+        return row_y.has_value();
+    };
+    ASSERT_TRUE(wait_until(find_row, 10)) << read_text(log());
+    (void)settled_pixels(frame_);
+    ASSERT_TRUE(find_row()) << "the list changed as it was drawn";
     // The row chosen by a click, opened by Return once the row shows the
     // choice (a double click's two halves may come too far apart on a
     // loaded machine, and a Return before the click is handled opens nothing).
