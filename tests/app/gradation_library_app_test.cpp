@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/okt_resfile.h"
+#include "tests/app/card_menu_fixture.h"
 #include "tests/app/custom_palette_fixture.h"
 #include "tests/app/floating_palette_fixture.h"
 
@@ -209,41 +210,12 @@ class GradationLibraryApp : public custom_palette_screen::CustomPaletteScreen {
     // edge), and released on the item once it is highlighted.
     bool choose_card_menu_item(int item)
     {
-        const Box marker = strip().local(3, 186, 15, 197);
-        // Right of the items' names, where only a highlight paints: the
-        // first black run of more than 10 rows from above the strip, its
-        // height the items' spacing.
-        const int column = palette_app::kScreenWidth - 9;
-        const auto highlight = [&](int* top, int* height) {
-            const Shot s = shot();
-            for (int v = marker.top - 20; v < marker.top + 200; ++v) {
-                int end = v;
-                while (end < s.height && s.at(column, end) == 0)
-                    ++end;
-                if (end - v > 10) {
-                    *top = v;
-                    *height = end - v;
-                    return true;
-                }
-                v = end;
-            }
-            return false;
-        };
-        move_to(frame_, marker.centre_h(), marker.centre_v());
-        button(true);
-        int first = 0, line = 0, top = 0, height = 0;
-        if (!wait_until([&] { return highlight(&first, &line); }, 10)) {
-            button(false);
-            return false;
-        }
-        const int y = first + (item - 1) * line;
-        move_to(frame_, column - 40, first + line / 2);
-        move_to(frame_, column - 40, y + line / 2);
-        const bool lit = wait_until([&] { return highlight(&top, &height) && std::abs(top - y) <= 3; }, 5);
-        if (!lit)
-            move_to(frame_, marker.left - 300, marker.top + 300);
-        button(false);
-        return lit;
+        return card_menu::choose_item(hands(), strip().local(3, 186, 15, 197), item);
+    }
+    card_menu::Hands hands()
+    {
+        return {[this](int x, int y) { move_to(frame_, x, y); }, [this](bool down) { button(down); },
+                [this] { return shot(); }};
     }
 
     // A new picture, then the Gradients card shown and its palette raised.

@@ -10,6 +10,7 @@
 #include <optional>
 #include <thread>
 
+#include "tests/app/card_menu_fixture.h"
 #include "tests/app/dialog_fixture.h"
 #include "tests/app/floating_palette_fixture.h"
 #include "tests/app/papers_card_fixture.h"
@@ -148,40 +149,11 @@ class LibraryMoverApp : public DialogScreenTest {
                 [&] { return (box = papers_card::find_box(shot(), greys)).has_value() && box->top < 600; },
                 10))
             return false;
-        const palette_app::Box marker =
-            papers_card::card_strip(*box, floating_app::kFloatingWidth).local(3, 186, 15, 197);
-        // Right of the items' names, where only a highlight paints: the
-        // first black run of more than 10 rows from above the strip, its
-        // height the items' spacing.
-        const int column = palette_app::kScreenWidth - 9;
-        const auto highlight = [&](int* top, int* height) {
-            const Shot s = shot();
-            for (int v = marker.top - 20; v < marker.top + 200; ++v) {
-                int end = v;
-                while (end < s.height && s.at(column, end) == 0)
-                    ++end;
-                if (end - v > 10) {
-                    *top = v;
-                    *height = end - v;
-                    return true;
-                }
-                v = end;
-            }
-            return false;
-        };
-        move_to(frame_, marker.centre_h(), marker.centre_v());
-        button(true);
-        int first = 0, line = 0, top = 0, height = 0;
-        if (!wait_until([&] { return highlight(&first, &line); }, 10)) {
-            button(false);
-            return false;
-        }
-        const int y = first + (kPaperMoverItem - 1) * line;
-        move_to(frame_, column - 40, first + line / 2);
-        move_to(frame_, column - 40, y + line / 2);
-        const bool lit = wait_until([&] { return highlight(&top, &height) && std::abs(top - y) <= 3; }, 5);
-        button(false);
-        return lit;
+        const card_menu::Hands hands{[this](int x, int y) { move_to(frame_, x, y); },
+                                     [this](bool down) { button(down); }, [this] { return shot(); }};
+        return card_menu::choose_item(
+            hands, papers_card::card_strip(*box, floating_app::kFloatingWidth).local(3, 186, 15, 197),
+            kPaperMoverItem);
     }
 
     ScreenPoint item_centre(OktPoint origin, size_t index) const
