@@ -16,30 +16,35 @@ class MaskGenerationApp : public MaskGenerationProgram {
   protected:
     static constexpr int kWidth = 300, kHeight = 200;
     // Not white (the surround is), but nearly: its luminance of 253 leaves
-    // it all but unselected, so paint through the selection changes it by
-    // at most two levels.
+    // it all but unselected. Each dab painted through the selection leaks
+    // 2/255 of its paint into it, and the brush builds up, laying enough
+    // dabs over one point for that to add up to several levels (seen up to
+    // 7); unselected, the same stroke takes the paper most of the way to
+    // black.
     static constexpr uint32_t kPaper = 0xFFFFF0;
+    static constexpr int kLeak = 12;
 
     static bool near_paper(uint32_t p)
     {
         for (int shift : {0, 8, 16})
-            if (std::abs(int((p >> shift) & 0xFF) - int((kPaper >> shift) & 0xFF)) > 3)
+            if (std::abs(int((p >> shift) & 0xFF) - int((kPaper >> shift) & 0xFF)) > kLeak)
                 return false;
         return true;
     }
 
-    // A stroke painted down column `x` from 20 rows above the band (its inked
-    // rows, softened) to 20 below: the band changes there, the paper above
-    // and below, which the brush reaches, does not.
+    // A stroke painted down column `x` from 40 rows above the band (its inked
+    // rows, softened) to 40 below: the band changes there, the paper above
+    // and below, which the brush passes over, does not.
     bool stroke_lands_in_band_only(const Shot& before, const ScreenRect& band, int x)
     {
-        drag(x, band.top - 20, x, band.bottom + 20, 16);
+        drag(x, band.top - 40, x, band.bottom + 40, 32);
         const ScreenRect under{x - 6, band.top, x + 7, band.bottom};
         const bool landed = wait_until([&] { return part(settled(), under) != part(before, under); }, 10);
         const Shot now = settled();
         EXPECT_TRUE(landed) << "the stroke did not land in the band at column " << x;
-        for (int y : {band.top - 30, band.top - 18, band.bottom + 18, band.bottom + 30})
-            EXPECT_TRUE(near_paper(now.at(x, y))) << "the stroke landed outside the selection at row " << y;
+        for (int y : {band.top - 18, band.top - 10, band.bottom + 10, band.bottom + 18})
+            EXPECT_TRUE(near_paper(now.at(x, y)))
+                << "the stroke landed outside the selection at row " << y << ": " << std::hex << now.at(x, y);
         return landed;
     }
 
