@@ -84,17 +84,23 @@ TEST_F(RulersProgram, ShowRulersDragMoveSetAndRemoveAGuide)
     // A guide dragged out of the top ruler, released 100 pixels into the picture.
     const int mid_y = py + kHeight / 2;
     drag(px + 100, band_top + 7, px + 100, mid_y);
+    EXPECT_TRUE(wait_until([&] { return column_is(frame_shot(), px + 100, py, py + kHeight, kInk); }, 10))
+        << "the guide's line down the picture";
     s = frame_shot();
-    EXPECT_TRUE(column_is(s, px + 100, py, py + kHeight, kInk)) << "the guide's line down the picture";
     EXPECT_EQ(s.at(px + 100, band_bottom - 6), kInk) << "its marker in the ruler";
     EXPECT_EQ(s.at(px + 100, py + kHeight + 2), kSurround) << "the line stops at the picture's bottom";
 
     // Moved by its marker to x 150.
     std::this_thread::sleep_for(std::chrono::milliseconds(800)); // no double click with the drag's press
     drag(px + 100, band_bottom - 6, px + 150, band_bottom - 6);
-    s = frame_shot();
-    EXPECT_TRUE(column_is(s, px + 150, py, py + kHeight, kInk)) << "the guide moved";
-    EXPECT_TRUE(column_is(s, px + 100, py, py + kHeight, kPaper)) << "and left its old place";
+    EXPECT_TRUE(wait_until(
+        [&] {
+            const Shot now = frame_shot();
+            return column_is(now, px + 150, py, py + kHeight, kInk) &&
+                   column_is(now, px + 100, py, py + kHeight, kPaper);
+        },
+        10))
+        << "the guide moved and left its old place";
 
     // A horizontal guide out of the left ruler at y 100, then the window against its golden picture.
     std::this_thread::sleep_for(std::chrono::milliseconds(800));

@@ -90,9 +90,10 @@ TEST_F(RulersGridInfoProgram, RulersGuidesGridAndInfoTogether)
     drag(px + kGuideX, band_top + 7, px + kGuideX, py + kHeight / 2);
     pause();
     drag(content_.left - 7, py + 40, px + 60, py + kGuideY);
+    ASSERT_TRUE(wait_until([&] { return frame_shot().at(px + 5, py + kGuideY) == kInk; }, 10))
+        << "no horizontal guide";
     s = frame_shot();
     ASSERT_EQ(s.at(px + kGuideX, py + 5), kInk) << "no vertical guide";
-    ASSERT_EQ(s.at(px + 5, py + kGuideY), kInk) << "no horizontal guide";
 
     // The grid over it all.
     const Shot without_grid = frame_shot();
