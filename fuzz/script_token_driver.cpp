@@ -145,8 +145,10 @@ std::string fuzz_lines_starting(const std::string& text, std::initializer_list<c
         if (to == std::string::npos)
             to = text.size();
         const std::string line = text.substr(from, to - from);
+        // The printed form indents a command's continuation lines.
+        const size_t start = std::min(line.find_first_not_of(" \t"), line.size());
         for (const char* word : words)
-            if (line.rfind(word, 0) == 0) {
+            if (line.compare(start, std::strlen(word), word) == 0) {
                 out += line + "\n";
                 break;
             }

@@ -52,8 +52,8 @@ std::string fuzz_imported_lines(const std::string& text,
 // refused a line.
 std::string fuzz_imported_text(const std::string& text);
 
-// The lines of `text` (split at line feeds) that begin with one of `words`,
-// each ended with a line feed.
+// The lines of `text` (split at line feeds) that begin, after any indent,
+// with one of `words`, each ended with a line feed.
 std::string fuzz_lines_starting(const std::string& text, std::initializer_list<const char*> words);
 
 // A command's tokens in both forms: `run` runs one operation over every
