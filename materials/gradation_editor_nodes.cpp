@@ -1,6 +1,7 @@
 // materials/gradation_editor_nodes.cpp: the colour of a node gradation.
 #include "materials/gradation_editor_nodes.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/okt_fixmath.h"
@@ -31,12 +32,16 @@ GradationNodeView gradation_record_nodes(const uint8_t* record)
 
 int32_t gradation_segment_midpoint_position(const GradationNodeView& view, int32_t i)
 {
-    const int32_t from = view.nodes[i].position, to = view.nodes[i + 1].position;
-    return from + OktFixMul(to - from, view.segments[i].midpoint);
+    const int64_t from = view.nodes[i].position, to = view.nodes[i + 1].position;
+    const int64_t midpoint = std::clamp(view.segments[i].midpoint, 0, 0x10000);
+    return int32_t(from + (((to - from) * midpoint + 0x8000) >> 16));
 }
 
 int32_t gradation_bias_curve(int32_t t, int32_t b0, int32_t b1)
 {
+    // A stored record's biases are held to their range before the products.
+    b0 = std::clamp(b0, 0, kGradationMaxBias);
+    b1 = std::clamp(b1, 0, kGradationMaxBias);
     const int32_t t2 = OktFixMul(t, t);
     const int32_t t3 = OktFixMul(t2, t);
     const int32_t curve =
@@ -55,12 +60,13 @@ uint32_t gradation_nodes_color_at(const GradationNodeView& view, int32_t a)
     const GradationNode& from = view.nodes[i];
     if (i == last || a <= from.position)
         return from.color & 0x00FFFFFF;
+    // Here from.position < a < to.position: the span is never empty. The
+    // fraction is taken in 64 bits, as a damaged record's far-apart
+    // positions would wrap 32.
     const GradationNode& to = view.nodes[i + 1];
-    const int32_t span = to.position - from.position;
-    if (span <= 0)
-        return to.color & 0x00FFFFFF;
+    const int64_t span = int64_t(to.position) - from.position;
     const GradationSegment& segment = view.segments[i];
-    int32_t t = OktFixDiv(a - from.position, span);
+    int32_t t = int32_t(((int64_t(a) - from.position) << 16) / span);
     if ((segment.flags & kGradationSegmentStraight) == 0)
         t = gradation_bias_curve(t, from.bias, to.bias);
     if (t > 0xFFFF)

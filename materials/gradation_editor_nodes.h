@@ -67,12 +67,13 @@ struct GradationNodeView {
 GradationNodeView gradation_record_nodes(const uint8_t* record);
 
 // The position of segment i's midpoint marker: pos(i) + (pos(i + 1) -
-// pos(i)) x midpoint (16.16).
+// pos(i)) x midpoint (16.16), the midpoint held within 0..1.0.
 int32_t gradation_segment_midpoint_position(const GradationNodeView& view, int32_t i);
 
 // The bias curve over t (16.16, 0..0x10000) with slope b0 at the start and b1
 // at the end (16.16, 0..3.0): b0 t + (3 - 2 b0 - b1) t^2 + (b0 + b1 - 2) t^3,
-// each product in 16.16. Never below 0.
+// each product in 16.16. Biases outside 0..3.0 (a damaged record's) are
+// held to it; the result is never below 0.
 int32_t gradation_bias_curve(int32_t t, int32_t b0, int32_t b1);
 
 // The colour of the nodes at position a (16.16) without any order: the node
