@@ -106,6 +106,23 @@ void show_item(int16_t item, bool shown)
         OktHideDialogItem(g_edit->dialog, item);
 }
 
+// The slider draws its label left of its item and its value right of it:
+// a hidden slider takes its whole row of the dialog with it.
+void erase_slider_row()
+{
+    OktRect row{};
+    get_dialog_item(g_edit->dialog, kGradEditItemBias, nullptr, nullptr, &row);
+    OktPort* port = OktGetDialogPort(g_edit->dialog);
+    row.left = port->portRect.left;
+    row.right = port->portRect.right;
+    OktInsetRect(&row, 0, -4);
+    OktPort* saved = nullptr;
+    OktGetPort(&saved);
+    OktSetPort(port);
+    OktEraseRect(&row);
+    OktSetPort(saved);
+}
+
 // The slider and the pop-up as the selection and the straight flag want them.
 void show_selection_controls()
 {
@@ -122,6 +139,8 @@ void show_selection_controls()
     const bool slider_wanted = !segment && !s.straight;
     if (d->slider_shown != slider_wanted) {
         d->slider_shown = slider_wanted;
+        if (!slider_wanted)
+            erase_slider_row();
         show_item(kGradEditItemBias, slider_wanted);
     }
     if (slider_wanted)
