@@ -10,6 +10,7 @@
 
 #include "color/current_colors.h"
 #include "materials/gradation.h"
+#include "materials/gradation_library.h"
 #include "platform/okt_memory.h"
 #include "raster/pixel_colour.h"
 
@@ -227,6 +228,30 @@ TEST_F(NodeGradation, RecordsOutsideTwoToTwentyFourNodesOrShortAreRefused)
             OktSetHandleSize(h, int32_t(gradation_node_record_size(c.nodes) + c.size_change));
         EXPECT_EQ(choose_gradation(h, name), c.chosen) << c.what;
     }
+}
+
+// A node record is stored big-endian field by field (the flags and the
+// unused word as 16-bit pairs, then position, colour and bias; a segment's
+// flags, mode and midpoint) and read back to the same bytes.
+TEST_F(NodeGradation, TheStoredRecordIsBigEndianAndReadsBackTheSame)
+{
+    Nodes n = three();
+    n.nodes[1].bias = 0x18000;
+    n.segments[1].mode = kGradationMixHueRising;
+    n.segments[1].midpoint = 0x4000;
+    OktHandle h = node_record(n, 4);
+    const std::vector<uint8_t> machine(*h, *h + OktGetHandleSize(h));
+    ASSERT_TRUE(gradation_resource_to_file(kGradationResType, h));
+    const uint8_t* b = reinterpret_cast<const uint8_t*>(*h);
+    const std::vector<uint8_t> head(b, b + 8);
+    EXPECT_EQ(head, (std::vector<uint8_t>{0, 3, 0, 0, 0, 3, 0, 4}));
+    const std::vector<uint8_t> middle(b + 48, b + 64);
+    EXPECT_EQ(middle, (std::vector<uint8_t>{0, 0, 0, 0, 0, 0, 0xC0, 0, 0, 0, 0xFF, 0, 0, 1, 0x80, 0}));
+    const std::vector<uint8_t> second(b + 88, b + 96);
+    EXPECT_EQ(second, (std::vector<uint8_t>{0, 0, 0, 2, 0, 0, 0x40, 0}));
+    ASSERT_TRUE(gradation_resource_to_machine(kGradationResType, h));
+    EXPECT_EQ(std::vector<uint8_t>(*h, *h + OktGetHandleSize(h)), machine);
+    OktDisposeHandle(h);
 }
 
 } // namespace
