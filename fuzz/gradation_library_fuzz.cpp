@@ -100,10 +100,18 @@ void check_thumbnails(const OktResFileModel& model)
 {
     const std::vector<Entry> records = entries_of(kGradationResType);
     const std::vector<Entry> thumbs = entries_of(kGradationThumbResType);
-    for (const Entry& t : thumbs)
-        fuzz_check(has_id(records, t.id), "every thumbnail has the id of a gradation");
     const std::vector<const OktResItem*> stored = fuzz_items_of(model, kGradationResType);
     const std::vector<const OktResItem*> old_thumbs = fuzz_items_of(model, kGradationThumbResType);
+    // A protected thumbnail cannot be removed, so it may outlive its gradation.
+    const auto kept_protected = [&](int16_t id) {
+        for (const OktResItem* t : old_thumbs)
+            if (t->id == id && (t->attributes & kOktResProtected) != 0)
+                return true;
+        return false;
+    };
+    for (const Entry& t : thumbs)
+        fuzz_check(has_id(records, t.id) || kept_protected(t.id),
+                   "every thumbnail has the id of a gradation");
     for (const OktResItem* item : stored) {
         bool had = false;
         for (const OktResItem* t : old_thumbs)

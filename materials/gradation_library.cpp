@@ -384,8 +384,12 @@ void build_gradation_thumbnails()
             OktReleaseResource(thumb);
             continue;
         }
+        // A protected thumbnail stays in the map, its handle with it.
         OktRemoveResource(thumb);
-        OktDisposeHandle(thumb);
+        if (OktResError() == 0)
+            OktDisposeHandle(thumb);
+        else
+            OktReleaseResource(thumb);
     }
     OktUpdateResFile(file);
     if (drew) {
