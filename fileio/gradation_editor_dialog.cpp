@@ -221,7 +221,7 @@ void gradation_editor_click(OktPoint local, bool option)
 void redraw_edited_gradation()
 {
     GradationEditorState& s = gradation_editor_state();
-    if (!s.open || g_edit == nullptr || s.selected_node < 0 || current_color_slot == nullptr)
+    if (!s.open || s.selected_node < 0 || current_color_slot == nullptr)
         return;
     if (s.nodes[size_t(s.selected_node)].color == (*current_color_slot & 0x00FFFFFF))
         return;

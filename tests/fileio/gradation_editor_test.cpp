@@ -334,6 +334,33 @@ TEST_F(GradationEditor, TheBarShowsTheNodesAndTheirMarkers)
     EXPECT_EQ(gradation_editor_node_at(bar.left, bar.bottom), 0);
 }
 
+// The colour code calls redraw_edited_gradation when the current colour
+// changes: while the editor is open the selected node takes it, stored.
+TEST_F(GradationEditor, TheSelectedNodeFollowsTheCurrentColourWhileOpen)
+{
+    load_nodes(3);
+    gradation_editor_select_node(1);
+    const auto stored_middle = [] {
+        GradationNode node;
+        std::memcpy(&node, reinterpret_cast<const uint8_t*>(current_gradation_head()) + 32 + 16, sizeof node);
+        return node.color;
+    };
+    const uint32_t before = stored_middle();
+    store_slot_color(true, 0x00A0B0);
+    redraw_edited_gradation();
+    EXPECT_EQ(stored_middle(), before) << "the editor is not open";
+    s().open = true;
+    redraw_edited_gradation();
+    EXPECT_EQ(s().nodes[1].color, 0x00A0B0u);
+    EXPECT_EQ(stored_middle(), 0x00A0B0u);
+    EXPECT_EQ(gradation_color_at_unordered(0x8000), 0x00A0B0u);
+    gradation_editor_select_node(-1);
+    store_slot_color(true, 0x111111);
+    redraw_edited_gradation();
+    EXPECT_EQ(stored_middle(), 0x00A0B0u) << "no node selected";
+    s().open = false;
+}
+
 TEST_F(GradationEditor, ChoosingANodeGradationCopiesItsNodesIn)
 {
     load_nodes(6);
