@@ -372,7 +372,9 @@ TEST_F(GradationLibraryApp, SaveGradientStoresTheChosenGradationAndListsIt)
 // Edit Gradient… shows the current gradation (the two-point one, white, the
 // secondary colour, to black) on its bar: a click on the bar adds a node of
 // the colour there, selected; dragged along, the colours run to it from both
-// ends; Delete takes it away again and Tab selects the first node. What the
+// ends; Delete takes it away again and Tab selects the first node; with Alt
+// held a click adds a node of the primary colour, which selecting a node
+// made that node's colour. What the
 // bar must show is worked out from the two colours and the node's place.
 TEST_F(GradationLibraryApp, EditGradientAddsDragsAndDeletesNodes)
 {
@@ -402,6 +404,19 @@ TEST_F(GradationLibraryApp, EditGradientAddsDragsAndDeletesNodes)
     EXPECT_FALSE(marker_selected(0.75));
     key(frame_, XK_Tab);
     EXPECT_TRUE(wait_until([&] { return marker_selected(0.0); }, 5)) << "Tab selects the first node";
+
+    // With Alt (the option key) held a click adds a node of the primary
+    // colour instead of the colour there: white, the colour of the node
+    // selected last, which became the current colour.
+    XSetInputFocus(display_, frame_, RevertToParent, CurrentTime);
+    XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, XK_Alt_L), True, CurrentTime);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    click(frame_, column_of(0.5), bar_.top + 8);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, XK_Alt_L), False, CurrentTime);
+    XSync(display_, False);
+    EXPECT_TRUE(bar_grey_near(0.5, 255, 0)) << bar_grey(0.5);
+    EXPECT_TRUE(bar_grey_near(0.75, 127.5, 1.5)) << bar_grey(0.75);
     click_item(1);
     EXPECT_TRUE(editor_gone());
 }
