@@ -331,6 +331,14 @@ class GradationLibraryApp : public custom_palette_screen::CustomPaletteScreen {
                 }
         EXPECT_EQ(differ, 0u) << name;
     }
+    // Whether the editor's item shows `text` somewhere inside it.
+    bool item_shows(int16_t number, const std::string& text)
+    {
+        const OktRect r = item_rect(number);
+        const Box area{r.left, r.top, r.right - r.left, r.bottom - r.top};
+        return wait_until(
+            [&] { return find_text(crop(shot(), area, [](uint32_t c) { return c; }), text).has_value(); }, 5);
+    }
     bool editor_gone()
     {
         return wait_until([&] { return !find_dialog(shot(), dialog(false, kEditorDialog)); }, 10);
@@ -452,17 +460,7 @@ TEST_F(GradationLibraryApp, EditGradientBiasesNodesAndCancelPutsThemBack)
     // The first segment's midpoint marker, above the bar at a quarter.
     click(frame_, column_of(0.5), bar_.top - 11);
     const OktRect popup = item_rect(6);
-    ASSERT_TRUE(wait_until(
-        [&] {
-            return find_text(
-                       crop(shot(),
-                            Box{popup.left, popup.top, popup.right - popup.left, popup.bottom - popup.top},
-                            [](uint32_t c) { return c; }),
-                       "RGB")
-                .has_value();
-        },
-        5))
-        << "the pop-up shows the segment's mode";
+    ASSERT_TRUE(item_shows(6, "RGB")) << "the pop-up shows the segment's mode";
     move_to(frame_, (popup.left + popup.right) / 2, (popup.top + popup.bottom) / 2);
     button(true);
     const int line = dialog_checks::line_height() + 4;
@@ -472,17 +470,7 @@ TEST_F(GradationLibraryApp, EditGradientBiasesNodesAndCancelPutsThemBack)
     move_to(frame_, (popup.left + popup.right) / 2, (popup.top + popup.bottom) / 2 + line);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     button(false);
-    EXPECT_TRUE(wait_until(
-        [&] {
-            return find_text(
-                       crop(shot(),
-                            Box{popup.left, popup.top, popup.right - popup.left, popup.bottom - popup.top},
-                            [](uint32_t c) { return c; }),
-                       "Hue Rising")
-                .has_value();
-        },
-        5))
-        << "the pop-up reads the mode chosen";
+    EXPECT_TRUE(item_shows(6, "Hue Rising")) << "the pop-up reads the mode chosen";
 
     click_item(2);
     ASSERT_TRUE(editor_gone());
