@@ -380,7 +380,8 @@ TEST_F(GradationLibraryApp, SaveGradientStoresTheChosenGradationAndListsIt)
 // Edit Gradient… shows the current gradation (the two-point one, white, the
 // secondary colour, to black) on its bar: a click on the bar adds a node of
 // the colour there, selected; dragged along, the colours run to it from both
-// ends; Delete takes it away again and Tab selects the first node; with Alt
+// ends; the arrow keys move it a pixel at a time; Delete takes it away again
+// and Tab selects the first node; with Alt
 // held a click adds a node of the primary colour, which selecting a node
 // made that node's colour. What the
 // bar must show is worked out from the two colours and the node's place.
@@ -407,6 +408,12 @@ TEST_F(GradationLibraryApp, EditGradientAddsDragsAndDeletesNodes)
     EXPECT_TRUE(bar_grey_near(0.5, 255 - (255 - 191.25) * 2 / 3)) << bar_grey(0.5);
     EXPECT_TRUE(bar_grey_near(0.875, 191.25 / 2)) << bar_grey(0.875);
 
+    // Each right arrow moves it one pixel of the bar.
+    for (int i = 0; i < 3; ++i)
+        key(frame_, XK_Right);
+    EXPECT_TRUE(
+        wait_until([&] { return shot().at(column_of(0.75) + 3, bar_.bottom() - 1) == kSelectedFill; }, 5))
+        << "the arrows did not move the node 3 pixels";
     key(frame_, XK_Delete);
     EXPECT_TRUE(bar_grey_near(0.5, 127.5, 1)) << "the node is gone: " << bar_grey(0.5);
     EXPECT_FALSE(marker_selected(0.75));
