@@ -381,9 +381,8 @@ TEST_F(GradationLibraryApp, SaveGradientStoresTheChosenGradationAndListsIt)
 // secondary colour, to black) on its bar: a click on the bar adds a node of
 // the colour there, selected; dragged along, the colours run to it from both
 // ends; the arrow keys move it a pixel at a time; Delete takes it away again
-// and Tab selects the first node; with Alt
-// held a click adds a node of the primary colour, which selecting a node
-// made that node's colour. What the
+// and Tab selects the first node; with Alt held a click adds a node of the
+// primary colour, which selecting a node made that node's colour. What the
 // bar must show is worked out from the two colours and the node's place.
 TEST_F(GradationLibraryApp, EditGradientAddsDragsAndDeletesNodes)
 {
