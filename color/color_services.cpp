@@ -60,5 +60,3 @@ uint32_t apply_color_variability(uint32_t rgb)
 {
     return rgb;
 }
-
-void redraw_edited_gradation() {}

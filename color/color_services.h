@@ -43,7 +43,3 @@ void set_shape_fill_color(uint32_t rgb);
 // none is installed).
 bool color_variability_active();
 uint32_t apply_color_variability(uint32_t rgb);
-
-// The gradation colour editor gives its selected colour point the active
-// slot's colour and redraws (the editor is not built: it is never open).
-void redraw_edited_gradation();

@@ -2,7 +2,7 @@
 // library, its thumbnails brought up to date, the selector's cells built and
 // each chosen. The library opens exactly when the shared codec reads its
 // file. Afterwards every thumbnail has the id of a gradation, every
-// gradation of colours whose record holds what its head says has a 30 x 30
+// gradation (of colours or of nodes) whose record holds what its head says has a 30 x 30
 // thumbnail, the selector has a cell per thumbnail, and choosing a cell
 // makes that gradation current exactly when its record is whole (the one in
 // use stays otherwise). The same records given as bodies are added to a library of
@@ -62,11 +62,6 @@ bool record_is_whole(const OktResItem& item)
     return gradation_record_fits(head, bytes.size());
 }
 
-int16_t stored_kind(const OktResItem& item)
-{
-    return item.data.size() < 2 ? 0 : int16_t(item.data[0] << 8 | item.data[1]);
-}
-
 // Id and name of each resource of `type` in the open library.
 struct Entry {
     int16_t id;
@@ -105,16 +100,23 @@ void check_thumbnails(const OktResFileModel& model)
 {
     const std::vector<Entry> records = entries_of(kGradationResType);
     const std::vector<Entry> thumbs = entries_of(kGradationThumbResType);
-    for (const Entry& t : thumbs)
-        fuzz_check(has_id(records, t.id), "every thumbnail has the id of a gradation");
     const std::vector<const OktResItem*> stored = fuzz_items_of(model, kGradationResType);
     const std::vector<const OktResItem*> old_thumbs = fuzz_items_of(model, kGradationThumbResType);
+    // A protected thumbnail cannot be removed, so it may outlive its gradation.
+    const auto kept_protected = [&](int16_t id) {
+        for (const OktResItem* t : old_thumbs)
+            if (t->id == id && (t->attributes & kOktResProtected) != 0)
+                return true;
+        return false;
+    };
+    for (const Entry& t : thumbs)
+        fuzz_check(has_id(records, t.id) || kept_protected(t.id),
+                   "every thumbnail has the id of a gradation");
     for (const OktResItem* item : stored) {
         bool had = false;
         for (const OktResItem* t : old_thumbs)
             had = had || t->id == item->id;
-        // The editor's control points (kind 3) have no ramp to draw yet.
-        if (!had && record_is_whole(*item) && stored_kind(*item) != kGradationEditedPoints) {
+        if (!had && record_is_whole(*item)) {
             fuzz_check(has_id(thumbs, item->id), "a whole gradation gets a thumbnail");
             for (const Entry& t : thumbs)
                 if (t.id == item->id)

@@ -8,7 +8,9 @@
 #include "brush/engine_table.h"
 #include "color/color_controls.h"
 #include "color/current_colors.h"
+#include "fileio/gradation_editor.h"
 #include "materials/gradation_commands.h"
+#include "materials/gradation_editor_nodes.h"
 #include "platform/okt_memory.h"
 #include "platform/okt_resources.h"
 #include "raster/pixel_colour.h"
@@ -205,8 +207,26 @@ bool choose_gradation(OktHandle record, const uint8_t* name)
     state.spirality = head->spirality;
     state.ramp_changed = true;
     state.flag = true;
+    // The editor's nodes follow a chosen node gradation.
+    prepare_gradation_items();
     // An engine that paints with the gradation takes the new one.
     brush_engine_prepare();
+    return true;
+}
+
+bool replace_current_gradation_record(OktHandle record)
+{
+    CurrentGradation& state = current();
+    const GradationHead* head = head_of(record);
+    if (state.record == nullptr || head == nullptr ||
+        !gradation_record_fits(*head, size_t(OktGetHandleSize(record)))) {
+        OktDisposeHandle(record);
+        return false;
+    }
+    OktDisposeHandle(state.record);
+    state.record = record;
+    state.ramp_changed = true;
+    state.flag = true;
     return true;
 }
 
@@ -291,19 +311,27 @@ uint32_t gradation_color_at(int32_t t)
     const GradationHead* head = current_gradation_head();
     if (head == nullptr)
         return 0;
-    const int32_t a = apply_order(head->order, t);
+    return gradation_color_at_unordered(apply_order(head->order, t));
+}
+
+uint32_t gradation_color_at_unordered(int32_t a)
+{
+    const GradationHead* head = current_gradation_head();
+    if (head == nullptr)
+        return 0;
     if (is_two_point(head))
         return two_point_color(a);
+    const uint8_t* record = reinterpret_cast<const uint8_t*>(head);
     if (head->kind == kGradationEditedPoints)
-        return 0; // the gradation editor's colours are not available here
-    return even_color(gradation_colors(reinterpret_cast<const uint8_t*>(head)), head->count, a);
+        return gradation_nodes_color_at(gradation_record_nodes(record), a);
+    return even_color(gradation_colors(record), head->count, a);
 }
 
 bool build_gradation_ramp()
 {
     CurrentGradation& state = current();
     const GradationHead* head = current_gradation_head();
-    if (head == nullptr || head->kind == kGradationEditedPoints)
+    if (head == nullptr)
         return false;
     if (!state.ramp) {
         state.ramp.reset(new (std::nothrow) uint32_t[kGradationRampEntries]);

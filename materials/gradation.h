@@ -48,6 +48,11 @@ GradationFillArea& gradation_fill_area();
 // also in the record. False, and nothing changes, for a record that does not
 // hold what its head says (the handle is then disposed).
 bool choose_gradation(OktHandle record, const uint8_t* name);
+// Puts `record` (machine order, taken over) in place of the current record,
+// keeping the name and settings: the gradation editor's store. False, and
+// the handle disposed, for a record that does not hold what its head says
+// or without a current gradation.
+bool replace_current_gradation_record(OktHandle record);
 // A copy of the current record (machine order, the caller's), or null.
 OktHandle gradation_current_record_copy();
 // The current record's head, or null when no gradation is current.
@@ -87,6 +92,8 @@ void refresh_gradation_controls();
 
 // The current gradation's colour at `t` (16.16, 0 to 0x10000) after its order.
 uint32_t gradation_color_at(int32_t t);
+// The same at `a` without the order (the gradation editor's bar).
+uint32_t gradation_color_at_unordered(int32_t a);
 // Builds the ramp when it is out of date; false when no gradation is current,
 // its colours are not available, or the ramp cannot be allocated.
 bool build_gradation_ramp();

@@ -9,6 +9,7 @@
 
 #include "layers/operation_scope.h"
 #include "materials/gradation.h"
+#include "materials/gradation_editor_nodes.h"
 #include "materials/gradation_record.h"
 #include "materials/library_kinds.h"
 #include "materials/library_lookup.h"
@@ -202,10 +203,8 @@ bool gradation_body_size_matches(const GradationHead& head, size_t size)
 {
     if (!gradation_record_fits(head, size))
         return false;
-    if (head.kind == kGradationEditedPoints) {
-        // The head, n control points of 16 bytes and n - 1 steps of 8.
-        return size >= 48 && (int64_t(size) - 24) % 24 == 0;
-    }
+    if (head.kind == kGradationEditedPoints)
+        return gradation_node_record_size(head.count) == size;
     const int64_t colors = head.count == kTwoPointCount ? 2 : int64_t(head.count);
     return int64_t(kGradationHeadSize) + 4 * colors == int64_t(size);
 }
@@ -385,8 +384,12 @@ void build_gradation_thumbnails()
             OktReleaseResource(thumb);
             continue;
         }
+        // A protected thumbnail stays in the map, its handle with it.
         OktRemoveResource(thumb);
-        OktDisposeHandle(thumb);
+        if (OktResError() == 0)
+            OktDisposeHandle(thumb);
+        else
+            OktReleaseResource(thumb);
     }
     OktUpdateResFile(file);
     if (drew) {

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "materials/gradation_editor_nodes.h"
 #include "toolkit/byte_order.h"
 
 namespace {
@@ -27,7 +28,8 @@ bool gradation_record_fits(const GradationHead& head, size_t size)
     if (size < kGradationHeadSize)
         return false;
     if (head.kind == kGradationEditedPoints)
-        return true;
+        return head.count >= kGradationMinNodes && head.count <= kGradationMaxNodes &&
+               gradation_node_record_size(head.count) <= size;
     if (!has_colors(head.kind) || (head.count < 1 && head.count != kTwoPointCount))
         return false;
     return kGradationHeadSize + 4 * color_words(head) <= size;

@@ -37,7 +37,8 @@ constexpr size_t kTwoPointRecordSize = kGradationHeadSize + 8;
 
 // True when `size` bytes hold a whole record of the kind the head names:
 // kinds 1 and 2 need their colours (count 1 or more, or the two-point
-// record's two), kind 3 at least its head. The head must be in machine order.
+// record's two), kind 3 from 2 to 24 nodes with their segments (24 + 24n
+// bytes). The head must be in machine order.
 bool gradation_record_fits(const GradationHead& head, size_t size);
 
 // Converts a record between its stored (big-endian) and machine order in

@@ -26,6 +26,7 @@
 #include "color/spot_color.h"
 #include "fileio/doc_huffman.h"
 #include "fileio/document_commands.h"
+#include "fileio/gradation_editor.h"
 #include "layers/area_fills.h"
 #include "layers/canvas_size.h"
 #include "layers/channel_list.h"
@@ -211,6 +212,7 @@ bool app_init_open_files()
     bind_gradation_commands();
     bind_fractal_pattern_commands();
     bind_gradation_library_commands();
+    bind_gradation_editor_commands();
     bind_impasto_commands();
     bind_clone_commands();
     bind_clone_source_command();

@@ -9,6 +9,8 @@
 // found by the test's own drawing of them.
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -51,6 +53,15 @@ constexpr int kDeepSeaRow = 4;
 constexpr int kSaveItem = 4;
 // The name dialog.
 constexpr int16_t kNameDialog = 173;
+// The title menu's 3 Edit Gradient…, its dialog, and inside the dialog's bar
+// item (3) the bar: 7 to 192 across, 16 to 32 down; position p lies at
+// column 7 + round(p x 184).
+constexpr int kEditItem = 3;
+constexpr int16_t kEditorDialog = 32;
+constexpr int kBarLeft = 7, kBarTop = 16, kBarRight = 192, kBarBottom = 32;
+// A marker under the bar: 7 pixels square from 4 rows up into the bar, filled
+// with this while its node is selected.
+constexpr uint32_t kSelectedFill = 0x606060;
 constexpr OktResType kGradationType = OktFourCC("QWRA");
 // Typed as a person types it, in small letters.
 const std::string kSavedName = "my sea";
@@ -253,7 +264,89 @@ class GradationLibraryApp : public custom_palette_screen::CustomPaletteScreen {
                           200);
     }
 
+    // ---- The gradation editor
+    // Edit Gradient… chosen from the card; the editor's bar found on the screen.
+    void open_editor()
+    {
+        ASSERT_TRUE(choose_card_menu_item(kEditItem)) << "Edit Gradient… could not be chosen";
+        const std::optional<OktPoint> at = wait_for_dialog(dialog(false, kEditorDialog));
+        ASSERT_TRUE(at.has_value()) << "dialog 32 did not show\n" << read_text(log());
+        editor_ = *at;
+        const OktRect bar = item_rect(3);
+        bar_ = Box{bar.left + kBarLeft, bar.top + kBarTop, kBarRight - kBarLeft, kBarBottom - kBarTop};
+    }
+    OktRect item_rect(int16_t number) const
+    {
+        const OktRect r = dialog(false, kEditorDialog).items[size_t(number - 1)].rect;
+        return OktRect{int16_t(r.top + editor_.v), int16_t(r.left + editor_.h), int16_t(r.bottom + editor_.v),
+                       int16_t(r.right + editor_.h)};
+    }
+    void click_item(int16_t number)
+    {
+        const OktRect r = item_rect(number);
+        click(frame_, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    }
+    // The screen column of position p (0..1) along the bar.
+    int column_of(double p) const { return bar_.left + int(p * (bar_.width - 1) + 0.5); }
+    // The grey level of the bar at p, on a row clear of the markers' stems.
+    int bar_grey(double p) { return int(shot().at(column_of(p), bar_.top + 3) & 0xFF); }
+    bool bar_grey_near(double p, double level, double within = 2.5)
+    {
+        return wait_until([&] { return std::abs(bar_grey(p) - level) <= within; }, 5);
+    }
+    // Whether the marker of the node at p is filled as the selected one.
+    bool marker_selected(double p) { return shot().at(column_of(p), bar_.bottom() - 1) == kSelectedFill; }
+    // A press on the marker of the node at p, dragged to q (or let go there).
+    void drag_marker(double p, double q)
+    {
+        move_to(frame_, column_of(p), bar_.bottom());
+        button(true);
+        for (int step = 1; step <= 6; ++step) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(40));
+            move_to(frame_, column_of(p + (q - p) * step / 6), bar_.bottom());
+        }
+        button(false);
+    }
+    // The dialog's content against a golden picture looked at, each channel
+    // within the one level the bar's dithered mixes may round either way.
+    void expect_editor_golden(const std::string& name)
+    {
+        const Box content{editor_.h, editor_.v, dialog(false, kEditorDialog).width(),
+                          dialog(false, kEditorDialog).height()};
+        const Shot s = settled_shot();
+        std::vector<unsigned long> seen;
+        for (int v = content.top; v < content.bottom(); ++v)
+            for (int h = content.left; h < content.right(); ++h)
+                seen.push_back(s.at(h, v));
+        if (std::getenv("LUMARTI_UPDATE_GOLDEN") != nullptr)
+            palette_app::expect_golden(seen, content, name);
+        const std::vector<unsigned long> want = palette_app::golden_pixels(content, name);
+        ASSERT_EQ(want.size(), seen.size()) << name;
+        size_t differ = 0;
+        for (size_t i = 0; i < seen.size(); ++i)
+            for (int shift : {0, 8, 16})
+                if (std::abs(int(want[i] >> shift & 0xFF) - int(seen[i] >> shift & 0xFF)) > 1) {
+                    ++differ;
+                    break;
+                }
+        EXPECT_EQ(differ, 0u) << name;
+    }
+    // Whether the editor's item shows `text` somewhere inside it.
+    bool item_shows(int16_t number, const std::string& text)
+    {
+        const OktRect r = item_rect(number);
+        const Box area{r.left, r.top, r.right - r.left, r.bottom - r.top};
+        return wait_until(
+            [&] { return find_text(crop(shot(), area, [](uint32_t c) { return c; }), text).has_value(); }, 5);
+    }
+    bool editor_gone()
+    {
+        return wait_until([&] { return !find_dialog(shot(), dialog(false, kEditorDialog)); }, 10);
+    }
+
     Box box_{};
+    OktPoint editor_{};
+    Box bar_{};
 };
 
 TEST_F(GradationLibraryApp, SaveGradientStoresTheChosenGradationAndListsIt)
@@ -282,6 +375,117 @@ TEST_F(GradationLibraryApp, SaveGradientStoresTheChosenGradationAndListsIt)
     EXPECT_EQ(saved->size(), deep_sea->size()) << "the stored gradation is not Deep Sea";
     EXPECT_TRUE(box_is_bluish()) << "the current gradation changed";
     EXPECT_TRUE(current_row_reads(kSavedName)) << "the highlighted row does not name the saved gradation";
+}
+
+// Edit Gradient… shows the current gradation (the two-point one, white, the
+// secondary colour, to black) on its bar: a click on the bar adds a node of
+// the colour there, selected; dragged along, the colours run to it from both
+// ends; the arrow keys move it a pixel at a time; Delete takes it away again
+// and Tab selects the first node; with Alt held a click adds a node of the
+// primary colour, which selecting a node made that node's colour. What the
+// bar must show is worked out from the two colours and the node's place.
+TEST_F(GradationLibraryApp, EditGradientAddsDragsAndDeletesNodes)
+{
+    open_picture_and_card();
+    if (HasFatalFailure())
+        return;
+    open_editor();
+    if (HasFatalFailure())
+        return;
+    expect_editor_golden("gradation_editor.ppm");
+    EXPECT_TRUE(bar_grey_near(0.0, 255, 0)) << "white first";
+    EXPECT_TRUE(bar_grey_near(1.0, 0, 0)) << "black last";
+    EXPECT_TRUE(bar_grey_near(0.5, 127.5, 1)) << "straight between them";
+
+    // A node added at a quarter takes the colour there (255 x 3/4).
+    click(frame_, column_of(0.25), bar_.top + 8);
+    EXPECT_TRUE(wait_until([&] { return marker_selected(0.25); }, 5)) << "no selected marker at a quarter";
+    // Dragged to three quarters: from white to it at the middle, 2/3 of the way.
+    drag_marker(0.25, 0.75);
+    EXPECT_TRUE(wait_until([&] { return marker_selected(0.75); }, 5)) << "the marker did not follow";
+    EXPECT_FALSE(marker_selected(0.25));
+    EXPECT_TRUE(bar_grey_near(0.5, 255 - (255 - 191.25) * 2 / 3)) << bar_grey(0.5);
+    EXPECT_TRUE(bar_grey_near(0.875, 191.25 / 2)) << bar_grey(0.875);
+
+    // Each right arrow moves it one pixel of the bar.
+    for (int i = 0; i < 3; ++i)
+        key(frame_, XK_Right);
+    EXPECT_TRUE(
+        wait_until([&] { return shot().at(column_of(0.75) + 3, bar_.bottom() - 1) == kSelectedFill; }, 5))
+        << "the arrows did not move the node 3 pixels";
+    key(frame_, XK_Delete);
+    EXPECT_TRUE(bar_grey_near(0.5, 127.5, 1)) << "the node is gone: " << bar_grey(0.5);
+    EXPECT_FALSE(marker_selected(0.75));
+    key(frame_, XK_Tab);
+    EXPECT_TRUE(wait_until([&] { return marker_selected(0.0); }, 5)) << "Tab selects the first node";
+
+    // With Alt (the option key) held a click adds a node of the primary
+    // colour instead of the colour there: white, the colour of the node
+    // selected last, which became the current colour.
+    XSetInputFocus(display_, frame_, RevertToParent, CurrentTime);
+    XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, XK_Alt_L), True, CurrentTime);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    click(frame_, column_of(0.5), bar_.top + 8);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, XK_Alt_L), False, CurrentTime);
+    XSync(display_, False);
+    EXPECT_TRUE(bar_grey_near(0.5, 255, 0)) << bar_grey(0.5);
+    EXPECT_TRUE(bar_grey_near(0.75, 127.5, 1.5)) << bar_grey(0.75);
+    click_item(1);
+    EXPECT_TRUE(editor_gone());
+}
+
+// With Straight off the colours ease in and out of each node (a quarter of
+// the way gives 0.15625 of the change); the slider sets the selected node's
+// bias (at its left end 3.0: from biases 0 and 3.0, t^3 of the change); a segment's
+// midpoint marker shows the colour-mode pop-up, whose choice it then reads.
+// Cancel puts the gradation back as it was.
+TEST_F(GradationLibraryApp, EditGradientBiasesNodesAndCancelPutsThemBack)
+{
+    open_picture_and_card();
+    if (HasFatalFailure())
+        return;
+    open_editor();
+    if (HasFatalFailure())
+        return;
+    EXPECT_TRUE(bar_grey_near(0.25, 255 * 0.75)) << "straight: " << bar_grey(0.25);
+    click_item(7);
+    EXPECT_TRUE(bar_grey_near(0.25, 255 * (1 - 0.15625))) << "eased: " << bar_grey(0.25);
+
+    // The last node selected (its colour, black, becomes the current colour
+    // it already is).
+    drag_marker(1.0, 1.0);
+    ASSERT_TRUE(wait_until([&] { return marker_selected(1.0); }, 5));
+    const OktRect slider = item_rect(4);
+    // The track's first pixel, past the left arrow box (the frame's height + 1 wide).
+    click(frame_, slider.left + 1 + (slider.bottom - slider.top - 5) + 2,
+          (slider.top + slider.bottom) / 2 - 1);
+    const double t = 0.25, biased = t * t * t; // biases 0 and 3.0
+    EXPECT_TRUE(bar_grey_near(0.25, 255 * (1 - biased), 4)) << "biased: " << bar_grey(0.25);
+
+    // The first segment's midpoint marker, above the bar at a quarter.
+    click(frame_, column_of(0.5), bar_.top - 11);
+    const OktRect popup = item_rect(6);
+    ASSERT_TRUE(item_shows(6, "RGB")) << "the pop-up shows the segment's mode";
+    move_to(frame_, (popup.left + popup.right) / 2, (popup.top + popup.bottom) / 2);
+    button(true);
+    const int line = dialog_checks::line_height() + 4;
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    move_to(frame_, (popup.left + popup.right) / 2, (popup.top + popup.bottom) / 2 + line / 2);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    move_to(frame_, (popup.left + popup.right) / 2, (popup.top + popup.bottom) / 2 + line);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    button(false);
+    EXPECT_TRUE(item_shows(6, "Hue Rising")) << "the pop-up reads the mode chosen";
+
+    click_item(2);
+    ASSERT_TRUE(editor_gone());
+    open_editor();
+    if (HasFatalFailure())
+        return;
+    EXPECT_TRUE(bar_grey_near(0.25, 255 * 0.75)) << "straight again: " << bar_grey(0.25);
+    click_item(2);
+    EXPECT_TRUE(editor_gone());
 }
 
 } // namespace

@@ -246,9 +246,14 @@ const BodyCase kBodyCases[] = {
     {"no_colours", kGradationEvenColors, 0, 32, false},
     {"captured", kGradationCaptured, 200, 32 + 800, true},
     {"count_far_past_the_size", kGradationCaptured, 32767, 64, false},
-    {"one_control_point", kGradationEditedPoints, 0, 48, true},
-    {"three_control_points", kGradationEditedPoints, 0, 24 + 3 * 24, true},
-    {"half_a_control_point", kGradationEditedPoints, 0, 60, false},
+    {"two_nodes", kGradationEditedPoints, 2, 24 + 2 * 24, true},
+    {"three_nodes", kGradationEditedPoints, 3, 24 + 3 * 24, true},
+    {"twenty_four_nodes", kGradationEditedPoints, 24, 24 + 24 * 24, true},
+    {"one_node", kGradationEditedPoints, 1, 48, false},
+    {"a_twenty_fifth_node", kGradationEditedPoints, 25, 24 + 25 * 24, false},
+    {"half_a_node_over", kGradationEditedPoints, 2, 24 + 2 * 24 + 12, false},
+    {"a_segment_short", kGradationEditedPoints, 3, 24 + 3 * 24 - 8, false},
+    {"count_beside_the_size", kGradationEditedPoints, 3, 24 + 2 * 24, false},
 };
 
 TEST(GradationBody, ItsSizeMustBeWhatItsHeadGives)
