@@ -50,6 +50,7 @@ struct SaneManager {
     SANE_Parameters parameters{};
     int32_t rows_in_frame = 0; // rows of the current frame already handed over
     bool frame_ended = false;
+    TW_FIX32 resolution; // read before the scan starts: devices refuse options while scanning
 };
 
 SaneManager& manager()
@@ -147,7 +148,7 @@ uint16_t set_capability(const TW_CAPABILITY& capability)
     return TWRC_FAILURE;
 }
 
-TW_FIX32 resolution()
+TW_FIX32 read_resolution()
 {
     TW_FIX32 value;
     const int index = find_option(SANE_NAME_SCAN_RESOLUTION);
@@ -169,7 +170,7 @@ void image_info(TW_IMAGEINFO* info)
 {
     const SANE_Parameters& p = manager().parameters;
     *info = TW_IMAGEINFO{};
-    info->XResolution = info->YResolution = resolution();
+    info->XResolution = info->YResolution = manager().resolution;
     info->ImageWidth = p.pixels_per_line;
     info->ImageLength = p.lines < 0 ? -1 : p.lines;
     const bool grey = p.format == SANE_FRAME_GRAY;
@@ -367,7 +368,10 @@ uint16_t control_request(uint16_t data_type, uint16_t message, void* data)
             stop_scan();
             return TWRC_SUCCESS;
         }
-        if (message != MSG_ENABLEDS || !start_frame())
+        if (message != MSG_ENABLEDS)
+            return TWRC_FAILURE;
+        m.resolution = read_resolution();
+        if (!start_frame())
             return TWRC_FAILURE;
         OktPostNativeMessage(nullptr, kOktMsgTwainSource, MSG_XFERREADY, 0);
         return TWRC_SUCCESS;
