@@ -260,7 +260,8 @@ uint16_t user_select(TW_IDENTITY* identity)
     const int current = find_device(devices, TW_IDENTITY{});
     // Item texts are set as they are: a device name may hold menu metacharacters.
     auto append_item = [menu](const std::string& utf8) {
-        const std::string text = plat_utf8_to_system(utf8, nullptr);
+        bool exact = true;
+        const std::string text = plat_utf8_to_system(utf8, &exact);
         uint8_t counted[256] = {uint8_t(std::min<size_t>(text.size(), 255))};
         std::memcpy(counted + 1, text.data(), counted[0]);
         OktAppendMenu(menu, reinterpret_cast<const uint8_t*>("\x01x"));

@@ -132,7 +132,8 @@ bool start_services()
     set_pick_up_underlying_color(prefs.pick_up_underlying_color);
     set_preserve_transparency(prefs.preserve_transparency);
     // 38.
-    disable_item_when_none(kFileMenuId, kAcquireItem, plugin_count_acquire());
+    // The Acquire menu always holds TWAIN Acquire besides the plug-ins.
+    disable_item_when_none(kFileMenuId, kAcquireItem, int16_t(plugin_count_acquire() + 1));
     disable_item_when_none(kFileMenuId, kExportItem, plugin_count_export());
     disable_item_when_none(kEffectsMenu, kPluginFiltersItem, plugin_count_filter());
     // 39.

@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/okt_backend.h"
+#include "platform/okt_events.h"
+#include "platform/okt_headless.h"
+#include "platform/okt_input.h"
 #include "platform/okt_memory.h"
 #include "platform/okt_native.h"
 #include "tests/support/sane_test_device.h"
@@ -134,6 +138,79 @@ TEST_F(TwainManager, WithoutADeviceNothingOpensAndBlocksAreRefused)
     EXPECT_EQ(image(DAT_IMAGEINFO, &info), TWRC_FAILURE);
     TW_IMAGEMEMXFER block;
     EXPECT_EQ(image(DAT_IMAGEMEMXFER, &block), TWRC_FAILURE);
+    EXPECT_EQ(control(DAT_PARENT, MSG_CLOSEDSM, &parent_), TWRC_SUCCESS);
+}
+
+// The source dialog pops the devices up in the middle of the screen: a
+// click on the first item chooses it, Escape chooses nothing.
+class TwainSourceDialog : public TwainManager {
+  protected:
+    static constexpr OktPoint kScreen{768, 1024};
+    void SetUp() override
+    {
+        TwainManager::SetUp();
+        if (IsSkipped())
+            return;
+        OktSetBackend(OktMakeHeadlessBackend(kScreen));
+        OktHeadlessResetEvents();
+    }
+    void TearDown() override
+    {
+        OktHeadlessSetIdleHook(nullptr);
+        OktSetBackend(nullptr);
+        TwainManager::TearDown();
+    }
+    // The first wait posts `input` once; later waits stop.
+    static void answer_with(void (*input)())
+    {
+        g_input = input;
+        OktHeadlessSetIdleHook([] {
+            if (g_input == nullptr)
+                return kOktIdleStop;
+            g_input();
+            g_input = nullptr;
+            return kOktIdleContinue;
+        });
+    }
+    static void escape()
+    {
+        OktHeadlessPostKey(kOktKeyEscape, 27, 0, true);
+        OktHeadlessPostKey(kOktKeyEscape, 27, 0, false);
+    }
+    static void click_first_item()
+    {
+        // The list's top-left is 40 above and 100 left of the screen's middle.
+        const int16_t h = kScreen.h / 2 - 100 + 20, v = kScreen.v / 2 - 40 + 8;
+        OktHeadlessPostMove(h, v);
+        OktHeadlessPostMouse(h, v, 1, true);
+        OktHeadlessPostMouse(h, v, 1, false);
+    }
+    inline static void (*g_input)() = nullptr;
+};
+
+TEST_F(TwainSourceDialog, AClickChoosesTheDeviceAndEscapeNone)
+{
+    SaneTestDevice device("three-pass false\n");
+    ASSERT_EQ(control(DAT_PARENT, MSG_OPENDSM, &parent_), TWRC_SUCCESS);
+    TW_IDENTITY chosen;
+    answer_with(click_first_item);
+    ASSERT_EQ(control(DAT_IDENTITY, MSG_USERSELECT, &chosen), TWRC_SUCCESS);
+    EXPECT_STREQ(chosen.ProductName, "test:0");
+    EXPECT_EQ(chosen.Id, 1u);
+    TW_IDENTITY unchanged;
+    answer_with(escape);
+    EXPECT_EQ(control(DAT_IDENTITY, MSG_USERSELECT, &unchanged), TWRC_CANCEL);
+    EXPECT_STREQ(unchanged.ProductName, "");
+    EXPECT_EQ(control(DAT_PARENT, MSG_CLOSEDSM, &parent_), TWRC_SUCCESS);
+}
+
+TEST_F(TwainSourceDialog, WithNoDeviceTheListSaysSoAndChoosesNothing)
+{
+    SaneTestDevice device("", 0);
+    ASSERT_EQ(control(DAT_PARENT, MSG_OPENDSM, &parent_), TWRC_SUCCESS);
+    TW_IDENTITY chosen;
+    answer_with(click_first_item); // the only item says there is none: it cannot be chosen
+    EXPECT_EQ(control(DAT_IDENTITY, MSG_USERSELECT, &chosen), TWRC_CANCEL);
     EXPECT_EQ(control(DAT_PARENT, MSG_CLOSEDSM, &parent_), TWRC_SUCCESS);
 }
 

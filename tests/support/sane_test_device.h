@@ -87,6 +87,9 @@ class SaneTestDevice {
         return parse_portable_map(file);
     }
 
+    // The configuration folder, for a program started with it.
+    const std::string& config_folder() const { return folder(); }
+
   private:
     static const std::string& folder()
     {
