@@ -58,24 +58,17 @@ class AcquireApp : public LayerDropsProgram {
         return std::nullopt;
     }
 
-    // Whether the not-available note ('ALRT' 2170: 120 x 400, its text
-    // {10, 64, 78, 388}, centred below the menu bar) shows `text`.
+    // Whether the not-available note shows `text` as the platform draws it.
     bool not_available_shown(const std::string& text)
     {
         const ScreenRect all = whole_frame();
-        const int left = (all.width() - 400) / 2;
-        const int top = kMenuBarHeight + (all.height() - kMenuBarHeight - 120) / 2;
-        const OktRect item{10, 64, 78, 388};
-        const Shot seen =
-            shot(ScreenRect{left + item.left, top + item.top, left + item.right, top + item.bottom});
-        if (seen.pixels.empty())
-            return false;
-        Pixels got;
-        got.width = seen.area.width();
-        got.height = seen.area.height();
-        got.rgb = seen.pixels;
-        ReferenceDrawing drawing;
-        return drawing.text_box(text, item, commonest(got)).rgb == got.rgb;
+        return not_available_note_shows(
+            all.width(), all.height(),
+            [&](int x, int y, int w, int h) {
+                const Shot seen = shot(ScreenRect{x, y, x + w, y + h});
+                return Pixels{seen.area.width(), seen.area.height(), seen.pixels};
+            },
+            text);
     }
 };
 
