@@ -16,6 +16,7 @@
 #include "shell/alerts.h"
 #include "tests/shell/document_window_fixture.h"
 #include "tests/support/not_available_notes.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -42,6 +43,7 @@ struct Script {
     uint16_t open_source = TWRC_SUCCESS;
     uint16_t enable = TWRC_SUCCESS;
     uint16_t user_select = TWRC_SUCCESS;
+    uint16_t close_source = TWRC_SUCCESS;
     TW_IDENTITY selected;
     uint16_t source_event = MSG_XFERREADY; // posted when enabled
     TW_IMAGEINFO info;
@@ -54,6 +56,7 @@ struct Script {
     std::vector<TW_CAPABILITY> capabilities;
     TW_IDENTITY opened_with;
     bool source_enabled = false;
+    bool source_is_open = false;
 };
 Script* g_script = nullptr;
 
@@ -65,14 +68,21 @@ uint16_t scripted_entry(TW_IDENTITY*, TW_IDENTITY* destination, uint32_t group, 
     if (group == DG_CONTROL) {
         switch (data_type) {
         case DAT_PARENT:
-            return message == MSG_OPENDSM ? s.open_manager : TWRC_SUCCESS;
+            if (message == MSG_CLOSEDSM) // a manager refuses to close under an open source
+                return s.source_is_open ? TWRC_FAILURE : TWRC_SUCCESS;
+            return s.open_manager;
         case DAT_IDENTITY:
             if (message == MSG_USERSELECT && s.user_select == TWRC_SUCCESS)
                 std::memcpy(data, &s.selected, sizeof(TW_IDENTITY));
             if (message == MSG_USERSELECT)
                 return s.user_select;
+            if (message == MSG_CLOSEDS) {
+                s.source_is_open = s.source_is_open && s.close_source != TWRC_SUCCESS;
+                return s.close_source;
+            }
             if (message == MSG_OPENDS) {
                 std::memcpy(&s.opened_with, data, sizeof(TW_IDENTITY));
+                s.source_is_open = s.open_source == TWRC_SUCCESS;
                 return s.open_source;
             }
             return TWRC_SUCCESS;
@@ -269,6 +279,69 @@ TEST_F(TwainAcquire, IdentityIsFilledFromTheStringListAndTheManagerLoadedAndUnlo
     EXPECT_EQ(script_.requests, (std::vector<Request>{{DG_CONTROL, DAT_PARENT, MSG_OPENDSM, false},
                                                       {DG_CONTROL, DAT_PARENT, MSG_CLOSEDSM, false}}));
     EXPECT_FALSE(twain_state().manager_loaded);
+}
+
+// The identity's texts are TW_STR32 fields: a longer text is cut to 33
+// characters and ends in its zero.
+TEST_F(TwainAcquire, IdentityTextsAreCutToThirtyThreeCharacters)
+{
+    NotAvailableNotes resources;
+    TempFolder folder;
+    int16_t saved_volume = 0;
+    int32_t saved_folder = 0;
+    ASSERT_EQ(OktHGetVol(nullptr, &saved_volume, &saved_folder), 0);
+    uint8_t path[256] = {uint8_t(folder.path().size())};
+    std::memcpy(path + 1, folder.path().data(), folder.path().size());
+    ASSERT_EQ(OktHSetVol(path, 0, 0), 0);
+    OktFileSpec spec;
+    ASSERT_EQ(OktHGetVol(nullptr, &spec.volume, &spec.parID), 0);
+    std::memcpy(spec.name, "\x07ids.rsr", 8);
+    OktFSpCreateResFile(&spec, 0, 0, 0);
+    const int16_t file = OktOpenResFile((folder.path() + "/ids.rsr").c_str(), kOktResReadWrite);
+    ASSERT_GT(file, 0);
+    // 'STR#' 8: five items, the fifth of 40 characters.
+    std::vector<uint8_t> list = {0, 5, 0, 0, 0, 0, 40};
+    list.insert(list.end(), 40, 'L');
+    OktHandle handle = OktNewHandle(int32_t(list.size()));
+    std::memcpy(*handle, list.data(), list.size());
+    OktAddResource(handle, OktFourCC("STR#"), kTwainIdentityList, nullptr);
+    twain_init_identity();
+    OktCloseResFile(file);
+    ASSERT_EQ(OktHSetVol(nullptr, saved_volume, saved_folder), 0);
+    EXPECT_EQ(std::string(twain_state().application.ProductName), std::string(33, 'L'));
+    EXPECT_STREQ(twain_state().application.Manufacturer, "");
+}
+
+// While a source is open the filter hands it every message: the source's
+// own events are swallowed, the others go on.
+TEST_F(TwainAcquire, TheFilterSwallowsOnlyTheSourcesEvents)
+{
+    EXPECT_TRUE(twain_message_filter(nullptr, nullptr)); // no source open: not even asked
+    EXPECT_TRUE(script_.requests.empty());
+    ASSERT_TRUE(twain_load_manager());
+    ASSERT_TRUE(twain_open_source());
+    const OktNativeMessage key{nullptr, kOktMsgKeyDown, 0, 0};
+    EXPECT_TRUE(twain_message_filter(nullptr, &key));
+    const OktNativeMessage other_event{nullptr, kOktMsgTwainSource, MSG_NULL, 0};
+    EXPECT_FALSE(twain_message_filter(nullptr, &other_event));
+    EXPECT_TRUE(twain_state().source_open);
+    twain_shutdown();
+    expect_shut_down();
+}
+
+// A source that will not close stays open; the manager then cannot close
+// either, and stays loaded for the next command.
+TEST_F(TwainAcquire, ASourceThatWillNotCloseKeepsTheManagerLoaded)
+{
+    script_.close_source = TWRC_FAILURE;
+    script_.source_event = MSG_CLOSEDSREQ;
+    twain_acquire();
+    EXPECT_TRUE(twain_state().source_open);
+    EXPECT_TRUE(twain_state().manager_loaded);
+    EXPECT_EQ(script_.requests.back(), (Request{DG_CONTROL, DAT_PARENT, MSG_CLOSEDSM, false}));
+    script_.close_source = TWRC_SUCCESS;
+    twain_shutdown();
+    expect_shut_down();
 }
 
 TEST_F(TwainAcquire, SelectSourceTakesTheChosenIdentityWhole)
