@@ -21,8 +21,8 @@ class AcquireApp : public LayerDropsProgram {
 
     void SetUp() override
     {
-        if (!SaneTestDevice::available())
-            GTEST_SKIP() << "scanimage (Debian sane-utils) is not installed";
+        if (const std::string missing = SaneTestDevice::missing(); !missing.empty())
+            GTEST_SKIP() << missing;
         LayerDropsProgram::SetUp();
     }
 

@@ -21,8 +21,8 @@ class TwainSane : public DocumentWindowTest {
   protected:
     void SetUp() override
     {
-        if (!SaneTestDevice::available())
-            GTEST_SKIP() << "scanimage (Debian sane-utils) is not installed";
+        if (const std::string missing = SaneTestDevice::missing(); !missing.empty())
+            GTEST_SKIP() << missing;
         DocumentWindowTest::SetUp();
         plat_twain_set_manager_for_testing(nullptr);
         twain_state() = TwainState{};

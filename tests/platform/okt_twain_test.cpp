@@ -23,8 +23,8 @@ class TwainManager : public testing::Test {
   protected:
     void SetUp() override
     {
-        if (!SaneTestDevice::available())
-            GTEST_SKIP() << "scanimage (Debian sane-utils) is not installed";
+        if (const std::string missing = SaneTestDevice::missing(); !missing.empty())
+            GTEST_SKIP() << missing;
         plat_twain_set_manager_for_testing(nullptr);
         entry_ = plat_twain_load_manager();
         ASSERT_NE(entry_, nullptr);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/okt_twain.h"
 #include "tests/support/command_output.h"
 #include "tests/support/temp_folder.h"
 
@@ -70,11 +71,17 @@ class SaneTestDevice {
             << "number_of_devices " << devices << "\ndepth 8\nresolution 50.0\nbr_x 20.0\nbr_y 10.0\n"
             << settings;
     }
-    // The backend is installed and scanimage runs.
-    static bool available()
+    // The program was built with SANE as its source manager, and scanimage
+    // is installed. Why not, when not.
+    static std::string missing()
     {
+        plat_twain_set_manager_for_testing(nullptr);
+        if (plat_twain_load_manager() != &DSM_Entry)
+            return "built without SANE (Debian libsane-dev)";
         std::string out;
-        return run_command("command -v scanimage >/dev/null 2>&1 && echo yes", &out) && out == "yes\n";
+        if (!run_command("command -v scanimage >/dev/null 2>&1 && echo yes", &out) || out != "yes\n")
+            return "scanimage (Debian sane-utils) is not installed";
+        return {};
     }
     // What scanimage reads from the device in `mode` ("Color", "Gray").
     PortableMap reference(const std::string& mode) const
