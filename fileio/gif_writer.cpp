@@ -12,7 +12,7 @@
 #include "fileio/doc_writer.h"
 #include "fileio/gif_options.h"
 #include "fileio/image_formats.h"
-#include "fileio/image_maps_services.h"
+#include "fileio/image_maps.h"
 #include "layers/row_compositor.h"
 #include "platform/okt_memory.h"
 #include "platform/okt_resources.h"

@@ -8,7 +8,7 @@
 #include "fileio/band_claims.h"
 #include "fileio/doc_writer.h"
 #include "fileio/image_formats.h"
-#include "fileio/image_maps_services.h"
+#include "fileio/image_maps.h"
 #include "fileio/jpeg_file.h"
 #include "fileio/jpeg_file_internal.h"
 #include "layers/floater_lifecycle.h"

@@ -27,6 +27,7 @@
 #include "fileio/doc_huffman.h"
 #include "fileio/document_commands.h"
 #include "fileio/gradation_editor.h"
+#include "fileio/twain_acquire.h"
 #include "layers/area_fills.h"
 #include "layers/canvas_size.h"
 #include "layers/channel_list.h"
@@ -279,6 +280,7 @@ bool app_init_open_files()
     bind_nozzle_library_commands();
     bind_portfolio_library_commands();
     bind_library_mover_commands();
+    bind_twain_commands();
     // Whatever command still finds no routine says so instead of doing nothing.
     set_command_not_available_hook(alert_command_not_available);
     // 4 to 6.

@@ -5,6 +5,7 @@
 #include "color/color_set_file.h"
 #include "color/color_set_palette.h"
 #include "color/color_tables.h"
+#include "fileio/twain_acquire.h"
 #include "layers/floater_attributes.h"
 #include "palettes/custom_palettes.h"
 #include "palettes/palette_arrangement.h"
@@ -55,7 +56,7 @@ bool start_engine_tables()
         return false;
     init_lighting();
     init_print_module();
-    init_twain_identity();
+    twain_init_identity();
     write_use_system_background();
     load_palette_widget_pictures();
     if (!dither_tables_init() || !load_blend_tables())
@@ -131,7 +132,8 @@ bool start_services()
     set_pick_up_underlying_color(prefs.pick_up_underlying_color);
     set_preserve_transparency(prefs.preserve_transparency);
     // 38.
-    disable_item_when_none(kFileMenuId, kAcquireItem, plugin_count_acquire());
+    // The Acquire menu always holds TWAIN Acquire besides the plug-ins.
+    disable_item_when_none(kFileMenuId, kAcquireItem, int16_t(plugin_count_acquire() + 1));
     disable_item_when_none(kFileMenuId, kExportItem, plugin_count_export());
     disable_item_when_none(kEffectsMenu, kPluginFiltersItem, plugin_count_filter());
     // 39.

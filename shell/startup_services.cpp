@@ -45,8 +45,6 @@ void init_lighting() {}
 
 void init_print_module() {}
 
-void init_twain_identity() {}
-
 void scan_plugin_folder() {}
 
 void fill_plugin_menus() {}

@@ -46,7 +46,6 @@ void set_up_plugin_menus();
 // ---- Start-up steps 31 to 40
 void init_lighting();
 void init_print_module();
-void init_twain_identity();
 void scan_plugin_folder();
 void fill_plugin_menus();
 void enable_last_effect_commands();

@@ -163,6 +163,24 @@ class ReferenceDrawing {
     OktPort* saved_ = nullptr;
 };
 
+// Whether the note that a feature is not available ('ALRT' 2170: 120 x 400,
+// centred in a frame of frame_width x frame_height below the menu bar, its
+// text {10, 64, 78, 388}) shows `text` as the platform draws it. `grab`
+// gives the frame's Pixels of (left, top, width, height).
+template <class Grab>
+bool not_available_note_shows(int frame_width, int frame_height, Grab grab, const std::string& text)
+{
+    const OktRect item{10, 64, 78, 388};
+    const int left = (frame_width - 400) / 2;
+    const int top = kMenuBarHeight + (frame_height - kMenuBarHeight - 120) / 2;
+    const Pixels seen =
+        grab(left + item.left, top + item.top, item.right - item.left, item.bottom - item.top);
+    if (seen.empty())
+        return false;
+    ReferenceDrawing drawing;
+    return drawing.text_box(text, item, commonest(seen)).rgb == seen.rgb;
+}
+
 class FileProgramTest : public ProgramTest {
   protected:
     void SetUp() override

@@ -5,7 +5,8 @@
 // the picture the drag brings in; 16 colours and transparency are chosen and
 // the threshold slider is moved; OK writes the file, which ImageMagick reads
 // as a GIF 89a of 16 colours whose orange is transparent and whose blocks are
-// green. A second Save As cancelled in the dialog writes nothing.
+// green. A second Save As cancelled in the dialog writes nothing. With the
+// three image-map boxes ticked, the maps are written beside the GIF.
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -46,6 +47,9 @@ constexpr OktRect kCancelItem{304, 100, 324, 180};
 constexpr OktRect kSixteenColoursItem{78, 308, 98, 420};
 constexpr OktRect kTransparencyItem{196, 308, 216, 654};
 constexpr OktRect kThresholdItem{242, 404, 262, 612};
+constexpr OktRect kNcsaItem{316, 308, 336, 390};
+constexpr OktRect kCernItem{316, 398, 336, 480};
+constexpr OktRect kClientSideItem{316, 488, 336, 654};
 
 bool near(uint32_t a, uint32_t b, int tolerance)
 {
@@ -241,6 +245,33 @@ TEST_F(GifOptionsApp, SaveAsGifThroughTheOptionsDialogAndCancelWritesNothing)
     EXPECT_TRUE(files_named("cancelled.gif").empty());
     EXPECT_EQ(all_files(), before);
 
+    command_key(frame_, XK_q);
+    EXPECT_EQ(wait_exit(pid_, 30), 0) << read_text(log_);
+}
+
+// The three image-map boxes ticked: the maps are written beside the GIF,
+// named after it, each naming the picture and counting its floaters (none
+// here), lines ending in CR LF.
+TEST_F(GifOptionsApp, TheImageMapsTickedAreWrittenBesideTheGif)
+{
+    ASSERT_TRUE(open_picture()) << read_text(log_);
+    const std::optional<OktPoint> dialog = save_as_gif("mapped.gif");
+    ASSERT_TRUE(dialog.has_value());
+    for (const OktRect& item : {kNcsaItem, kCernItem, kClientSideItem})
+        EXPECT_TRUE(click_item(*dialog, item)) << item.left;
+    key(frame_, XK_Return);
+    std::vector<fs::path> saved;
+    ASSERT_TRUE(wait_until([&] { return !(saved = files_named("mapped.gifCS.htm")).empty(); }, 20))
+        << read_text(log_);
+    const fs::path folder = saved[0].parent_path();
+    const std::string ncsa = read_text((folder / "mapped.gifNCSA.map").string());
+    EXPECT_EQ(ncsa.substr(0, 47), "#\r\n# WWW NCSA Image Map file for 'mapped.gif'\r\n") << ncsa;
+    EXPECT_NE(ncsa.find("\r\n# 0 total floaters, 0 have URLs\r\n"), std::string::npos) << ncsa;
+    const std::string cern = read_text((folder / "mapped.gifCERN.map").string());
+    EXPECT_NE(cern.find("# WWW CERN Image Map file for 'mapped.gif'\r\n"), std::string::npos) << cern;
+    const std::string html = read_text(saved[0].string());
+    EXPECT_NE(html.find("<img src=\"mapped.gif\" usemap=\"#mapped.gif\">\r\n"), std::string::npos) << html;
+    EXPECT_TRUE(fs::exists(folder / "mapped.gif"));
     command_key(frame_, XK_q);
     EXPECT_EQ(wait_exit(pid_, 30), 0) << read_text(log_);
 }

@@ -105,20 +105,17 @@ class PsdSaveApp : public FloaterMovesProgram {
         const int top = kMenuBarHeight + (all.height() - kMenuBarHeight - height) / 2;
         return ScreenRect{left + item.left, top + item.top, left + item.right, top + item.bottom};
     }
-    // Whether the note that a feature is not available ('ALRT' 2170: 120 x
-    // 400, its text {10, 64, 78, 388}) shows `text` as the platform draws it.
+    // Whether the not-available note shows `text` as the platform draws it.
     bool not_available_shown(const std::string& text)
     {
-        const OktRect item{10, 64, 78, 388};
-        const Shot seen = shot(placed(400, 120, item));
-        if (seen.pixels.empty())
-            return false;
-        Pixels got;
-        got.width = seen.area.width();
-        got.height = seen.area.height();
-        got.rgb = seen.pixels;
-        ReferenceDrawing drawing;
-        return drawing.text_box(text, item, commonest(got)).rgb == got.rgb;
+        const ScreenRect all = whole_frame();
+        return not_available_note_shows(
+            all.width(), all.height(),
+            [&](int x, int y, int w, int h) {
+                const Shot seen = shot(ScreenRect{x, y, x + w, y + h});
+                return Pixels{seen.area.width(), seen.area.height(), seen.pixels};
+            },
+            text);
     }
 
     std::vector<std::string> home_files() const

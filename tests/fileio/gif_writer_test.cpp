@@ -194,6 +194,21 @@ int stripes(int x, int y)
     return (x / 3 + y * 5) % 16;
 }
 
+// The maps asked for are written beside the picture, after it; the one not
+// asked for is not.
+TEST_F(GifWriter, TheImageMapsAskedForAreWrittenBesideThePicture)
+{
+    DocumentRecord* document = picture(4, 4, kSixteen, stripes);
+    gif_export_options.write_ncsa_map = true;
+    gif_export_options.write_client_map = true;
+    ASSERT_FALSE(save(document).empty());
+    const std::vector<uint8_t> ncsa = file_bytes("out.gifNCSA.map");
+    EXPECT_EQ(std::string(ncsa.begin(), ncsa.begin() + 44),
+              "#\r\n# WWW NCSA Image Map file for 'out.gif'\r\n");
+    EXPECT_FALSE(file_bytes("out.gifCS.htm").empty());
+    EXPECT_TRUE(stray_files({"out.gif", "out.gifNCSA.map", "out.gifCS.htm"}).empty());
+}
+
 TEST_F(GifWriter, TwoColoursGiveTableBitsZeroAndCodeSizeTwo)
 {
     gif_export_options.color_bits = 1;
