@@ -62,7 +62,9 @@ enum : uint16_t {
     kOktControlKey = 0x1000, // set on a context (right-button) click
 };
 
-constexpr int kOktEventQueueCapacity = 64;
+// Room for all a person types while the program is busy (each key is two
+// events): a queue that overflowed dropped typed keys.
+constexpr int kOktEventQueueCapacity = 1024;
 
 // For key events message = (key code << 8) | character.
 struct OktEventRecord {

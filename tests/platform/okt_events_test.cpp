@@ -117,6 +117,23 @@ TEST_F(EventQueue, AFullQueueDropsItsOldestEvent)
     EXPECT_EQ(OktGetEvQHdr()->tail->message, uint32_t(kOktEventQueueCapacity));
 }
 
+// A busy program takes what was typed meanwhile at once: a name typed over
+// (32 backspaces and the new name) arrives whole, key for key.
+TEST_F(EventQueue, ABurstOfTypingArrivesWhole)
+{
+    constexpr int kKeys = 200;
+    for (int i = 0; i < kKeys; ++i) {
+        OktHeadlessPostKey(0x33, 8, 0, true);
+        OktHeadlessPostKey(0x33, 8, 0, false);
+    }
+    EXPECT_FALSE(OktStillDown()); // takes the pending input
+    int downs = 0;
+    OktEventRecord event;
+    while (OktGetNextEvent(kOktKeyDownMask | kOktKeyUpMask, &event))
+        downs += event.what == kOktKeyDown ? 1 : 0;
+    EXPECT_EQ(downs, kKeys);
+}
+
 TEST_F(EventQueue, NoButtonWithoutInputAndCaptureIsAFlag)
 {
     EXPECT_FALSE(OktButton());
