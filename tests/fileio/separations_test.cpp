@@ -277,6 +277,19 @@ TEST_F(SeparationModel, MissingResourcesGiveAlerts158And157AndLeaveItReleased)
     EXPECT_EQ(make_color_printable(0x01123456), 0x01123456u);
 }
 
+// A model name that runs to the end of a short settings resource is read
+// only as far as the resource goes: "Mo" is looked for, and is missing.
+TEST_F(SeparationModel, TheModelNameIsReadInsideTheSettings)
+{
+    std::vector<uint8_t> cut = settings(kQwepFourInks, {0, 100, 0, 100, 0, 100, 0, 100}, "Model");
+    cut.resize(kQwepModelNameOffset + 2);
+    write_file({{"Cut", cut}}, {{"Mo", linear_model(0, 2)}, {"Model", linear_model(0, 2)}});
+    // "Mo" is found; the settings are then too short to build from.
+    EXPECT_FALSE(load("Cut"));
+    EXPECT_TRUE(alert_log().empty());
+    EXPECT_FALSE(separation_tables_ready());
+}
+
 TEST_F(SeparationModel, ADamagedModelFailsTheLoadWithoutHoldingAnything)
 {
     std::vector<uint8_t> bad = linear_model(0, 2);
