@@ -12,6 +12,7 @@
 #include "color/color_tokens.h"
 #include "color/current_colors.h"
 #include "fileio/gradation_editor.h"
+#include "fileio/separations.h"
 #include "materials/gradation.h"
 #include "palettes/masked_24_bit_object.h"
 #include "palettes/palette_obj.h"
