@@ -1,0 +1,216 @@
+// fileio/eps_image_section.cpp: one image section of the EPS writer: its
+// PostScript lines, then the composited picture resampled to the section's
+// size and written as plate rows or as the composite's rows.
+#include <algorithm>
+#include <new>
+
+#include "fileio/eps_writer.h"
+#include "fileio/eps_writer_internal.h"
+#include "fileio/separations.h"
+#include "layers/row_compositor.h"
+#include "raster/picture.h"
+#include "raster/resample_rows.h"
+#include "shell/progress.h"
+
+namespace {
+
+constexpr int16_t kPlatesProgressTitle = 79;
+constexpr int16_t kCompositeProgressTitle = 212;
+
+// The source of the resampler: the picture's composited rows, top down.
+struct SectionSource {
+    DocumentRecord* picture = nullptr;
+    int32_t next_row = 0;
+    int32_t width = 0, height = 0;
+    bool mix_masked = false;
+};
+
+// A pixel whose mask byte m is 1..255 is mixed toward white by m (255: white).
+void eps_mix_masked_toward_white(uint32_t* row, int32_t count)
+{
+    for (int32_t x = 0; x < count; ++x) {
+        const uint32_t m = row[x] >> 24;
+        if (m == 0)
+            continue;
+        uint32_t mixed = 0;
+        for (int shift = 0; shift < 24; shift += 8) {
+            const uint32_t c = (row[x] >> shift) & 0xFF;
+            mixed |= (c + ((255 - c) * m + 127) / 255) << shift;
+        }
+        row[x] = (row[x] & 0xFF000000u) | mixed;
+    }
+}
+
+void eps_row_source(void* context, uint32_t* row)
+{
+    auto* source = static_cast<SectionSource*>(context);
+    const int32_t y = std::min(source->next_row++, source->height - 1);
+    composite_row(source->picture, int16_t(y), 0, int16_t(source->width), row, 0);
+    if (source->mix_masked)
+        eps_mix_masked_toward_white(row, source->width);
+    (void)progress_update(uint16_t(int64_t(y) * 0xFFFF / std::max(source->height, 1)), 1);
+}
+
+// The sink's state: the section's width and kind.
+struct SectionSink {
+    EpsSave* save = nullptr;
+    int32_t width = 0;
+    bool plates = false, grey = false;
+};
+
+// Ink bytes of the CMYK words (C << 24 | M << 16 | Y << 8 | K) by plate.
+constexpr int kPlateShift[5] = {0, 0, 16, 8, 24}; // black, magenta, yellow, cyan
+
+void eps_write_plates(SectionSink& sink, const uint32_t* row)
+{
+    EpsSave& save = *sink.save;
+    const int32_t n = sink.width;
+    if (save.hexachrome) {
+        // Six bytes a pixel from the plug-in: plates 5 and 6 take channels 4
+        // and 5, the second inverted, the others as the CMYK split below.
+        (void)convert_row_for_eps_plate(row, save.bytes.data(), n);
+        uint8_t* plate = save.plate_row.data();
+        constexpr int kChannel[7] = {0, 3, 1, 2, 0, 4, 5};
+        for (int16_t p = 1; p <= save.plate_count; ++p) {
+            for (int32_t x = 0; x < n; ++x) {
+                const uint8_t v = save.bytes[size_t(x) * 6 + size_t(kChannel[p])];
+                plate[x] = p == kEpsHexPlate6 ? uint8_t(~v) : v;
+            }
+            eps_write_data(&save.streams[p], plate, n);
+        }
+        return;
+    }
+    (void)rgb_to_cmyk_pixels(row, save.words.data(), n);
+    for (int16_t p = kEpsBlackPlate; p <= kEpsCyanPlate; ++p) {
+        const int shift = kPlateShift[p];
+        for (int32_t x = 0; x < n; ++x)
+            save.bytes[size_t(x)] = uint8_t(save.words[size_t(x)] >> shift);
+        eps_write_data(&save.streams[p], save.bytes.data(), n);
+    }
+}
+
+void eps_write_composite(SectionSink& sink, const uint32_t* row)
+{
+    EpsSave& save = *sink.save;
+    const int32_t n = sink.width;
+    std::copy(row, row + n, save.words.begin());
+    if (sink.grey) {
+        eps_grey_row(save.words.data(), n);
+        eps_write_data(&save.streams[kEpsMainStream], reinterpret_cast<const uint8_t*>(save.words.data()), n);
+        return;
+    }
+    (void)rgb_to_cmyk_pixels(save.words.data(), save.words.data(), n);
+    // The word's bytes in the order the composite's image procedure reads
+    // them: black, yellow, magenta, cyan.
+    for (int32_t x = 0; x < n; ++x) {
+        const uint32_t w = save.words[size_t(x)];
+        uint8_t* out = save.bytes.data() + size_t(x) * 4;
+        out[0] = uint8_t(w);
+        out[1] = uint8_t(w >> 8);
+        out[2] = uint8_t(w >> 16);
+        out[3] = uint8_t(w >> 24);
+    }
+    eps_write_data(&save.streams[kEpsMainStream], save.bytes.data(), n * 4);
+}
+
+int16_t eps_image_row_sink(void* context, const uint32_t* row)
+{
+    auto* sink = static_cast<SectionSink*>(context);
+    if (sink->plates)
+        eps_write_plates(*sink, row);
+    else
+        eps_write_composite(*sink, row);
+    return 0;
+}
+
+void eps_write_section_head(const EpsSave& save, int32_t rows, int32_t columns, double width, double height,
+                            bool grey, bool plates)
+{
+    const bool hex = save.options.on(kEpsHexEncoding);
+    const bool color = !plates && !grey;
+    // A colour composite holds four bytes a pixel, with or without hexachrome.
+    const int32_t row_bytes = color ? columns * 4 : columns;
+    eps_write_item(kPsSectionStart, kEpsEveryPlate);
+    eps_write_item(kPsColumns, kEpsEveryPlate, int(columns));
+    eps_write_item(kPsRows, kEpsEveryPlate, int(rows));
+    eps_write_item(kPsWidth, kEpsEveryPlate, width);
+    eps_write_item(kPsHeight, kEpsEveryPlate, height);
+    eps_write_item(kPsRowBytes, kEpsEveryPlate, int(row_bytes));
+    eps_write_item(kPsMainSectionNote, kEpsMainStream);
+    eps_write_item(kPsGsave, kEpsEveryPlate);
+    eps_write_item(kPsPlacement, kEpsEveryPlate, height, width / columns, height / rows, 0.0, 0.0);
+    eps_write_item(kPsImageMatrix, kEpsEveryPlate, 0.0, 0.0, columns / width, rows / height, -height);
+    eps_write_item(kPsRowString, kEpsEveryPlate);
+    const int16_t image =
+        color ? (hex ? kPsColorImageHex : kPsColorImageBinary) : (hex ? kPsGreyImageHex : kPsGreyImageBinary);
+    eps_write_item(image, kEpsEveryPlate);
+    for (int16_t item : {kPsImageDefined, kPsGsave, kPsDataFollow, kPsRunImage})
+        eps_write_item(item, kEpsEveryPlate);
+}
+
+} // namespace
+
+void eps_grey_row(uint32_t* pixels, int32_t count)
+{
+    auto* out = reinterpret_cast<uint8_t*>(pixels);
+    // Byte i is written after pixel i is read, and never lies beyond it.
+    for (int32_t i = 0; i < count; ++i) {
+        const uint32_t p = pixels[i];
+        const uint32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+        out[i] = uint8_t((g * 59 + r * 30 + b * 11) / 100);
+    }
+}
+
+int16_t eps_write_image_section(DocumentRecord* picture, int32_t rows, int32_t columns, int32_t picture_rows,
+                                int32_t picture_columns, double width, double height, bool grey, bool plates)
+{
+    EpsSave* save = g_eps_save;
+    if (save == nullptr || rows < 1 || columns < 1 || picture_rows < 1 || picture_columns < 1)
+        return kEpsSectionFailed;
+    // Every row buffer is had before the first line: the sinks allocate nothing.
+    try {
+        save->words.resize(size_t(columns));
+        save->bytes.resize(size_t(columns) * 6);
+        save->plate_row.resize(size_t(columns));
+    } catch (const std::bad_alloc&) {
+        return kEpsSectionFailed;
+    }
+    save->in_composite = !plates;
+    eps_write_section_head(*save, rows, columns, width, height, grey, plates);
+    SectionSource source;
+    source.picture = picture;
+    source.width = picture_columns;
+    source.height = picture_rows;
+    source.mix_masked = save->options.on(kEpsMixMaskedToWhite);
+    SectionSink sink;
+    sink.save = save;
+    sink.width = columns;
+    sink.plates = plates;
+    sink.grey = grey;
+    ResampleRequest request;
+    request.source_height = int16_t(picture_rows);
+    request.source_width = int16_t(picture_columns);
+    request.destination_height = int16_t(rows);
+    request.destination_width = int16_t(columns);
+    request.source = &eps_row_source;
+    request.source_context = &source;
+    request.sink = &eps_image_row_sink;
+    request.sink_context = &sink;
+    request.cancel = 1;
+    request.element_type = kResamplePackedPixels;
+    uint8_t title[256] = {};
+    OktGetIndString(title, kEpsMessagesList, plates ? kPlatesProgressTitle : kCompositeProgressTitle);
+    progress_begin(title);
+    (void)composite_reset_row_cache();
+    const uint16_t result = resample_rows(request);
+    composite_end();
+    progress_end();
+    if (result == kResampleDone) {
+        eps_write_item(kPsGrestore, kEpsEveryPlate);
+        eps_write_item(kPsSectionEnd, kEpsEveryPlate);
+    }
+    save->in_composite = false;
+    if ((result & kResampleCancelled) != 0)
+        return kEpsSectionCancelled;
+    return result == kResampleDone ? int16_t(0) : kEpsSectionFailed;
+}
