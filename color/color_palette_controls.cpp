@@ -11,6 +11,7 @@
 #include "color/color_services.h"
 #include "color/color_tokens.h"
 #include "color/current_colors.h"
+#include "fileio/separations.h"
 #include "materials/gradation.h"
 #include "palettes/masked_24_bit_object.h"
 #include "palettes/palette_obj.h"

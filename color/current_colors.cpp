@@ -8,6 +8,7 @@
 #include "color/color_controls.h"
 #include "color/color_services.h"
 #include "color/color_tokens.h"
+#include "fileio/separations.h"
 #include "layers/layer_services.h"
 #include "materials/gradation.h"
 #include "platform/okt_colorpicker.h"
@@ -24,9 +25,6 @@ uint32_t* current_color_slot = nullptr;
 namespace {
 
 constexpr int16_t kNoMemoryMessage = 11;
-// The separation tables' file: item 190 of string list 1.
-constexpr int16_t kSeparationsNameList = 1;
-constexpr int16_t kSeparationsNameItem = 190;
 
 uint8_t g_printable_only = 0;
 

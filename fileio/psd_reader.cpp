@@ -6,8 +6,8 @@
 #include <new>
 #include <vector>
 
-#include "color/color_services.h"
 #include "fileio/image_formats.h"
+#include "fileio/separations.h"
 #include "layers/channel_list.h"
 #include "layers/floater_lifecycle.h"
 #include "layers/floater_tree.h"

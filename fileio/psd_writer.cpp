@@ -9,13 +9,13 @@
 #include <functional>
 #include <vector>
 
-#include "color/color_services.h"
 #include "fileio/doc_container.h"
 #include "fileio/doc_writer.h"
 #include "fileio/file_routing.h"
 #include "fileio/image_formats.h"
 #include "fileio/psd_support.h"
 #include "fileio/save_options.h"
+#include "fileio/separations.h"
 #include "layers/mask_records.h"
 #include "layers/row_compositor.h"
 #include "layers/selection_state.h"

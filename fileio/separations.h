@@ -70,8 +70,8 @@ struct SeparationTables {
     int16_t inks = 4;           // 3 or 4
     bool curve_per_ink = false; // one separation and output curve per ink
     int32_t grid_size = 0;      // d
-    // Axis tables by channel byte: grid offsets of red, green and blue, and
-    // the 15-bit fraction within the cell.
+    // Axis tables by channel byte: grid offsets of red, green and blue (in
+    // grid entries, 4 a node), and the 15-bit fraction within the cell.
     int32_t red_offset[256] = {};
     int32_t green_offset[256] = {};
     int32_t blue_offset[256] = {};
@@ -83,7 +83,10 @@ struct SeparationTables {
     uint8_t output[1025] = {};                     // the output gamma table
     uint16_t output_curve[4][256] = {};            // 0..0x7FFF
     int32_t limit_low[4] = {}, limit_high[4] = {}; // ink limits on a scale of 4096
-    const uint8_t* grid = nullptr;                 // the private 'QWMX' copy's grid (changed in place)
+    // The private 'QWMX' copy's grid, changed in place by the build into the
+    // ink values through the separation curves, in host order: node (r, g, b)
+    // at ((r x d + g) x d + b) x 4: cyan, magenta, yellow, black (0..4096).
+    const int16_t* grid = nullptr;
 };
 
 // The colour-management plug-in chosen for the conversion at hand (a plug-in

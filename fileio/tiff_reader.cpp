@@ -6,8 +6,8 @@
 #include <memory>
 #include <new>
 
-#include "color/color_services.h"
 #include "fileio/image_formats.h"
+#include "fileio/separations.h"
 #include "fileio/tiff_internal.h"
 #include "layers/channel_list.h"
 #include "layers/mask_records.h"
@@ -372,7 +372,7 @@ void* tiff_find_cmyk_plugin()
             send_plugin_selector(plugin, "CMYK Conversion Availability", nullptr);
         }
     }
-    g_separation_plugin = nullptr;
+    active_color_conversion_plugin = nullptr;
     return nullptr;
 }
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "color/color_services.h"
+#include "fileio/separations.h"
 #include "fileio/tiff_reader.h"
 #include "platform/okt_byteorder.h"
 

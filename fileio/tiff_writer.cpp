@@ -7,11 +7,11 @@
 #include <new>
 #include <vector>
 
-#include "color/color_services.h"
 #include "fileio/doc_writer.h"
 #include "fileio/file_routing.h"
 #include "fileio/image_formats.h"
 #include "fileio/save_options.h"
+#include "fileio/separations.h"
 #include "fileio/tiff_internal.h"
 #include "fileio/tiff_reader.h"
 #include "layers/mask_records.h"

@@ -145,10 +145,13 @@ TEST_F(CurrentColors, BothColoursAtOnceKeepTheActiveSlot)
 TEST_F(CurrentColors, PrintableColoursNeedTheSeparationTables)
 {
     set_current_color(0x00FF00FF, kColorDrawNow);
+    // No separation tables file is open here: the settings are missing (158),
+    // and the mode says it cannot be had (11).
     EXPECT_FALSE(set_printable_colors_only(true));
     EXPECT_FALSE(printable_colors_only());
-    ASSERT_EQ(alert_log().size(), 1u);
-    EXPECT_EQ(alert_log()[0].index, 11);
+    ASSERT_EQ(alert_log().size(), 2u);
+    EXPECT_EQ(alert_log()[0].index, 158);
+    EXPECT_EQ(alert_log()[1].index, 11);
     EXPECT_EQ(primary_color, 0x00FF00FFu);
     // Asking for the state in force changes nothing and needs nothing.
     clear_alert_log();

@@ -707,9 +707,13 @@ TEST_F(PsdReader, CmykSaysNotAvailableWithoutSeparations)
     f.merged = planes({kRed, kGreen, kBlue, kRed});
     NotAvailableNotes notes;
     EXPECT_EQ(open_psd(f.bytes()), nullptr);
-    ASSERT_EQ(NotAvailableNotes::texts().size(), 1u);
-    EXPECT_NE(NotAvailableNotes::texts()[0].find("CMYK Photoshop files"), std::string::npos)
+    // No separation tables file is open here: the missing settings are told
+    // first.
+    ASSERT_EQ(NotAvailableNotes::texts().size(), 2u);
+    EXPECT_NE(NotAvailableNotes::texts()[0].find("separation settings are missing"), std::string::npos)
         << NotAvailableNotes::texts()[0];
+    EXPECT_NE(NotAvailableNotes::texts()[1].find("CMYK Photoshop files"), std::string::npos)
+        << NotAvailableNotes::texts()[1];
 }
 
 } // namespace

@@ -726,8 +726,10 @@ TEST_F(PsdWriterTest, CmykWithoutSeparationTablesIsNotAvailableAndWritesNothing)
     OktCloseResFile(prefs_file_refnum);
     prefs_file_refnum = saved_prefs;
     EXPECT_EQ(result, 1);
-    // Refused before anything was made: no message of a failed write.
-    EXPECT_TRUE(alert_log().empty());
+    // Refused before anything was made: the missing separation settings are
+    // told (no tables file is open here), and no failed write.
+    ASSERT_EQ(alert_log().size(), 1u);
+    EXPECT_EQ(alert_log()[0].index, 158);
     EXPECT_TRUE(stray_files({"Prefs"}).empty());
 }
 
