@@ -2,12 +2,14 @@
 // PostScript lines, then the composited picture resampled to the section's
 // size and written as plate rows or as the composite's rows.
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "fileio/eps_writer.h"
 #include "fileio/eps_writer_internal.h"
 #include "fileio/separations.h"
 #include "layers/row_compositor.h"
+#include "platform/okt_resources.h"
 #include "raster/picture.h"
 #include "raster/resample_rows.h"
 #include "shell/progress.h"
@@ -131,15 +133,15 @@ void eps_write_section_head(const EpsSave& save, int32_t rows, int32_t columns, 
     // A colour composite holds four bytes a pixel, with or without hexachrome.
     const int32_t row_bytes = color ? columns * 4 : columns;
     eps_write_item(kPsSectionStart, kEpsEveryPlate);
-    eps_write_item(kPsColumns, kEpsEveryPlate, int(columns));
-    eps_write_item(kPsRows, kEpsEveryPlate, int(rows));
-    eps_write_item(kPsWidth, kEpsEveryPlate, width);
-    eps_write_item(kPsHeight, kEpsEveryPlate, height);
-    eps_write_item(kPsRowBytes, kEpsEveryPlate, int(row_bytes));
+    eps_format_item(kPsColumns, kEpsEveryPlate, int(columns));
+    eps_format_item(kPsRows, kEpsEveryPlate, int(rows));
+    eps_format_item(kPsWidth, kEpsEveryPlate, width);
+    eps_format_item(kPsHeight, kEpsEveryPlate, height);
+    eps_format_item(kPsRowBytes, kEpsEveryPlate, int(row_bytes));
     eps_write_item(kPsMainSectionNote, kEpsMainStream);
     eps_write_item(kPsGsave, kEpsEveryPlate);
-    eps_write_item(kPsPlacement, kEpsEveryPlate, height, width / columns, height / rows, 0.0, 0.0);
-    eps_write_item(kPsImageMatrix, kEpsEveryPlate, 0.0, 0.0, columns / width, rows / height, -height);
+    eps_format_item(kPsPlacement, kEpsEveryPlate, height, width / columns, height / rows, 0.0, 0.0);
+    eps_format_item(kPsImageMatrix, kEpsEveryPlate, 0.0, 0.0, columns / width, rows / height, -height);
     eps_write_item(kPsRowString, kEpsEveryPlate);
     const int16_t image =
         color ? (hex ? kPsColorImageHex : kPsColorImageBinary) : (hex ? kPsGreyImageHex : kPsGreyImageBinary);
@@ -152,12 +154,20 @@ void eps_write_section_head(const EpsSave& save, int32_t rows, int32_t columns, 
 
 void eps_grey_row(uint32_t* pixels, int32_t count)
 {
-    auto* out = reinterpret_cast<uint8_t*>(pixels);
-    // Byte i is written after pixel i is read, and never lies beyond it.
-    for (int32_t i = 0; i < count; ++i) {
-        const uint32_t p = pixels[i];
-        const uint32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
-        out[i] = uint8_t((g * 59 + r * 30 + b * 11) / 100);
+    // A block of pixels is read whole before its grey bytes go back; the
+    // bytes of block k land in pixels already read (byte i in pixel i / 4).
+    // GCC 12 drops the one-loop form (a byte stored into a word just read)
+    // as if it had no effect.
+    constexpr int32_t kBlock = 64;
+    for (int32_t start = 0; start < count; start += kBlock) {
+        const int32_t n = std::min(kBlock, count - start);
+        uint8_t grey[kBlock];
+        for (int32_t i = 0; i < n; ++i) {
+            const uint32_t p = pixels[start + i];
+            const uint32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+            grey[i] = uint8_t((g * 59 + r * 30 + b * 11) / 100);
+        }
+        std::memcpy(reinterpret_cast<uint8_t*>(pixels) + start, grey, size_t(n));
     }
 }
 

@@ -80,7 +80,12 @@ void eps_write_line(const char* text, int16_t target)
     eps_route(*g_eps_save, line, length, target);
 }
 
-void eps_write_item(int16_t item, int16_t target, ...)
+void eps_write_item(int16_t item, int16_t target)
+{
+    eps_write_line(postscript_string(item), target);
+}
+
+void eps_format_item(int16_t item, int16_t target, ...)
 {
     char format[256];
     std::strcpy(format, postscript_string(item));

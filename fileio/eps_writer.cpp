@@ -168,8 +168,8 @@ void eps_write_date_line()
     uint8_t date[256] = {}, time[256] = {};
     OktDateString(secs, kOktShortDate, date);
     OktTimeString(secs, true, time);
-    eps_write_item(kPsCreationDate, kEpsMainAndPlates, eps_line_safe(date).c_str(),
-                   eps_line_safe(time).c_str());
+    eps_format_item(kPsCreationDate, kEpsMainAndPlates, eps_line_safe(date).c_str(),
+                    eps_line_safe(time).c_str());
 }
 
 void eps_write_head(const EpsSave& save, const DocumentRecord* picture, const EpsLayout& layout,
@@ -177,9 +177,9 @@ void eps_write_head(const EpsSave& save, const DocumentRecord* picture, const Ep
 {
     eps_write_item(kPsFirstLine, kEpsMainAndPlates);
     eps_write_item(kPsCreator, kEpsMainAndPlates);
-    eps_write_item(kPsTitle, kEpsMainAndPlates, eps_line_safe(picture->file_name).c_str());
+    eps_format_item(kPsTitle, kEpsMainAndPlates, eps_line_safe(picture->file_name).c_str());
     eps_write_date_line();
-    eps_write_item(kPsBoundingBox, kEpsMainAndPlates, int(layout.page_width), int(layout.page_height));
+    eps_format_item(kPsBoundingBox, kEpsMainAndPlates, int(layout.page_width), int(layout.page_height));
     if (!save.options.on(kEpsLeaveOutLine77))
         eps_write_item(kPsLine77, kEpsMainAndPlates);
     eps_write_item(kPsProcessColors, kEpsMainStream);
@@ -187,16 +187,16 @@ void eps_write_head(const EpsSave& save, const DocumentRecord* picture, const Ep
         for (int16_t item = kPsFirstHexHead; item < kPsFirstHexHead + 4; ++item)
             eps_write_item(item, kEpsMainStream);
         for (int16_t i = 0; i < 6; ++i)
-            eps_write_item(int16_t(kPsFirstHexPlateName + i), kEpsMainStream,
-                           eps_line_safe(plate_names[i]).c_str());
+            eps_format_item(int16_t(kPsFirstHexPlateName + i), kEpsMainStream,
+                            eps_line_safe(plate_names[i]).c_str());
     } else {
         eps_write_item(kPsBlackPlateSetup, kEpsBlackPlate);
         eps_write_item(kPsYellowPlateSetup, kEpsYellowPlate);
         eps_write_item(kPsMagentaPlateSetup, kEpsMagentaPlate);
         eps_write_item(kPsCyanPlateSetup, kEpsCyanPlate);
         for (int16_t i = 0; i < 4; ++i)
-            eps_write_item(int16_t(kPsFirstPlateName + i), kEpsMainStream,
-                           eps_line_safe(plate_names[i]).c_str());
+            eps_format_item(int16_t(kPsFirstPlateName + i), kEpsMainStream,
+                            eps_line_safe(plate_names[i]).c_str());
         eps_write_item(kPsPages, kEpsMainAndPlates);
     }
     if (save.options.on(kEpsHexEncoding)) {

@@ -245,6 +245,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, EpsPlateNames, testing::ValuesIn(kNameCases),
 
 TEST(EpsGreyRow, WeighsGreen59Red30Blue11)
 {
+    // A row longer than one block, kept in a vector as the writer keeps it.
+    std::vector<uint32_t> row(150);
+    for (size_t i = 0; i < row.size(); ++i)
+        row[i] = uint32_t(i * 0x010305);
+    std::vector<uint32_t> copy = row;
+    eps_grey_row(copy.data(), int32_t(copy.size()));
+    for (size_t i = 0; i < row.size(); ++i) {
+        const uint32_t p = row[i];
+        EXPECT_EQ(reinterpret_cast<const uint8_t*>(copy.data())[i],
+                  (((p >> 8) & 0xFF) * 59 + ((p >> 16) & 0xFF) * 30 + (p & 0xFF) * 11) / 100)
+            << i;
+    }
     uint32_t pixels[4] = {0xFFFF0000, 0x0000FF00, 0x000000FF, 0xFF102030};
     eps_grey_row(pixels, 4);
     const auto* grey = reinterpret_cast<const uint8_t*>(pixels);
