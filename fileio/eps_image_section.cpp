@@ -53,36 +53,36 @@ void eps_row_source(void* context, uint32_t* row)
     (void)progress_update(uint16_t(int64_t(y) * 0xFFFF / std::max(source->height, 1)), 1);
 }
 
-// The sink's state: the section's width and kind.
+// The sink's state: the rows' width and what they feed: the plates, the
+// composite, or both at once (a composite of the picture's own size).
 struct SectionSink {
     EpsSave* save = nullptr;
     int32_t width = 0;
-    bool plates = false, grey = false;
+    bool plates = false, composite = false, grey = false;
 };
 
 // Ink bytes of the CMYK words (C << 24 | M << 16 | Y << 8 | K) by plate.
 constexpr int kPlateShift[5] = {0, 0, 16, 8, 24}; // black, magenta, yellow, cyan
 
-void eps_write_plates(SectionSink& sink, const uint32_t* row)
+void eps_write_hexachrome_plates(EpsSave& save, const uint32_t* row, int32_t n)
 {
-    EpsSave& save = *sink.save;
-    const int32_t n = sink.width;
-    if (save.hexachrome) {
-        // Six bytes a pixel from the plug-in: plates 5 and 6 take channels 4
-        // and 5, the second inverted, the others as the CMYK split below.
-        (void)convert_row_for_eps_plate(row, save.bytes.data(), n);
-        uint8_t* plate = save.plate_row.data();
-        constexpr int kChannel[7] = {0, 3, 1, 2, 0, 4, 5};
-        for (int16_t p = 1; p <= save.plate_count; ++p) {
-            for (int32_t x = 0; x < n; ++x) {
-                const uint8_t v = save.bytes[size_t(x) * 6 + size_t(kChannel[p])];
-                plate[x] = p == kEpsHexPlate6 ? uint8_t(~v) : v;
-            }
-            eps_write_data(&save.streams[p], plate, n);
+    // Six bytes a pixel from the plug-in: plates 5 and 6 take channels 4
+    // and 5, the second inverted, the others as the CMYK split.
+    (void)convert_row_for_eps_plate(row, save.bytes.data(), n);
+    uint8_t* plate = save.plate_row.data();
+    constexpr int kChannel[7] = {0, 3, 1, 2, 0, 4, 5};
+    for (int16_t p = 1; p <= save.plate_count; ++p) {
+        for (int32_t x = 0; x < n; ++x) {
+            const uint8_t v = save.bytes[size_t(x) * 6 + size_t(kChannel[p])];
+            plate[x] = p == kEpsHexPlate6 ? uint8_t(~v) : v;
         }
-        return;
+        eps_write_data(&save.streams[p], plate, n);
     }
-    (void)rgb_to_cmyk_pixels(row, save.words.data(), n);
+}
+
+// The plates' rows from the CMYK words of the row.
+void eps_write_plates(EpsSave& save, int32_t n)
+{
     for (int16_t p = kEpsBlackPlate; p <= kEpsCyanPlate; ++p) {
         const int shift = kPlateShift[p];
         for (int32_t x = 0; x < n; ++x)
@@ -91,19 +91,11 @@ void eps_write_plates(SectionSink& sink, const uint32_t* row)
     }
 }
 
-void eps_write_composite(SectionSink& sink, const uint32_t* row)
+// The colour composite's row from the CMYK words: each word's bytes in the
+// order the composite's image procedure reads them (black, yellow, magenta,
+// cyan).
+void eps_write_color_composite(EpsSave& save, int32_t n)
 {
-    EpsSave& save = *sink.save;
-    const int32_t n = sink.width;
-    std::copy(row, row + n, save.words.begin());
-    if (sink.grey) {
-        eps_grey_row(save.words.data(), n);
-        eps_write_data(&save.streams[kEpsMainStream], reinterpret_cast<const uint8_t*>(save.words.data()), n);
-        return;
-    }
-    (void)rgb_to_cmyk_pixels(save.words.data(), save.words.data(), n);
-    // The word's bytes in the order the composite's image procedure reads
-    // them: black, yellow, magenta, cyan.
     for (int32_t x = 0; x < n; ++x) {
         const uint32_t w = save.words[size_t(x)];
         uint8_t* out = save.bytes.data() + size_t(x) * 4;
@@ -115,13 +107,34 @@ void eps_write_composite(SectionSink& sink, const uint32_t* row)
     eps_write_data(&save.streams[kEpsMainStream], save.bytes.data(), n * 4);
 }
 
+void eps_write_grey_composite(EpsSave& save, const uint32_t* row, int32_t n)
+{
+    std::copy(row, row + n, save.grey.begin());
+    eps_grey_row(save.grey.data(), n);
+    eps_write_data(&save.streams[kEpsMainStream], reinterpret_cast<const uint8_t*>(save.grey.data()), n);
+}
+
 int16_t eps_image_row_sink(void* context, const uint32_t* row)
 {
-    auto* sink = static_cast<SectionSink*>(context);
-    if (sink->plates)
-        eps_write_plates(*sink, row);
-    else
-        eps_write_composite(*sink, row);
+    const auto& sink = *static_cast<const SectionSink*>(context);
+    EpsSave& save = *sink.save;
+    const int32_t n = sink.width;
+    // One conversion serves the plates and a colour composite of the row.
+    const bool need_words = (sink.plates && !save.hexachrome) || (sink.composite && !sink.grey);
+    if (need_words)
+        (void)rgb_to_cmyk_pixels(row, save.words.data(), n);
+    if (sink.plates) {
+        if (save.hexachrome)
+            eps_write_hexachrome_plates(save, row, n);
+        else
+            eps_write_plates(save, n);
+    }
+    if (sink.composite) {
+        if (sink.grey)
+            eps_write_grey_composite(save, row, n);
+        else
+            eps_write_color_composite(save, n);
+    }
     return 0;
 }
 
@@ -171,8 +184,15 @@ void eps_grey_row(uint32_t* pixels, int32_t count)
     }
 }
 
-int16_t eps_write_image_section(DocumentRecord* picture, int32_t rows, int32_t columns, int32_t picture_rows,
-                                int32_t picture_columns, double width, double height, bool grey, bool plates)
+namespace {
+
+// The image data of the sections `sink` names, from one resampling of the
+// picture, between the heads and the tails of those sections. The plates'
+// head and tail go to the plates (and line 31 to the main file), the
+// composite's to the main file: the files hold the same bytes as when the
+// sections are written one after the other.
+int16_t eps_run_sections(DocumentRecord* picture, int32_t rows, int32_t columns, int32_t picture_rows,
+                         int32_t picture_columns, double width, double height, const SectionSink& kind)
 {
     EpsSave* save = g_eps_save;
     if (save == nullptr || rows < 1 || columns < 1 || picture_rows < 1 || picture_columns < 1)
@@ -180,23 +200,28 @@ int16_t eps_write_image_section(DocumentRecord* picture, int32_t rows, int32_t c
     // Every row buffer is had before the first line: the sinks allocate nothing.
     try {
         save->words.resize(size_t(columns));
+        save->grey.resize(size_t(columns));
         save->bytes.resize(size_t(columns) * 6);
         save->plate_row.resize(size_t(columns));
     } catch (const std::bad_alloc&) {
         return kEpsSectionFailed;
     }
-    save->in_composite = !plates;
-    eps_write_section_head(*save, rows, columns, width, height, grey, plates);
+    if (kind.plates) {
+        save->in_composite = false;
+        eps_write_section_head(*save, rows, columns, width, height, false, true);
+    }
+    if (kind.composite) {
+        save->in_composite = true;
+        eps_write_section_head(*save, rows, columns, width, height, kind.grey, false);
+    }
     SectionSource source;
     source.picture = picture;
     source.width = picture_columns;
     source.height = picture_rows;
     source.mix_masked = save->options.on(kEpsMixMaskedToWhite);
-    SectionSink sink;
+    SectionSink sink = kind;
     sink.save = save;
     sink.width = columns;
-    sink.plates = plates;
-    sink.grey = grey;
     ResampleRequest request;
     request.source_height = int16_t(picture_rows);
     request.source_width = int16_t(picture_columns);
@@ -209,18 +234,45 @@ int16_t eps_write_image_section(DocumentRecord* picture, int32_t rows, int32_t c
     request.cancel = 1;
     request.element_type = kResamplePackedPixels;
     uint8_t title[256] = {};
-    OktGetIndString(title, kEpsMessagesList, plates ? kPlatesProgressTitle : kCompositeProgressTitle);
+    OktGetIndString(title, kEpsMessagesList, kind.plates ? kPlatesProgressTitle : kCompositeProgressTitle);
     progress_begin(title);
     (void)composite_reset_row_cache();
     const uint16_t result = resample_rows(request);
     composite_end();
     progress_end();
     if (result == kResampleDone) {
-        eps_write_item(kPsGrestore, kEpsEveryPlate);
-        eps_write_item(kPsSectionEnd, kEpsEveryPlate);
+        for (const bool composite : {false, true}) {
+            if (!(composite ? kind.composite : kind.plates))
+                continue;
+            save->in_composite = composite;
+            eps_write_item(kPsGrestore, kEpsEveryPlate);
+            eps_write_item(kPsSectionEnd, kEpsEveryPlate);
+        }
     }
     save->in_composite = false;
     if ((result & kResampleCancelled) != 0)
         return kEpsSectionCancelled;
     return result == kResampleDone ? int16_t(0) : kEpsSectionFailed;
+}
+
+} // namespace
+
+int16_t eps_write_image_section(DocumentRecord* picture, int32_t rows, int32_t columns, int32_t picture_rows,
+                                int32_t picture_columns, double width, double height, bool grey, bool plates)
+{
+    SectionSink kind;
+    kind.plates = plates;
+    kind.composite = !plates;
+    kind.grey = grey;
+    return eps_run_sections(picture, rows, columns, picture_rows, picture_columns, width, height, kind);
+}
+
+int16_t eps_write_plates_and_composite(DocumentRecord* picture, int32_t rows, int32_t columns, double width,
+                                       double height, bool grey)
+{
+    SectionSink kind;
+    kind.plates = true;
+    kind.composite = true;
+    kind.grey = grey;
+    return eps_run_sections(picture, rows, columns, rows, columns, width, height, kind);
 }

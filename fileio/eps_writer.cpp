@@ -296,15 +296,20 @@ int16_t write_eps_dcs_file(DocumentRecord* picture, bool interactive)
     eps_store_header(header, 0, 0, 0);
     save.streams[kEpsMainStream].write(header, kEpsHeaderSize);
     eps_write_head(save, picture, layout, plate_names);
-    int16_t section =
-        eps_write_image_section(picture, picture->height, picture->width, picture->height, picture->width,
-                                layout.page_width, layout.page_height, false, true);
-    if (section == 0) {
-        if (save.options.on(kEpsComposite))
-            section = eps_write_image_section(
-                picture, layout.composite_height, layout.composite_width, picture->height, picture->width,
-                layout.page_width, layout.page_height, !save.options.on(kEpsColorComposite), false);
-        else
+    const bool composite = save.options.on(kEpsComposite);
+    const bool grey = !save.options.on(kEpsColorComposite);
+    int16_t section = 0;
+    if (composite && layout.composite_width == picture->width && layout.composite_height == picture->height) {
+        section = eps_write_plates_and_composite(picture, picture->height, picture->width, layout.page_width,
+                                                 layout.page_height, grey);
+    } else {
+        section = eps_write_image_section(picture, picture->height, picture->width, picture->height,
+                                          picture->width, layout.page_width, layout.page_height, false, true);
+        if (section == 0 && composite)
+            section = eps_write_image_section(picture, layout.composite_height, layout.composite_width,
+                                              picture->height, picture->width, layout.page_width,
+                                              layout.page_height, grey, false);
+        else if (section == 0)
             eps_write_item(kPsNoComposite, kEpsMainStream);
     }
     if (section != 0) {

@@ -79,6 +79,7 @@ struct EpsSave {
     std::vector<uint32_t> words;    // a row of CMYK words
     std::vector<uint8_t> bytes;     // the row buffer every plate shares (6 bytes a pixel)
     std::vector<uint8_t> plate_row; // one hexachrome plate's row
+    std::vector<uint32_t> grey;     // the grey composite's row, made grey in place
 };
 
 // The save that runs, or null.
@@ -92,5 +93,11 @@ void eps_format_item(int16_t item, int16_t target, ...);
 // The TIFF preview of width x height pixels at the end of the main file;
 // false when memory runs short or the resampling fails.
 bool eps_write_preview(DocumentRecord* picture, int32_t width, int32_t height);
+// The plates' section and a composite of the picture's own size (rows x
+// columns) from one pass over the picture, each row converted once; the
+// files get the bytes of the two sections written one after the other.
+// 0, kEpsSectionFailed or kEpsSectionCancelled.
+int16_t eps_write_plates_and_composite(DocumentRecord* picture, int32_t rows, int32_t columns, double width,
+                                       double height, bool grey);
 // Writes a row of bytes to `stream`: hex lines or raw, as the options say.
 void eps_write_data(EpsStream* stream, const uint8_t* bytes, int32_t count);

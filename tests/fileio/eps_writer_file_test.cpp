@@ -11,6 +11,7 @@
 
 #include "fileio/eps_options.h"
 #include "fileio/eps_writer.h"
+#include "fileio/eps_writer_internal.h"
 #include "fileio/separations.h"
 #include "platform/okt_resources.h"
 #include "shell/alerts.h"
@@ -243,6 +244,35 @@ TEST_F(EpsFiles, GhostscriptRendersTheGreyComposite)
         off += grey.samples[size_t(i)] != want;
     }
     EXPECT_EQ(off, 0);
+}
+
+// A composite of the picture's size is written in the plates' pass; the
+// files must hold what the two sections written apart give.
+TEST_F(EpsFiles, OnePassForPlatesAndCompositeWritesWhatTwoSectionsWrite)
+{
+    DocumentRecord* document = picture(9, 37);
+    bool loaded = false;
+    ASSERT_TRUE(ensure_separation_tables(reinterpret_cast<const uint8_t*>("\x08Standard"), &loaded));
+    for (const bool grey : {false, true}) {
+        std::string apart[kEpsStreamCount], together[kEpsStreamCount];
+        for (std::string* out : {apart, together}) {
+            EpsSave save;
+            for (int i = 0; i < kEpsStreamCount; ++i)
+                save.streams[i].attach_memory(&out[i]);
+            g_eps_save = &save;
+            if (out == apart) {
+                ASSERT_EQ(eps_write_image_section(document, 9, 37, 9, 37, 37, 9, false, true), 0);
+                ASSERT_EQ(eps_write_image_section(document, 9, 37, 9, 37, 37, 9, grey, false), 0);
+            } else {
+                ASSERT_EQ(eps_write_plates_and_composite(document, 9, 37, 37, 9, grey), 0);
+            }
+            g_eps_save = nullptr;
+        }
+        for (int i = 0; i <= kEpsCyanPlate; ++i) {
+            EXPECT_FALSE(apart[i].empty());
+            EXPECT_EQ(together[i], apart[i]) << "stream " << i << " grey " << grey;
+        }
+    }
 }
 
 TEST_F(EpsFiles, AFailedSaveLeavesTheOldFilesAndNothingElse)
