@@ -78,8 +78,13 @@ struct SeparationTables {
     int32_t fraction[256] = {};
     int32_t red_stride = 0, green_stride = 0, blue_stride = 0;
     // Overprint colours by index (bit 0 cyan, 1 magenta, 2 yellow, 3 black),
-    // red, green, blue on a scale of 4096; the first 2^inks are used.
-    int32_t overprint[16][3] = {};
+    // red, green, blue on a scale of 4096 (held within -16384..16384), and a
+    // fourth lane of 0; the first 2^inks are used.
+    int32_t overprint[16][4] = {};
+    // The same by channel, in the order the CMYK-to-RGB conversion takes the
+    // overprints four at a time: 0, 2, 4, 6, then 1, 3, 5, 7, then 8 .. 14 and
+    // 9 .. 15 (0 past the first 2^inks).
+    int32_t overprint_lanes[3][16] = {};
     uint8_t output[1025] = {};                     // the output gamma table
     uint16_t output_curve[4][256] = {};            // 0..0x7FFF
     int32_t limit_low[4] = {}, limit_high[4] = {}; // ink limits on a scale of 4096

@@ -144,7 +144,12 @@ void build_overprints(const uint8_t* model, const Matrix& m, const Matrix& inver
     }
     for (int i = 0; i < 16; ++i)
         for (int c = 0; c < 3; ++c)
-            t.overprint[i][c] = int32_t(std::clamp(rgb[i].v[c], -1e6, 1e6) * kInkScale);
+            t.overprint[i][c] = int32_t(std::clamp(rgb[i].v[c], -4.0, 4.0) * kInkScale);
+    constexpr int kLaneOrder[16] = {0, 2, 4, 6, 1, 3, 5, 7, 8, 10, 12, 14, 9, 11, 13, 15};
+    const int used = 1 << t.inks;
+    for (int lane = 0; lane < 16; ++lane)
+        for (int c = 0; c < 3; ++c)
+            t.overprint_lanes[c][lane] = kLaneOrder[lane] < used ? t.overprint[kLaneOrder[lane]][c] : 0;
 }
 
 void build_axes(int32_t d, SeparationTables& t)
