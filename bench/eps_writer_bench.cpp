@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "bench/bench_document_folder.h"
+#include "bench/bench_paint_scene.h"
 #include "fileio/eps_options.h"
 #include "fileio/eps_writer.h"
 #include "fileio/file_routing.h"
@@ -47,31 +48,9 @@ int32_t g_dir = 0;
 DocumentRecord* g_scene = nullptr;
 int64_t g_output_bytes = 0; // what one binary save writes
 
-// Paint-like content: smooth gradients with some noise, so that the
-// conversion's one-pixel cache meets runs as painted pictures give them.
-uint32_t scene_pixel(int32_t y, int32_t x)
-{
-    const uint32_t noise = ((uint32_t(y) * 0x9E3779B1u ^ uint32_t(x) * 0x85EBCA6Bu)) >> 29;
-    const uint32_t r = (uint32_t(x) / 16) & 0xFF, g = (uint32_t(y) / 12) & 0xFF;
-    const uint32_t b = ((uint32_t(x + y) / 24) + noise) & 0xFF;
-    return r << 16 | g << 8 | b;
-}
-
 DocumentRecord* make_scene()
 {
-    DocumentRecord* document = picture_new_default(kHeight, kWidth, nullptr, 0xFFFFFFFF, 0);
-    if (document == nullptr)
-        std::abort();
-    std::vector<uint32_t> row(static_cast<size_t>(kWidth));
-    for (int16_t y = 0; y < kHeight; ++y) {
-        for (int32_t x = 0; x < kWidth; ++x)
-            row[size_t(x)] = 0xFF000000u | scene_pixel(y, x);
-        if (!tile_grid_put_row(&document->color_plane, y, 0, kWidth, row.data()))
-            std::abort();
-    }
-    document->resolution = 72.0f;
-    document->file_volume = g_volume;
-    document->file_parent = g_dir;
+    DocumentRecord* document = make_paint_scene(kHeight, kWidth, g_volume, g_dir);
     document->file_name[0] = 9;
     std::memcpy(document->file_name + 1, "bench.eps", 9);
     document->save_format = kFileKindEps;
@@ -119,37 +98,9 @@ void BM_MemcpyOutput(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * int64_t(size));
 }
 
-double run_seconds(const std::string& command)
-{
-    const auto start = std::chrono::steady_clock::now();
-    const int status = std::system((command + " >/dev/null 2>&1").c_str());
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return status == 0 ? seconds : -1.0;
-}
-
-double least_seconds(const std::string& command)
-{
-    double least = -1.0;
-    for (int i = 0; i < 3; ++i) {
-        const double t = run_seconds(command);
-        if (t < 0)
-            return -1.0;
-        least = least < 0 || t < least ? t : least;
-    }
-    return least;
-}
-
 bool write_scene_rgb(const std::string& path)
 {
-    std::vector<uint8_t> rgb(size_t(kWidth) * kHeight * 3);
-    for (int32_t y = 0; y < kHeight; ++y)
-        for (int32_t x = 0; x < kWidth; ++x) {
-            const uint32_t p = scene_pixel(y, x);
-            uint8_t* at = &rgb[(size_t(y) * kWidth + size_t(x)) * 3];
-            at[0] = uint8_t(p >> 16);
-            at[1] = uint8_t(p >> 8);
-            at[2] = uint8_t(p);
-        }
+    const std::vector<uint8_t> rgb = paint_scene_rgb(kHeight, kWidth);
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(rgb.data()), std::streamsize(rgb.size()));
     return bool(out);
@@ -199,8 +150,12 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("BM_EpsSave/binary", BM_EpsSave, false)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
-    benchmark::RegisterBenchmark("BM_EpsSave/hex", BM_EpsSave, true)->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark("BM_MemcpyOutput", BM_MemcpyOutput)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("BM_EpsSave/hex", BM_EpsSave, true)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("BM_MemcpyOutput", BM_MemcpyOutput)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
     benchmark::RegisterBenchmark("BM_MagickEps", BM_MagickEps)
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime()
