@@ -275,6 +275,32 @@ TEST_F(EpsFiles, OnePassForPlatesAndCompositeWritesWhatTwoSectionsWrite)
     }
 }
 
+// With the option on, a pixel's mask byte m mixes it toward white by m.
+TEST_F(EpsFiles, MaskedPixelsMixTowardWhiteByTheirMaskByte)
+{
+    DocumentRecord* document = picture(1, 4);
+    const uint32_t row[4] = {0x00000000, 0xFF000000, 0x80000000, 0x80FF0000};
+    ASSERT_TRUE(tile_grid_put_row(&document->color_plane, 0, 0, 4, row));
+    for (const bool mix : {false, true}) {
+        std::string out[kEpsStreamCount];
+        EpsSave save;
+        save.options.flags[kEpsMixMaskedToWhite] = mix ? 1 : 0;
+        for (int i = 0; i < kEpsStreamCount; ++i)
+            save.streams[i].attach_memory(&out[i]);
+        g_eps_save = &save;
+        ASSERT_EQ(eps_write_image_section(document, 1, 4, 1, 4, 4, 1, true, false), 0);
+        g_eps_save = nullptr;
+        const size_t data = out[0].find("Limg\n");
+        ASSERT_NE(data, std::string::npos);
+        // Grey of the mixed pixels: black, white, (255 x 128 + 127) / 255 =
+        // 128, and red (255, 128, 128) giving (128 x 59 + 255 x 30 + 128 x 11) / 100.
+        const std::string want =
+            mix ? std::string("\x00\xFF\x80", 3) + char((128 * 59 + 255 * 30 + 128 * 11) / 100)
+                : std::string("\x00\x00\x00", 3) + char(255 * 30 / 100);
+        EXPECT_EQ(out[0].substr(data + 5, 4), want) << "mix " << mix;
+    }
+}
+
 TEST_F(EpsFiles, AFailedSaveLeavesTheOldFilesAndNothingElse)
 {
     DocumentRecord* document = picture(8, 8);
