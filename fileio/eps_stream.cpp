@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 
 #include "platform/plat_atomic_write.h"
 #include "toolkit/buffered_file.h"
@@ -31,6 +32,13 @@ int EpsStream::open_plate(const std::string& path)
     if (const int err = writer_->open(path)) {
         writer_.reset();
         return err;
+    }
+    // A folder in the plate's place could not be renamed over at the end,
+    // after other files of the set were: refused before anything is written.
+    struct stat existing {};
+    if (::stat(writer_->target().c_str(), &existing) == 0 && S_ISDIR(existing.st_mode)) {
+        discard();
+        return EISDIR;
     }
     buffer_.resize(kPlateBufferSize);
     used_ = 0;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <sys/stat.h>
 
 #include "fileio/doc_container.h"
 #include "fileio/doc_writer.h"
@@ -95,7 +96,7 @@ class EpsSaveRun {
 
     EpsSave& save() { return save_; }
     bool load_model();
-    bool open_files(DocumentRecord* picture, int64_t eps_bytes_needed);
+    bool open_files(DocumentRecord* picture, int64_t room);
     bool commit();
 
   private:
@@ -112,10 +113,18 @@ bool EpsSaveRun::load_model()
     return ensure_separation_tables(name, &loaded_here_);
 }
 
-bool EpsSaveRun::open_files(DocumentRecord* picture, int64_t eps_bytes_needed)
+bool EpsSaveRun::open_files(DocumentRecord* picture, int64_t room)
 {
-    if (!create_output_file(picture, int32_t(std::min<int64_t>(eps_bytes_needed, 0x7FFFFFFF)), kEpsFileType,
-                            kEpsCreator))
+    // The main file is renamed last: a folder in its place would fail the
+    // set after the plates were replaced.
+    std::string main_path;
+    struct stat existing {};
+    if (eps_path_beside(picture, picture->file_name, &main_path) &&
+        ::stat(main_path.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode)) {
+        alert_message(kAlertDocCannotCreate);
+        return false;
+    }
+    if (!create_output_file(picture, int32_t(std::min<int64_t>(room, 0x7FFFFFFF)), kEpsFileType, kEpsCreator))
         return false;
     main_open_ = true;
     for (int16_t i = 0; i < save_.plate_count; ++i) {

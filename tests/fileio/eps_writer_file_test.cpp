@@ -316,4 +316,25 @@ TEST_F(EpsFiles, AFailedSaveLeavesTheOldFilesAndNothingElse)
     EXPECT_EQ(stray_files({"pic.eps", "pic.C.eps"}), std::vector<std::string>{});
 }
 
+TEST_F(EpsFiles, APlateThatCannotBeReplacedFailsTheSaveBeforeAnyFileIsReplaced)
+{
+    DocumentRecord* document = picture(8, 8);
+    ASSERT_TRUE(write_file_bytes(path("pic.eps"), {'o', 'l', 'd'}));
+    ASSERT_TRUE(write_file_bytes(path("pic.K.eps"), {'k'}));
+    std::filesystem::create_directory(path("pic.M.eps"));
+    EXPECT_EQ(write_eps_dcs_file(document, false), kEpsFailed);
+    EXPECT_FALSE(alert_log().empty());
+    EXPECT_EQ(file_bytes("pic.eps"), (std::vector<uint8_t>{'o', 'l', 'd'}));
+    EXPECT_EQ(file_bytes("pic.K.eps"), (std::vector<uint8_t>{'k'}));
+    EXPECT_TRUE(std::filesystem::is_directory(path("pic.M.eps")));
+    EXPECT_EQ(stray_files({"pic.eps", "pic.K.eps", "pic.M.eps"}), std::vector<std::string>{});
+    // A folder in the main file's place: refused as well.
+    std::filesystem::remove(path("pic.M.eps"));
+    std::filesystem::remove(path("pic.eps"));
+    std::filesystem::create_directory(path("pic.eps"));
+    EXPECT_EQ(write_eps_dcs_file(document, false), kEpsFailed);
+    EXPECT_EQ(file_bytes("pic.K.eps"), (std::vector<uint8_t>{'k'}));
+    EXPECT_EQ(stray_files({"pic.eps", "pic.K.eps"}), std::vector<std::string>{});
+}
+
 } // namespace
