@@ -152,6 +152,20 @@ TEST_F(EpsFiles, TheMainFileHoldsItsHeaderPostScriptAndPreviewAndThePlatesLieBes
               std::vector<std::string>{});
 }
 
+// A name is text on a comment line: a line end in it would start a line of
+// PostScript, so control characters are shown as '?'.
+TEST_F(EpsFiles, ANameWithALineEndStaysOnItsCommentLine)
+{
+    DocumentRecord* document = picture(4, 4);
+    set_name(document, "a\nquit.eps");
+    ASSERT_EQ(write_eps_dcs_file(document, false), kEpsWritten);
+    const std::string ps = postscript("a\nquit.eps");
+    EXPECT_NE(ps.find("%%Title: a?quit.eps\n"), std::string::npos);
+    EXPECT_NE(ps.find("%%CyanPlate: a?quit.C.eps\n"), std::string::npos);
+    EXPECT_EQ(ps.find("\nquit"), std::string::npos);
+    EXPECT_NE(text_of("a\nquit.C.eps").find("%%Title: a?quit.eps\n"), std::string::npos);
+}
+
 TEST_F(EpsFiles, HexDataLinesHold64DigitsAndTheOptionsChangeTheHead)
 {
     DocumentRecord* document = picture(4, 70);
