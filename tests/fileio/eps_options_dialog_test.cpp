@@ -116,8 +116,8 @@ TEST_F(EpsOptionsDialog, ChoicesAreStoredOnOkAndTheSaveFollowsThem)
     EXPECT_EQ(eps_option_word(options), 0x13) << "hex, line 77 left out, grey composite";
     EXPECT_EQ(options.show_dialog, 1);
     const std::string main = text_of("chosen.eps");
-    EXPECT_NE(main.find("/DeviceGray setcolorspace"), std::string::npos);
-    EXPECT_EQ(main.find("/DeviceCMYK setcolorspace"), std::string::npos);
+    EXPECT_NE(main.find("} image } def"), std::string::npos);
+    EXPECT_EQ(main.find("colorimage"), std::string::npos);
     EXPECT_EQ(main.find("%%LanguageLevel"), std::string::npos);
     EXPECT_NE(main.find("%%DocumentData: Clean7Bit"), std::string::npos);
 }

@@ -144,7 +144,7 @@ TEST_F(EpsFiles, TheMainFileHoldsItsHeaderPostScriptAndPreviewAndThePlatesLieBes
     for (const char* plate : {"pic.K.eps", "pic.M.eps", "pic.Y.eps", "pic.C.eps"}) {
         const std::string text = text_of(plate);
         EXPECT_EQ(text.rfind("%!PS-Adobe-3.0 EPSF-3.0\n", 0), 0u) << plate;
-        EXPECT_NE(text.find("/Lc 24 def\n/Lr 16 def\n"), std::string::npos) << plate;
+        EXPECT_NE(text.find("/picw 24 def\n/pich 16 def\n"), std::string::npos) << plate;
         EXPECT_EQ(text.find("%%CyanPlate"), std::string::npos) << plate;
     }
     EXPECT_NE(text_of("pic.K.eps").find("% the black plate"), std::string::npos);
@@ -177,11 +177,11 @@ TEST_F(EpsFiles, HexDataLinesHold64DigitsAndTheOptionsChangeTheHead)
     EXPECT_EQ(ps.find("%%LanguageLevel"), std::string::npos);
     EXPECT_NE(ps.find("%%DocumentData: Clean7Bit\n"), std::string::npos);
     EXPECT_NE(ps.find("% no composite image\n"), std::string::npos);
-    EXPECT_EQ(ps.find("Limg"), std::string::npos);
+    EXPECT_EQ(ps.find("drawpic"), std::string::npos);
     // A plate row of 70 bytes: lines of 32, 32 and 6 bytes.
     const std::string plate = text_of("pic.K.eps");
-    const size_t data = plate.find("Limg\n") + 5;
-    ASSERT_NE(data, std::string::npos + 5);
+    const size_t data = plate.find("drawpic\n") + 8;
+    ASSERT_NE(data, std::string::npos + 8);
     const size_t first = plate.find("\r\n", data), second = plate.find("\r\n", first + 2),
                  third = plate.find("\r\n", second + 2);
     EXPECT_EQ(first - data, 64u);
@@ -197,8 +197,8 @@ TEST_F(EpsFiles, At300PpiTheCompositeIsScaledAndThePageShrinks)
     ASSERT_EQ(write_eps_dcs_file(document, false), kEpsWritten);
     const std::string ps = postscript();
     EXPECT_NE(ps.find("%%BoundingBox: 0 0 24 12\n"), std::string::npos);
-    EXPECT_NE(ps.find("/Lc 24 def\n/Lr 12 def\n"), std::string::npos); // the composite
-    EXPECT_NE(text_of("pic.C.eps").find("/Lc 100 def\n/Lr 50 def\n"), std::string::npos);
+    EXPECT_NE(ps.find("/picw 24 def\n/pich 12 def\n"), std::string::npos); // the composite
+    EXPECT_NE(text_of("pic.C.eps").find("/picw 100 def\n/pich 50 def\n"), std::string::npos);
 }
 
 // The composite's ink bytes through a CMYK device are the model's; every
@@ -304,14 +304,14 @@ TEST_F(EpsFiles, MaskedPixelsMixTowardWhiteByTheirMaskByte)
         g_eps_save = &save;
         ASSERT_EQ(eps_write_image_section(document, 1, 4, 1, 4, 4, 1, true, false), 0);
         g_eps_save = nullptr;
-        const size_t data = out[0].find("Limg\n");
+        const size_t data = out[0].find("drawpic\n");
         ASSERT_NE(data, std::string::npos);
         // Grey of the mixed pixels: black, white, (255 x 128 + 127) / 255 =
         // 128, and red (255, 128, 128) giving (128 x 59 + 255 x 30 + 128 x 11) / 100.
         const std::string want =
             mix ? std::string("\x00\xFF\x80", 3) + char((128 * 59 + 255 * 30 + 128 * 11) / 100)
                 : std::string("\x00\x00\x00", 3) + char(255 * 30 / 100);
-        EXPECT_EQ(out[0].substr(data + 5, 4), want) << "mix " << mix;
+        EXPECT_EQ(out[0].substr(data + 8, 4), want) << "mix " << mix;
     }
 }
 
