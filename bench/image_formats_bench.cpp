@@ -34,6 +34,7 @@
 
 #include "bench/bench_anchors.h"
 #include "bench/bench_document_folder.h"
+#include "bench/bench_paint_scene.h"
 #include "fileio/file_routing.h"
 #include "layers/row_compositor.h"
 #include "platform/okt_files.h"
@@ -85,32 +86,9 @@ constexpr FormatCase kFormats[] = {
     {kFileKindJpeg, "JPEG", "bench.jpg", "JPEG", ""},
 };
 
-// Paint-like content: smooth gradients with some noise, so that the run
-// and dictionary coders meet rows as painted pictures give them.
-uint32_t scene_pixel(int32_t y, int32_t x)
-{
-    const uint32_t noise = ((uint32_t(y) * 0x9E3779B1u ^ uint32_t(x) * 0x85EBCA6Bu)) >> 29;
-    const uint32_t r = (uint32_t(x) / 16) & 0xFF, g = (uint32_t(y) / 12) & 0xFF;
-    const uint32_t b = ((uint32_t(x + y) / 24) + noise) & 0xFF;
-    return r << 16 | g << 8 | b;
-}
-
 DocumentRecord* make_scene()
 {
-    DocumentRecord* document = picture_new_default(kHeight, kWidth, nullptr, 0xFFFFFFFF, 0);
-    if (document == nullptr)
-        std::abort();
-    std::vector<uint32_t> row(static_cast<size_t>(kWidth));
-    for (int16_t y = 0; y < kHeight; ++y) {
-        for (int32_t x = 0; x < kWidth; ++x)
-            row[size_t(x)] = 0xFF000000u | scene_pixel(y, x);
-        if (!tile_grid_put_row(&document->color_plane, y, 0, kWidth, row.data()))
-            std::abort();
-    }
-    document->resolution = 72.0f;
-    document->file_volume = g_volume;
-    document->file_parent = g_dir;
-    return document;
+    return make_paint_scene(kHeight, kWidth, g_volume, g_dir);
 }
 
 void name_document(DocumentRecord* document, const char* name)
@@ -194,27 +172,6 @@ std::string in_folder(const std::string& name)
     return g_folder + "/" + name;
 }
 
-double run_seconds(const std::string& command)
-{
-    const auto start = std::chrono::steady_clock::now();
-    const int status = std::system((command + " >/dev/null 2>&1").c_str());
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return status == 0 ? seconds : -1.0;
-}
-
-// The least of three runs: the start-up to take away.
-double least_seconds(const std::string& command)
-{
-    double least = -1.0;
-    for (int i = 0; i < 3; ++i) {
-        const double t = run_seconds(command);
-        if (t < 0)
-            return -1.0;
-        least = least < 0 || t < least ? t : least;
-    }
-    return least;
-}
-
 // The scene as raw RGB bytes and as a binary PPM, and 1 x 1 pictures of
 // the same forms, made once.
 bool write_scene_sources()
@@ -222,15 +179,7 @@ bool write_scene_sources()
     static int made = 0;
     if (made != 0)
         return made > 0;
-    std::vector<uint8_t> rgb(static_cast<size_t>(kPixels) * 3);
-    for (int32_t y = 0; y < kHeight; ++y)
-        for (int32_t x = 0; x < kWidth; ++x) {
-            const uint32_t p = scene_pixel(y, x);
-            uint8_t* at = &rgb[(size_t(y) * kWidth + size_t(x)) * 3];
-            at[0] = uint8_t(p >> 16);
-            at[1] = uint8_t(p >> 8);
-            at[2] = uint8_t(p);
-        }
+    const std::vector<uint8_t> rgb = paint_scene_rgb(kHeight, kWidth);
     std::ofstream(in_folder("scene.rgb"), std::ios::binary)
         .write(reinterpret_cast<const char*>(rgb.data()), std::streamsize(rgb.size()));
     std::ofstream ppm(in_folder("scene.ppm"), std::ios::binary);
@@ -373,7 +322,7 @@ std::vector<uint8_t> scene_bytes()
     std::vector<uint8_t> bytes(static_cast<size_t>(kPixels));
     for (int32_t y = 0; y < kHeight; ++y)
         for (int32_t x = 0; x < kWidth; ++x) {
-            const uint32_t p = scene_pixel(y, x);
+            const uint32_t p = paint_scene_pixel(y, x);
             bytes[size_t(y) * kWidth + size_t(x)] =
                 uint8_t((p >> 8 & 0xE0) | (p >> 16 & 0x1C) | (p >> 6 & 0x03));
         }

@@ -6,12 +6,12 @@
 #include "fileio/doc_preview.h"
 #include "fileio/doc_reader.h"
 #include "fileio/doc_writer.h"
+#include "fileio/eps_writer.h"
 #include "fileio/image_formats.h"
 #include "platform/okt_cursors.h"
 #include "platform/okt_files.h"
 #include "raster/picture.h"
 #include "shell/alerts.h"
-#include "shell/filecmds_services.h"
 #include "toolkit/circular_list.h"
 #include "toolkit/file_types.h"
 
@@ -113,8 +113,9 @@ int16_t write_by_kind(int16_t kind, DocumentRecord* document, bool format_extra,
         return write_gif_file(document, interactive);
     case kFileKindJpeg:
         return jpeg_write_document(document, interactive);
+    case kFileKindEps:
+        return write_eps_dcs_file(document, interactive);
     default:
-        report_not_available("Writing EPS files");
         return 1;
     }
 }

@@ -5,6 +5,7 @@
 #include <span>
 
 #include "fileio/document_commands.h"
+#include "fileio/eps_options.h"
 #include "raster/picture.h"
 #include "script/recording.h"
 #include "script/session.h"
@@ -257,20 +258,10 @@ bool read_save_as_eps_fields(ScriptPayloadReader& reader, EpsTokenFields& fields
     return true;
 }
 
-int16_t eps_option_bits()
-{
-    int16_t bits = 0;
-    for (int i = 0; i < 7; ++i)
-        if (eps_options().flags[i] != 0)
-            bits = int16_t(bits | (1 << i));
-    return bits;
-}
-
 bool run_save_as_eps(const EpsTokenFields& fields)
 {
     EpsOptions& options = eps_options();
-    for (int i = 0; i < 7; ++i)
-        options.flags[i] = uint8_t((fields.flags2 >> i) & 1);
+    set_eps_option_word(options, fields.flags2);
     options.spot_type = fields.spot_type;
     DocumentRecord* document = front_document();
     if (document == nullptr)
@@ -322,7 +313,7 @@ void record_save_as_eps(const char* path, int16_t type, int16_t flags)
     pstr_path_backslash_to_colon(fields.path);
     fields.type = type;
     fields.flags = flags;
-    fields.flags2 = eps_option_bits();
+    fields.flags2 = eps_option_word(eps_options());
     fields.spot_type = eps_options().spot_type;
     FileTokenSink sink(nullptr);
     (void)put_save_as_eps_token(sink, fields);

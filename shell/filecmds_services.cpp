@@ -60,9 +60,3 @@ bool save_movie_as(DocumentRecord*, int16_t, int16_t)
     report_not_available("Movies");
     return false;
 }
-
-EpsOptions& eps_options()
-{
-    static EpsOptions options;
-    return options;
-}

@@ -1,8 +1,8 @@
 // shell/filecmds_services.h: what the quit sequence and the File commands
 // ask of parts of the program that are not built yet, by their final names.
 //
-// Movies (frame stacks), the EPS writer's options, the colour set, the
-// mixer, custom palettes and collaboration all belong to later work.
+// Movies (frame stacks), the colour set, the mixer, custom palettes and
+// collaboration all belong to later work.
 // Each stand-in here does nothing observable, answers "nothing there", or
 // tells the user the feature is not available (a note alert naming it) and
 // answers failure: none pretends to have read, written or made anything.
@@ -46,12 +46,3 @@ bool apply_to_movie_frames(bool start);
 bool step_movie_frame(int16_t direction);
 // Stores the current frame of the open movie: no movie, nothing.
 void store_movie_frame();
-
-// ---- The EPS writer's options
-
-struct EpsOptions {
-    uint8_t flags[7] = {};
-    int16_t spot_type = 0;
-    uint8_t show_dialog = 1;
-};
-EpsOptions& eps_options();

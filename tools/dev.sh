@@ -25,6 +25,7 @@ packages=(
     libx11-dev libxext-dev libxfixes-dev libxi-dev libxtst-dev xvfb xauth
     imagemagick libtiff-tools libjpeg-turbo-progs
     libsane-dev sane-utils
+    ghostscript
 )
 
 usage() {

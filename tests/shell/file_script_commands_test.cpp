@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "fileio/eps_options.h"
 #include "raster/picture.h"
 #include "script/recording.h"
 #include "shell/file_script_commands.h"
@@ -164,7 +165,8 @@ TEST_F(FileRecorders, SaveAsEpsRecordsTheColonPathAndTheWritersOptions)
     eps_options().flags[6] = 1;
     eps_options().spot_type = -2;
     record_save_as_eps("C:\\Art\\a.eps", 7, 3);
-    EXPECT_EQ(sink_.got, hex("00AB 0000 0000001E 0C433A3A4172743A612E657073 00 0007 0003 0041 FFFE"));
+    // Bits 4 and 5 are the composite in colour, on by default.
+    EXPECT_EQ(sink_.got, hex("00AB 0000 0000001E 0C433A3A4172743A612E657073 00 0007 0003 0071 FFFE"));
 }
 
 } // namespace

@@ -1,0 +1,143 @@
+// fileio/eps_lines.cpp: the EPS writer's text: the PostScript items of string
+// list 5, their routing to the main file and the plates, and hex data lines.
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "fileio/eps_writer.h"
+#include "fileio/eps_writer_internal.h"
+#include "platform/okt_resources.h"
+
+EpsSave* g_eps_save = nullptr;
+
+namespace {
+
+constexpr int16_t kPostScriptList = 5;
+// A line with its "\n" never passes this.
+constexpr size_t kEpsLineMax = 1024;
+// Bytes a hex line holds.
+constexpr int32_t kHexLineBytes = 32;
+
+// Two upper-case digits a byte.
+struct HexPairs {
+    char pair[256][2];
+    constexpr HexPairs() : pair{}
+    {
+        constexpr char digits[] = "0123456789ABCDEF";
+        for (int i = 0; i < 256; ++i) {
+            pair[i][0] = digits[i >> 4];
+            pair[i][1] = digits[i & 15];
+        }
+    }
+};
+constexpr HexPairs kHexPairs;
+
+void eps_stream_write(EpsStream& stream, const char* text, size_t length)
+{
+    stream.write(text, length);
+}
+
+void eps_route(EpsSave& save, const char* text, size_t length, int16_t target)
+{
+    if (save.in_composite) {
+        eps_stream_write(save.streams[kEpsMainStream], text, length);
+        return;
+    }
+    if (target == kEpsMainStream || target == kEpsMainAndPlates)
+        eps_stream_write(save.streams[kEpsMainStream], text, length);
+    if (target >= kEpsBlackPlate && target <= kEpsHexPlate6) {
+        eps_stream_write(save.streams[target], text, length);
+        return;
+    }
+    if (target == kEpsEveryPlate || target == kEpsMainAndPlates)
+        for (int16_t plate = 1; plate <= save.plate_count; ++plate)
+            eps_stream_write(save.streams[plate], text, length);
+}
+
+} // namespace
+
+const char* postscript_string(int16_t item)
+{
+    static char text[256];
+    uint8_t counted[256] = {};
+    OktGetIndString(counted, kPostScriptList, item);
+    std::memcpy(text, counted + 1, counted[0]);
+    text[counted[0]] = '\0';
+    return text;
+}
+
+void eps_write_line(const char* text, int16_t target)
+{
+    if (g_eps_save == nullptr || text == nullptr)
+        return;
+    char line[kEpsLineMax];
+    size_t length = std::strlen(text);
+    if (length > kEpsLineMax - 1)
+        length = kEpsLineMax - 1;
+    std::memcpy(line, text, length);
+    line[length++] = '\n';
+    eps_route(*g_eps_save, line, length, target);
+}
+
+void eps_write_item(int16_t item, int16_t target)
+{
+    eps_write_line(postscript_string(item), target);
+}
+
+void eps_format_item(int16_t item, int16_t target, ...)
+{
+    char format[256];
+    std::strcpy(format, postscript_string(item));
+    char line[kEpsLineMax];
+    va_list arguments;
+    va_start(arguments, target);
+    // The formats are the program's own texts; names and other outside text
+    // only ever come in as arguments.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+    const int written = std::vsnprintf(line, sizeof line, format, arguments);
+#pragma GCC diagnostic pop
+    va_end(arguments);
+    if (written < 0)
+        line[0] = '\0';
+    eps_write_line(line, target);
+}
+
+void eps_write_hex(EpsStream* stream, const uint8_t* bytes, int32_t count)
+{
+    if (stream == nullptr || count <= 0)
+        return;
+    constexpr int32_t kLinesAtOnce = 64;
+    constexpr size_t kLineRoom = kHexLineBytes * 2 + 2;
+    while (count > 0) {
+        const int32_t lines = std::min(kLinesAtOnce, (count + kHexLineBytes - 1) / kHexLineBytes);
+        const int32_t take = std::min(count, lines * kHexLineBytes);
+        const size_t room = size_t(take) * 2 + size_t(lines) * 2;
+        char local[kLinesAtOnce * kLineRoom];
+        char* out = stream->claim(room);
+        char* const start = out != nullptr ? out : local;
+        char* cursor = start;
+        for (int32_t i = 0; i < take; i += kHexLineBytes) {
+            const int32_t n = std::min(kHexLineBytes, take - i);
+            for (int32_t k = 0; k < n; ++k) {
+                std::memcpy(cursor, kHexPairs.pair[bytes[i + k]], 2);
+                cursor += 2;
+            }
+            *cursor++ = '\r';
+            *cursor++ = '\n';
+        }
+        if (out == nullptr)
+            stream->write(local, size_t(cursor - start));
+        bytes += take;
+        count -= take;
+    }
+}
+
+void eps_write_data(EpsStream* stream, const uint8_t* bytes, int32_t count)
+{
+    if (g_eps_save != nullptr && g_eps_save->options.on(kEpsHexEncoding))
+        eps_write_hex(stream, bytes, count);
+    else if (stream != nullptr && count > 0)
+        stream->write(bytes, size_t(count));
+}
