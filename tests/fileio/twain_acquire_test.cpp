@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "fileio/acquired_document.h"
+#include "platform/okt_files.h"
 #include "platform/okt_native.h"
 #include "raster/tile_rows.h"
 #include "shell/alerts.h"
