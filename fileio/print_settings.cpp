@@ -1,14 +1,13 @@
-// fileio/print_settings.cpp: the print options and the print record.
+// fileio/print_settings.cpp: the print record and the choice of its resolution.
 #include "fileio/print_settings.h"
 
-#include "platform/okt_print_services.h"
+#include "platform/okt_print.h"
 
 #include <algorithm>
 
-uint8_t print_fit_to_page = 1;
 OktHandle print_record = nullptr;
 
-int16_t print_find_plate(double resolution, const OktPrGeneralBlock& reply)
+int16_t find_printer_resolution(double resolution, const OktPrGeneralBlock& reply)
 {
     // The count comes from the printer: never past the records the reply holds.
     const int count =

@@ -1,5 +1,5 @@
-// fileio/print_settings.h: the print options other parts read and the
-// application's print record.
+// fileio/print_settings.h: the application's print record and the choice of
+// the printer resolution.
 //
 // User-interface thread only.
 #pragma once
@@ -9,8 +9,6 @@
 
 struct OktPrGeneralBlock;
 
-// Scale the picture to the printable page (initially on).
-extern uint8_t print_fit_to_page;
 // The application's print record (a 120-byte print manager record), null
 // until first needed; Page Setup edits it. The program owns it for the run.
 extern OktHandle print_record;
@@ -18,4 +16,4 @@ extern OktHandle print_record;
 // The index of the first offered resolution whose horizontal and vertical
 // values are equal and not below `resolution`; the last index when none is;
 // -1 for a reply without resolutions.
-int16_t print_find_plate(double resolution, const OktPrGeneralBlock& reply);
+int16_t find_printer_resolution(double resolution, const OktPrGeneralBlock& reply);

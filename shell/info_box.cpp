@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "color/current_colors.h"
+#include "fileio/print_dialog.h"
 #include "fileio/print_settings.h"
 #include "palettes/palette_obj.h"
 #include "palettes/palette_table.h"
@@ -16,7 +17,7 @@
 #include "platform/okt_geometry.h"
 #include "platform/okt_memory.h"
 #include "platform/okt_pixmaps.h"
-#include "platform/okt_print_services.h"
+#include "platform/okt_print.h"
 #include "platform/okt_quickdraw.h"
 #include "platform/okt_resources.h"
 #include "platform/okt_startup.h"
@@ -309,7 +310,7 @@ bool info_print_geometry(double resolution, InfoPrintGeometry& out)
     query.opcode = kOktPrGetResolutions;
     OktPrGeneral(&query);
     if (query.error == 0) {
-        const int16_t plate = print_find_plate(resolution, query);
+        const int16_t plate = find_printer_resolution(resolution, query);
         if (plate >= 0) {
             OktPrGeneralBlock set;
             set.opcode = kOktPrSetResolution;
@@ -544,7 +545,7 @@ void info_page_layout(palette_obj* object, OktRect& page, OktRect& picture)
     if (!info_print_geometry(document->resolution, print))
         return;
     const OktRect& b = object->bounds;
-    info_layout_rects(print, document->width, document->height, document->resolution, print_fit_to_page != 0,
+    info_layout_rects(print, document->width, document->height, document->resolution, g_print_option != 0,
                       b.right - b.left, b.bottom - b.top, page, picture);
 }
 

@@ -24,6 +24,7 @@ packages=(
     libfreetype-dev libfontconfig-dev fonts-dejavu-core libexpat1-dev libjpeg62-turbo-dev
     libx11-dev libxext-dev libxfixes-dev libxi-dev libxtst-dev xvfb xauth
     imagemagick libtiff-tools libjpeg-turbo-progs
+    libcups2-dev cups-daemon ghostscript
 )
 
 usage() {
