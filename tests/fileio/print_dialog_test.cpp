@@ -213,8 +213,8 @@ TEST(PrintDialogHook, LeavesSetupAndDefaultRequestsAlone)
     OktPrintDialogRecord record;
     record.flags = kOktPdNoPageNums;
     print_dialog_hook(1, 0, 0, &record);
-    EXPECT_EQ(record.flags, kOktPdNoPageNums | kOktPdEnablePrintHook | kOktPdEnablePrintTemplate |
-                                kOktPdNoSelection);
+    EXPECT_EQ(record.flags,
+              kOktPdNoPageNums | kOktPdEnablePrintHook | kOktPdEnablePrintTemplate | kOktPdNoSelection);
     EXPECT_EQ(record.template_id, kPrintDialogTemplate);
     EXPECT_EQ(record.min_page, 1);
     EXPECT_EQ(record.max_page, 4);
