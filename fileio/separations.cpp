@@ -94,6 +94,12 @@ bool load_separation_tables(const uint8_t* name)
 bool load_separation_tables_from(int16_t res_file, const uint8_t* name)
 {
     release_separation_tables();
+    // No tables file (it would not open at start): nothing to search, rather
+    // than whatever file happens to be current.
+    if (res_file <= 0) {
+        alert_message(kAlertNoSeparationSettings);
+        return false;
+    }
     const int16_t saved = OktCurResFile();
     OktUseResFile(res_file);
     const bool loaded = load_from_current(name);

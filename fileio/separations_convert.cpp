@@ -80,15 +80,6 @@ inline Cell cell_of(const SeparationTables& t, uint32_t pixel)
             t.fraction[b]};
 }
 
-uint32_t cmyk_word(const SeparationTables& t, uint32_t pixel)
-{
-    const Cell c = cell_of(t, pixel);
-    uint32_t word = 0;
-    for (int ink = 0; ink < t.inks; ++ink)
-        word |= ink_byte(grid_ink(t, c.base, c.fr, c.fg, c.fb, ink)) << (24 - 8 * ink);
-    return word;
-}
-
 // Splits the area of every overprint without `bit` by one ink (0..0x7FFF):
 // the inked part goes to the overprint with `bit` set. An ink at 0 or 0x7FFF
 // moves the whole area, with no rounding loss.
@@ -103,7 +94,18 @@ inline void split_areas(int32_t* area, int32_t count, int32_t bit, int32_t ink)
     }
 }
 
-uint32_t rgb_of(const SeparationTables& t, uint32_t word)
+} // namespace
+
+uint32_t separation_cmyk_of(const SeparationTables& t, uint32_t pixel)
+{
+    const Cell c = cell_of(t, pixel);
+    uint32_t word = 0;
+    for (int ink = 0; ink < t.inks; ++ink)
+        word |= ink_byte(grid_ink(t, c.base, c.fr, c.fg, c.fb, ink)) << (24 - 8 * ink);
+    return word;
+}
+
+uint32_t separation_rgb_of(const SeparationTables& t, uint32_t word)
 {
     const uint32_t c = word >> 24, m = (word >> 16) & 0xFF, y = (word >> 8) & 0xFF, k = word & 0xFF;
     int32_t ic, im, iy, ik = 0;
@@ -136,8 +138,6 @@ uint32_t rgb_of(const SeparationTables& t, uint32_t word)
     return pixel;
 }
 
-} // namespace
-
 void free_plugin_plate_row()
 {
     std::vector<uint32_t>().swap(g_plate_row);
@@ -154,7 +154,7 @@ bool rgb_to_cmyk_pixels(const uint32_t* source, uint32_t* destination, int32_t c
     for (int32_t i = 0; i < count; ++i) {
         const uint32_t rgb = source[i] & 0xFFFFFF;
         if (!cache.cmyk_valid || rgb != cache.cmyk_rgb) {
-            cache.cmyk_word = cmyk_word(*t, rgb);
+            cache.cmyk_word = separation_cmyk_of(*t, rgb);
             cache.cmyk_rgb = rgb;
             cache.cmyk_valid = true;
         }
@@ -211,7 +211,7 @@ bool cmyk_to_rgb_pixels(const uint32_t* source, uint32_t* destination, int32_t c
     if (!t)
         return false;
     for (int32_t i = 0; i < count; ++i)
-        destination[i] = rgb_of(*t, source[i]);
+        destination[i] = separation_rgb_of(*t, source[i]);
     return true;
 }
 

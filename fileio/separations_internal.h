@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+struct SeparationTables;
+
 // The one-entry caches of the conversions: the last pixel converted and its
 // CMYK word, and the last plate, pixel and ink byte. Empty after every load.
 struct SeparationCaches {
@@ -17,3 +19,6 @@ struct SeparationCaches {
 SeparationCaches& separation_caches();
 // Frees the row the plug-in's plate conversion fills.
 void free_plugin_plate_row();
+// One pixel's CMYK word, and one CMYK word's pixel, through `t`.
+uint32_t separation_cmyk_of(const SeparationTables& t, uint32_t pixel);
+uint32_t separation_rgb_of(const SeparationTables& t, uint32_t word);

@@ -19,6 +19,7 @@
 #include "color/negative.h"
 #include "color/spot_color.h"
 #include "fileio/document_script_commands.h"
+#include "fileio/printable_colors.h"
 #include "layers/canvas_size.h"
 #include "layers/channel_list.h"
 #include "layers/crop_tool.h"
@@ -108,6 +109,7 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_cmd_invert_the_mask,
     script_cmd_opac_fill_3,
     script_cmd_fill_3,
+    script_cmd_enforce_printables,
     script_cmd_clone_open,
     script_cmd_clone,
     script_cmd_floating_item_masking,

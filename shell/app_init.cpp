@@ -26,6 +26,7 @@
 #include "color/spot_color.h"
 #include "fileio/doc_huffman.h"
 #include "fileio/document_commands.h"
+#include "fileio/printable_colors.h"
 #include "layers/area_fills.h"
 #include "layers/canvas_size.h"
 #include "layers/channel_list.h"
@@ -255,6 +256,7 @@ bool app_init_open_files()
     bind_color_overlay_commands();
     bind_color_set_commands();
     bind_negative_commands();
+    bind_printable_colors_commands();
     bind_correct_colors_commands();
     bind_brightness_contrast_commands();
     bind_spot_color_commands();
