@@ -39,6 +39,7 @@
 #include "tests/support/scoped_env.h"
 #include "tests/support/silent_alerts.h"
 #include "tests/support/temp_folder.h"
+#include "toolkit/circular_list.h"
 
 namespace printing_test {
 namespace {
@@ -387,6 +388,42 @@ TEST_F(PrintJobs, SeparationsOfPagesTwoToThreeAreTheMagentaAndYellowPlates)
     const std::string text = file_text(output_);
     EXPECT_NE(text.find("Magenta"), std::string::npos) << "the plate bar names the plate";
     EXPECT_NE(text.find("setscreen"), std::string::npos);
+}
+
+TEST_F(PrintJobs, AShapeLayerIsPrintedAsAPathWhereItLies)
+{
+    if (!have_ghostscript())
+        GTEST_SKIP() << "Ghostscript (gs) is not installed";
+    const OktRect rect{4, 6, 12, 18};
+    ShapeFloaterRecord* shape =
+        new_shape_floater(picture_.document, rect, kShapeKindRectangle, 4, kFloaterFillOn);
+    ASSERT_NE(shape, nullptr);
+    shape->flags &= ~uint32_t(kFloaterStrokeOn);
+    shape->fill_color = 0x0000FF;
+    shape->fill_opacity = shape->stroke_opacity = 0xFFFF;
+    list_insert_after(&picture_.document->floaters, shape);
+    print(2);
+    list_unlink(shape);
+    free_shape_floater(shape);
+    const std::string text = file_text(output_);
+    EXPECT_NE(text.find("bs\r\n"), std::string::npos) << "the shape went as a path";
+    EXPECT_NE(text.find("/bs {"), std::string::npos) << "after the shape prolog";
+    const std::vector<Raster> pages = render(output_, "ppmraw");
+    ASSERT_EQ(pages.size(), 1u);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const uint8_t* p = pages[0].at(corner_x() + x, corner_y() + y);
+            const bool inside = x >= rect.left && x < rect.right && y >= rect.top && y < rect.bottom;
+            const uint32_t want = inside ? 0x0000FF : color_at(x, y) & 0xFFFFFF;
+            // The path's edge pixels are covered by halves: look inside and outside it.
+            const bool near_x = x >= rect.left - 1 && x <= rect.right;
+            const bool near_y = y >= rect.top - 1 && y <= rect.bottom;
+            const bool on_x = x == rect.left || x == rect.right - 1 || x == rect.right;
+            const bool on_y = y == rect.top || y == rect.bottom - 1 || y == rect.bottom;
+            if (!((on_x && near_y) || (on_y && near_x))) {
+                ASSERT_EQ(uint32_t(p[0] << 16 | p[1] << 8 | p[2]), want) << x << "," << y;
+            }
+        }
 }
 
 TEST_F(PrintJobs, ACancelledFitLeavesNoFileAndAPictureTooLargeIsRefused)
