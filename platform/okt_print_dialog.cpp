@@ -14,6 +14,7 @@
 #include "platform/okt_files.h"
 #include "platform/okt_memory.h"
 #include "platform/okt_menus.h"
+#include "platform/okt_modal_place.h"
 #include "platform/okt_print.h"
 #include "platform/okt_resources.h"
 #include "platform/okt_startup.h"
@@ -193,6 +194,7 @@ bool run_job_dialog(OktPrintDialogRecord& pd, OktPrintRecord* record)
     const OktPrintHookProc proc = (pd.flags & kOktPdEnablePrintHook) != 0 ? pd.hook : nullptr;
     if (proc != nullptr)
         (void)proc(dialog, kOktWmInitDialog, 0, reinterpret_cast<intptr_t>(&pd));
+    OktPlaceModalWindow(dialog, OktPoint{});
     OktShowWindow(dialog);
     OktModalFilterProc filter = nullptr;
     OktGetStdFilterProc(&filter);
@@ -325,6 +327,7 @@ bool OktPrStlDialog(OktHandle record)
                 OktSetControlValue(c, kStyleFirstPaper + i == paper ? 1 : 0);
     };
     mark();
+    OktPlaceModalWindow(dialog, OktPoint{});
     OktShowWindow(dialog);
     OktModalFilterProc filter = nullptr;
     OktGetStdFilterProc(&filter);
