@@ -31,7 +31,7 @@ DocumentRecord* make_picture()
     DocumentRecord* document = picture_new_default(kHeight, kWidth, nullptr, 0xFFFFFFFF, 0);
     if (document == nullptr)
         std::abort();
-    std::vector<uint32_t> row(size_t(kWidth));
+    std::vector<uint32_t> row(static_cast<size_t>(kWidth));
     for (int16_t y = 0; y < kHeight; ++y) {
         for (int32_t x = 0; x < kWidth; ++x)
             row[size_t(x)] = 0xFF000000u | uint32_t(x / 16 & 0xFF) << 16 | uint32_t(y / 12 & 0xFF) << 8 |
