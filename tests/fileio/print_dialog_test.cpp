@@ -201,6 +201,30 @@ TEST_F(PrintDialog, PagesFromTheRangeOnlyInSeparations)
     EXPECT_EQ(record().last_page, 4) << "the range is bounded by the four plates";
 }
 
+TEST_F(PrintDialog, EveryJobDialogItemHasItsControlId)
+{
+    for (int16_t id : {kPrintDialogTemplate, kOktPrJobDialogId}) {
+        OktHandle items = OktGetResource(OktFourCC("DITL"), id);
+        OktHandle ids = OktGetResource(kOktDialogItemIdsType, id);
+        ASSERT_NE(items, nullptr) << id;
+        ASSERT_NE(ids, nullptr) << id;
+        const auto* bytes = reinterpret_cast<const uint8_t*>(*items);
+        EXPECT_EQ((bytes[0] << 8 | bytes[1]) + 1, OktGetHandleSize(ids) / 2) << id;
+    }
+}
+
+TEST_F(PrintDialog, PageSetupChoosesThePaper)
+{
+    Script script({[] { click_dialog_item(4); }, [] { press_key(kOktKeyReturn, kOktCharReturn); }});
+    ASSERT_TRUE(OktPrStlDialog(record_));
+    EXPECT_EQ(record().paper_kind, kOktPaperA4);
+    EXPECT_EQ(record().paper.right - record().paper.left, 595 * 300 / 72);
+    EXPECT_EQ(record().page.bottom, 842 * 300 / 72 - 2 * 75) << "a quarter inch all round";
+    Script cancel({[] { click_dialog_item(3); }, [] { press_key(kOktKeyEscape, kOktCharEscape); }});
+    EXPECT_FALSE(OktPrStlDialog(record_));
+    EXPECT_EQ(record().paper_kind, kOktPaperA4) << "Cancel changes nothing";
+}
+
 TEST(PrintDialogHook, LeavesSetupAndDefaultRequestsAlone)
 {
     for (uint32_t flag : {uint32_t(kOktPdPrintSetup), uint32_t(kOktPdReturnDefault)}) {

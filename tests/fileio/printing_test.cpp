@@ -211,6 +211,14 @@ std::string file_text(const std::string& path)
     return s.str();
 }
 
+size_t count_of(const std::string& text, const std::string& what)
+{
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
 class PrintJobs : public testing::Test {
   protected:
     static constexpr int16_t kW = 24, kH = 16;
@@ -436,6 +444,40 @@ TEST_F(PrintJobs, ACancelledFitLeavesNoFileAndAPictureTooLargeIsRefused)
     EXPECT_EQ(alert_log().back().index, kAlertPictureDoesNotFit);
 }
 
+TEST_F(PrintJobs, PostScriptModesNeedAPostScriptPrinter)
+{
+    OktPrTestPrinter printer;
+    printer.defaults.device_kind = 1;
+    printer.defaults.horizontal_resolution = printer.defaults.vertical_resolution = 72;
+    printer.defaults.page = OktRect{0, 0, 756, 576};
+    printer.defaults.paper = OktRect{-18, -18, 774, 594};
+    OktPrSetTestPrinter(&printer);
+    print(4);
+    OktPrSetTestPrinter(nullptr);
+    EXPECT_FALSE(std::filesystem::exists(output_)) << "nothing is printed";
+    ASSERT_FALSE(alert_log().empty());
+    EXPECT_EQ(alert_log().back().index, kAlertNotPostScript);
+    EXPECT_EQ(printer.opens, printer.closes) << "the print manager is closed again";
+}
+
+TEST_F(PrintJobs, TheSlugNamesTheDocumentAsStringText)
+{
+    open_separations();
+    std::memcpy(picture_.document->file_name,
+                "\x09"
+                "a(b)\\.rif",
+                10);
+    OktStdFileQueueReply(output_);
+    Script script({[] { press_key(kOktKeyReturn, kOktCharReturn); }});
+    g_print_mode = 3;
+    print_document(true);
+    const std::string text = file_text(output_);
+    EXPECT_NE(text.find("(a\\(b\\)\\\\.rif   "), std::string::npos) << "parentheses and backslash escaped";
+    EXPECT_EQ(count_of(text, "%%Page:"), 4u) << "all four plates";
+    // The registration marks, each a circle: five on each of the four plates.
+    EXPECT_EQ(count_of(text, " arc closepath"), 20u);
+}
+
 // ---- PostScript text
 
 class PostScriptText : public PrintJobs {
@@ -482,14 +524,6 @@ class PostScriptText : public PrintJobs {
     }
 };
 
-size_t count(const std::string& text, const std::string& what)
-{
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++n;
-    return n;
-}
-
 TEST_F(PostScriptText, AnOpenPathOfThreePointsIsMoveAndTwoCurves)
 {
     make_shape(true);
@@ -497,16 +531,16 @@ TEST_F(PostScriptText, AnOpenPathOfThreePointsIsMoveAndTwoCurves)
     EXPECT_EQ(text, "  0.0000 0.0000 m\r\n  0.0000 3.0000 2.0000 0.0000"
                     " 2.0000 6.0000 c\r\n  2.0000 3.0000 2.0000 3.0000"
                     " 4.0000 12.0000 c\r\n");
-    EXPECT_EQ(count(text, " c\r\n"), 2u);
-    EXPECT_EQ(count(text, "cp"), 0u);
+    EXPECT_EQ(count_of(text, " c\r\n"), 2u);
+    EXPECT_EQ(count_of(text, "cp"), 0u);
 }
 
 TEST_F(PostScriptText, AClosedPathOfThreePointsIsThreeCurvesAndClose)
 {
     make_shape(false);
     const std::string text = capture([&] { ps_write_path(&shape_, 1.0, 1.0); });
-    EXPECT_EQ(count(text, " m\r\n"), 1u);
-    EXPECT_EQ(count(text, " c\r\n"), 3u);
+    EXPECT_EQ(count_of(text, " m\r\n"), 1u);
+    EXPECT_EQ(count_of(text, " c\r\n"), 3u);
     EXPECT_NE(text.find(" 0.0000 0.0000 c\r\n  cp\r\n"), std::string::npos) << "back to the first anchor";
 }
 
@@ -521,7 +555,7 @@ TEST_F(PostScriptText, HexLinesAndCarriageReturnsAndStrings)
     });
     ASSERT_EQ(text.substr(0, 6), "a\r\nb\r\n");
     const std::string hex = text.substr(6);
-    EXPECT_EQ(count(hex, "\r\n"), 3u) << "70 bytes: 32, 32 and 6 a line";
+    EXPECT_EQ(count_of(hex, "\r\n"), 3u) << "70 bytes: 32, 32 and 6 a line";
     EXPECT_EQ(hex.find("\r\n"), 64u);
     EXPECT_EQ(hex.substr(0, 8), "00254A6F");
     EXPECT_EQ(hex.size(), 140u + 6u);
@@ -544,6 +578,27 @@ TEST_F(PostScriptText, PaintByModeAndFlags)
     shape_.flags = kFloaterFillOn;
     text = capture([&] { ps_write_paint(&shape_, 0); });
     EXPECT_EQ(text, "  1.000000 0.000000 0.000000 rgb fill\r\n");
+}
+
+TEST_F(PostScriptText, ScreensByModeInchesOrCentimetres)
+{
+    ScreenSettings settings;
+    settings.type = 4;
+    set_print_mode_for_postscript(2);
+    std::string text = capture([&] { ps_write_screens(settings, ps_write_line, kPlateColor); });
+    EXPECT_EQ(text, "58.834801 101.309898 {Cdot} 58.834801 168.690094 {Mdot}\r\n"
+                    "60.000000 90.000000 {Ydot} 70.710701 45.000000 {dot} setcolorscreen\r\n");
+    settings.flags = 1;
+    set_print_mode_for_postscript(3);
+    text = capture([&] { ps_write_screens(settings, ps_write_line, 1); });
+    EXPECT_EQ(text, "149.440394 168.690094 {Mdot} setscreen\r\n") << "the magenta plate's, per centimetre";
+    // Custom screens: the spot functions of the type's 'SCRE' resources.
+    settings = ScreenSettings{};
+    set_print_mode_for_postscript(4);
+    text = capture([&] { ps_write_screens(settings, ps_write_line, kPlateGrey); });
+    EXPECT_EQ(count_of(text, "/Cdot"), 1u);
+    EXPECT_EQ(count_of(text, "dup mul exch dup mul add 1 exch sub"), 4u);
+    EXPECT_NE(text.find("{dot} setscreen"), std::string::npos) << "unlettered lines for custom screens";
 }
 
 } // namespace
