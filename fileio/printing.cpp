@@ -53,39 +53,6 @@ OktPrintRecord* record()
                : nullptr;
 }
 
-// Makes the print record or corrects it; false without memory.
-bool ensure_print_record()
-{
-    if (print_record == nullptr) {
-        OktHandle made = OktNewHandleClear(kOktPrintRecordSize);
-        if (made == nullptr)
-            return false;
-        OktPrintDefault(made);
-        print_record = made;
-        return true;
-    }
-    (void)OktPrValidate(print_record);
-    return true;
-}
-
-void choose_resolution(const DocumentRecord* document)
-{
-    OktPrGeneralBlock query;
-    query.opcode = kOktPrGetResolutions;
-    OktPrGeneral(&query);
-    if (query.error != 0)
-        return;
-    const int16_t index = find_printer_resolution(document->resolution, query);
-    if (index < 0)
-        return;
-    OktPrGeneralBlock set;
-    set.opcode = kOktPrSetResolution;
-    set.print_record = print_record;
-    set.set_horizontal = query.resolutions[index].horizontal;
-    set.set_vertical = query.resolutions[index].vertical;
-    OktPrGeneral(&set);
-}
-
 bool trims_tile_cache()
 {
     const uint8_t flags = general_prefs().flags;
@@ -106,7 +73,7 @@ void print_pages(int16_t first, int16_t last)
         begin_print_page();
         const bool ok = print_picture(int16_t(page - 1), page == 1 && first == 1, kPlateTitles[page - 1]);
         end_print_page();
-        if (!ok)
+        if (!ok || OktPrError() != 0)
             break;
     }
 }
@@ -171,7 +138,7 @@ void page_setup()
         (void)alert_message(kAlertPrinterNotOpened);
         return;
     }
-    if (ensure_print_record())
+    if (ensure_print_record() != nullptr)
         (void)OktPrStlDialog(print_record);
     OktPrClose();
     restore_fpu_control_word();
@@ -256,12 +223,12 @@ void print_document(bool with_dialog)
         (void)alert_message(kAlertPrinterNotOpened);
         return;
     }
-    if (!ensure_print_record()) {
+    if (ensure_print_record() == nullptr) {
         (void)alert_message(kAlertPrintNoMemory);
         OktPrClose();
         return;
     }
-    choose_resolution(document);
+    choose_printer_resolution(document->resolution);
     record()->first_page = record()->last_page = 1;
     if (with_dialog) {
         const bool postscript = record()->device_kind == kOktPrDevicePostScript;
@@ -316,10 +283,13 @@ void print_document(bool with_dialog)
                 active_color_conversion_plugin = nullptr; // six inks are not printed here
             restore_fpu_control_word();
             print_pages(first, last);
+            // A failure while the pages were printed has been told of; one
+            // in handing the job on has not.
+            const bool failed_before = OktPrError() != 0 || user_cancelled != 0;
             OktPrCloseDoc(g_job.port);
             if (r->spooling == 1 && OktPrError() == 0 && user_cancelled == 0)
                 OktPrPicFile(print_record);
-            if (OktPrError() != 0 && OktPrError() != kOktPrAbort && user_cancelled == 0)
+            if (!failed_before && OktPrError() != 0 && OktPrError() != kOktPrAbort)
                 (void)alert_message(kAlertPrintError);
         }
     }

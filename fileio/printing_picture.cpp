@@ -235,7 +235,7 @@ void write_marks(const PrintPage& page, const PrintPlacement& p, int16_t plate)
 }
 
 bool print_picture_postscript(DocumentRecord* document, const PrintPage& page, const PrintPlacement& p,
-                              int16_t plate, int32_t vectors)
+                              int16_t plate, int32_t vectors, uint32_t* row)
 {
     if (!ps_begin())
         return false;
@@ -255,10 +255,9 @@ bool print_picture_postscript(DocumentRecord* document, const PrintPage& page, c
     ps_printf(kPsPlacement, int(p.x0), int(p.y0), int(p.ph), int(p.pw), int(p.ph));
     ps_printf(kPsPictureData);
 
-    std::unique_ptr<uint32_t[]> row(new (std::nothrow) uint32_t[size_t(width) + 16]);
     std::unique_ptr<uint32_t[]> cmyk(new (std::nothrow) uint32_t[size_t(width) + 16]);
     std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[size_t(width) * 4 + 16]);
-    if (!row || !cmyk || !bytes) {
+    if (!cmyk || !bytes) {
         (void)alert_message(kAlertPrintNoMemory);
         ps_end();
         return false;
@@ -266,8 +265,8 @@ bool print_picture_postscript(DocumentRecord* document, const PrintPage& page, c
     bool ok = true;
     (void)composite_reset_row_cache();
     for (int32_t y = 0; ok && y < height; ++y) {
-        composite_row(document, int16_t(y), 0, int16_t(width), row.get(), 1);
-        ps_write_hex(bytes.get(), postscript_row(row.get(), width, plate, bytes.get(), cmyk.get()));
+        composite_row(document, int16_t(y), 0, int16_t(width), row, 1);
+        ps_write_hex(bytes.get(), postscript_row(row, width, plate, bytes.get(), cmyk.get()));
         ok = job_goes_on(y + 1, height);
     }
     composite_end();
@@ -336,6 +335,7 @@ bool print_picture(int16_t plate, bool check_fit, int16_t title)
     if (document == nullptr || record == nullptr)
         return false;
     user_cancelled = 0;
+    // The picture's rows pass through this buffer (width x 4 + 16 bytes).
     std::unique_ptr<uint32_t[]> row(new (std::nothrow) uint32_t[size_t(document->width) + 4]);
     if (!row) {
         (void)alert_message(kAlertPrintNoMemory);
@@ -373,7 +373,7 @@ bool print_picture(int16_t plate, bool check_fit, int16_t title)
     rotation.opcode = kOktPrRotationQuery;
     OktPrGeneral(&rotation);
     const bool ok = mode == 1 ? print_picture_banded(document, p)
-                              : print_picture_postscript(document, page, p, plate, vectors);
+                              : print_picture_postscript(document, page, p, plate, vectors, row.get());
     progress_end();
     if (mode != 1)
         clear_marks(document);

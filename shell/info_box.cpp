@@ -280,22 +280,6 @@ class InfoPrinterSession {
     bool open_ = false;
 };
 
-// The application's print record, made with the defaults when there is
-// none yet, else corrected; null when it cannot be had.
-OktPrintRecord* info_print_record()
-{
-    if (print_record == nullptr) {
-        OktHandle record = OktNewHandleClear(kOktPrintRecordSize);
-        if (record == nullptr)
-            return nullptr;
-        OktPrintDefault(record);
-        print_record = record;
-    } else {
-        (void)OktPrValidate(print_record);
-    }
-    return reinterpret_cast<OktPrintRecord*>(*print_record);
-}
-
 // What the layout needs of the printer, with the resolution closest to the
 // document's that it offers; false when any step fails.
 bool info_print_geometry(double resolution, InfoPrintGeometry& out)
@@ -303,24 +287,10 @@ bool info_print_geometry(double resolution, InfoPrintGeometry& out)
     InfoPrinterSession printer;
     if (!printer.open())
         return false;
-    OktPrintRecord* record = info_print_record();
+    OktPrintRecord* record = ensure_print_record();
     if (record == nullptr || OktPrError() != 0)
         return false;
-    OktPrGeneralBlock query;
-    query.opcode = kOktPrGetResolutions;
-    OktPrGeneral(&query);
-    if (query.error == 0) {
-        const int16_t plate = find_printer_resolution(resolution, query);
-        if (plate >= 0) {
-            OktPrGeneralBlock set;
-            set.opcode = kOktPrSetResolution;
-            set.print_record = print_record;
-            set.set_horizontal = query.resolutions[plate].horizontal;
-            set.set_vertical = query.resolutions[plate].vertical;
-            OktPrGeneral(&set);
-            record = reinterpret_cast<OktPrintRecord*>(*print_record);
-        }
-    }
+    choose_printer_resolution(resolution);
     out.vertical_resolution = record->vertical_resolution;
     out.horizontal_resolution = record->horizontal_resolution;
     out.page_height = record->page.bottom - record->page.top;

@@ -31,8 +31,8 @@ constexpr int kPrintItem = 18;
 const std::set<int> kFileSeparators = {6, 11, 16, 19, 23};
 // Template 1601: the mode radios (1061 to 1064) and fit to page (1045).
 constexpr int16_t kPrintDialog = 1601;
-constexpr OktPoint kModeAt[4] = {{48, 220}, {70, 220}, {92, 272}, {114, 220}};
-constexpr OktPoint kFitAt{160, 16};
+constexpr OktPoint kModeAt[4] = {{122, 16}, {122, 210}, {144, 16}, {144, 210}};
+constexpr OktPoint kFitAt{192, 16};
 // The save dialog that names the file.
 constexpr int16_t kSaveDialog = 1611;
 
