@@ -478,6 +478,26 @@ TEST_F(PrintJobs, TheSlugNamesTheDocumentAsStringText)
     EXPECT_EQ(count_of(text, " arc closepath"), 20u);
 }
 
+TEST_F(PrintJobs, MemoryRunningOutForTheTextStopsTheJobNotTheProgram)
+{
+    OktPrOpen();
+    ASSERT_NE(ensure_print_record(), nullptr);
+    OktPrClose();
+    // Room for the text buffer's first 16 bytes, not for the prolog's lines.
+    OktSetMemoryBudget(OktLiveBytes() + 64);
+    print(2);
+    OktSetMemoryBudget(0);
+    EXPECT_FALSE(std::filesystem::exists(output_)) << "the aborted job wrote nothing";
+    ASSERT_FALSE(alert_log().empty());
+    EXPECT_EQ(alert_log().front().index, kAlertPrintNoMemory);
+    EXPECT_EQ(alert_log().size(), 1u) << "told once";
+    // The next job prints.
+    clear_alert_log();
+    print(2);
+    EXPECT_TRUE(std::filesystem::exists(output_));
+    EXPECT_TRUE(alert_log().empty());
+}
+
 // ---- PostScript text
 
 class PostScriptText : public PrintJobs {
