@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 
+#include "effects/effect_services.h"
 #include "fileio/print_dialog.h"
 #include "fileio/print_settings.h"
 #include "fileio/printing.h"
@@ -284,6 +285,12 @@ bool print_picture_postscript(DocumentRecord* document, const PrintPage& page, c
         std::snprintf(text, sizeof text, "currentfont %f scalefont setfont\r",
                       page.horizontal_resolution / 72.0);
         ps_write_line(text);
+    }
+    if (show_annotations) {
+        ps_printf(kPsAnnotationsBegin);
+        write_annotations_eps(document, ps_write_line, p.sx, p.sy);
+        ps_printf(kPsAnnotationsEnd);
+        ps_printf(kPsGrestore);
     }
     if (ok && mode == 3) {
         ps_printf(kPsMarksBegin);
