@@ -192,7 +192,8 @@ OktErr OktPrSubmitToQueue(const std::string& queue, const char* path, const char
 // The job's name (counted).
 void OktSetPrintDocName(const uint8_t* name);
 // Starts a job: the printing port, made current, or null (OktPrError says
-// why). The port's page is the record's page rectangle.
+// why). The port's page is the record's page rectangle. Before any
+// destination was chosen the job goes to the default CUPS queue.
 OktPort* OktPrOpenDoc(OktHandle record, OktPort* port, void* buffer);
 // Ends the job. Without spooling the job is handed on here; with it,
 // OktPrPicFile does that.

@@ -208,6 +208,12 @@ void OktSetPrintDocName(const uint8_t* name)
 OktPort* OktPrOpenDoc(OktHandle record, OktPort* /*port*/, void* /*buffer*/)
 {
     discard(g_job);
+    if (g_destination.name.empty()) {
+        // No printer chosen yet (a job without the dialog): the default queue.
+        const std::vector<std::string> queues = OktPrQueues();
+        if (!queues.empty())
+            g_destination = OktPrDestination{false, queues.front()};
+    }
     if (record == nullptr || *record == nullptr || OktGetHandleSize(record) < kOktPrintRecordSize ||
         g_destination.name.empty()) {
         OktPrSetError(kOktPrNotAvailable);

@@ -232,7 +232,8 @@ TEST_F(PrintManager, AJobGoesToTheQueueOfAPrivateScheduler)
     const std::vector<std::string> queues = OktPrQueues();
     ASSERT_FALSE(queues.empty());
     EXPECT_EQ(queues.front(), "filequeue") << "the default queue first";
-    OktPrSetDestination({false, "filequeue"});
+    // No printer chosen: the job goes to the default queue.
+    OktPrSetDestination({true, ""});
     OktPrOpen();
     OktPort* port = OktPrOpenDoc(record_, nullptr, nullptr);
     ASSERT_NE(port, nullptr);
@@ -244,6 +245,7 @@ TEST_F(PrintManager, AJobGoesToTheQueueOfAPrivateScheduler)
     OktPrCloseDoc(port);
     OktPrClose();
     ASSERT_EQ(OktPrError(), 0) << "the scheduler took the job";
+    EXPECT_EQ(OktPrGetDestination().name, "filequeue");
     std::string spooled;
     for (int i = 0; i < 100 && spooled.empty(); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
