@@ -26,6 +26,7 @@
 #include "shell/dialog_support.h"
 #include "shell/effect_preview.h"
 #include "shell/front_document.h"
+#include "shell/menu_state.h"
 #include "toolkit/system_services.h"
 #include "toolkit/user_abort.h"
 

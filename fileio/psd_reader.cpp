@@ -1020,13 +1020,12 @@ PsdOutcome psd_read_into(int16_t ref_num, const OktFileSpec* spec, bool reuse, b
     };
     if (const int16_t error = psd_read_sections(run))
         return report(error);
-    if (run.cmyk()) {
-        if (!load_separation_tables(kSeparationName)) {
-            report_not_available("CMYK Photoshop files");
-            outcome.cancelled = true;
-            return outcome;
-        }
-        run.separations_loaded = true;
+    // The model may be held already (printable colours only): then it is
+    // used as it is and not released here.
+    if (run.cmyk() && !ensure_separation_tables(kSeparationName, &run.separations_loaded)) {
+        report_not_available("CMYK Photoshop files");
+        outcome.cancelled = true;
+        return outcome;
     }
     struct SeparationRelease {
         bool* loaded;

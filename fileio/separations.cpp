@@ -24,14 +24,14 @@ SeparationCaches g_caches;
 // end and at 255 bytes).
 void model_name(OktHandle settings, uint8_t* name)
 {
-    const int32_t size = OktGetHandleSize(settings);
-    const int32_t room = std::clamp(size - kQwepModelNameOffset, 0, kQwepModelNameMax - 1);
+    const int32_t room = std::min(OktGetHandleSize(settings) - kQwepModelNameOffset, kQwepModelNameMax - 1);
+    name[0] = 0;
+    if (room <= 0)
+        return;
     const uint8_t* text = reinterpret_cast<const uint8_t*>(*settings) + kQwepModelNameOffset;
-    const uint8_t* end = room > 0 ? static_cast<const uint8_t*>(std::memchr(text, 0, size_t(room))) : nullptr;
-    const int32_t length = end ? int32_t(end - text) : room;
-    name[0] = uint8_t(length);
-    if (length > 0)
-        std::memcpy(name + 1, text, size_t(length));
+    const uint8_t* end = static_cast<const uint8_t*>(std::memchr(text, 0, size_t(room)));
+    name[0] = uint8_t(end ? end - text : room);
+    std::memcpy(name + 1, text, name[0]);
 }
 
 void release_handles()

@@ -78,8 +78,13 @@ struct SeparationTables {
     int32_t fraction[256] = {};
     int32_t red_stride = 0, green_stride = 0, blue_stride = 0;
     // Overprint colours by index (bit 0 cyan, 1 magenta, 2 yellow, 3 black),
-    // red, green, blue on a scale of 4096; the first 2^inks are used.
-    int32_t overprint[16][3] = {};
+    // red, green, blue on a scale of 4096 (held within -16384..16384), and a
+    // fourth lane of 0; the first 2^inks are used.
+    int32_t overprint[16][4] = {};
+    // The same by channel, in the order the CMYK-to-RGB conversion takes the
+    // overprints four at a time: 0, 2, 4, 6, then 1, 3, 5, 7, then 8 .. 14 and
+    // 9 .. 15 (0 past the first 2^inks).
+    int32_t overprint_lanes[3][16] = {};
     uint8_t output[1025] = {};                     // the output gamma table
     uint16_t output_curve[4][256] = {};            // 0..0x7FFF
     int32_t limit_low[4] = {}, limit_high[4] = {}; // ink limits on a scale of 4096
@@ -121,7 +126,8 @@ const SeparationTables* separation_tables();
 // Each destination word is cyan << 24 | magenta << 16 | yellow << 8 | black
 // (black 0 with three inks), from the low 24 bits of each source pixel.
 // `source` and `destination` may be the same row. False when the model is
-// not ready or the plug-in reports an error.
+// not ready, and while a plug-in is chosen: the row goes to it, but the
+// plug-in host gives no result back yet, so nothing counts as converted.
 bool rgb_to_cmyk_pixels(const uint32_t* source, uint32_t* destination, int32_t count);
 // One ink byte a pixel of plate 0 cyan, 1 magenta, 2 yellow or 3 black.
 bool internal_to_separations(const uint32_t* source, uint8_t* destination, int32_t count, int16_t plate);
@@ -129,14 +135,16 @@ bool internal_to_separations(const uint32_t* source, uint8_t* destination, int32
 // same row.
 bool cmyk_to_rgb_pixels(const uint32_t* source, uint32_t* destination, int32_t count);
 // RGB to CMYK and back, which brings the colour into the printable range;
-// the colour unchanged while the model is not ready.
+// the top byte is kept. The colour unchanged while the model is not ready.
 uint32_t make_color_printable(uint32_t color);
-// Hands the row to the chosen plug-in's "RGB to Hexachrome pixel conversion";
-// 0 when none is chosen, else the plug-in's result.
+// Hands the row to the chosen plug-in's "RGB to Hexachrome pixel conversion":
+// 0 when none is chosen (the caller uses the tables); -1, nothing converted,
+// with one, as the plug-in host gives no result back yet.
 int32_t convert_row_for_eps_plate(const uint32_t* source, void* destination, int32_t count);
 
 // The pieces of the build, for the tests.
-// Reads a 294-byte curve block; false when its count is not 1..21.
+// Reads a 294-byte curve block; false when its count is not 1..21 or its
+// step is 0.
 bool read_separation_curve(const uint8_t* block, SeparationCurve* curve);
 // The uniform cubic B-spline through the control values at position x.
 double separation_curve_value(const SeparationCurve& curve, double x);

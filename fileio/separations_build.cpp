@@ -19,6 +19,13 @@ struct Vec3 {
 constexpr int32_t kCurvePositions = 513; // x = j / 512, j = 0..512
 constexpr int32_t kInkScale = 4096;
 
+// `v` held to lo..hi, and a value that is not a number (damaged data run
+// through the arithmetic) as 0, so that it converts to an integer safely.
+double held(double v, double lo, double hi)
+{
+    return std::isnan(v) ? 0.0 : std::clamp(v, lo, hi);
+}
+
 double extended_at(const uint8_t* p)
 {
     double value = 0;
@@ -144,7 +151,12 @@ void build_overprints(const uint8_t* model, const Matrix& m, const Matrix& inver
     }
     for (int i = 0; i < 16; ++i)
         for (int c = 0; c < 3; ++c)
-            t.overprint[i][c] = int32_t(std::clamp(rgb[i].v[c], -1e6, 1e6) * kInkScale);
+            t.overprint[i][c] = int32_t(held(rgb[i].v[c], -4.0, 4.0) * kInkScale);
+    constexpr int kLaneOrder[16] = {0, 2, 4, 6, 1, 3, 5, 7, 8, 10, 12, 14, 9, 11, 13, 15};
+    const int used = 1 << t.inks;
+    for (int lane = 0; lane < 16; ++lane)
+        for (int c = 0; c < 3; ++c)
+            t.overprint_lanes[c][lane] = kLaneOrder[lane] < used ? t.overprint[kLaneOrder[lane]][c] : 0;
 }
 
 void build_axes(int32_t d, SeparationTables& t)
@@ -173,7 +185,7 @@ void curve_table(const SeparationCurve& curve, int32_t low, int32_t high, int16_
 {
     for (int j = 0; j < kCurvePositions; ++j) {
         const double value = separation_curve_value(curve, j / 512.0);
-        const double steps = std::clamp(std::round(value * 512), -1e6, 1e6);
+        const double steps = held(std::round(value * 512), -1e6, 1e6);
         table[j] = int16_t(std::clamp<int32_t>(int32_t(steps) * 8, low, high));
     }
 }
@@ -221,7 +233,7 @@ bool read_separation_curve(const uint8_t* block, SeparationCurve* curve)
 double separation_curve_value(const SeparationCurve& curve, double x)
 {
     const int32_t n = curve.count;
-    const double t = std::clamp((x - curve.x0) / curve.step, -1e6, 1e6);
+    const double t = held((x - curve.x0) / curve.step, -1e6, 1e6);
     const double k = std::trunc(t);
     const double u = t - k;
     // Control values, continued in a straight line beyond both ends.

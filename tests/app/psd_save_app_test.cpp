@@ -1,7 +1,7 @@
 // Save As Photoshop in a person's hands: a new document with two layers,
 // each painted by a brush stroke, saved through the Save As dialog and the
-// colour question. Cancel at the question writes nothing; No (CMYK) is
-// refused as not available and writes nothing. The file written is read by
+// colour question. Cancel at the question writes nothing; No (CMYK) writes
+// the picture in the separation printer's inks. The RGB file written is read by
 // ImageMagick layer by layer: each layer's painted pixels are the colours
 // the screen shows where the view puts them, the canvas layer is named and
 // the merged image is the paper. Opened again, the file shows the picture
@@ -153,8 +153,9 @@ TEST_F(PsdSaveApp, TwoLayersSavedAsPhotoshopOpenLayerByLayerInImageMagick)
     ASSERT_TRUE(wait_until([&] { return settled() == painted; }, 20)) << read_text(log_);
     EXPECT_EQ(home_files(), files_before);
 
-    // No is CMYK, which needs the separation tables: the save says so and
-    // writes nothing; the Save As dialog comes back and Escape leaves it.
+    // No is CMYK, through the separation tables: the file is written with
+    // ink channels, which ImageMagick reads as CMYK, the paper (a light warm
+    // grey) under little ink, yellow the most of it.
     // The question (140 x 340) has its No radio at {66, 24, 86, 200}.
     ASSERT_TRUE(save_as_to_question("cmyk.psd")) << "no colour question\n" << read_text(log_);
     const ScreenRect no = placed(340, 140, OktRect{66, 24, 86, 200});
@@ -163,14 +164,19 @@ TEST_F(PsdSaveApp, TwoLayersSavedAsPhotoshopOpenLayerByLayerInImageMagick)
     ASSERT_TRUE(wait_for_change(frame_, asked, 10)) << "the No radio did not take the click";
     settled_pixels(frame_);
     key(frame_, XK_Return);
-    const std::string refusal = "Saving Photoshop files in CMYK is not available in this version.";
-    ASSERT_TRUE(wait_until([&] { return not_available_shown(refusal); }, 20)) << read_text(log_);
-    key(frame_, XK_Return);
-    ASSERT_TRUE(wait_until([&] { return !not_available_shown(refusal); }, 20));
-    settled_pixels(frame_);
-    key(frame_, XK_Escape);
-    ASSERT_TRUE(wait_until([&] { return settled() == painted; }, 20)) << read_text(log_);
-    EXPECT_EQ(home_files(), files_before);
+    const std::string cmyk_file = home_.path() + "/cmyk.psd";
+    ASSERT_TRUE(wait_until([&] { return fs::exists(cmyk_file); }, 20)) << read_text(log_);
+    ASSERT_TRUE(wait_until([&] { return part(settled(), canvas) == part(painted, canvas); }, 20))
+        << read_text(log_);
+    const std::string space = run_output("identify -format '%[colorspace]' '" + cmyk_file + "[0]' 2>&1");
+    EXPECT_NE(space.find("CMYK"), std::string::npos) << space;
+    const std::string inks =
+        run_output("convert '" + cmyk_file + "[0]' -crop 1x1+0+0 -depth 8 cmyk:- 2>/dev/null");
+    ASSERT_EQ(inks.size(), 4u) << inks;
+    const int cyan = uint8_t(inks[0]), magenta = uint8_t(inks[1]), yellow = uint8_t(inks[2]),
+              black = uint8_t(inks[3]);
+    EXPECT_TRUE(cyan < 96 && magenta < 96 && yellow < 96 && black < 96 && yellow >= cyan && yellow >= magenta)
+        << "paper inks " << cyan << " " << magenta << " " << yellow << " " << black;
 
     // OK takes RGB, the answer the question starts with (the choice of No
     // is not kept).

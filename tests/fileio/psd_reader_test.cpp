@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "fileio/image_formats.h"
+#include "fileio/separations.h"
 #include "layers/channel_list.h"
 #include "layers/mask_records.h"
+#include "platform/okt_resources.h"
 #include "raster/picture.h"
 #include "raster/tile_rows.h"
 #include "shell/front_document.h"
@@ -714,6 +716,26 @@ TEST_F(PsdReader, CmykSaysNotAvailableWithoutSeparations)
         << NotAvailableNotes::texts()[0];
     EXPECT_NE(NotAvailableNotes::texts()[1].find("CMYK Photoshop files"), std::string::npos)
         << NotAvailableNotes::texts()[1];
+}
+
+// A model already held (printable colours only) serves the CMYK file and is
+// still held afterwards: the reader releases only a model it loaded itself.
+TEST_F(PsdReader, CmykUsesAHeldSeparationModelAndLeavesItHeld)
+{
+    const int16_t current = OktCurResFile();
+    const int16_t tables = OktOpenResFile(
+        (std::string(LUMARTI_RUNTIME_DIR) + "/Lumarti8 Separations.rsr").c_str(), kOktResReadOnly);
+    ASSERT_GT(tables, 0);
+    OktUseResFile(current);
+    ASSERT_TRUE(load_separation_tables_from(tables, reinterpret_cast<const uint8_t*>("\x08Standard")));
+    File f = flat_file(0);
+    f.mode = 4;
+    f.channels = 4;
+    f.merged = planes({kRed, kGreen, kBlue, kRed});
+    EXPECT_NE(open_psd(f.bytes()), nullptr);
+    EXPECT_TRUE(separation_tables_ready());
+    release_separation_tables();
+    OktCloseResFile(tables);
 }
 
 } // namespace

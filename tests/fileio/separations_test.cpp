@@ -2,6 +2,7 @@
 // with its alerts, and the conversions between RGB pixels and inks.
 #include "fileio/separations.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -276,6 +277,19 @@ TEST_F(SeparationModel, MissingResourcesGiveAlerts158And157AndLeaveItReleased)
     EXPECT_EQ(make_color_printable(0x01123456), 0x01123456u);
 }
 
+// A model name that runs to the end of a short settings resource is read
+// only as far as the resource goes: "Mo" is looked for, and is missing.
+TEST_F(SeparationModel, TheModelNameIsReadInsideTheSettings)
+{
+    std::vector<uint8_t> cut = settings(kQwepFourInks, {0, 100, 0, 100, 0, 100, 0, 100}, "Model");
+    cut.resize(kQwepModelNameOffset + 2);
+    write_file({{"Cut", cut}}, {{"Mo", linear_model(0, 2)}, {"Model", linear_model(0, 2)}});
+    // "Mo" is found; the settings are then too short to build from.
+    EXPECT_FALSE(load("Cut"));
+    EXPECT_TRUE(alert_log().empty());
+    EXPECT_FALSE(separation_tables_ready());
+}
+
 TEST_F(SeparationModel, ADamagedModelFailsTheLoadWithoutHoldingAnything)
 {
     std::vector<uint8_t> bad = linear_model(0, 2);
@@ -399,6 +413,98 @@ TEST_F(SeparationModel, PrintableColourRoundTripsThroughTheInksAndKeepsTheHighBy
     EXPECT_EQ(row[0], word);
     ASSERT_TRUE(cmyk_to_rgb_pixels(row, row, 2));
     EXPECT_EQ(row[0], rgb);
+}
+
+// The conversions as the model's rules state them, one pixel at a time:
+// trilinear along red, green, blue with a + ((b - a) x f >> 15); Demichel
+// areas split by yellow, magenta, cyan, black with full inks exact.
+uint32_t reference_cmyk(const SeparationTables& t, uint32_t pixel)
+{
+    const int r = pixel >> 16 & 0xFF, g = pixel >> 8 & 0xFF, b = pixel & 0xFF;
+    const int16_t* base = t.grid + t.red_offset[r] + t.green_offset[g] + t.blue_offset[b];
+    const auto lerp = [](int32_t a, int32_t z, int32_t f) {
+        return int32_t(int16_t(a + (((z - a) * f) >> 15)));
+    };
+    uint32_t word = 0;
+    for (int ink = 0; ink < t.inks; ++ink) {
+        const auto at = [&](int dr, int dg, int db) {
+            return int32_t(base[dr * t.red_stride + dg * t.green_stride + db * t.blue_stride + ink]);
+        };
+        const int32_t fr = t.fraction[r], fg = t.fraction[g], fb = t.fraction[b];
+        const int32_t v =
+            lerp(lerp(lerp(at(0, 0, 0), at(1, 0, 0), fr), lerp(at(0, 1, 0), at(1, 1, 0), fr), fg),
+                 lerp(lerp(at(0, 0, 1), at(1, 0, 1), fr), lerp(at(0, 1, 1), at(1, 1, 1), fr), fg), fb);
+        const uint32_t byte = v < 0 ? 0 : v < 4096 ? uint32_t(v >> 4) : 255;
+        word |= byte << (24 - 8 * ink);
+    }
+    return word;
+}
+
+uint32_t reference_rgb(const SeparationTables& t, uint32_t word)
+{
+    const int bytes[4] = {int(word >> 24), int(word >> 16 & 0xFF), int(word >> 8 & 0xFF), int(word & 0xFF)};
+    int32_t ink[4];
+    for (int i = 0; i < 4; ++i) {
+        const int curve = !t.curve_per_ink ? 0 : t.inks == 4 ? i : i == 0 ? 2 : i == 2 ? 0 : i;
+        ink[i] = t.output_curve[curve][bytes[i]];
+    }
+    int64_t area[16] = {32768};
+    const auto split = [&](int bit, int32_t v) {
+        for (int i = 0; i < 16; ++i) {
+            if (i & bit)
+                continue;
+            const int64_t inked = v == 0 ? 0 : v == 0x7FFF ? area[i] : (area[i] * v) >> 15;
+            area[i | bit] = inked;
+            area[i] -= inked;
+        }
+    };
+    split(4, ink[2]);
+    split(2, ink[1]);
+    split(1, ink[0]);
+    if (t.inks == 4)
+        split(8, ink[3]);
+    uint32_t pixel = 0;
+    for (int c = 0; c < 3; ++c) {
+        int64_t sum = 0;
+        for (int i = 0; i < (1 << t.inks); ++i)
+            sum += area[i] * t.overprint[i][c];
+        pixel = pixel << 8 | t.output[std::clamp<int64_t>(((sum >> 15) * 255) >> 10, 0, 1023)];
+    }
+    return pixel;
+}
+
+TEST_F(SeparationModel, RowsConvertExactlyAsTheRulesSay)
+{
+    std::vector<uint8_t> three = settings(kQwepCurvePerInk);
+    // Curves that differ per ink, so that a curve taken for the wrong ink shows.
+    for (int c = 0; c < 4; ++c)
+        for (int i = 0; i < 256; ++i)
+            put16(three, size_t(kQwepOutputCurveOffset + c * kQwepOutputCurveSize + 2 * i),
+                  std::min(0x7FFF, i * (100 + 37 * c)));
+    std::vector<uint8_t> four = three;
+    put16(four, 0, kQwepFourInks | kQwepCurvePerInk);
+    write_file({{"Three", three}, {"Four", four}, {"Shared", settings(kQwepFourInks)}},
+               {{"Model", model(kQwmxNormalised | kQwmxOutputGamma, 6, [](int r, int g, int b, int ink) {
+                     return (r * 911 + g * 357 + b * 101 + ink * 1234) % 4300 - 100;
+                 })}});
+    std::vector<uint32_t> pixels, words;
+    for (uint32_t i = 0; i < 3000; ++i) {
+        pixels.push_back((i * 2654435761u) >> 8);
+        words.push_back(i * 0x9E3779B9u);
+    }
+    words.insert(words.end(), {0u, 0xFFFFFFFFu, 0xFF00FF00u, 0x00FF00FFu, 0x01FE7F80u});
+    for (const char* name : {"Three", "Four", "Shared"}) {
+        ASSERT_TRUE(load(name)) << name;
+        const SeparationTables& t = *separation_tables();
+        std::vector<uint32_t> out(pixels.size());
+        ASSERT_TRUE(rgb_to_cmyk_pixels(pixels.data(), out.data(), int32_t(out.size())));
+        for (size_t i = 0; i < pixels.size(); ++i)
+            ASSERT_EQ(out[i], reference_cmyk(t, pixels[i])) << name << " " << std::hex << pixels[i];
+        out.resize(words.size());
+        ASSERT_TRUE(cmyk_to_rgb_pixels(words.data(), out.data(), int32_t(out.size())));
+        for (size_t i = 0; i < words.size(); ++i)
+            ASSERT_EQ(out[i], reference_rgb(t, words[i])) << name << " " << std::hex << words[i];
+    }
 }
 
 TEST(StandardSeparations, TheShippedSettingsLoadAndKeepColoursInsideTheGamut)
