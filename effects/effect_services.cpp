@@ -11,3 +11,7 @@ bool annotation_point(const CircularList*, OktPoint*)
 }
 
 void refresh_annotation_color(DocumentRecord*, FloaterRecord*, CircularList*, uint32_t) {}
+
+uint8_t show_annotations = 0;
+
+void write_annotations_eps(DocumentRecord*, void (*)(const char*), double, double) {}

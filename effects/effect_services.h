@@ -24,3 +24,8 @@ bool annotation_point(const CircularList* annotation, OktPoint* point);
 // Redraws the annotation with the label of its new colour (nothing yet).
 void refresh_annotation_color(DocumentRecord* document, FloaterRecord* layer, CircularList* annotation,
                               uint32_t color);
+// Whether the annotations are shown (never: none can be made yet).
+extern uint8_t show_annotations;
+// Writes the document's annotations as PostScript text through `writer`,
+// scaled (nothing: there are none).
+void write_annotations_eps(DocumentRecord* document, void (*writer)(const char* text), double sx, double sy);

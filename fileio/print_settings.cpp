@@ -1,14 +1,14 @@
-// fileio/print_settings.cpp: the print options and the print record.
+// fileio/print_settings.cpp: the print record and the choice of its resolution.
 #include "fileio/print_settings.h"
 
-#include "platform/okt_print_services.h"
+#include "platform/okt_memory.h"
+#include "platform/okt_print.h"
 
 #include <algorithm>
 
-uint8_t print_fit_to_page = 1;
 OktHandle print_record = nullptr;
 
-int16_t print_find_plate(double resolution, const OktPrGeneralBlock& reply)
+int16_t find_printer_resolution(double resolution, const OktPrGeneralBlock& reply)
 {
     // The count comes from the printer: never past the records the reply holds.
     const int count =
@@ -21,4 +21,36 @@ int16_t print_find_plate(double resolution, const OktPrGeneralBlock& reply)
             return int16_t(i);
     }
     return int16_t(count - 1);
+}
+
+OktPrintRecord* ensure_print_record()
+{
+    if (print_record == nullptr) {
+        OktHandle made = OktNewHandleClear(kOktPrintRecordSize);
+        if (made == nullptr)
+            return nullptr;
+        OktPrintDefault(made);
+        print_record = made;
+    } else {
+        (void)OktPrValidate(print_record);
+    }
+    return reinterpret_cast<OktPrintRecord*>(*print_record);
+}
+
+void choose_printer_resolution(double resolution)
+{
+    OktPrGeneralBlock query;
+    query.opcode = kOktPrGetResolutions;
+    OktPrGeneral(&query);
+    if (query.error != 0)
+        return;
+    const int16_t index = find_printer_resolution(resolution, query);
+    if (index < 0)
+        return;
+    OktPrGeneralBlock set;
+    set.opcode = kOktPrSetResolution;
+    set.print_record = print_record;
+    set.set_horizontal = query.resolutions[index].horizontal;
+    set.set_vertical = query.resolutions[index].vertical;
+    OktPrGeneral(&set);
 }

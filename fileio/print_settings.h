@@ -1,5 +1,5 @@
-// fileio/print_settings.h: the print options other parts read and the
-// application's print record.
+// fileio/print_settings.h: the application's print record and the choice of
+// the printer resolution.
 //
 // User-interface thread only.
 #pragma once
@@ -8,9 +8,8 @@
 #include "platform/okt_types.h"
 
 struct OktPrGeneralBlock;
+struct OktPrintRecord;
 
-// Scale the picture to the printable page (initially on).
-extern uint8_t print_fit_to_page;
 // The application's print record (a 120-byte print manager record), null
 // until first needed; Page Setup edits it. The program owns it for the run.
 extern OktHandle print_record;
@@ -18,4 +17,12 @@ extern OktHandle print_record;
 // The index of the first offered resolution whose horizontal and vertical
 // values are equal and not below `resolution`; the last index when none is;
 // -1 for a reply without resolutions.
-int16_t print_find_plate(double resolution, const OktPrGeneralBlock& reply);
+int16_t find_printer_resolution(double resolution, const OktPrGeneralBlock& reply);
+
+// The print record, made with the printer's defaults when there is none yet,
+// else corrected; null when memory is short. The printer is open.
+OktPrintRecord* ensure_print_record();
+// Sets the record to the resolution find_printer_resolution picks for a
+// document of `resolution` pixels per inch; nothing when the printer offers
+// none (OktPrError tells of a failed setting).
+void choose_printer_resolution(double resolution);

@@ -5,6 +5,7 @@
 #include "color/color_set_file.h"
 #include "color/color_set_palette.h"
 #include "color/color_tables.h"
+#include "fileio/printing.h"
 #include "fileio/twain_acquire.h"
 #include "layers/floater_attributes.h"
 #include "palettes/custom_palettes.h"

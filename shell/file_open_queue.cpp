@@ -5,6 +5,7 @@
 #include "brush/brush_looks.h"
 #include "fileio/document_commands.h"
 #include "fileio/file_routing.h"
+#include "fileio/printing.h"
 #include "platform/okt_files.h"
 #include "shell/alerts.h"
 #include "shell/front_document.h"
@@ -121,7 +122,7 @@ void open_file_by_type(const FileOpenEntry& entry, bool print, uint8_t* print_di
     if (!open_document_and_show(&spec, false) || !print)
         return;
     DocumentRecord* document = front_document();
-    print_document(document, *print_dialog_pending != 0);
+    print_document(*print_dialog_pending != 0);
     close_document(document);
     *print_dialog_pending = 0;
 }

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "color/current_colors.h"
+#include "fileio/print_dialog.h"
 #include "fileio/print_settings.h"
 #include "palettes/palette_obj.h"
 #include "palettes/palette_table.h"
@@ -16,7 +17,7 @@
 #include "platform/okt_geometry.h"
 #include "platform/okt_memory.h"
 #include "platform/okt_pixmaps.h"
-#include "platform/okt_print_services.h"
+#include "platform/okt_print.h"
 #include "platform/okt_quickdraw.h"
 #include "platform/okt_resources.h"
 #include "platform/okt_startup.h"
@@ -279,22 +280,6 @@ class InfoPrinterSession {
     bool open_ = false;
 };
 
-// The application's print record, made with the defaults when there is
-// none yet, else corrected; null when it cannot be had.
-OktPrintRecord* info_print_record()
-{
-    if (print_record == nullptr) {
-        OktHandle record = OktNewHandleClear(kOktPrintRecordSize);
-        if (record == nullptr)
-            return nullptr;
-        OktPrintDefault(record);
-        print_record = record;
-    } else {
-        (void)OktPrValidate(print_record);
-    }
-    return reinterpret_cast<OktPrintRecord*>(*print_record);
-}
-
 // What the layout needs of the printer, with the resolution closest to the
 // document's that it offers; false when any step fails.
 bool info_print_geometry(double resolution, InfoPrintGeometry& out)
@@ -302,24 +287,10 @@ bool info_print_geometry(double resolution, InfoPrintGeometry& out)
     InfoPrinterSession printer;
     if (!printer.open())
         return false;
-    OktPrintRecord* record = info_print_record();
+    OktPrintRecord* record = ensure_print_record();
     if (record == nullptr || OktPrError() != 0)
         return false;
-    OktPrGeneralBlock query;
-    query.opcode = kOktPrGetResolutions;
-    OktPrGeneral(&query);
-    if (query.error == 0) {
-        const int16_t plate = print_find_plate(resolution, query);
-        if (plate >= 0) {
-            OktPrGeneralBlock set;
-            set.opcode = kOktPrSetResolution;
-            set.print_record = print_record;
-            set.set_horizontal = query.resolutions[plate].horizontal;
-            set.set_vertical = query.resolutions[plate].vertical;
-            OktPrGeneral(&set);
-            record = reinterpret_cast<OktPrintRecord*>(*print_record);
-        }
-    }
+    choose_printer_resolution(resolution);
     out.vertical_resolution = record->vertical_resolution;
     out.horizontal_resolution = record->horizontal_resolution;
     out.page_height = record->page.bottom - record->page.top;
@@ -544,7 +515,7 @@ void info_page_layout(palette_obj* object, OktRect& page, OktRect& picture)
     if (!info_print_geometry(document->resolution, print))
         return;
     const OktRect& b = object->bounds;
-    info_layout_rects(print, document->width, document->height, document->resolution, print_fit_to_page != 0,
+    info_layout_rects(print, document->width, document->height, document->resolution, g_print_option != 0,
                       b.right - b.left, b.bottom - b.top, page, picture);
 }
 

@@ -1,5 +1,6 @@
 #include "shell/program_entry.h"
 
+#include "fileio/print_dialog.h"
 #include "shell/app_startup.h"
 #include "shell/clipboard_exchange.h"
 #include "shell/display_check.h"
@@ -189,7 +190,7 @@ OktStartupRecord make_startup_record()
     record.resourceCallback = resource_convert_callback;
     record.resourceTypes = resource_type_table;
     record.commandLine = command_line.c_str();
-    record.printDialogHook = nullptr; // printing is not built yet: the job dialog runs without the hook
+    record.printDialogHook = print_dialog_hook;
     record.startupFolder = startup_folder;
     record.mainClassName = kFrameClass;
     record.subClassName = kDocumentClass;

@@ -43,7 +43,6 @@ void set_up_plugin_menus() {}
 
 void init_lighting() {}
 
-void init_print_module() {}
 
 void scan_plugin_folder() {}
 
@@ -84,11 +83,6 @@ bool init_shape_tables()
 void import_changed_clipboard() {}
 
 void lock_output_preview_plugin() {}
-
-void print_document(DocumentRecord*, bool)
-{
-    report_not_available("Printing");
-}
 
 void close_document(DocumentRecord* document)
 {

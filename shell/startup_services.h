@@ -45,7 +45,6 @@ void set_up_plugin_menus();
 
 // ---- Start-up steps 31 to 40
 void init_lighting();
-void init_print_module();
 void scan_plugin_folder();
 void fill_plugin_menus();
 void enable_last_effect_commands();
@@ -61,7 +60,5 @@ void import_changed_clipboard();
 void lock_output_preview_plugin();
 
 // ---- Files handed to the program
-// Printing is not built yet: the user is told, and nothing is printed.
-void print_document(DocumentRecord* document, bool with_dialogs);
 // Closes the document opened for printing (the front one).
 void close_document(DocumentRecord* document);

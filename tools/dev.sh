@@ -25,7 +25,7 @@ packages=(
     libx11-dev libxext-dev libxfixes-dev libxi-dev libxtst-dev xvfb xauth
     imagemagick libtiff-tools libjpeg-turbo-progs
     libsane-dev sane-utils
-    ghostscript
+    libcups2-dev cups-daemon ghostscript
 )
 
 usage() {

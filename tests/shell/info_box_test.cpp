@@ -17,7 +17,7 @@
 #include "palettes/score_card_object.h"
 #include "palettes/thumbnail.h"
 #include "platform/okt_memory.h"
-#include "platform/okt_print_services.h"
+#include "platform/okt_print.h"
 #include "platform/okt_resources.h"
 #include "script/command_binding.h"
 #include "script/command_dispatch.h"
@@ -249,16 +249,16 @@ TEST(PrintFindPlate, FirstSquareResolutionNotBelowElseTheLast)
     reply.resolutions[1] = {300, 150};
     reply.resolutions[2] = {300, 300};
     reply.resolutions[3] = {600, 600};
-    EXPECT_EQ(print_find_plate(72.0, reply), 0);
-    EXPECT_EQ(print_find_plate(150.0, reply), 2);
-    EXPECT_EQ(print_find_plate(300.0, reply), 2);
-    EXPECT_EQ(print_find_plate(301.0, reply), 3);
-    EXPECT_EQ(print_find_plate(1200.0, reply), 3);
+    EXPECT_EQ(find_printer_resolution(72.0, reply), 0);
+    EXPECT_EQ(find_printer_resolution(150.0, reply), 2);
+    EXPECT_EQ(find_printer_resolution(300.0, reply), 2);
+    EXPECT_EQ(find_printer_resolution(301.0, reply), 3);
+    EXPECT_EQ(find_printer_resolution(1200.0, reply), 3);
     reply.resolution_count = 0;
-    EXPECT_EQ(print_find_plate(72.0, reply), -1);
+    EXPECT_EQ(find_printer_resolution(72.0, reply), -1);
     // A count past the records the reply holds reads no further than them.
     reply.resolution_count = 1000;
-    EXPECT_EQ(print_find_plate(5000.0, reply), kOktPrMaxResolutions - 1);
+    EXPECT_EQ(find_printer_resolution(5000.0, reply), kOktPrMaxResolutions - 1);
 }
 
 // ---- The published values
@@ -516,6 +516,9 @@ TEST_F(InfoPanelsTest, CanvasPreviewCentresTheThumbnail)
 // Without a printer the layout gives empty rectangles: nothing is drawn.
 TEST_F(InfoPanelsTest, LayoutPreviewIsEmptyWithoutAPrinter)
 {
+    OktPrTestPrinter printer;
+    printer.refuses = true;
+    OktPrSetTestPrinter(&printer);
     open_document(120, 240);
     set_info_preview_kind(kInfoPreviewLayout);
     offscreen_test::OffscreenPort port(100, 140, kPaper);
@@ -527,6 +530,7 @@ TEST_F(InfoPanelsTest, LayoutPreviewIsEmptyWithoutAPrinter)
     EXPECT_NE(OktPrError(), 0) << "the printer failed to open";
     EXPECT_TRUE(draw_info_preview(object.get()));
     EXPECT_EQ(port.pixels(), std::vector<uint32_t>(100 * 140, kPaper));
+    OktPrSetTestPrinter(nullptr);
 }
 
 // A 600-dpi printer of 8 x 10 inch pages on 8.5 x 11 inch paper that also
