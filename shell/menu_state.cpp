@@ -2,6 +2,7 @@
 // update pass after every command and the Edit menu's items.
 #include "shell/menu_state.h"
 
+#include "fileio/clipboard.h"
 #include "layers/selection_state.h"
 #include "platform/okt_menus.h"
 #include "platform/okt_resources.h"
