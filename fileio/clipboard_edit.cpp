@@ -9,6 +9,7 @@
 #include "layers/operation_scope.h"
 #include "layers/selection_floating.h"
 #include "layers/selection_state.h"
+#include "palettes/context_menu_services.h"
 #include "platform/okt_geometry.h"
 #include "platform/okt_resources.h"
 #include "raster/picture.h"
@@ -21,6 +22,7 @@
 #include "shell/general_prefs.h"
 #include "shell/menu_state.h"
 #include "shell/progress.h"
+#include "shell/toolbox.h"
 
 using namespace clipboard_detail;
 
@@ -29,6 +31,10 @@ namespace {
 constexpr int16_t kLabelCut = 37;
 constexpr int16_t kLabelClear = 41;
 constexpr int32_t kFirstMaskChannel = 2, kLastMaskChannel = 4;
+// The tools that decide what Clear removes from a shape layer.
+constexpr int16_t kToolShapePoints = 5, kToolSelectionPaths = 8, kToolShapePointsToo = 9,
+                  kToolShapePointsAlso = 10, kToolText = 13, kToolControlPoints = 14,
+                  kToolControlPointsToo = 25;
 
 // An undo step closed on every way out.
 class Step {
@@ -146,6 +152,38 @@ ChannelNode* current_mask_channel(DocumentRecord* document)
     return kind >= kFirstMaskChannel && kind <= kLastMaskChannel ? channel : nullptr;
 }
 
+// Step 5 of Clear: without a selection, what the current tool has selected
+// on a shape layer, else the Delete command.
+void clear_by_tool(DocumentRecord* document, FloaterRecord* current)
+{
+    if (current != nullptr)
+        update_dynamic_floaters_above(document, current);
+    if (current != nullptr && current->type == kFloaterShape) {
+        switch (current_tool) {
+        case kToolControlPoints:
+        case kToolControlPointsToo:
+            delete_control_points(true);
+            return;
+        case kToolShapePoints:
+        case kToolShapePointsToo:
+        case kToolShapePointsAlso:
+            if (!delete_selected_shape_points())
+                delete_control_points(true);
+            return;
+        case kToolSelectionPaths:
+            report_not_available("Removing the selection paths");
+            return;
+        default:
+            break;
+        }
+    }
+    (void)edit_delete(document, false, false);
+    if (current_tool == kToolText) {
+        rebuild_channel_list();
+        update_ui_for_current_floater(1);
+    }
+}
+
 } // namespace
 
 void cut_command()
@@ -182,9 +220,7 @@ void clear_command()
         if (selection && (a.on_canvas() || pixel_layer_kind(a.target))) {
             clear_selection(a, kLabelClear);
         } else {
-            if (current != nullptr)
-                update_dynamic_floaters_above(document, current);
-            (void)edit_delete(document, false, false);
+            clear_by_tool(document, current);
         }
     }
     update_menus();
