@@ -427,16 +427,18 @@ struct DamagedCase {
     int16_t top, left, bottom, right;
     int32_t bitmap_width, bitmap_height;
     int32_t cut_bytes; // taken off the end
+    bool taken;
 };
 const DamagedCase kDamagedCases[] = {
-    {"frame_larger_than_its_bitmap", 0, 0, 400, 400, 20, 20, 0},
-    {"rows_missing", 0, 0, 20, 20, 20, 20, 7},
-    {"frame_wider_than_16_bits", 0, -20000, 20, 20000, 20, 20, 0},
-    {"frame_inside_out", 20, 20, 0, 0, 20, 20, 0},
+    {"whole_bitmap_is_taken", 0, 0, 20, 30, 30, 20, 0, true},
+    {"frame_larger_than_its_bitmap", 0, 0, 400, 400, 20, 20, 0, false},
+    {"rows_missing", 0, 0, 20, 20, 20, 20, 7, false},
+    {"frame_wider_than_16_bits", 0, -20000, 20, 20000, 20, 20, 0, false},
+    {"frame_inside_out", 20, 20, 0, 0, 20, 20, 0, false},
 };
-class ClipboardDamaged : public Clipboard, public testing::WithParamInterface<DamagedCase> {};
+class ClipboardScrapPicture : public Clipboard, public testing::WithParamInterface<DamagedCase> {};
 
-TEST_P(ClipboardDamaged, IsNotImported)
+TEST_P(ClipboardScrapPicture, IsTakenOnlyWhole)
 {
     const DamagedCase& c = GetParam();
     const int32_t row_bytes = (3 * c.bitmap_width + 3) / 4 * 4;
@@ -459,9 +461,9 @@ TEST_P(ClipboardDamaged, IsNotImported)
     ASSERT_EQ(OktZeroScrap(), kOktNoErr);
     (void)OktPutScrap(int32_t(pic.size()), kPict, pic.data());
     check_scrap_changed();
-    EXPECT_EQ(clipboard_picture, nullptr);
+    EXPECT_EQ(clipboard_picture != nullptr, c.taken);
 }
-INSTANTIATE_TEST_SUITE_P(Cases, ClipboardDamaged, testing::ValuesIn(kDamagedCases),
+INSTANTIATE_TEST_SUITE_P(Cases, ClipboardScrapPicture, testing::ValuesIn(kDamagedCases),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // clear_clipboard empties both and moves the count on.
