@@ -19,6 +19,8 @@
 #include "raster/undo/undo_record.h"
 #include "shell/alerts.h"
 #include "shell/delete_command.h"
+#include "shell/document_window.h"
+#include "shell/front_document.h"
 #include "shell/general_prefs.h"
 #include "shell/menu_state.h"
 #include "shell/progress.h"

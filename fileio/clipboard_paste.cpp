@@ -16,6 +16,7 @@
 #include "layers/layer_services.h"
 #include "layers/selection_state.h"
 #include "media/impasto_settings.h"
+#include "platform/okt_files.h"
 #include "platform/okt_resources.h"
 #include "raster/picture.h"
 #include "raster/row_buffer.h"

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/okt_memory.h"
+#include "platform/okt_resources.h"
 #include "platform/okt_startup.h"
 
 namespace {
