@@ -33,7 +33,8 @@ using namespace clipboard_detail;
 
 FloaterRecord* clipboard_picture = nullptr;
 uint8_t clipboard_is_newer = 0;
-int16_t last_scrap_count = 0;
+// Nothing seen at start: the first check takes what the clipboard holds.
+int16_t last_scrap_count = -1;
 uint8_t exporting_clipboard = 0;
 uint8_t paste_in_place = 0;
 
@@ -243,6 +244,16 @@ bool copy_command()
 FloaterRecord* copied_floater()
 {
     return clipboard_picture;
+}
+
+bool clipboard_has_contents()
+{
+    return clipboard_picture != nullptr;
+}
+
+bool clipboard_holds_picture()
+{
+    return clipboard_picture != nullptr;
 }
 
 void zero_scrap()

@@ -94,6 +94,10 @@ OktHandle get_scrap_text();
 void set_scrap_text(const char* text);
 // The layer Copy keeps, for the menus (null when empty).
 FloaterRecord* copied_floater();
+// True while there is a clipboard layer to paste: for the menus' rules and
+// for the tokens that need one.
+bool clipboard_has_contents();
+bool clipboard_holds_picture();
 
 // ---- Script commands
 

@@ -186,6 +186,7 @@ bool paste_command(uint8_t at_position, int16_t left, int16_t top)
         update_menus();
         return false;
     }
+    deselect_all_floaters(document);
     layer->selected = 1;
     name_new_floater(layer);
     place_in_tree(document, layer);

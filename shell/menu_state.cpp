@@ -233,11 +233,12 @@ void compute_paste_items(const DocumentRecord* document)
     } else if (const FloaterRecord* copied = copied_floater()) {
         const bool image_like = copied->type == kFloaterImage || copied->type == kFloaterWaterColor ||
                                 copied->type == kFloaterLiquidInk;
-        g_edit_menu.paste_in_new_image = !clipboard_holds_picture() && image_like ? 1 : 0;
+        g_edit_menu.paste_in_new_image = image_like ? 1 : 0;
         g_edit_menu.paste_normal = document != nullptr ? 1 : 0;
-    } else if (clipboard_holds_picture()) {
+    } else {
+        // Nothing to paste.
         g_edit_menu.paste_in_new_image = 0;
-        g_edit_menu.paste_normal = document != nullptr ? 1 : 0;
+        g_edit_menu.paste_normal = 0;
     }
     set_named_command_items("Paste In New Image", g_edit_menu.paste_in_new_image != 0);
     set_named_command_items("Paste Normal", g_edit_menu.paste_normal != 0);
