@@ -12,7 +12,6 @@ namespace clipboard_detail {
 
 // String list 1.
 constexpr int16_t kMessagesList = 1;
-constexpr int16_t kStringUntitled = 6;
 constexpr int16_t kStringClearingProgress = 47;
 constexpr int16_t kStringExportProgress = 134;
 constexpr int16_t kStringImportProgress = 135;

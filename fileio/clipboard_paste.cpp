@@ -3,7 +3,6 @@
 #include "fileio/clipboard.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 #include "fileio/clipboard_internal.h"
@@ -31,7 +30,6 @@
 #include "shell/front_document.h"
 #include "shell/menu_state.h"
 #include "shell/new_document_settings.h"
-#include "shell/program_folder.h"
 #include "shell/progress.h"
 #include "shell/toolbox.h"
 
@@ -84,22 +82,6 @@ void record_paste_at(int16_t left, int16_t top)
     (void)sink.header(kTokenPaste, 0, kPasteAtLength);
     (void)sink.word(left);
     (void)sink.word(top);
-}
-
-// The new picture's file name: "<string 6>-<n>", the counter moving on.
-OktFileSpec untitled_file()
-{
-    OktFileSpec file{};
-    uint8_t base[256];
-    OktGetIndString(base, kMessagesList, kStringUntitled);
-    char text[256];
-    const int length = std::snprintf(text, sizeof text, "%.*s-%d", int(base[0]),
-                                     reinterpret_cast<const char*>(base + 1), int(untitled_counter));
-    file.name[0] = uint8_t(std::clamp(length, 0, 255));
-    std::memcpy(file.name + 1, text, file.name[0]);
-    ++untitled_counter;
-    (void)get_program_folder(&file.volume, &file.parID, nullptr);
-    return file;
 }
 
 bool has_depth_to_copy(const FloaterRecord* layer)
@@ -220,7 +202,7 @@ bool paste_into_new_picture()
     show_watch_cursor();
     const int16_t width = int16_t(clip->bounds.right - clip->bounds.left);
     const int16_t height = int16_t(clip->bounds.bottom - clip->bounds.top);
-    const OktFileSpec file = untitled_file();
+    const OktFileSpec file = next_untitled_file_spec();
     const uint32_t paper = new_paper_pixel();
     DocumentRecord* picture =
         width > 0 && height > 0
@@ -228,8 +210,7 @@ bool paste_into_new_picture()
                                   clip->unit_codes[2], paper, &file, 1)
             : nullptr;
     if (picture == nullptr || !fill_new_picture(clip, picture, paper)) {
-        if (picture != nullptr)
-            release_floater(picture);
+        picture_release(picture);
         show_arrow_cursor();
         (void)alert_message(kAlertClipboardImportMemory);
         return false;
