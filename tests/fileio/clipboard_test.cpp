@@ -252,6 +252,41 @@ TEST_F(Clipboard, CopyDuplicatesALayerWithoutASelectionAndCutLeavesIt)
     EXPECT_TRUE(recorded_tokens().empty()) << "nothing was cut";
 }
 
+// Cut of a group without a selection keeps a copy and takes the group out
+// of the document as one undoable step.
+TEST_F(Clipboard, CutOfAGroupRemovesItAndUndoPutsItBack)
+{
+    FloaterRecord* group = new_group_floater();
+    ASSERT_NE(group, nullptr);
+    append(&document_->floaters, group);
+    set_current_floater(document_, group);
+    cut_command();
+    ASSERT_NE(clipboard_picture, nullptr);
+    EXPECT_EQ(clipboard_picture->type, kFloaterGroup);
+    EXPECT_TRUE(children(document_).empty());
+    EXPECT_EQ(document_->current_floater, nullptr);
+    EXPECT_EQ(recorded_tokens(), std::vector<int16_t>{kTokenCut});
+    ASSERT_TRUE(undo_perform(0));
+    EXPECT_EQ(children(document_), std::vector<FloaterRecord*>{group});
+}
+
+// Only image, plug-in, water-colour and liquid-ink layers go to the system
+// clipboard: a group's copy stays the program's own.
+TEST_F(Clipboard, AGroupIsNotExported)
+{
+    FloaterRecord* group = new_group_floater();
+    ASSERT_NE(group, nullptr);
+    clear_clipboard();
+    OktCurrentBackend().clipboard_write({});
+    clipboard_picture = group;
+    clipboard_is_newer = 1;
+    EXPECT_FALSE(export_clipboard());
+    EXPECT_EQ(clipboard_is_newer, 0);
+    EXPECT_EQ(clipboard_picture, group);
+    Bytes file;
+    EXPECT_FALSE(OktCurrentBackend().clipboard_read(OktClipKind::Bitmap, file));
+}
+
 TEST_F(Clipboard, CopyWithoutASelectionOrLayerFails)
 {
     EXPECT_FALSE(copy_command());
