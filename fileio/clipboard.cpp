@@ -354,12 +354,17 @@ bool pixel_layer_kind(const FloaterRecord* floater)
 void blend_over_paper(FloaterRecord* layer, int16_t y, int16_t width, uint32_t paper, uint32_t* out,
                       uint32_t* scratch, bool keep_top)
 {
-    std::fill_n(scratch, width, kTransparent);
-    (void)tile_grid_get_row(&layer->color_plane, y, 0, width, scratch);
+    if (!tile_grid_get_row(&layer->color_plane, y, 0, width, scratch))
+        std::fill_n(scratch, width, kTransparent);
     std::fill_n(out, width, paper);
     g_row_blender(out, scratch, width);
-    for (int16_t x = 0; x < width; ++x)
-        out[x] = (out[x] & 0x00FFFFFFu) | (keep_top ? scratch[x] & kTransparent : 0u);
+    if (keep_top) {
+        for (int16_t x = 0; x < width; ++x)
+            out[x] = (out[x] & 0x00FFFFFFu) | (scratch[x] & kTransparent);
+    } else {
+        for (int16_t x = 0; x < width; ++x)
+            out[x] &= 0x00FFFFFFu;
+    }
 }
 
 LayerBlender::LayerBlender(FloaterRecord* layer)
