@@ -34,7 +34,6 @@
 #include "shell/menu_state.h"
 #include "shell/new_document_settings.h"
 #include "shell/popup_binding.h"
-#include "shell/program_folder.h"
 #include "toolkit/counted_string.h"
 
 namespace {
@@ -44,7 +43,6 @@ constexpr int16_t kFractalScriptEdgeMin = 64, kFractalScriptEdgeMax = 2048;
 constexpr double kFractalTwoPiD = 6.283185307179586;
 constexpr int32_t kFractalAngleMax16 = 411776; // 2 pi in 16.16
 constexpr int16_t kFractalPreviewEdge = 128;
-constexpr int16_t kFractalUntitledList = 1, kFractalUntitledIndex = 6;
 
 // Dialog 64's items.
 enum : int16_t {
@@ -325,16 +323,7 @@ DocumentRecord* new_fractal_picture(int16_t edge, double power, double softness,
 {
     if (!fractal_edge_is_power_of_two(edge))
         return nullptr;
-    OktFileSpec file{};
-    uint8_t base[256] = {};
-    OktGetIndString(base, kFractalUntitledList, kFractalUntitledIndex);
-    char text[256];
-    const int length = std::snprintf(text, sizeof text, "%.*s-%d", int(base[0]),
-                                     reinterpret_cast<const char*>(base + 1), int(untitled_counter));
-    file.name[0] = uint8_t(std::clamp(length, 0, 255));
-    std::memcpy(file.name + 1, text, file.name[0]);
-    ++untitled_counter;
-    get_program_folder(&file.volume, &file.parID, nullptr);
+    const OktFileSpec file = next_untitled_file_spec();
     const NewDocumentSettings& defaults = new_document_settings();
     DocumentRecord* document =
         new_document_record(edge, edge, defaults.resolution, defaults.width_unit, defaults.height_unit,

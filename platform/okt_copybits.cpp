@@ -9,6 +9,7 @@
 #include "platform/okt_pixmaps.h"
 
 #include "platform/okt_colors.h"
+#include "platform/okt_pictures_internal.h"
 #include "platform/okt_pixmaps_internal.h"
 #include "platform/okt_quickdraw.h"
 #include "platform/okt_screen.h"
@@ -627,6 +628,7 @@ void CopyJob::write_rows()
 void OktCopyBits(const OktPixMap* src, const OktPixMap* dst, const OktRect* srcRect, const OktRect* dstRect,
                  int16_t mode, const OktRegion* maskRgn)
 {
+    okt_pictures_internal::note_copy_bits(src, dst, srcRect, dstRect, mode);
     CopyMode copy_mode = CopyMode::Copy;
     switch (mode) {
     case kOktSrcCopy:

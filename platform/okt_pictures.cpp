@@ -278,14 +278,21 @@ void OktDrawPicture(OktPicHandle pic, const OktRect* dstRect)
         size = size >= kSizeAndFrameBytes ? kSizeAndFrameBytes : 0;
     if (size <= 0 || !*pic || !portMap)
         return;
+    const auto* data = reinterpret_cast<const uint8_t*>(*pic);
+    if (!stream && okt_pictures_internal::is_bitmap_picture(data, size_t(size))) {
+        OktRect reach = portMap->bounds;
+        if (port->clipRgn)
+            OktSectRect(&reach, &port->clipRgn->bounds, &reach);
+        okt_pictures_internal::play_bitmap_picture(data, size_t(size), *dstRect, reach, *portMap);
+        return;
+    }
     PortState saved(*port);
     if (!saved.ok())
         return;
     const OktRGBColor black{}, white{0xFFFF, 0xFFFF, 0xFFFF};
     OktRGBForeColor(&black);
     OktRGBBackColor(&white);
-    Player(reinterpret_cast<const uint8_t*>(*pic), size_t(size), stream, *dstRect, *portMap, saved.clip())
-        .play();
+    Player(data, size_t(size), stream, *dstRect, *portMap, saved.clip()).play();
 }
 
 void OktKillPicture(OktPicHandle pic)

@@ -23,6 +23,15 @@
 // wider than a 32-bit pixel map can be (8191 pixels), and at the first field,
 // count, length or row that the data does not hold; what was drawn until
 // then stays.
+//
+// The bitmap form: the size and frame, then a device-independent bitmap
+// (a 40-byte little-endian header: width, height (negative for rows stored
+// top first), one plane, 24 or 32 bits a pixel, no compression; then the rows,
+// each padded to a multiple of 4 bytes). The scrap holds pictures in this
+// form (okt_scrap.h), and recording writes it: a 24-bit bitmap of the frame,
+// bottom row first. Its pixels fill the frame; a bitmap wider than a 32-bit
+// pixel map can be (8191 pixels) or whose rows the data does not hold draws
+// nothing.
 #pragma once
 #include <cstdint>
 
@@ -64,6 +73,21 @@ OktPicHandle OktGetPicture(int16_t id);
 // procedure, in requests of at most 32,767 bytes, as playing needs them:
 // a picture of any length plays without being held in memory.
 void OktDrawPicture(OktPicHandle pic, const OktRect* dstRect);
+
+// Starts recording a picture of `frame` (the current port's local
+// coordinates) on the current port: until OktClosePicture, what OktCopyBits
+// copies in kOktSrcCopy or kOktDitherCopy mode from a 32-bit map into the
+// port's pixel map (also when the port has none, and so draws nowhere) is
+// kept in the picture, cut to the frame; the rest of the frame is white.
+// Null, nothing recording, when a picture is recording already, the frame
+// is empty or wider than 21844 pixels, or the memory cannot be had. The
+// handle is the caller's (OktKillPicture); it is complete once closed.
+OktPicHandle OktOpenPictureEx(const OktRect* frame);
+// Ends the recording; nothing when none runs.
+void OktClosePicture();
+// True, with the bitmap's rows and width, for a picture of the bitmap form
+// whose header and rows its data holds; false for any other.
+bool OktGetPictureBitmapSize(OktPicHandle pic, int32_t* rows, int32_t* width);
 
 // Frees a picture: a 'PICT' resource is released (as OktReleaseResource
 // does), any other picture disposed of. Null is ignored.

@@ -154,4 +154,16 @@ struct PictContext {
 // damage are drawn.
 [[nodiscard]] bool play_bits(const PictContext& ctx, uint16_t opcode);
 
+// True when the picture's data is of the bitmap form (its first header
+// field follows the frame).
+bool is_bitmap_picture(const uint8_t* data, size_t size);
+// Draws a bitmap-form picture onto dstRect of the current port's map,
+// inside `reach` (the port's map bounds and clip, local coordinates).
+void play_bitmap_picture(const uint8_t* data, size_t size, const OktRect& dstRect, const OktRect& reach,
+                         const OktPixMap& portMap);
+// Called by OktCopyBits before it copies: keeps what is copied into the
+// recording port's map in the picture being recorded.
+void note_copy_bits(const OktPixMap* src, const OktPixMap* dst, const OktRect* srcRect,
+                    const OktRect* dstRect, int16_t mode);
+
 } // namespace okt_pictures_internal

@@ -3,6 +3,7 @@
 #include "brush/variant_record.h"
 #include "color/color_set_palette.h"
 #include "color/current_colors.h"
+#include "fileio/clipboard.h"
 #include "layers/floater_attribute_commands.h"
 #include "layers/floater_creation.h"
 #include "materials/gradation.h"

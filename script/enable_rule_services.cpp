@@ -80,10 +80,6 @@ bool tracing_paper_usable()
 {
     return stand_ins().tracing_paper_usable;
 }
-bool clipboard_has_contents()
-{
-    return stand_ins().clipboard_filled;
-}
 
 bool text_floater_blur_active(const FloaterRecord*)
 {

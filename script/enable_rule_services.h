@@ -45,7 +45,6 @@ struct EnableRuleStandIns {
     uint16_t color_layout_bits = 0;
     int16_t color_square_mode = 2;
     bool weave_chosen = false;
-    bool clipboard_filled = false;
     // brushes and strokes
     bool method_installs_procedures = false;
     bool use_clone_color = false;
@@ -70,7 +69,6 @@ bool document_snaps_to_guides(const DocumentRecord* document);
 bool document_full_screen(const DocumentRecord* document);
 int16_t annotations_shown_rule();
 bool tracing_paper_usable();
-bool clipboard_has_contents();
 
 // ---- layers module rules and text floaters
 bool text_floater_blur_active(const FloaterRecord* text);

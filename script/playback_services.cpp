@@ -2,9 +2,4 @@
 // playback_services.h.
 #include "script/playback_services.h"
 
-bool clipboard_holds_picture()
-{
-    return false;
-}
-
 void set_menu_bar_enabled(bool) {}

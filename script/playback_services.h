@@ -3,8 +3,6 @@
 #pragma once
 #include <cstdint>
 
-// True when the clipboard holds a picture (no clipboard yet: false).
-bool clipboard_holds_picture();
 // Enables or disables the whole menu bar while a script plays (the menu
 // bar's owner replaces this; until then nothing changes).
 void set_menu_bar_enabled(bool enabled);

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "brush/stroke_driver.h"
+#include "fileio/clipboard.h"
 #include "layers/selection_commands.h"
 #include "layers/selection_state.h"
 #include "mosaic/clone_movie.h"

@@ -18,6 +18,7 @@
 #include "color/color_tokens.h"
 #include "color/negative.h"
 #include "color/spot_color.h"
+#include "fileio/clipboard.h"
 #include "fileio/document_script_commands.h"
 #include "fileio/printable_colors.h"
 #include "layers/canvas_size.h"
@@ -167,6 +168,11 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_load_nozzle,
     script_canvas_size,
     script_create_drop_shadow,
+    script_cmd_cut,
+    script_cmd_copy,
+    script_cmd_paste,
+    script_cmd_paste_into_new_picture,
+    script_cmd_clear,
     script_cmd_paint_bucket_options_3,
     script_cmd_paint_bucket_click_3,
     script_cmd_seed_fill_data,

@@ -1,6 +1,7 @@
 // The program coming to the front and going to the background.
 #include "shell/palette_visibility.h"
 
+#include "fileio/clipboard.h"
 #include "palettes/palette_windows.h"
 #include "platform/okt_controls.h"
 #include "platform/okt_windows.h"
@@ -37,7 +38,8 @@ void app_suspend()
     app_in_front = 0;
     if (tablet != nullptr)
         tablet->Disable();
-    export_clipboard_before_quit();
+    if (clipboard_is_newer)
+        (void)export_clipboard();
     auto_clone_running = 0;
     if (get_tool_tip_window() != nullptr)
         hide_tool_tip();

@@ -24,6 +24,7 @@
 #include "color/current_colors.h"
 #include "color/negative.h"
 #include "color/spot_color.h"
+#include "fileio/clipboard.h"
 #include "fileio/doc_huffman.h"
 #include "fileio/document_commands.h"
 #include "fileio/gradation_editor.h"
@@ -249,6 +250,7 @@ bool app_init_open_files()
     bind_channel_list_commands();
     bind_selection_floating_commands();
     bind_fill_flip_commands();
+    bind_clipboard_commands();
     bind_magic_wand_commands();
     bind_crop_commands();
     bind_selection_commands();

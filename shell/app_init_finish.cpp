@@ -5,6 +5,7 @@
 #include "color/color_set_file.h"
 #include "color/color_set_palette.h"
 #include "color/color_tables.h"
+#include "fileio/clipboard.h"
 #include "fileio/printing.h"
 #include "fileio/twain_acquire.h"
 #include "layers/floater_attributes.h"
@@ -145,7 +146,7 @@ bool start_services()
     if (!init_tablet())
         return false;
     tablet_init_pressure_curve();
-    import_changed_clipboard();
+    check_scrap_changed();
     lock_output_preview_plugin();
     update_menus();
     update_palettes_hidden_state();

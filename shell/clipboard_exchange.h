@@ -16,15 +16,11 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/okt_scrap.h"
 #include "platform/okt_types.h"
 
 // The clipboard record the framework reads (slot 20 of the bound globals).
-struct ScrapInfo {
-    int32_t scrap_size = 0;   // bytes
-    int32_t handle = 0;       // 1 once the clipboard is known to hold data
-    int16_t change_count = 0; // grows by one at each change seen
-    int16_t state = 0;        // 1 once the clipboard is known to hold data
-};
+using ScrapInfo = OktScrapStuff;
 extern ScrapInfo scrap_info;
 
 // The callback's operations and the clipboard formats it exchanges.

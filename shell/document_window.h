@@ -88,6 +88,9 @@ extern int16_t wand_selection_mode;
 DocumentRecord* new_document_record(int16_t width, int16_t height, double resolution, int16_t width_units,
                                     int16_t height_units, int16_t resolution_units, uint32_t paper_color,
                                     const OktFileSpec* file, int16_t flags);
+// The file place of the next untitled document: "<string 6 of list 1>-<n>"
+// in the program's folder, the running number moving on.
+OktFileSpec next_untitled_file_spec();
 // A new untitled document ("<name>-<n>", or the brush creator's canvas name)
 // in its own window: false, after telling the user, when it cannot be made.
 bool new_untitled_document(int16_t width, int16_t height, double resolution, const int16_t units[3],

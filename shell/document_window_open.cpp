@@ -176,25 +176,33 @@ DocumentRecord* new_document_record(int16_t width, int16_t height, double resolu
     return document;
 }
 
+OktFileSpec next_untitled_file_spec()
+{
+    OktFileSpec file;
+    uint8_t base[256] = {};
+    // The name is data to the format, never the format itself.
+    OktGetIndString(base, kUntitledList, kUntitledIndex);
+    char text[256];
+    const int length = std::snprintf(text, sizeof text, "%.*s-%d", int(base[0]),
+                                     reinterpret_cast<const char*>(base + 1), int(untitled_counter));
+    file.name[0] = uint8_t(std::clamp(length, 0, 255));
+    std::memcpy(file.name + 1, text, file.name[0]);
+    ++untitled_counter;
+    get_program_folder(&file.volume, &file.parID, nullptr);
+    return file;
+}
+
 bool new_untitled_document(int16_t width, int16_t height, double resolution, const int16_t units[3],
                            uint32_t paper_color, int16_t, bool brush_creator)
 {
     leave_full_screen_mode();
     OktFileSpec file;
-    uint8_t base[256] = {};
     if (brush_creator) {
         OktGetIndString(file.name, kCreatorList, kCreatorIndex);
+        get_program_folder(&file.volume, &file.parID, nullptr);
     } else {
-        // The name is data to the format, never the format itself.
-        OktGetIndString(base, kUntitledList, kUntitledIndex);
-        char text[256];
-        const int length = std::snprintf(text, sizeof text, "%.*s-%d", int(base[0]),
-                                         reinterpret_cast<const char*>(base + 1), int(untitled_counter));
-        file.name[0] = uint8_t(std::clamp(length, 0, 255));
-        std::memcpy(file.name + 1, text, file.name[0]);
-        ++untitled_counter;
+        file = next_untitled_file_spec();
     }
-    get_program_folder(&file.volume, &file.parID, nullptr);
     DocumentRecord* document =
         new_document_record(width, height, resolution, units[0], units[1], units[2], paper_color, &file, 1);
     if (document == nullptr) {

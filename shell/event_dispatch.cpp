@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "brush/brush_tool.h"
+#include "fileio/clipboard.h"
 #include "palettes/palette_obj.h"
 #include "palettes/palette_window_callbacks.h"
 #include "platform/okt_events.h"

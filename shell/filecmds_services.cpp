@@ -16,7 +16,6 @@ bool save_mixer_on_quit()
 }
 
 void network_disconnect() {}
-void export_clipboard_before_quit() {}
 
 bool new_frame_stack(int16_t, int16_t, int16_t, double, const int16_t*, uint32_t)
 {

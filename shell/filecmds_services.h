@@ -21,10 +21,8 @@ extern uint8_t mosaic_in_progress;
 extern uint8_t frame_stack_busy;
 // No mixer exists that could hold changes: true (go on).
 bool save_mixer_on_quit();
-// No collaboration or program clipboard contents exist yet: nothing to
-// leave or export.
+// No collaboration exists yet: nothing to leave.
 void network_disconnect();
-void export_clipboard_before_quit();
 
 // ---- Movies (frame stacks)
 

@@ -10,14 +10,6 @@ bool document_window_maximised(OktWindowRecord*)
     return false;
 }
 
-bool scrap_has_text()
-{
-    return false;
-}
-FloaterRecord* copied_floater()
-{
-    return nullptr;
-}
 bool thumbnail_render_busy()
 {
     return false;

@@ -2,8 +2,7 @@
 // code calls of subsystems that are not built yet, by their final names.
 //
 // Each stands in for its owner until that owner lands, doing nothing
-// observable or answering "nothing there": no clipboard text, no copied
-// floater, no busy renderers, no Info palette window, no
+// observable or answering "nothing there": no busy renderers, no Info palette window, no
 // perspective grid, no movie frame stack, no maximised
 // document window. The navigation calls are declared here until their
 // owner's header is merged.
@@ -25,10 +24,6 @@ bool document_window_maximised(OktWindowRecord* window);
 
 // ---- Other subsystems
 
-// The scrap holds 'TEXT'.
-bool scrap_has_text();
-// The floater kept by Copy, or null.
-FloaterRecord* copied_floater();
 // The busy flag of the stroke-preview and layer-thumbnail renderers.
 bool thumbnail_render_busy();
 

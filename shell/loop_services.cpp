@@ -24,9 +24,7 @@ void net_idle() {}
 uint8_t net_collaboration_state = 0;
 uint8_t net_chat_typing = 0;
 
-// ---- Clipboard, selections and tools
-
-void check_scrap_changed() {}
+// ---- Selections and tools
 
 uint32_t command_change_flags = 0;
 

@@ -4,7 +4,7 @@
 // Each call here stands in for its subsystem's final name until that
 // subsystem exists, and does nothing observable or answers "nothing there":
 // no collaboration (painting always allowed, no queue, no chat typing), no
-// clipboard exchange, no marquee animation, no text layers, no frame-stack windows. The owners replace each
+// marquee animation, no text layers, no frame-stack windows. The owners replace each
 // one with the real routine and delete it here. User-interface thread only.
 #pragma once
 #include <cstdint>
@@ -36,9 +36,8 @@ void net_idle();
 extern uint8_t net_collaboration_state; // a collaboration runs
 extern uint8_t net_chat_typing;         // a collaboration palette takes typed text: never yet
 
-// ---- Clipboard, selections and tools
+// ---- Selections and tools
 
-void check_scrap_changed(); // imports a changed system clipboard
 // The per-event change-flags word that colour and art-material commands set.
 extern uint32_t command_change_flags;
 void text_layer_idle();

@@ -2,6 +2,7 @@
 // update pass after every command and the Edit menu's items.
 #include "shell/menu_state.h"
 
+#include "fileio/clipboard.h"
 #include "layers/selection_state.h"
 #include "platform/okt_menus.h"
 #include "platform/okt_resources.h"
@@ -232,11 +233,12 @@ void compute_paste_items(const DocumentRecord* document)
     } else if (const FloaterRecord* copied = copied_floater()) {
         const bool image_like = copied->type == kFloaterImage || copied->type == kFloaterWaterColor ||
                                 copied->type == kFloaterLiquidInk;
-        g_edit_menu.paste_in_new_image = !clipboard_holds_picture() && image_like ? 1 : 0;
+        g_edit_menu.paste_in_new_image = image_like ? 1 : 0;
         g_edit_menu.paste_normal = document != nullptr ? 1 : 0;
-    } else if (clipboard_holds_picture()) {
+    } else {
+        // Nothing to paste.
         g_edit_menu.paste_in_new_image = 0;
-        g_edit_menu.paste_normal = document != nullptr ? 1 : 0;
+        g_edit_menu.paste_normal = 0;
     }
     set_named_command_items("Paste In New Image", g_edit_menu.paste_in_new_image != 0);
     set_named_command_items("Paste Normal", g_edit_menu.paste_normal != 0);

@@ -5,6 +5,7 @@
 #include "brush/tablet_adapter.h"
 #include "brush/variant_files.h"
 #include "color/color_set_file.h"
+#include "fileio/clipboard.h"
 #include "fileio/document_script_commands.h"
 #include "palettes/custom_palettes.h"
 #include "platform/okt_menus.h"
@@ -50,7 +51,8 @@ void shut_modules_down_for_quit()
     network_disconnect();
     close_script_system();
     tablet_shutdown();
-    export_clipboard_before_quit();
+    if (clipboard_is_newer)
+        (void)export_clipboard();
     free_resource_file_names();
     event_loop_regions_dispose();
     if (!save_settings_resources())

@@ -80,8 +80,6 @@ bool init_shape_tables()
     return true;
 }
 
-void import_changed_clipboard() {}
-
 void lock_output_preview_plugin() {}
 
 void close_document(DocumentRecord* document)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/okt_memory.h"
+#include "platform/okt_startup.h"
 
 TEST(SystemClipboard, TextRoundTripsAsACopy)
 {
@@ -46,3 +47,42 @@ TEST(SystemClipboard, FailedPutKeepsTheOldText)
     OktDisposeHandle(h);
     OktSystemClipboardClear();
 }
+
+namespace okt_scrap_test {
+
+constexpr uint32_t kPict = OktFourCC("PICT");
+constexpr uint32_t kText = OktFourCC("TEXT");
+
+// Without a clipboard callback the scrap keeps what is put, and says that the
+// system clipboard did not take it.
+TEST(Scrap, KeepsItemsUntilEmptiedOrTheCountMovesOn)
+{
+    OktScrapForgetItems();
+    OktScrapStuff* info = OktInfoScrap();
+    const int16_t before = info->change_count;
+    ASSERT_EQ(OktZeroScrap(), kOktNoErr);
+    EXPECT_EQ(info->change_count, int16_t(before + 1));
+    EXPECT_EQ(OktPutScrap(5, kPict, "12345"), kOktNoScrapErr);
+    EXPECT_EQ(OktPutScrap(-1, kText, "x"), kOktParamErr);
+    int32_t offset = 9;
+    EXPECT_EQ(OktGetScrap(nullptr, kPict, &offset), 5);
+    EXPECT_EQ(offset, 0);
+    OktHandle h = OktNewHandle(1);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(OktGetScrap(h, kPict, &offset), 5);
+    EXPECT_EQ(OktGetHandleSize(h), 5);
+    EXPECT_EQ(std::memcmp(*h, "12345", 5), 0);
+    EXPECT_EQ(OktGetScrap(h, kText, &offset), kOktNoTypeErr);
+    // Another program's change moves the count on: the items are no longer
+    // the clipboard's.
+    ++info->change_count;
+    EXPECT_EQ(OktGetScrap(nullptr, kPict, &offset), kOktNoTypeErr);
+    EXPECT_EQ(OktPutScrap(2, kPict, "ab"), kOktNoScrapErr);
+    EXPECT_EQ(OktZeroScrap(), kOktNoErr);
+    EXPECT_EQ(OktGetScrap(nullptr, kPict, &offset), kOktNoTypeErr) << "emptied";
+    EXPECT_EQ(OktLoadScrap(), kOktNoErr);
+    EXPECT_EQ(OktUnloadScrap(), kOktNoErr);
+    OktDisposeHandle(h);
+}
+
+} // namespace okt_scrap_test
