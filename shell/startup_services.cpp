@@ -43,7 +43,6 @@ void set_up_plugin_menus() {}
 
 void init_lighting() {}
 
-
 void scan_plugin_folder() {}
 
 void fill_plugin_menus() {}
