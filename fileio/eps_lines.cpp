@@ -7,6 +7,7 @@
 
 #include "fileio/eps_writer.h"
 #include "fileio/eps_writer_internal.h"
+#include "platform/okt_print_hex.h"
 #include "platform/okt_resources.h"
 
 EpsSave* g_eps_save = nullptr;
@@ -16,23 +17,6 @@ namespace {
 constexpr int16_t kPostScriptList = 5;
 // A line with its "\n" never passes this.
 constexpr size_t kEpsLineMax = 1024;
-// Bytes a hex line holds.
-constexpr int32_t kHexLineBytes = 32;
-
-// Two upper-case digits a byte.
-struct HexPairs {
-    char pair[256][2];
-    constexpr HexPairs() : pair{}
-    {
-        constexpr char digits[] = "0123456789ABCDEF";
-        for (int i = 0; i < 256; ++i) {
-            pair[i][0] = digits[i >> 4];
-            pair[i][1] = digits[i & 15];
-        }
-    }
-};
-constexpr HexPairs kHexPairs;
-
 void eps_stream_write(EpsStream& stream, const char* text, size_t length)
 {
     stream.write(text, length);
@@ -108,29 +92,19 @@ void eps_write_hex(EpsStream* stream, const uint8_t* bytes, int32_t count)
 {
     if (stream == nullptr || count <= 0)
         return;
-    constexpr int32_t kLinesAtOnce = 64;
-    constexpr size_t kLineRoom = kHexLineBytes * 2 + 2;
+    // A run of lines at a time, straight into the stream's buffer when it
+    // has room, else through a local one.
+    constexpr size_t kBytesAtOnce = 64 * kOktHexLineBytes;
+    char local[okt_hex_lines_size(kBytesAtOnce)];
     while (count > 0) {
-        const int32_t lines = std::min(kLinesAtOnce, (count + kHexLineBytes - 1) / kHexLineBytes);
-        const int32_t take = std::min(count, lines * kHexLineBytes);
-        const size_t room = size_t(take) * 2 + size_t(lines) * 2;
-        char local[kLinesAtOnce * kLineRoom];
-        char* out = stream->claim(room);
-        char* const start = out != nullptr ? out : local;
-        char* cursor = start;
-        for (int32_t i = 0; i < take; i += kHexLineBytes) {
-            const int32_t n = std::min(kHexLineBytes, take - i);
-            for (int32_t k = 0; k < n; ++k) {
-                std::memcpy(cursor, kHexPairs.pair[bytes[i + k]], 2);
-                cursor += 2;
-            }
-            *cursor++ = '\r';
-            *cursor++ = '\n';
-        }
-        if (out == nullptr)
-            stream->write(local, size_t(cursor - start));
+        const size_t take = std::min(size_t(count), kBytesAtOnce);
+        const size_t room = okt_hex_lines_size(take);
+        if (char* out = stream->claim(room))
+            (void)okt_hex_lines(bytes, take, out);
+        else
+            stream->write(local, okt_hex_lines(bytes, take, local));
         bytes += take;
-        count -= take;
+        count -= int32_t(take);
     }
 }
 

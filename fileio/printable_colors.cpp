@@ -7,6 +7,7 @@
 #include <new>
 
 #include "color/color_tables_frame.h"
+#include "fileio/printing.h"
 #include "fileio/separations.h"
 #include "platform/okt_cursors.h"
 #include "platform/okt_dialog_mgr.h"
@@ -72,13 +73,6 @@ bool printable_preview_rows()
     return true;
 }
 
-void printable_draw_preview(OktDialogRecord*, int16_t)
-{
-    if (!printable_preview_rows())
-        effect_preview_show_source();
-    effect_preview_draw();
-}
-
 bool printable_filter(OktDialogRecord* dialog, OktEventRecord* event, int16_t* item)
 {
     if (effect_preview_filter(dialog, event, item))
@@ -95,8 +89,8 @@ bool printable_run_dialog(const ColorFrame& frame)
         alert_message(kPrintableColorsNoMemory);
         return false;
     }
-    effect_preview_open_in_item(dialog, kPrintableColorsPreviewItem, &printable_draw_preview, frame.layer,
-                                frame.rect, 0, 0);
+    effect_preview_open_in_item(dialog, kPrintableColorsPreviewItem, &printable_colors_preview_draw,
+                                frame.layer, frame.rect, 0, 0);
     OktInitCursor();
     OktShowWindow(dialog);
     draw_default_button_ring(dialog);
