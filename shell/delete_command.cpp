@@ -1,11 +1,13 @@
 #include "shell/delete_command.h"
 
+#include "fileio/clipboard.h"
 #include "layers/channel_list.h"
 #include "layers/floater_attribute_commands.h"
 #include "layers/floater_drops.h"
 #include "layers/floater_tree.h"
 #include "layers/layer_services.h"
 #include "layers/operation_scope.h"
+#include "layers/selection_floating.h"
 #include "layers/selection_state.h"
 #include "media/digital_wet.h"
 #include "platform/okt_geometry.h"
@@ -16,7 +18,6 @@
 #include "script/enable_rule_selection.h"
 #include "script/recording.h"
 #include "shell/alerts.h"
-#include "shell/delete_services.h"
 #include "shell/docwin_services.h"
 #include "shell/general_prefs.h"
 #include "shell/menu_state.h"
@@ -105,17 +106,12 @@ bool delete_selected_layers(DocumentRecord* document)
 // A mask channel is current: its selected part is cleared.
 bool delete_in_mask_channel(const DeleteScope& scope)
 {
-    const bool available = scope.rectangular || mask_selection_clearing_available();
-    if (!available) {
-        report_not_available("Clearing a mask channel");
-        return false;
-    }
     DocumentRecord* document = scope.document;
     OpenStep step(undo_begin_canvas(document, 0, kLabelClear, scope.channel));
     if (scope.rectangular) {
         clear_channel_rect(scope.channel, document->operation_rect);
     } else {
-        delete_channel_selection(document, scope.channel);
+        delete_channel_selection(scope.channel, document->operation_rect, 1);
     }
     finish_pixel_delete(document);
     return true;
@@ -124,17 +120,11 @@ bool delete_in_mask_channel(const DeleteScope& scope)
 // The selected part of the current floater's layer mask is cleared.
 bool delete_in_layer_mask(const DeleteScope& scope, const OktRect& area)
 {
-    const bool available =
-        scope.rectangular ? canvas_selection_deleting_available() : mask_selection_clearing_available();
-    if (!available) {
-        report_not_available("Clearing a layer mask");
-        return false;
-    }
     OpenStep step(undo_begin_layer_area(scope.document, &area, kLabelClear));
     if (scope.rectangular) {
-        delete_canvas_selection(scope.document, scope.floater);
+        delete_canvas_selection(scope.floater, scope.floater->operation_rect, 1);
     } else {
-        clear_selected_area_in_floater(scope.document, scope.floater);
+        clear_selected_area_in_floater(scope.floater, scope.floater->operation_rect, 1);
     }
     layer_update_bounds(scope.floater, 0);
     finish_pixel_delete(scope.document);
@@ -146,10 +136,6 @@ bool delete_in_layer_mask(const DeleteScope& scope, const OktRect& area)
 // transparent otherwise.
 bool delete_selected_pixels(const DeleteScope& scope, const OktRect& area)
 {
-    if (!scope.rectangular && !mask_selection_clearing_available()) {
-        report_not_available("Deleting a shaped selection");
-        return false;
-    }
     DocumentRecord* document = scope.document;
     FloaterRecord* target = scope.floater != nullptr ? scope.floater : document;
     const bool keep_transparency = scope.floater == nullptr || get_preserve_transparency() != 0;
@@ -161,7 +147,8 @@ bool delete_selected_pixels(const DeleteScope& scope, const OktRect& area)
             // Keeping the top byte keeps a layer's transparency and the canvas's selection mask.
             layer_fill_rect(target, target->operation_rect, color, keep_transparency ? 0 : 1, 0);
         } else {
-            clear_canvas_area(document, target, color);
+            // Through the canvas's selection mask on a layer; by the selection's blend on the canvas.
+            clear_canvas_area(target, target->operation_rect, color, scope.floater != nullptr ? 1 : 0, 1);
         }
         if (!keep_transparency)
             layer_update_bounds(target, 0);

@@ -1,5 +1,5 @@
-// The Delete command on the canvas and on an image layer, what it leaves
-// when a routine it needs is not there, and the "delete", "delay" and
+// The Delete command on the canvas and on an image layer, through a
+// rectangle or a traced selection, and the "delete", "delay" and
 // "view_mask" script commands: bytes, text lines, parse errors, execution.
 #include "shell/delete_command.h"
 
@@ -146,22 +146,25 @@ TEST_F(DeleteCommand, OnAnImageLayerWithoutPreserveTransparencyClearsAndRecomput
     EXPECT_EQ(undo_steps(document_), 1);
 }
 
-TEST_F(DeleteCommand, AShapedSelectionWhoseClearingIsNotThereChangesNothing)
+// A traced selection clears through the canvas's mask: a selected pixel
+// takes the paper colour, a half-selected one a mix, the rest stay.
+TEST_F(DeleteCommand, AShapedSelectionClearsThroughTheCanvasMask)
 {
     document_->has_selection = 1;
     document_->marquee_traced = 1;
     document_->marquee_bounds = kSelection;
-    const std::vector<uint32_t> before = canvas_rows();
-    NotAvailableNotes notes;
-    EXPECT_FALSE(edit_delete(document_, false, false));
-    EXPECT_EQ(NotAvailableNotes::texts(),
-              std::vector<std::string>{"Deleting a shaped selection is not available in this version."});
-    EXPECT_EQ(canvas_rows(), before);
-    EXPECT_EQ(undo_steps(document_), 0);
-    EXPECT_EQ(document_->changed, 0);
-    EXPECT_EQ(document_->has_selection, 1);
+    put_canvas(45, 20, kCanvasFill & 0x00FFFFFFu);                 // selected (mask 0)
+    put_canvas(46, 20, (kCanvasFill & 0x00FFFFFFu) | 0x80000000u); // half selected
+    EXPECT_TRUE(edit_delete(document_, false, false));
+    EXPECT_EQ(canvas_at(45, 20) & 0x00FFFFFFu, kPaper);
+    const uint32_t half = canvas_at(46, 20) & 0x00FFFFFFu;
+    EXPECT_NE(half, kPaper);
+    EXPECT_NE(half, kCanvasFill & 0x00FFFFFFu);
+    EXPECT_EQ(canvas_at(47, 20) & 0x00FFFFFFu, kCanvasFill & 0x00FFFFFFu);
+    EXPECT_EQ(canvas_at(45, 21) & 0x00FFFFFFu, kCanvasFill & 0x00FFFFFFu);
+    EXPECT_EQ(undo_steps(document_), 1);
+    EXPECT_EQ(document_->changed, 1);
     EXPECT_EQ(suppress_recording(), 0);
-    set_recording_suppressed(0);
 }
 
 TEST_F(DeleteCommand, DoesNothingWithoutASelectionOrALayerAndInButtonModeWithoutALayer)
