@@ -19,9 +19,9 @@ constexpr int16_t kEpsWritten = 0;
 constexpr int16_t kEpsFailed = 1;    // the user was told
 constexpr int16_t kEpsCancelled = 3; // Cancel in dialog 79: nothing written
 
-// Writes the main file under the picture's file specification and the plate
-// files beside it. Dialog 79 runs first when `interactive` and the options
-// ask for it.
+// Writes the main file where the picture is saved (its folder and name)
+// and the plate files beside it. Dialog 79 runs first when `interactive`
+// and the options ask for it.
 int16_t write_eps_dcs_file(DocumentRecord* picture, bool interactive);
 
 // The sizes a save derives from the picture: the page in points (the

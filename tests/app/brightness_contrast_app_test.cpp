@@ -28,14 +28,6 @@ class BrightnessContrastApp : public FillFlipProgram {
                wait_until([&] { return (dialog_ = framed_window(kDialogWidth, kDialogHeight)).has_value(); },
                           10);
     }
-    void press(OktRect item)
-    {
-        const ScreenRect r = item_area(*dialog_, item);
-        move_to(frame_, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
-        button(true);
-        std::this_thread::sleep_for(std::chrono::milliseconds(60));
-        button(false);
-    }
     // Steps of the slider's right arrow box (the last 16 pixels of the
     // slider's frame, inside the item's rectangle), each press held a moment
     // as a hand clicks.
@@ -106,7 +98,7 @@ TEST_F(BrightnessContrastApp, TheViewFollowsTheSliderCancelKeepsTheCanvasAndOkLa
     EXPECT_TRUE(wait_until([&] { return shows_lightened(part(still(), canvas), painted); }, 10))
         << "the view did not show the lighter curve: " << problem_;
 
-    press(kCancel);
+    press_item(*dialog_, kCancel);
     ASSERT_TRUE(wait_until([&] { return !framed_window(kDialogWidth, kDialogHeight); }, 5));
     EXPECT_TRUE(canvas_shows(canvas, painted)) << "Cancel changed the canvas";
     command_key(frame_, XK_z);
@@ -119,7 +111,7 @@ TEST_F(BrightnessContrastApp, TheViewFollowsTheSliderCancelKeepsTheCanvasAndOkLa
     ASSERT_TRUE(wait_until([&] { return shows_lightened(part(still(), canvas), painted); }, 10));
     Shot previewed;
     EXPECT_TRUE(settle_canvas(canvas, &previewed)) << "the canvas did not settle";
-    press(kOk);
+    press_item(*dialog_, kOk);
     ASSERT_TRUE(wait_until([&] { return !framed_window(kDialogWidth, kDialogHeight); }, 5));
     EXPECT_TRUE(canvas_shows(canvas, previewed)) << "OK did not lay the previewed curve on the canvas";
     EXPECT_TRUE(redraw_keeps(canvas)) << "a fresh redraw differs from the view after OK";

@@ -303,23 +303,32 @@ class CanvasProgram : public ProgramTest {
     static constexpr int kFileSaveAs = 9, kFileFirstRecent = 24;
     inline static const std::set<int> kFileSeparators{6, 11, 16, 19, 23};
 
-    // File > Save As `name` in the home folder (where the file dialogs
-    // start), Quit, and the program started again on the file, its document
-    // window where the first one stood. The file's path; empty, with the
-    // failed step reported, when one fails.
-    std::string save_as_quit_and_reopen(const std::string& name)
+    // File > Save As with `name` typed into its dialog (which starts in the
+    // home folder) and Return pressed; false, reported, when no dialog came.
+    bool save_as_named(const std::string& name)
     {
-        const ScreenRect opened_content = content_;
         const std::vector<unsigned long> before = frame_pixels(frame_);
         if (!choose_menu_item(frame_, 1, kFileSaveAs, kFileSeparators) ||
             !wait_for_change(frame_, before, 20)) {
             ADD_FAILURE() << "no Save As dialog";
-            return {};
+            return false;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        const fs::path saved = fs::path(home_.path()) / name;
         type_text(frame_, name);
         key(frame_, XK_Return);
+        return true;
+    }
+
+    // File > Save As `name` in the home folder, Quit, and the program
+    // started again on the file, its document window where the first one
+    // stood. The file's path; empty, with the failed step reported, when one
+    // fails.
+    std::string save_as_quit_and_reopen(const std::string& name)
+    {
+        const ScreenRect opened_content = content_;
+        if (!save_as_named(name))
+            return {};
+        const fs::path saved = fs::path(home_.path()) / name;
         if (!wait_until([&] { return fs::exists(saved); }, 20)) {
             ADD_FAILURE() << "not saved\n" << read_text(log_);
             return {};

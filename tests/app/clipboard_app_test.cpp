@@ -24,6 +24,7 @@
 #include "tests/app/file_fixture.h"
 #include "tests/app/fill_flip_fixture.h"
 #include "tests/app/palette_fixture.h"
+#include "tests/support/bmp_bytes.h"
 
 namespace program_test {
 namespace clipboard_app_test {
@@ -53,35 +54,6 @@ bool in(const Block& b, int x, int y)
 uint32_t picture(int x, int y)
 {
     return in(kGreenBlock, x, y) ? kGreen : in(kBlueBlock, x, y) ? kBlue : kOrange;
-}
-
-// A 24-bit BMP file of width x height in one colour.
-std::vector<uint8_t> bmp_of(int width, int height, uint32_t colour)
-{
-    const int row = (3 * width + 3) / 4 * 4;
-    std::vector<uint8_t> f(size_t(54 + row * height));
-    auto put = [&f](size_t at, uint32_t v, int n) {
-        for (int i = 0; i < n; ++i)
-            f[at + size_t(i)] = uint8_t(v >> (8 * i));
-    };
-    f[0] = 'B';
-    f[1] = 'M';
-    put(2, uint32_t(f.size()), 4);
-    put(10, 54, 4);
-    put(14, 40, 4);
-    put(18, uint32_t(width), 4);
-    put(22, uint32_t(height), 4);
-    put(26, 1, 2);
-    put(28, 24, 2);
-    put(34, uint32_t(row * height), 4);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const size_t p = size_t(54 + y * row + 3 * x);
-            f[p] = uint8_t(colour);
-            f[p + 1] = uint8_t(colour >> 8);
-            f[p + 2] = uint8_t(colour >> 16);
-        }
-    return f;
 }
 
 // Another program owning CLIPBOARD with an image/bmp, answering on its own thread.
@@ -320,7 +292,8 @@ TEST_F(ClipboardApp, AnotherProgramsPictureIsPastedAndACopyIsExportedOnLeaving)
 {
     Window requestor = None;
     {
-        const BitmapOwner owner(bmp_of(40, 30, kMagenta));
+        const BitmapOwner owner(
+            test_support::make_bmp(40, 30, 24, false, std::vector<uint32_t>(40 * 30, kMagenta)));
         ASSERT_TRUE(open_picture()) << read_text(log_);
         ASSERT_TRUE(wait_block(kGreenBlock, kGreen)) << "the picture did not show as written";
         // Something to undo first: the menus are found by their first item's highlight.

@@ -61,15 +61,8 @@ class EpsFilesApp : public FillFlipProgram {
     // origin once it shows.
     std::optional<OktPoint> save_as_eps(const std::string& name)
     {
-        const std::vector<unsigned long> before = frame_pixels(frame_);
-        if (!choose_menu_item(frame_, 1, kFileSaveAs, kFileSeparators) ||
-            !wait_for_change(frame_, before, 20)) {
-            ADD_FAILURE() << "no Save As dialog";
+        if (!save_as_named(name))
             return std::nullopt;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        type_text(frame_, name);
-        key(frame_, XK_Return);
         std::optional<OktPoint> at;
         if (!wait_until([&] { return (at = framed_window(kDialogWidth, kDialogHeight)).has_value(); }, 20))
             ADD_FAILURE() << "no EPS Options dialog\n" << read_text(log_);

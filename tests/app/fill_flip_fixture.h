@@ -105,6 +105,16 @@ class FillFlipProgram : public LayerDropsProgram {
         return ScreenRect{origin.h + item.left, origin.v + item.top, origin.h + item.right,
                           origin.v + item.bottom};
     }
+    // A click held a moment in the middle of item rectangle `item` of a
+    // window whose content starts at `origin`, `dx` pixels right of it.
+    void press_item(OktPoint origin, OktRect item, int dx = 0)
+    {
+        const ScreenRect r = item_area(origin, item);
+        move_to(frame_, (r.left + r.right) / 2 + dx, (r.top + r.bottom) / 2);
+        button(true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        button(false);
+    }
     // Dark pixels of item rectangle `item` (top, left, bottom, right in the
     // window's content) of a window whose content starts at `origin`.
     int dark_in_item(OktPoint origin, OktRect item)

@@ -94,23 +94,10 @@ class JpegFilesApp : public FillFlipProgram {
     // start): true once dialog 196 shows.
     bool save_as_to_options(const std::string& name)
     {
-        const std::vector<unsigned long> before = frame_pixels(frame_);
-        if (!choose_menu_item(frame_, 1, kFileSaveAs, kFileSeparators) ||
-            !wait_for_change(frame_, before, 20))
+        if (!save_as_named(name))
             return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        type_text(frame_, name);
-        key(frame_, XK_Return);
         return wait_until([&] { return (dialog_ = framed_window(kDialogWidth, kDialogHeight)).has_value(); },
                           20);
-    }
-    void press(OktRect item, int dx = 0)
-    {
-        const ScreenRect r = item_area(*dialog_, item);
-        move_to(frame_, (r.left + r.right) / 2 + dx, (r.top + r.bottom) / 2);
-        button(true);
-        std::this_thread::sleep_for(std::chrono::milliseconds(60));
-        button(false);
     }
     // The area once two looks 300 ms apart agree.
     Shot settled_area(const ScreenRect& r)
@@ -182,7 +169,7 @@ TEST_F(JpegFilesApp, SaveAsThroughTheOptionsDialogWritesTheChosenQuality)
     // last 16 pixels of its frame): 0x10000 × 0.65 rounds to 42598, a step
     // is 0x10000 / 100 = 655, so the slider shows 70% and holds 45873, which
     // is 69.99...% and library quality 69; it selects the 80% preset.
-    press(kMedium);
+    press_item(*dialog_, kMedium);
     const ScreenRect slider = item_area(*dialog_, kQualitySlider);
     for (int step = 0; step < 5; ++step) {
         move_to(frame_, slider.right - 9, (slider.top + slider.bottom) / 2 - 1);
@@ -199,7 +186,7 @@ TEST_F(JpegFilesApp, SaveAsThroughTheOptionsDialogWritesTheChosenQuality)
     EXPECT_GT(dark_in_item(*dialog_, high_circle), dark_in_item(*dialog_, medium_circle) + 4)
         << "70% selects the 80% preset";
 
-    press(kOk);
+    press_item(*dialog_, kOk);
     const std::string saved = home_.path() + "/saved.jpg";
     ASSERT_TRUE(wait_until([&] { return fs::exists(saved) && fs::file_size(saved) > 0; }, 20))
         << read_text(log_);
@@ -245,7 +232,7 @@ TEST_F(JpegFilesApp, CancelWritesNothingAndDraggingPansThePreview)
             differ += after.at(h, v) != before.at(h + 20, v);
     EXPECT_LT(differ, compared / 100) << "the preview did not move by the drag";
 
-    press(kCancel);
+    press_item(*dialog_, kCancel);
     ASSERT_TRUE(wait_until([&] { return !framed_window(kDialogWidth, kDialogHeight); }, 10));
     ASSERT_TRUE(wait_until([&] { return temporary_files() == 0; }, 10)) << "the preview file stayed";
     EXPECT_FALSE(fs::exists(home_.path() + "/never.jpg"));

@@ -26,14 +26,6 @@ class PrintableColorsApp : public FillFlipProgram {
                wait_until([&] { return (dialog_ = framed_window(kDialogWidth, kDialogHeight)).has_value(); },
                           10);
     }
-    void press(OktRect item)
-    {
-        const ScreenRect r = item_area(*dialog_, item);
-        move_to(frame_, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
-        button(true);
-        std::this_thread::sleep_for(std::chrono::milliseconds(60));
-        button(false);
-    }
     // The colour in the middle of the pane.
     uint32_t pane_colour()
     {
@@ -74,13 +66,13 @@ TEST_F(PrintableColorsApp, ThePaneShowsThePrintableColourCancelKeepsTheCanvasAnd
         << "the pane does not show a printable blue: " << problem_;
     EXPECT_TRUE(all_of(part(still(), canvas), kBlue)) << "the canvas changed before OK";
 
-    press(kCancel);
+    press_item(*dialog_, kCancel);
     ASSERT_TRUE(wait_until([&] { return !framed_window(kDialogWidth, kDialogHeight); }, 5));
     EXPECT_TRUE(canvas_shows(canvas, blue)) << "Cancel changed the canvas";
 
     ASSERT_TRUE(open_dialog()) << "the dialog did not show again";
     ASSERT_TRUE(wait_until([&] { return printable_blue(shown = pane_colour()); }, 10)) << problem_;
-    press(kOk);
+    press_item(*dialog_, kOk);
     ASSERT_TRUE(wait_until([&] { return !framed_window(kDialogWidth, kDialogHeight); }, 5));
     EXPECT_TRUE(wait_until([&] { return all_of(part(settled(), canvas), shown); }, 10))
         << "OK did not lay the pane's colour on the whole canvas";

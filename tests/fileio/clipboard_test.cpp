@@ -19,6 +19,7 @@
 #include "shell/clipboard_exchange.h"
 #include "shell/new_document_settings.h"
 #include "tests/layers/floater_drops_fixture.h"
+#include "tests/support/bmp_bytes.h"
 #include "tests/support/silent_alerts.h"
 
 namespace clipboard_test {
@@ -155,30 +156,11 @@ class Clipboard : public FloaterDropsTest {
     // clipboard, the pixel at (x, y) colour(x, y); the framework hears of it.
     template <class Colour> static void offer_bitmap(int32_t width, int32_t height, Colour colour)
     {
-        const int32_t row_bytes = (3 * width + 3) / 4 * 4;
-        Bytes file(size_t(14 + 40 + row_bytes * height));
-        auto put = [&file](size_t at, uint32_t v, int n) {
-            for (int i = 0; i < n; ++i)
-                file[at + size_t(i)] = uint8_t(v >> (8 * i));
-        };
-        file[0] = 'B';
-        file[1] = 'M';
-        put(2, uint32_t(file.size()), 4);
-        put(10, 54, 4);
-        put(14, 40, 4);
-        put(18, uint32_t(width), 4);
-        put(22, uint32_t(height), 4);
-        put(26, 1, 2);
-        put(28, 24, 2);
-        put(34, uint32_t(row_bytes * height), 4);
+        std::vector<uint32_t> pixels(size_t(width) * size_t(height));
         for (int32_t y = 0; y < height; ++y)
-            for (int32_t x = 0; x < width; ++x) {
-                const uint32_t c = colour(x, y);
-                const size_t p = size_t(54 + (height - 1 - y) * row_bytes + 3 * x);
-                file[p] = uint8_t(c);
-                file[p + 1] = uint8_t(c >> 8);
-                file[p + 2] = uint8_t(c >> 16);
-            }
+            for (int32_t x = 0; x < width; ++x)
+                pixels[size_t(y) * size_t(width) + size_t(x)] = colour(x, y);
+        const Bytes file = test_support::make_bmp(width, height, 24, false, pixels);
         OktCurrentBackend().clipboard_write({{OktClipKind::Bitmap, file}});
         (void)clipboard_viewer_callback(kClipChanged, kClipFormatDib, nullptr, nullptr, 0, nullptr, nullptr);
     }
