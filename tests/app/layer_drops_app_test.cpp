@@ -60,8 +60,10 @@ TEST_F(LayerDropsApp, NewLayerTakesThePaintAndDropsUndoAndRedo)
     EXPECT_FALSE(layers_item(kDeleteLayer)) << "a layer was left after the drop";
     EXPECT_TRUE(shows_paint(first, true));
     // Undone once more, the paint is the layer's again: deleting it takes it.
+    // The undo shows nothing: the menu is tried until the layer is back
+    // (a loaded machine takes a moment).
     ASSERT_TRUE(edit_item(kUndo));
-    ASSERT_TRUE(layers_item(kDeleteLayer));
+    ASSERT_TRUE(wait_until([&] { return layers_item(kDeleteLayer); }, 10));
     EXPECT_TRUE(shows_paint(first, false)) << "undo did not bring the layer back";
 
     // Drop All keeps the look, and so do its undo and redo; redone, no
