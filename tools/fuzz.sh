@@ -7,7 +7,8 @@
 #
 # Options after the time go to libFuzzer as they are, e.g. -jobs=3 -workers=3
 # for parallel runs, or -fork=2 -ignore_crashes=1 to keep going past crashes.
-# The build folder is $LUMARTI_FUZZ_BUILD_DIR (default <tree>/build-fuzz).
+# The build folder is $LUMARTI_FUZZ_BUILD_DIR (default <tree>/build-fuzz);
+# $LUMARTI_FUZZ_TARGETS limits a build to the targets it names.
 # A run grows its own corpus in <build>/fuzz-work/<target>/corpus, starting
 # from fuzz/corpus/<target>, and leaves crash, leak, timeout and
 # out-of-memory inputs in <build>/fuzz-work/<target>/artifacts/. A kept
@@ -32,8 +33,10 @@ build_targets() {
         -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
         -DLUMARTI_FUZZ=ON -DLUMARTI_SANITIZE=ON -DLUMARTI_WERROR=OFF \
         -DLUMARTI_BUILD_TESTS=OFF -DLUMARTI_BUILD_BENCH=OFF
+    # LUMARTI_FUZZ_TARGETS (names without "fuzz_", space-separated) builds
+    # only those; the default is every target.
     local names=()
-    for t in $(targets); do names+=("fuzz_$t"); done
+    for t in ${LUMARTI_FUZZ_TARGETS:-$(targets)}; do names+=("fuzz_$t"); done
     cmake --build "$build" --target "${names[@]}" -j"${LUMARTI_FUZZ_BUILD_JOBS:-3}"
 }
 
