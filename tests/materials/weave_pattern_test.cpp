@@ -4,21 +4,15 @@
 // getpat_with_alerts shows.
 #include "materials/weave_pattern.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "platform/okt_dialogs.h"
-#include "platform/okt_dialogs_internal.h"
-#include "platform/okt_headless.h"
-#include "platform/okt_input.h"
 #include "platform/okt_memory.h"
 #include "platform/okt_resources.h"
-#include "platform/okt_windows.h"
-#include "tests/support/silent_alerts.h"
+#include "tests/support/not_available_notes.h"
 
 namespace weave_pattern_test {
 
@@ -128,6 +122,11 @@ const ResultCase kResultCases[] = {
      kPatErrWalkUpLong},
 };
 
+void PrintTo(const ResultCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class PatResult : public testing::TestWithParam<ResultCase> {};
 
 TEST_P(PatResult, GivesTheWorkedSymbols)
@@ -207,6 +206,11 @@ const RejectCase kRejectCases[] = {
     {"bracket_list_over_255", "[" + std::string(256, 'a') + "1]", kColors, kPatErrPool},
     {"text_pool", long_words(), kPatThreadAlphabet, kPatErrPool},
 };
+
+void PrintTo(const RejectCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class PatRejected : public testing::TestWithParam<RejectCase> {};
 
@@ -369,63 +373,13 @@ TEST(PatPools, ResetLetsTheNextTextUseThemAgain)
 
 // ---- The note of getpat_with_alerts, read from the headless screen.
 
-class PatNotes {
-  public:
-    PatNotes()
-    {
-        texts().clear();
-        if (OktGetResource(OktFourCC("ALRT"), kPatErrorAlert) == nullptr) {
-            outer_file_ = OktCurResFile();
-            setenv("LUMARTI_RESOURCE_DIR", LUMARTI_RUNTIME_DIR, 1);
-            opened_ = OktOpenStandardResources() == kOktNoErr;
-        }
-        OktHeadlessSetIdleHook(&PatNotes::idle);
-    }
-    ~PatNotes()
-    {
-        OktHeadlessSetIdleHook(nullptr);
-        if (opened_)
-            while (OktCurResFile() != outer_file_ && OktCurResFile() != 0)
-                OktCloseResFile(OktCurResFile());
-    }
-    PatNotes(const PatNotes&) = delete;
-    PatNotes& operator=(const PatNotes&) = delete;
-
-    static std::vector<std::string>& texts()
-    {
-        static std::vector<std::string> seen;
-        return seen;
-    }
-
-    static std::string message(int16_t index)
-    {
-        uint8_t text[256] = {};
-        OktGetIndString(text, 1, index);
-        return std::string(reinterpret_cast<const char*>(text + 1), text[0]);
-    }
-
-  private:
-    static OktIdleAnswer idle()
-    {
-        OktWindowRecord* window = OktFrontWindow();
-        if (window == nullptr || window->windowKind != kOktDialogKind)
-            return kOktIdleStop;
-        auto* dialog = static_cast<OktDialogRecord*>(window);
-        OktHandle handle = nullptr;
-        OktGetDialogItem(dialog, 2, nullptr, &handle, nullptr);
-        uint8_t text[256] = {};
-        OktGetDialogItemText(handle, text);
-        const std::vector<uint8_t> shown = substitute_param_text(text + 1, text[0], 255);
-        texts().emplace_back(shown.begin(), shown.end());
-        OktHeadlessPostKey(kOktKeyReturn, '\r', 0, true);
-        OktHeadlessPostKey(kOktKeyReturn, '\r', 0, false);
-        return kOktIdleContinue;
-    }
-
-    LiveAlerts alerts_;
-    int16_t outer_file_ = 0;
-    bool opened_ = false;
-};
+// A message of the localized library, as the note shows it.
+std::string message(int16_t index)
+{
+    uint8_t text[256] = {};
+    OktGetIndString(text, 1, index);
+    return std::string(reinterpret_cast<const char*>(text + 1), text[0]);
+}
 
 char* with_alerts(const char* text, int16_t context)
 {
@@ -436,43 +390,42 @@ char* with_alerts(const char* text, int16_t context)
 
 TEST(PatAlerts, NoteNamesTheTextAndTheError)
 {
-    PatNotes notes;
+    AlertNotes notes(kPatErrorAlert, 2);
     const int16_t context = 414; // any entry of the messages serves as the text's name
-    const std::string name = PatNotes::message(context);
+    const std::string name = message(context);
     ASSERT_FALSE(name.empty());
 
     EXPECT_EQ(with_alerts("1-1", context), nullptr);
-    const std::string equal_range = PatNotes::message(kPatErrEqualRange);
+    const std::string equal_range = message(kPatErrEqualRange);
     ASSERT_FALSE(equal_range.empty());
-    ASSERT_EQ(PatNotes::texts(), std::vector<std::string>{name + ": " + equal_range});
+    ASSERT_EQ(AlertNotes::texts(), std::vector<std::string>{name + ": " + equal_range});
 
-    PatNotes::texts().clear();
+    AlertNotes::texts().clear();
     EXPECT_EQ(with_alerts("1 $", context), nullptr);
-    EXPECT_EQ(PatNotes::texts(), std::vector<std::string>{name + ": $"});
+    EXPECT_EQ(AlertNotes::texts(), std::vector<std::string>{name + ": $"});
 
     // A cut result is still returned, after one note for its cut.
-    PatNotes::texts().clear();
+    AlertNotes::texts().clear();
     char* cut = with_alerts("1-0", context);
     ASSERT_NE(cut, nullptr);
     EXPECT_EQ(std::strlen(cut), size_t(kPatResultMax));
     OktDisposePtr(cut);
-    EXPECT_EQ(PatNotes::texts(),
-              std::vector<std::string>{name + ": " + PatNotes::message(kPatErrWalkDownLong)});
+    EXPECT_EQ(AlertNotes::texts(), std::vector<std::string>{name + ": " + message(kPatErrWalkDownLong)});
 
     // getpat itself stays silent.
-    PatNotes::texts().clear();
+    AlertNotes::texts().clear();
     pat_reset();
     EXPECT_EQ(getpat("1-1"), nullptr);
-    EXPECT_TRUE(PatNotes::texts().empty());
+    EXPECT_TRUE(AlertNotes::texts().empty());
 }
 
 TEST(PatAlerts, EveryErrorHasItsMessage)
 {
-    PatNotes notes;
+    AlertNotes notes(kPatErrorAlert, 2);
     const int16_t errors[] = {417, 418, 419, 420, 421, 422, 423, 424, 425, 426, 427, 428, 429, 430,
                               431, 432, 433, 434, 435, 436, 437, 438, 439, 440, 441, 442, 447, 454};
     for (int16_t index : errors)
-        EXPECT_FALSE(PatNotes::message(index).empty()) << index;
+        EXPECT_FALSE(message(index).empty()) << index;
 }
 
 } // namespace weave_pattern_test
