@@ -296,7 +296,7 @@ void tieup_from_mask(WeaveRecord& weave, uint32_t mask, int16_t shift)
         for (int j = 0; j < n; ++j)
             weave.tieup[i][j] = uint8_t((mask >> j) & 1);
         uint32_t rotated = 0;
-        for (int k = 0; k < n; ++k)
+        for (int k = 0; k < 32; ++k)
             if ((mask >> k) & 1)
                 rotated |= 1u << ((k + s) % n);
         mask = rotated;
@@ -330,7 +330,8 @@ bool build_drawdown(WeaveRecord& weave)
     const WeaveThreads& warp = weave.warp;
     for (int t = 0; t < treadles; ++t) {
         uint8_t* mask = masks.get() + row_bytes * t;
-        for (int32_t j = 0, k = 0; warp.length > 0 && j < columns; ++j, k = k + 1 == warp.length ? 0 : k + 1) {
+        for (int32_t j = 0, k = 0; warp.length > 0 && j < columns;
+             ++j, k = k + 1 == warp.length ? 0 : k + 1) {
             const uint8_t shaft = warp.sequence[k];
             if (shaft < shafts && weave.tieup[t][shaft] != 0)
                 set_bit(mask, j);

@@ -22,10 +22,10 @@ int32_t floor_div(int32_t a, int32_t b)
 
 // The pitches and the shadow bounds of the shaded fibre.
 struct WeaveGeometry {
-    int32_t o = 0, l = 0;         // column and row pitch
-    int32_t I = 0, K = 0;         // warp width, weft height
-    int32_t M = 0, Hs = 0;        // ends of the warp's shadow on the weft and on the background
-    int32_t Js = 0, Ls = 0;       // ends of the weft's shadow on the warp and below the weft
+    int32_t o = 0, l = 0;   // column and row pitch
+    int32_t I = 0, K = 0;   // warp width, weft height
+    int32_t M = 0, Hs = 0;  // ends of the warp's shadow on the weft and on the background
+    int32_t Js = 0, Ls = 0; // ends of the weft's shadow on the warp and below the weft
 
     explicit WeaveGeometry(const WeaveRecord& w)
         : o(int32_t(w.warp_width) + w.warp_gap), l(int32_t(w.weft_height) + w.weft_gap), I(w.warp_width),
@@ -51,7 +51,8 @@ struct CellRecipe {
     uint32_t mid = 0, tail = 0;
 };
 
-CellRecipe recipe(Lead lead, uint32_t row_color, int32_t b1, int32_t b2, uint32_t mid, uint32_t tail, int32_t o)
+CellRecipe recipe(Lead lead, uint32_t row_color, int32_t b1, int32_t b2, uint32_t mid, uint32_t tail,
+                  int32_t o)
 {
     b1 = std::clamp(b1, 0, o);
     return {lead, row_color, b1, std::clamp(b2, b1, o), mid, tail};
@@ -109,8 +110,8 @@ struct WarpPalette {
 };
 
 // Renders `count` pixels of pattern row y from pattern column x0 (x0 >= 0).
-void render_cells(const WeaveGeometry& g, const WarpPalette& warp, const uint8_t* bits,
-                  const RowRecipes& rr, int32_t x0, int32_t count, uint32_t* p)
+void render_cells(const WeaveGeometry& g, const WarpPalette& warp, const uint8_t* bits, const RowRecipes& rr,
+                  int32_t x0, int32_t count, uint32_t* p)
 {
     int32_t c = x0 / g.o;
     int32_t dx = x0 - c * g.o;
@@ -144,7 +145,8 @@ void render_pattern_row(const WeaveRecord& w, const WeaveGeometry& g, const Warp
     }
     const uint32_t cf = w.weft.color_length > 0 ? w.weft.colors[r % w.weft.color_length] : w.background;
     const RowRecipes rr = row_recipes(w, g, y - r * g.l, cf);
-    const auto* bits = reinterpret_cast<const uint8_t*>(w.drawdown.get()) + size_t(r) * size_t(w.words_per_row) * 4;
+    const auto* bits =
+        reinterpret_cast<const uint8_t*>(w.drawdown.get()) + size_t(r) * size_t(w.words_per_row) * 4;
     // Columns left of the pattern origin lie outside the cloth.
     int32_t lead_in = 0;
     if (x0 < 0) {
@@ -215,7 +217,8 @@ uint32_t shade_two_thirds(uint32_t pixel)
     return (r * 2 / 3) << 16 | (g * 2 / 3) << 8 | (b * 2 / 3);
 }
 
-void render_weave(WeaveRecord& weave, const OktRect& area, uint32_t* out, int32_t stride, const OktRect& placement)
+void render_weave(WeaveRecord& weave, const OktRect& area, uint32_t* out, int32_t stride,
+                  const OktRect& placement)
 {
     if (out == nullptr || area.bottom <= area.top || area.right <= area.left)
         return;
