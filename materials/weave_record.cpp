@@ -190,10 +190,10 @@ WeaveRecord* weave_from_resource(std::span<const uint8_t> data, const uint8_t* n
 {
     if (data.size() < kWeaveResourceSize)
         return nullptr;
-    auto fields = std::make_unique<WeaveFields>();
+    WeaveFields f;
     BeReader in(data.first(kWeaveResourceSize));
-    transfer(in, *fields);
-    if (!in.ok() || !plausible(*fields))
+    transfer(in, f);
+    if (!in.ok() || !plausible(f))
         return nullptr;
     auto* w = new (std::nothrow) WeaveRecord;
     if (w == nullptr)
@@ -203,7 +203,6 @@ WeaveRecord* weave_from_resource(std::span<const uint8_t> data, const uint8_t* n
         w->name[0] = n;
         std::memcpy(w->name + 1, name + 1, n);
     }
-    const WeaveFields& f = *fields;
     w->fiber_type = f.fiber_type;
     w->kept_value = f.kept_value;
     w->warp_width = f.warp_width;
@@ -229,8 +228,7 @@ WeaveRecord* weave_from_resource(std::span<const uint8_t> data, const uint8_t* n
 
 void weave_to_resource(const WeaveRecord& weave, std::span<uint8_t, kWeaveResourceSize> out)
 {
-    auto fields = std::make_unique<WeaveFields>();
-    WeaveFields& f = *fields;
+    WeaveFields f;
     const WeaveRecord& w = weave;
     f.fiber_type = w.fiber_type;
     f.kept_value = w.kept_value;

@@ -101,12 +101,11 @@ inline uint32_t* put_cell(uint32_t* p, int32_t from, int32_t to, uint32_t lead, 
     return p;
 }
 
-// The warp colours and their shades for one rendering, by colour index.
+// The warp colours of one rendering, by colour index.
 struct WarpPalette {
     const uint32_t* colors = nullptr;
     int32_t length = 0; // 0: every warp thread takes the background
-    uint32_t background = 0, background_shade = 0;
-    std::unique_ptr<uint32_t[]> shades;
+    uint32_t background = 0;
 };
 
 // Renders `count` pixels of pattern row y from pattern column x0 (x0 >= 0).
@@ -121,9 +120,9 @@ void render_cells(const WeaveGeometry& g, const WarpPalette& warp, const uint8_t
         const CellRecipe& r = (bits[c >> 3] & (0x80u >> (c & 7))) != 0 ? rr.warp_top : rr.weft_top;
         uint32_t lead = r.row_color;
         if (r.lead != Lead::kRowColor) {
-            const bool shade = r.lead == Lead::kWarpShade;
-            lead = warp.length == 0 ? (shade ? warp.background_shade : warp.background)
-                                    : (shade ? warp.shades[wc] : warp.colors[wc]);
+            lead = warp.length == 0 ? warp.background : warp.colors[wc];
+            if (r.lead == Lead::kWarpShade)
+                lead = shade_two_thirds(lead);
         }
         p = put_cell(p, dx, to, lead, r);
         left -= to - dx;
@@ -188,20 +187,9 @@ bool cover_area(WeaveRecord& w, const WeaveGeometry& g, const OktRect& area)
     return build_drawdown(w);
 }
 
-bool make_warp_palette(const WeaveRecord& w, WarpPalette& warp)
+WarpPalette warp_palette(const WeaveRecord& w)
 {
-    warp.colors = w.warp.colors.get();
-    warp.length = w.warp.colors != nullptr ? w.warp.color_length : 0;
-    warp.background = w.background;
-    warp.background_shade = shade_two_thirds(w.background);
-    if (w.fiber_type != kWeaveShaded || warp.length == 0)
-        return true;
-    warp.shades.reset(new (std::nothrow) uint32_t[size_t(warp.length)]);
-    if (warp.shades == nullptr)
-        return false;
-    for (int32_t i = 0; i < warp.length; ++i)
-        warp.shades[i] = shade_two_thirds(warp.colors[i]);
-    return true;
+    return {w.warp.colors.get(), w.warp.colors != nullptr ? w.warp.color_length : 0, w.background};
 }
 
 struct RowAccess {
@@ -225,9 +213,9 @@ void render_weave(WeaveRecord& weave, const OktRect& area, uint32_t* out, int32_
     if (weave.fiber_type != kWeaveFlat && weave.fiber_type != kWeaveShaded)
         return;
     const WeaveGeometry g(weave);
-    WarpPalette warp;
-    if (g.o < 1 || g.l < 1 || !cover_area(weave, g, area) || !make_warp_palette(weave, warp))
+    if (g.o < 1 || g.l < 1 || !cover_area(weave, g, area))
         return;
+    const WarpPalette warp = warp_palette(weave);
     const int32_t count = area.right - area.left;
     const uint32_t* previous = nullptr;
     int32_t previous_row = 0, previous_band = 0;
