@@ -12,6 +12,7 @@
 #include "materials/weave_record.h"
 #include "mosaic/clone_rows.h"
 #include "mosaic/clone_source.h"
+#include "shell/alerts.h"
 #include "tests/mosaic/clone_mapping_fixture.h"
 #include "tests/raster/layer_stack_fixture.h"
 
@@ -117,6 +118,22 @@ TEST_F(FillSource, WeaveRowsStartAtTheFilledRectangle)
     end_fill_source(kFillSourceWeave);
     EXPECT_EQ(current_weave()->drawdown, nullptr) << "the rows' drawdown goes with the fill";
     set_current_weave(nullptr);
+}
+
+// A weave fill that cannot start says whether a weave was missing or memory.
+TEST_F(FillSource, AFailedWeaveSaysWhy)
+{
+    const auto last = [] { return alert_log().empty() ? int16_t(0) : alert_log().back().index; };
+    clear_alert_log();
+    alert_fill_source_failed(kFillSourceWeave);
+    EXPECT_EQ(last(), 720) << "no current weave";
+    set_current_weave(new_weave());
+    alert_fill_source_failed(kFillSourceWeave);
+    EXPECT_EQ(last(), kFillMemoryMessage);
+    set_current_weave(nullptr);
+    clear_alert_log();
+    alert_fill_source_failed(kFillSourceGradation);
+    EXPECT_EQ(last(), kFillMemoryMessage);
 }
 
 TEST_F(FillSource, GradationRowIsRenderedOverTheColour)
