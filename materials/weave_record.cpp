@@ -7,6 +7,7 @@
 #include <new>
 
 #include "materials/weave_pattern.h"
+#include "materials/weave_record_internal.h"
 #include "platform/okt_memory.h"
 #include "platform/okt_resources.h"
 #include "toolkit/be_io.h"
@@ -132,17 +133,6 @@ bool compile_threads(WeaveRecord& w, WeaveThreads& threads)
         return false;
     threads.count = threads.length;
     return lookup_colors(w, threads);
-}
-
-// Bit `index` of a bit row, the most significant bit of each byte first.
-void set_bit(uint8_t* row, int32_t index)
-{
-    row[index >> 3] = uint8_t(row[index >> 3] | (0x80u >> (index & 7)));
-}
-
-bool bit_is_set(const uint8_t* row, int32_t index)
-{
-    return (row[index >> 3] & (0x80u >> (index & 7))) != 0;
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <numeric>
 
+#include "materials/weave_record_internal.h"
 #include "palettes/palette_obj.h"
 #include "platform/okt_memory.h"
 #include "raster/pixel_map_view.h"
@@ -117,7 +118,7 @@ void render_cells(const WeaveGeometry& g, const WarpPalette& warp, const uint8_t
     int32_t wc = warp.length > 0 ? c % warp.length : 0;
     for (int32_t left = count; left > 0; ++c) {
         const int32_t to = std::min(g.o, dx + left);
-        const CellRecipe& r = (bits[c >> 3] & (0x80u >> (c & 7))) != 0 ? rr.warp_top : rr.weft_top;
+        const CellRecipe& r = bit_is_set(bits, c) ? rr.warp_top : rr.weft_top;
         uint32_t lead = r.row_color;
         if (r.lead != Lead::kRowColor) {
             lead = warp.length == 0 ? warp.background : warp.colors[wc];
