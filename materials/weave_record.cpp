@@ -115,12 +115,16 @@ bool compile_text(const std::string& text, const char* alphabet, std::unique_ptr
     return sequence != nullptr;
 }
 
+// Without memory for the colours the threads have none (length 0), so that
+// nothing reads the missing array.
 bool lookup_colors(const WeaveRecord& w, WeaveThreads& threads)
 {
     const int n = threads.color_length;
     threads.colors.reset(new (std::nothrow) uint32_t[std::max(n, 1)]);
-    if (threads.colors == nullptr)
+    if (threads.colors == nullptr) {
+        threads.color_length = 0;
         return false;
+    }
     for (int i = 0; i < n; ++i)
         threads.colors[i] = w.color_table[threads.color_sequence[i]];
     return true;
@@ -270,10 +274,8 @@ bool recompile_weave(WeaveRecord& weave)
 
 void refresh_weave_colors(WeaveRecord& weave)
 {
-    // A colour array that cannot be had keeps the old one's length out of use.
     for (WeaveThreads* threads : {&weave.warp, &weave.weft})
-        if (!lookup_colors(weave, *threads))
-            threads->color_length = 0;
+        (void)lookup_colors(weave, *threads);
 }
 
 void tieup_from_mask(WeaveRecord& weave, uint32_t mask, int16_t shift)
