@@ -340,9 +340,3 @@ bool build_drawdown(WeaveRecord& weave)
     }
     return true;
 }
-
-bool weave_warp_on_top(const WeaveRecord& weave, int32_t row, int32_t column)
-{
-    const auto* bits = reinterpret_cast<const uint8_t*>(weave.drawdown.get());
-    return bit_is_set(bits + size_t(row) * size_t(weave.words_per_row) * 4, column);
-}
