@@ -246,7 +246,7 @@ TEST_F(WeaveRecordTest, ColourSymbolsOutsideTheAlphabetTakeEntry255)
     WeaveRecord& w = *weave_;
     w.color_table[255] = 0x00ABCDEF;
     w.warp.color_pattern = "K{5}W"; // an escape has the position of "."
-    w.weft.color_pattern = "KZ"; // Z is not a colour symbol
+    w.weft.color_pattern = "KZ";    // Z is not a colour symbol
     ASSERT_TRUE(recompile_weave(w));
     ASSERT_EQ(w.warp.color_length, 3);
     EXPECT_EQ(w.warp.color_sequence[1], 255);
