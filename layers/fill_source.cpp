@@ -3,7 +3,7 @@
 
 #include "layers/fill_engine.h"
 #include "materials/gradation.h"
-#include "materials/weave_services.h"
+#include "materials/weave_record.h"
 #include "mosaic/clone_rows.h"
 #include "script/state_binding.h"
 #include "shell/alerts.h"
@@ -65,11 +65,11 @@ void end_fill_source(int16_t source)
 
 void alert_fill_source_failed(int16_t source)
 {
-    if (source == kFillSourceWeave && !weave_rows_available()) {
-        report_not_available("Filling with a weave");
-        return;
-    }
-    (void)alert_message(kFillMemoryMessage);
+    // Without a current weave the rows never had a chance: say so rather
+    // than blame memory.
+    constexpr int16_t kNoWeaveMessage = 720;
+    (void)alert_message(source == kFillSourceWeave && current_weave() == nullptr ? kNoWeaveMessage
+                                                                                 : kFillMemoryMessage);
 }
 
 void render_fill_source_row(int16_t source, int16_t x, int16_t y, int16_t count, uint32_t* buffer,
