@@ -102,7 +102,7 @@ DocumentRecord* make_picture(int16_t height, int16_t width)
 // A pattern with every channel varied, written before each run.
 uint32_t pattern(int16_t y, int16_t x)
 {
-    return uint32_t(y * 0x3B1F2D17 + x * 0x1D0B6F43) | 0x01010101u;
+    return (uint32_t(y) * 0x3B1F2D17u + uint32_t(x) * 0x1D0B6F43u) | 0x01010101u;
 }
 
 void fill(DocumentRecord* picture)
