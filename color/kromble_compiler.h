@@ -100,11 +100,8 @@ std::span<const KrombleReport> kromble_reports();
 
 // ---- The formula line's geometry, shared with the editor's drawing and hints.
 
-// Sets the current port's font to the interface font at the size the formula
-// line uses.
-void kromble_use_formula_font();
 // The width a token takes in the formula line: its name's width + 1 in the
-// current port's font.
+// current port's font (the interface font, use_ui_font, while editing).
 int16_t kromble_token_width(const KrombleToken& token);
 // Draws entry `entry` of string list 12 in black along the bottom of the
 // editor's formula line from `x` (baseline 2 pixels above the item's bottom),
