@@ -2,6 +2,7 @@
 // files share and that tests reach without the dialog: the palette tables,
 // the formula line's geometry, drops, hints and the load list's order.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -64,7 +65,8 @@ struct KrombleHint {
     int16_t entry = 0;
     int16_t x = 0;
 };
-KrombleHint kromble_formula_hint(std::span<const int16_t> codes, std::span<const int16_t> widths, int16_t left);
+KrombleHint kromble_formula_hint(std::span<const int16_t> codes, std::span<const int16_t> widths,
+                                 int16_t left);
 
 // The load list's order: counted names compared byte by byte as signed
 // bytes, a name that is a prefix of another first.
@@ -80,3 +82,14 @@ void kromble_editor_redraw_formula();
 // Moves every token of `from` to the end of `to` (initialising either head
 // that was never linked); `from` is left empty.
 void kromble_move_tokens(CircularList* from, CircularList* to);
+
+// Stored formulas, in the current resource file.
+// Stores `formula` as 'QWCM' `name`: the new resource is added and written
+// before one of the same name is removed, so a failure keeps the old one.
+bool kromble_put_formula(const CircularList* formula, const uint8_t* name);
+// The names of the stored formulas, sorted as kromble_name_less says.
+std::vector<std::array<uint8_t, 256>> kromble_stored_formula_names();
+// Replaces the current formula by the stored one named `name` (deselected),
+// the current one going into the history first. False, changing nothing,
+// when there is none of that name or it is damaged.
+bool kromble_load_named_formula(const uint8_t* name);

@@ -24,26 +24,27 @@ constexpr E kChannels[] = {
 };
 // List 1: the nine operators, then the separators and parentheses.
 constexpr E kOperators[] = {
-    {7, 0, 38}, {8, 0, 39}, {9, 0, 40}, {10, 0, 41}, {11, 0, 42}, {12, 0, 43}, {13, 0, 44},
-    {14, 0, 45}, {15, 0, 46}, {1, 0, 47}, {2, 0, 48}, {3, 0, 49}, {4, 0, 50},
+    {7, 0, 38},  {8, 0, 39},  {9, 0, 40}, {10, 0, 41}, {11, 0, 42}, {12, 0, 43}, {13, 0, 44},
+    {14, 0, 45}, {15, 0, 46}, {1, 0, 47}, {2, 0, 48},  {3, 0, 49},  {4, 0, 50},
 };
 // List 2: per-pixel values and functions.
 constexpr E kFunctions[] = {
-    {64, 0, 51}, {65, 0, 52}, {80, 0, 53}, {84, 0, 54}, {85, 0, 55}, {66, 0, 56}, {67, 0, 57},
-    {68, 0, 58}, {69, 0, 59}, {70, 0, 60}, {71, 0, 61}, {72, 0, 62}, {73, 0, 63}, {74, 0, 64},
-    {75, 0, 65}, {76, 0, 66}, {77, 0, 67}, {78, 0, 68}, {79, 0, 69}, {81, 0, 70}, {82, 0, 71},
+    {64, 0, 51}, {65, 0, 52}, {80, 0, 53}, {84, 0, 54}, {85, 0, 55}, {66, 0, 56},  {67, 0, 57},
+    {68, 0, 58}, {69, 0, 59}, {70, 0, 60}, {71, 0, 61}, {72, 0, 62}, {73, 0, 63},  {74, 0, 64},
+    {75, 0, 65}, {76, 0, 66}, {77, 0, 67}, {78, 0, 68}, {79, 0, 69}, {81, 0, 70},  {82, 0, 71},
     {83, 0, 72}, {86, 0, 73}, {87, 0, 89}, {88, 0, 90}, {89, 0, 91}, {90, 0, 104},
 };
 // List 3: numbers in 4.12 (0, 1, 2, 3, 4, 1/2, 1/3, 2/3, 1/4, 3/4, 0.1 ... 0.9
 // without 0.5).
 constexpr E kNumbers[] = {
-    {6, 0, 74},     {6, 4096, 75}, {6, 8192, 92}, {6, 12288, 93}, {6, 16384, 94}, {6, 2048, 76},
-    {6, 1365, 77},  {6, 2731, 78}, {6, 1024, 79}, {6, 3072, 80},  {6, 410, 81},   {6, 819, 82},
-    {6, 1229, 83},  {6, 1638, 84}, {6, 2458, 85}, {6, 2867, 86},  {6, 3277, 87},  {6, 3686, 88},
+    {6, 0, 74},    {6, 4096, 75}, {6, 8192, 92}, {6, 12288, 93}, {6, 16384, 94}, {6, 2048, 76},
+    {6, 1365, 77}, {6, 2731, 78}, {6, 1024, 79}, {6, 3072, 80},  {6, 410, 81},   {6, 819, 82},
+    {6, 1229, 83}, {6, 1638, 84}, {6, 2458, 85}, {6, 2867, 86},  {6, 3277, 87},  {6, 3686, 88},
 };
 // List 4: the nine variables, known by their names.
 constexpr E kVariables[] = {
-    {5, 0, 95}, {5, 0, 96}, {5, 0, 97}, {5, 0, 98}, {5, 0, 99}, {5, 0, 100}, {5, 0, 101}, {5, 0, 102}, {5, 0, 103},
+    {5, 0, 95},  {5, 0, 96},  {5, 0, 97},  {5, 0, 98},  {5, 0, 99},
+    {5, 0, 100}, {5, 0, 101}, {5, 0, 102}, {5, 0, 103},
 };
 
 constexpr std::array<std::span<const E>, kKrombleListCount> kPalettes{kChannels, kOperators, kFunctions,
@@ -221,22 +222,33 @@ namespace {
 int16_t hint_after(int16_t previous)
 {
     switch (previous) {
-    case kKrombleCloseParenthesis: return 21;
-    case kKrombleAssignment: return 25;
-    case kKrombleAddition: return 22;
-    case kKrombleMultiplication: return 23;
-    case kKrombleDivision: return 24;
-    case kKrombleAddTo: return 26;
-    case kKrombleSubtractFrom: return 27;
-    case kKrombleMultiplyBy: return 28;
-    case kKrombleDivideBy: return 29;
-    default: return 0;
+    case kKrombleCloseParenthesis:
+        return 21;
+    case kKrombleAssignment:
+        return 25;
+    case kKrombleAddition:
+        return 22;
+    case kKrombleMultiplication:
+        return 23;
+    case kKrombleDivision:
+        return 24;
+    case kKrombleAddTo:
+        return 26;
+    case kKrombleSubtractFrom:
+        return 27;
+    case kKrombleMultiplyBy:
+        return 28;
+    case kKrombleDivideBy:
+        return 29;
+    default:
+        return 0;
     }
 }
 
 } // namespace
 
-KrombleHint kromble_formula_hint(std::span<const int16_t> codes, std::span<const int16_t> widths, int16_t left)
+KrombleHint kromble_formula_hint(std::span<const int16_t> codes, std::span<const int16_t> widths,
+                                 int16_t left)
 {
     int32_t x = left + 4;
     for (size_t i = 0; i < codes.size() && i < widths.size(); ++i) {

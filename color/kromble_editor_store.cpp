@@ -104,6 +104,18 @@ bool add_then_remove(const std::vector<uint8_t>& bytes, const uint8_t* name, Okt
 
 } // namespace
 
+bool kromble_put_formula(const CircularList* formula, const uint8_t* name)
+{
+    OktSetResLoad(false);
+    OktHandle old = OktGet1NamedResource(kKrombleFormulaResType, name);
+    OktSetResLoad(true);
+    if (add_then_remove(kromble_write_formula(formula), name, old))
+        return true;
+    if (old != nullptr)
+        OktReleaseResource(old);
+    return false;
+}
+
 void kromble_store_formula()
 {
     Name name{};
@@ -114,15 +126,12 @@ void kromble_store_formula()
     OktHandle old = OktGet1NamedResource(kKrombleFormulaResType, name.data());
     OktSetResLoad(true);
     if (old != nullptr) {
+        OktReleaseResource(old);
         OktParamText(name.data(), nullptr, nullptr, nullptr);
-        if (caution_alert(kKrombleReplaceAlert) == kItemCancel) {
-            OktReleaseResource(old);
+        if (caution_alert(kKrombleReplaceAlert) == kItemCancel)
             return;
-        }
     }
-    if (!add_then_remove(kromble_write_formula(&g_kromble_formula), name.data(), old)) {
-        if (old != nullptr)
-            OktReleaseResource(old);
+    if (!kromble_put_formula(&g_kromble_formula, name.data())) {
         (void)alert_message(kOutOfMemoryMessage);
         return;
     }
@@ -132,10 +141,7 @@ void kromble_store_formula()
 
 // ---- Loading
 
-namespace {
-
-// The names of the stored formulas of the current file, in the list's order.
-std::vector<Name> stored_formula_names()
+std::vector<std::array<uint8_t, 256>> kromble_stored_formula_names()
 {
     std::vector<Name> names;
     OktSetResLoad(false);
@@ -155,6 +161,8 @@ std::vector<Name> stored_formula_names()
               [](const Name& a, const Name& b) { return kromble_name_less(a.data(), b.data()); });
     return names;
 }
+
+namespace {
 
 OktList* g_load_list = nullptr;
 
@@ -199,38 +207,34 @@ bool load_filter(OktDialogRecord* dialog, OktEventRecord* event, int16_t* item)
     return true;
 }
 
-// Replaces the current formula by the stored one named `name`; the current
-// formula goes into the history first. A damaged or missing resource
-// changes nothing.
-void load_named(const uint8_t* name)
+} // namespace
+
+bool kromble_load_named_formula(const uint8_t* name)
 {
     OktHandle h = OktGet1NamedResource(kKrombleFormulaResType, name);
     if (h == nullptr)
-        return;
+        return false;
     OktDetachResource(h);
     CircularList loaded;
     list_init(&loaded);
     const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(*h), size_t(OktGetHandleSize(h)));
     const bool ok = kromble_read_formula(bytes, &loaded);
     OktDisposeHandle(h);
-    if (!ok) {
-        OktSysBeep(1);
-        return;
-    }
+    if (!ok)
+        return false;
     kromble_history_push();
     kromble_free_tokens(&g_kromble_formula);
     kromble_history_reset_browse();
     kromble_deselect_all(&loaded);
     kromble_move_tokens(&loaded, &g_kromble_formula);
     kromble_editor_redraw_formula();
+    return true;
 }
-
-} // namespace
 
 void kromble_load_formula()
 {
     PrefsFileCurrent prefs;
-    const std::vector<Name> names = stored_formula_names();
+    const std::vector<Name> names = kromble_stored_formula_names();
     OktDialogRecord* dialog = open_dialog(kKrombleLoadDialog, nullptr, kOktDialogInFront);
     if (dialog == nullptr)
         return;
@@ -270,6 +274,6 @@ void kromble_load_formula()
     OktLDispose(g_load_list);
     g_load_list = nullptr;
     OktDisposeDialog(dialog);
-    if (load)
-        load_named(chosen.data());
+    if (load && !kromble_load_named_formula(chosen.data()))
+        OktSysBeep(1);
 }
