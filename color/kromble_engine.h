@@ -12,9 +12,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "color/kromble_code.h"
+
 struct FloaterRecord;
-struct KrombleInstruction;
-struct KrombleOperand;
 
 // What a run works on: the canvas (a DocumentRecord) or a layer, whose colour
 // plane is read and written, and a rectangle in that record's coordinates.
@@ -23,8 +23,6 @@ struct KrombleArea {
     int16_t top = 0, left = 0, bottom = 0, right = 0;
     int16_t height = 0, width = 0;
 };
-
-constexpr int kKrombleSlotCount = 256;
 
 // Messages of the formula message list that a run reports.
 constexpr int16_t kKrombleMessageNoImageB = 13;
@@ -49,6 +47,7 @@ struct KrombleContext {
     uint8_t* grain_bytes = nullptr;             // width bytes of paper grain
     int16_t* angle_row = nullptr;               // width angles about the centre, 0..4095
     int16_t* distance_row = nullptr;            // width distances, 4096 at the scale
+    int16_t* scratch_row = nullptr;             // width values a remap into its own source is made in
 };
 
 // What a formula reads, writes and needs, from one scan of its code.
