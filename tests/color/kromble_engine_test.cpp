@@ -662,3 +662,80 @@ TEST_F(KrombleRun, ACancelStopsAfterTheRowInHand)
 }
 
 } // namespace kromble_engine_test
+
+namespace kromble_engine_test {
+
+// Formulas from tokens, compiled and run over a row of three pixels of
+// 0xFF804020: red 128 reads 2056, green 64 reads 1028, blue 32 reads 514.
+struct FormulaCase {
+    const char* name;
+    std::vector<std::pair<int16_t, int16_t>> tokens; // code, value
+    uint32_t want;
+};
+constexpr int16_t kRed = kKrombleImageAFirst, kGreen = kRed + 1, kBlue = kRed + 2;
+const FormulaCase kFormulaCases[] = {
+    {"RedIsGreen", {{kRed, 0}, {kKrombleAssignment, 0}, {kGreen, 0}, {kKrombleEnd, 0}}, 0xFF404020},
+    // 2056 + 2048 = 4104 stores (4104 x 255 + 2048) >> 12 = 255.
+    {"RedAddToAHalf", {{kRed, 0}, {kKrombleAddTo, 0}, {kKrombleNumberToken, 2048}}, 0xFFFF4020},
+    // (1028 x 8192 + 2048) >> 12 = 2056 stores 128.
+    {"AVariableCarriesAValue",
+     {{kKrombleVariableToken, 0},
+      {kKrombleAssignment, 0},
+      {kGreen, 0},
+      {kKrombleStatementSeparator, 0},
+      {kBlue, 0},
+      {kKrombleAssignment, 0},
+      {kKrombleVariableToken, 0},
+      {kKrombleMultiplication, 0},
+      {kKrombleNumberToken, 8192},
+      {kKrombleEnd, 0}},
+     0xFF804080},
+    {"SwapRedAndBlue",
+     {{kKrombleSwap, 0},
+      {kKrombleOpenParenthesis, 0},
+      {kRed, 0},
+      {kKrombleArgumentSeparator, 0},
+      {kBlue, 0},
+      {kKrombleCloseParenthesis, 0},
+      {kKrombleEnd, 0}},
+     0xFF204080},
+    {"RedIsMinOfGreenAndBlue",
+     {{kRed, 0},
+      {kKrombleAssignment, 0},
+      {kKrombleMin, 0},
+      {kKrombleOpenParenthesis, 0},
+      {kGreen, 0},
+      {kKrombleArgumentSeparator, 0},
+      {kBlue, 0},
+      {kKrombleCloseParenthesis, 0},
+      {kKrombleEnd, 0}},
+     0xFF204020},
+};
+
+class KrombleCompiledRun : public KrombleRun, public testing::WithParamInterface<FormulaCase> {};
+
+TEST_P(KrombleCompiledRun, ChangesThePixelsAsWorkedOut)
+{
+    const FormulaCase& c = GetParam();
+    CircularList formula;
+    list_init(&formula);
+    const uint8_t name[] = {1, 'a'};
+    for (const auto& [code, value] : c.tokens) {
+        KrombleToken* token = kromble_new_token(code, value, name, 0);
+        ASSERT_NE(token, nullptr);
+        kromble_append_token(&formula, token);
+    }
+    KrombleInstruction* code = nullptr;
+    int32_t count = 0;
+    const bool compiled = kromble_compile(&formula, &code, &count);
+    kromble_free_tokens(&formula);
+    ASSERT_TRUE(compiled);
+    DocumentRecord* document = picture(1, 3, 0xFF804020);
+    const KrombleArea a = whole(document);
+    ASSERT_TRUE(kromble_run(&a, nullptr, code, int16_t(count)));
+    EXPECT_EQ(pixels(document), std::vector<uint32_t>(3, c.want));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, KrombleCompiledRun, testing::ValuesIn(kFormulaCases), case_name<FormulaCase>);
+
+} // namespace kromble_engine_test
