@@ -37,6 +37,33 @@ TEST_F(KrombleMessages, EveryEntryTheFormulasUseHasAText)
     }
 }
 
+// Outside the editor each error is a caution alert 6 (400 x 130, its
+// message in item 2), shown and answered one after the other.
+TEST_F(KrombleMessages, OutsideTheEditorEachErrorIsAnAlert)
+{
+    static std::vector<OktRect> seen;
+    seen.clear();
+    const auto look_then_return = [] {
+        if (auto* front = static_cast<OktDialogRecord*>(OktFrontWindow()))
+            seen.push_back(front->contentRect);
+        press_return()();
+    };
+    TestFormula formula{{kKrombleMin}, kOpen, kRed, kClose, kSemicolon, kRed, kClose};
+    KrombleInstruction* code = nullptr;
+    int32_t count = 0;
+    {
+        window_test::Script answer({look_then_return, look_then_return});
+        EXPECT_FALSE(kromble_compile(formula.list(), &code, &count));
+        EXPECT_EQ(window_test::Script::played(), 2u);
+    }
+    ASSERT_EQ(seen.size(), 2u);
+    for (const OktRect& r : seen) {
+        EXPECT_EQ(r.right - r.left, 400);
+        EXPECT_EQ(r.bottom - r.top, 130);
+    }
+    EXPECT_EQ(kromble_error_count(), 2);
+}
+
 // A dialog whose item 7 stands where the editor's formula line would: the
 // color mask dialog's seventh item is a user item with nothing drawn in it.
 class KrombleEditorMode : public alert_screen::AlertScreen {
