@@ -109,6 +109,10 @@ void draw_formula_line(const EditorState& e)
     const OktRect line = e.rects[kItemFormula];
     fill_rect(line, kLineBackground);
     OktFrameRect(&line);
+    // A long formula runs on past the line's end unseen.
+    OktRect inside = line;
+    OktInsetRect(&inside, 1, 1);
+    OktClipRect(&inside);
     use_ui_font();
     const std::vector<int16_t> widths = formula_widths();
     const std::vector<int16_t> starts = kromble_token_starts(widths, line.left);
@@ -121,6 +125,7 @@ void draw_formula_line(const EditorState& e)
         OktMoveTo(int16_t(box.left + 1), int16_t(box.bottom - 3));
         OktDrawString(token.name);
     }
+    OktClipRect(&kOktWideOpenRect);
     OktTextFont(0);
     OktTextSize(12);
 }
