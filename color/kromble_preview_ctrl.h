@@ -9,19 +9,18 @@
 // User-interface thread only.
 #pragma once
 #include <cstdint>
-#include <memory>
 
+#include "color/kromble_engine.h"
 #include "fileio/preview_ctrl.h"
 #include "platform/okt_types.h"
 
-struct KrombleArea;
 struct KrombleInstruction;
 struct OktPixMap;
 struct OktPort;
 
 class CKromblePreviewCtrl final : public CPreviewCtrl {
   public:
-    CKromblePreviewCtrl();
+    CKromblePreviewCtrl() = default;
     ~CKromblePreviewCtrl() override;
 
     // Copies the source rectangle of the result image to the destination in
@@ -32,9 +31,9 @@ class CKromblePreviewCtrl final : public CPreviewCtrl {
     void Release() override;
 
     // Makes the result image when there is none (the document's height and
-    // width), keeps copies of the areas (`b` may be null) and the code
-    // (which must stay valid until the next SetProgram), and renders.
-    // The result of Render.
+    // width; remade when the document's size changed), keeps copies of the
+    // areas (`b` may be null) and the code (which must stay valid until the
+    // next SetProgram), and renders. The result of Render.
     bool SetProgram(const KrombleArea* a, const KrombleArea* b, const KrombleInstruction* code,
                     int32_t count);
     // Runs the kept code over the areas into the result image. False when
@@ -49,8 +48,9 @@ class CKromblePreviewCtrl final : public CPreviewCtrl {
 
   private:
     OktPixMap* result_ = nullptr; // owned: new_pixmap32, freed by Release
-    std::unique_ptr<KrombleArea> area_a_;
-    std::unique_ptr<KrombleArea> area_b_;      // null: no image B
+    KrombleArea area_a_{};
+    KrombleArea area_b_{};
+    bool has_b_ = false;                       // false: no image B
     const KrombleInstruction* code_ = nullptr; // the compiler's buffer, not owned
     int32_t count_ = 0;
 };

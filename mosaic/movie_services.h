@@ -19,6 +19,10 @@ void goto_movie_frame(FrameStack* stack, int32_t index, int32_t flags);
 // no frame-stack palette.
 void show_frame_counter();
 
+// What choosing an operation over the frames of a movie says while no movie
+// can be opened: "not available".
+void report_movies_not_available();
+
 // How the paper grain moves from frame to frame of a run over a movie.
 enum : int16_t {
     kMovieGrainStill = 0,

@@ -22,6 +22,7 @@
 #include "color/color_set_file.h"
 #include "color/color_tables.h"
 #include "color/current_colors.h"
+#include "color/kromble_apply.h"
 #include "color/negative.h"
 #include "color/spot_color.h"
 #include "fileio/clipboard.h"
@@ -269,6 +270,7 @@ bool app_init_open_files()
     bind_ruler_commands();
     bind_color_set_file_commands();
     bind_adjust_colors_commands();
+    bind_kromble_commands();
     bind_area_fill_commands();
     bind_paint_bucket_commands();
     bind_canvas_size_commands();
