@@ -83,6 +83,42 @@ EditorState* g_editor = nullptr;
 // How a run of the dialog ends.
 enum class EditorEnd { Stay, Ok, Cancel };
 
+// The interface font in the current port while it lives; the port's own
+// font, size and style come back after, so the dialog's buttons keep
+// theirs (the compiler's messages set font 0, size 12 when they are done).
+class UiFontScope {
+  public:
+    UiFontScope()
+    {
+        OktGetPort(&port_);
+        if (port_ != nullptr) {
+            font_ = port_->txFont;
+            size_ = port_->txSize;
+            face_ = port_->txFace;
+        }
+        use_ui_font();
+    }
+    ~UiFontScope()
+    {
+        if (port_ == nullptr)
+            return;
+        OktPort* current = nullptr;
+        OktGetPort(&current);
+        OktSetPort(port_);
+        OktTextFont(font_);
+        OktTextSize(size_);
+        OktTextFace(face_);
+        OktSetPort(current);
+    }
+    UiFontScope(const UiFontScope&) = delete;
+    UiFontScope& operator=(const UiFontScope&) = delete;
+
+  private:
+    OktPort* port_ = nullptr;
+    int16_t font_ = 0, size_ = 12;
+    uint8_t face_ = 0;
+};
+
 void fill_rect(const OktRect& r, uint32_t color)
 {
     set_fore_color_rgb(color);
@@ -113,7 +149,7 @@ void draw_formula_line(const EditorState& e)
     OktRect inside = line;
     OktInsetRect(&inside, 1, 1);
     OktClipRect(&inside);
-    use_ui_font();
+    const UiFontScope font;
     const std::vector<int16_t> widths = formula_widths();
     const std::vector<int16_t> starts = kromble_token_starts(widths, line.left);
     int32_t i = 0;
@@ -126,8 +162,6 @@ void draw_formula_line(const EditorState& e)
         OktDrawString(token.name);
     }
     OktClipRect(&kOktWideOpenRect);
-    OktTextFont(0);
-    OktTextSize(12);
 }
 
 OktRect palette_row_rect(const EditorState& e, int32_t list, int32_t visible_row)
@@ -151,7 +185,7 @@ void draw_palette_row(const EditorState& e, int32_t list, int32_t visible_row)
         OktLineTo(int16_t(box.right - 1), box.top);
         set_fore_color_rgb(0);
     }
-    use_ui_font();
+    const UiFontScope font;
     OktTextFace(token->selected != 0 ? kOktBold : 0);
     uint8_t name[256] = {};
     for (int i = 0; i <= token->name[0]; ++i)
@@ -159,7 +193,6 @@ void draw_palette_row(const EditorState& e, int32_t list, int32_t visible_row)
     (void)truncate_pstr_to_width(name, int16_t(box.right - box.left - 5));
     OktMoveTo(int16_t(box.left + 4), int16_t(box.bottom - 3));
     OktDrawString(name);
-    OktTextFace(0);
 }
 
 void draw_palette_list(const EditorState& e, int32_t list)
@@ -178,7 +211,7 @@ void draw_title(const EditorState& e, int16_t item, int16_t entry)
     uint8_t text[256] = {};
     OktGetIndString(text, kKrombleMessageList, entry);
     const OktRect r = e.rects[size_t(item)];
-    use_ui_font();
+    const UiFontScope font;
     const int16_t width = OktStringWidth(text);
     OktMoveTo(int16_t((r.left + r.right - width) / 2), int16_t(r.bottom - 2));
     OktDrawString(text);
@@ -319,10 +352,11 @@ void toggle_feedback(const DragFeedback& f)
 // The gap a drop at `h` goes into, and the caret that marks it.
 int32_t formula_gap(const EditorState& e, int16_t h, OktRect* caret)
 {
-    use_ui_font();
-    const std::vector<int16_t> widths = formula_widths();
-    OktTextFont(0);
-    OktTextSize(12);
+    std::vector<int16_t> widths;
+    {
+        const UiFontScope font;
+        widths = formula_widths();
+    }
     const OktRect line = e.rects[kItemFormula];
     const std::vector<int16_t> starts = kromble_token_starts(widths, line.left);
     const int32_t gap = kromble_drop_gap(starts, widths, h);
@@ -426,8 +460,11 @@ void palette_click(EditorState& e, int32_t list, OktPoint local, const OktEventR
             formula_changed(e);
         return;
     }
-    use_ui_font();
-    const int16_t width = int16_t(OktStringWidth(token->name) + 1);
+    int16_t width = 0;
+    {
+        const UiFontScope font;
+        width = int16_t(OktStringWidth(token->name) + 1);
+    }
     int32_t gap = 0;
     bool moved = false;
     if (track_drop(e, width, &r, &gap, &moved) && kromble_insert_copy(&g_kromble_formula, *token, gap))
@@ -436,10 +473,11 @@ void palette_click(EditorState& e, int32_t list, OktPoint local, const OktEventR
 
 void formula_click(EditorState& e, OktPoint local, const OktEventRecord& event)
 {
-    use_ui_font();
-    const std::vector<int16_t> widths = formula_widths();
-    OktTextFont(0);
-    OktTextSize(12);
+    std::vector<int16_t> widths;
+    {
+        const UiFontScope font;
+        widths = formula_widths();
+    }
     const std::vector<int16_t> starts = kromble_token_starts(widths, e.rects[kItemFormula].left);
     const int32_t index = kromble_token_under(starts, widths, local.h);
     KrombleToken* token = kromble_token_at(&g_kromble_formula, index);
@@ -522,7 +560,11 @@ bool compile_formula(KrombleInstruction** code, int32_t* count)
 {
     if (const OktCursor* watch = OktGetCursor(kOktWatchCursor))
         OktSetCursor(watch);
-    const bool ok = kromble_compile(&g_kromble_formula, code, count);
+    bool ok = false;
+    {
+        const UiFontScope font;
+        ok = kromble_compile(&g_kromble_formula, code, count);
+    }
     if (ok)
         kromble_history_push();
     OktInitCursor();
@@ -710,13 +752,11 @@ void kromble_check_formula()
     if (g_editor == nullptr || list_is_empty(&g_kromble_formula))
         return;
     OktSetPort(OktGetDialogPort(g_editor->dialog));
-    use_ui_font();
+    const UiFontScope font;
     const std::vector<int16_t> widths = formula_widths();
     std::vector<int16_t> codes;
     for (const CircularList* n = g_kromble_formula.next; n != &g_kromble_formula; n = n->next)
         codes.push_back(kromble_token_of(n)->code);
-    OktTextFont(0);
-    OktTextSize(12);
     const KrombleHint hint = kromble_formula_hint(codes, widths, g_editor->rects[kItemFormula].left);
     if (hint.entry != 0)
         kromble_draw_formula_message(hint.entry, hint.x);
