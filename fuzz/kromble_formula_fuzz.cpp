@@ -3,18 +3,25 @@
 // The reader takes a resource exactly when its count fits the bytes; what it
 // read writes back as the same records (links zero, names cut to 31); the
 // compiler never gives more than 64 instructions, and every instruction it
-// gives has an opcode of the table and source counts its operands hold.
+// gives has an opcode of the table and source counts its operands hold. What
+// compiles runs over a small area of a picture, with or without a second
+// picture of another size as image B, and leaves the pixels outside the area
+// as they were.
 //
-// Input: a mode byte; mode 0 takes the rest as a 'QWCM' resource; otherwise
-// the rest is read as tokens of 5 bytes each (code, value, name choice).
+// Input: a mode byte and an area byte; mode 0 takes the rest as a 'QWCM'
+// resource; otherwise the rest is read as tokens of 5 bytes each (code,
+// value, name choice).
 #include <cstring>
 #include <iterator>
 #include <vector>
 
 #include "color/kromble_code.h"
 #include "color/kromble_compiler.h"
+#include "color/kromble_engine.h"
+#include "fuzz/fuzz_documents.h"
 #include "fuzz/fuzz_support.h"
-#include "toolkit/user_abort.h"
+#include "raster/picture.h"
+#include "raster/tile_rows.h"
 
 namespace {
 
@@ -82,13 +89,71 @@ void check_round_trip(CircularList* formula)
     fuzz_check(kromble_write_formula(again.list()) == bytes, "and writes the same bytes");
 }
 
+// Image A's picture and image B's, of other sizes, made once.
+constexpr int16_t kAHeight = 5, kAWidth = 6, kBHeight = 4, kBWidth = 7;
+
+DocumentRecord* make_picture(int16_t height, int16_t width)
+{
+    DocumentRecord* picture = picture_new_default(height, width, nullptr, 0, 0);
+    fuzz_check(picture != nullptr, "a picture is made");
+    return picture;
+}
+
+// A pattern with every channel varied, written before each run.
+uint32_t pattern(int16_t y, int16_t x)
+{
+    return (uint32_t(y) * 0x3B1F2D17u + uint32_t(x) * 0x1D0B6F43u) | 0x01010101u;
+}
+
+void fill(DocumentRecord* picture)
+{
+    uint32_t row[16];
+    for (int16_t y = 0; y < picture->height; ++y) {
+        for (int16_t x = 0; x < picture->width; ++x)
+            row[x] = pattern(y, x);
+        fuzz_check(tile_grid_put_row(&picture->color_plane, y, 0, picture->width, row), "a row is put");
+    }
+}
+
+KrombleArea area_of(FloaterRecord* record, int16_t top, int16_t left, int16_t bottom, int16_t right)
+{
+    return KrombleArea{record, top, left, bottom, right, int16_t(bottom - top), int16_t(right - left)};
+}
+
+// Runs the code over one of a few areas of A (the whole picture, one pixel,
+// an inner part), with B absent, B whole, or B shifted against A; then checks
+// that A's pixels outside the area are untouched.
+void run_code(const KrombleInstruction* code, int32_t count, uint8_t choice)
+{
+    static DocumentRecord* const a = make_picture(kAHeight, kAWidth);
+    static DocumentRecord* const b = make_picture(kBHeight, kBWidth);
+    fill(a);
+    fill(b);
+    const KrombleArea areas[] = {area_of(a, 0, 0, kAHeight, kAWidth), area_of(a, 2, 3, 3, 4),
+                                 area_of(a, 1, 1, 4, 5)};
+    const KrombleArea seconds[] = {area_of(b, 0, 0, kBHeight, kBWidth), area_of(b, 2, 5, kBHeight, kBWidth)};
+    const KrombleArea& area = areas[choice % 3];
+    const int second = (choice / 3) % 3;
+    const KrombleArea* area_b = second == 0 ? nullptr : &seconds[second - 1];
+    (void)kromble_run(&area, area_b, code, int16_t(count));
+    uint32_t row[16];
+    for (int16_t y = 0; y < kAHeight; ++y) {
+        fuzz_check(tile_grid_get_row(&a->color_plane, y, 0, kAWidth, row), "a row is read back");
+        for (int16_t x = 0; x < kAWidth; ++x) {
+            const bool inside = y >= area.top && y < area.bottom && x >= area.left && x < area.right;
+            fuzz_check(inside || row[x] == pattern(y, x), "pixels outside the area are untouched");
+        }
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    set_alerts_silent(true);
+    fuzz_start_document_reading(); // the tile cache the pictures need, alerts silent
     FuzzInput in(data, size);
     const uint8_t mode = in.Byte();
+    const uint8_t area_choice = in.Byte();
     Formula formula;
     if (mode == 0) {
         const size_t rest = in.RestSize();
@@ -107,5 +172,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool compiled = kromble_compile(formula.list(), &code, &count);
     check_code(code, count);
     fuzz_check(!compiled || kromble_error_count() == 0, "success means no error was reported");
+    if (compiled)
+        run_code(code, count, area_choice);
     return 0;
 }
