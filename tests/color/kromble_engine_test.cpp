@@ -15,12 +15,15 @@
 #include "brush/brush_state.h"
 #include "color/kromble_compiler.h"
 #include "color/kromble_engine_internal.h"
+#include "fileio/separations.h"
 #include "platform/okt_fixmath.h"
 #include "platform/okt_headless.h"
 #include "platform/okt_input.h"
 #include "raster/picture.h"
 #include "raster/pixel_colour.h"
 #include "raster/tile_rows.h"
+#include "shell/alerts.h"
+#include "shell/app_startup.h"
 #include "tests/raster/tile_store_fixture.h"
 #include "tests/support/silent_alerts.h"
 #include "toolkit/user_abort.h"
@@ -737,5 +740,56 @@ TEST_P(KrombleCompiledRun, ChangesThePixelsAsWorkedOut)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, KrombleCompiledRun, testing::ValuesIn(kFormulaCases), case_name<FormulaCase>);
+
+} // namespace kromble_engine_test
+
+namespace kromble_engine_test {
+
+// Rows for 256 slots of a 4000-pixel row do not fit a budget that leaves a
+// few kilobytes: alert 11, and nothing changes.
+TEST_F(KrombleRun, ABlockThatCannotBeHadShowsAlert11AndChangesNothing)
+{
+    DocumentRecord* document = picture(2, 4000, 0xFF102030);
+    const KrombleInstruction move =
+        instruction(kKrombleOpMove, image_a(kKrombleRed, 0), {constant(4096, 255)});
+    const KrombleArea a = whole(document);
+    clear_alert_log();
+    OktSetMemoryBudget(OktLiveBytes() + 4096);
+    EXPECT_FALSE(kromble_run(&a, nullptr, &move, 1));
+    OktSetMemoryBudget(0);
+    ASSERT_FALSE(alert_log().empty());
+    EXPECT_EQ(alert_log().back().index, 11);
+    EXPECT_EQ(pixels(document), std::vector<uint32_t>(8000, 0xFF102030));
+}
+
+// The plates come from the separation tables "Standard": white paper takes
+// no cyan, black takes some. Without a tables file the run ends unchanged.
+TEST_F(KrombleRun, PlatesReadTheStandardSeparations)
+{
+    DocumentRecord* document = picture(1, 2, 0xFFFFFFFF);
+    set_pixels(document, {0xFFFFFFFF, 0xFF000000});
+    const KrombleInstruction move =
+        instruction(kKrombleOpMove, image_a(kKrombleGreen, 0), {image_a(kKrombleCyan, 1)});
+    const KrombleArea a = whole(document);
+    const int16_t saved = separations_res_file;
+    separations_res_file = -1;
+    release_separation_tables();
+    EXPECT_FALSE(kromble_run(&a, nullptr, &move, 1));
+    EXPECT_EQ(pixels(document), (std::vector<uint32_t>{0xFFFFFFFF, 0xFF000000}));
+
+    separations_res_file = OktOpenResFile(
+        (std::string(LUMARTI_RUNTIME_DIR) + "/Lumarti8 Separations.rsr").c_str(), kOktResReadOnly);
+    ASSERT_GT(separations_res_file, 0);
+    EXPECT_TRUE(kromble_run(&a, nullptr, &move, 1));
+    const std::vector<uint32_t> after = pixels(document);
+    EXPECT_EQ(after[0], 0xFFFF00FFu);
+    EXPECT_GT((after[1] >> 8) & 0xFF, 0x80u);
+    EXPECT_EQ(after[1] & 0xFFFF00FFu, 0xFF000000u);
+    // The tables the run loaded stay for the next one.
+    EXPECT_TRUE(separation_tables_ready());
+    release_separation_tables();
+    OktCloseResFile(separations_res_file);
+    separations_res_file = saved;
+}
 
 } // namespace kromble_engine_test
