@@ -22,6 +22,7 @@
 #include "raster/undo/undo_record.h"
 #include "script/command_dispatch.h"
 #include "shell/alerts.h"
+#include "shell/frontview_services.h"
 #include "tests/color/kromble_test_formula.h"
 #include "tests/layers/floater_drops_fixture.h"
 #include "tests/support/not_available_notes.h"
@@ -318,6 +319,32 @@ TEST(KrombleMoviePairing, AFrameExistsOnlyFromZeroToTheLast)
                           {5, 5, false},  {0, 0, false}, {-32768, 5, false}};
     for (const Case& c : cases)
         EXPECT_EQ(kromble_paired_frame_exists(c.frame, c.count), c.exists) << c.frame << " of " << c.count;
+}
+
+// A paired frame out of the paired movie, negative or past its end, is
+// refused with alert 265; a frame it has is taken without one.
+TEST_F(KrombleApplyTest, APairedFrameOutsideThePairedMovieShowsAlert265)
+{
+    FrameStack movie;
+    movie.frame_count = 3;
+    EXPECT_FALSE(kromble_goto_paired_frame(document_, 0)) << "a picture without a movie";
+    EXPECT_TRUE(alert_log().empty());
+    document_->frame_stack = &movie;
+    struct Case {
+        int32_t frame;
+        bool taken;
+    };
+    for (const Case c : {Case{-1, false}, Case{0, true}, Case{2, true}, Case{3, false}}) {
+        clear_alert_log();
+        EXPECT_EQ(kromble_goto_paired_frame(document_, c.frame), c.taken) << c.frame;
+        if (c.taken) {
+            EXPECT_TRUE(alert_log().empty()) << c.frame;
+        } else {
+            ASSERT_EQ(alert_log().size(), 1u) << c.frame;
+            EXPECT_EQ(alert_log()[0].index, kKrombleNoPartnerAlert) << c.frame;
+        }
+    }
+    document_->frame_stack = nullptr;
 }
 
 TEST(KrombleMovieGrain, StepsAddUpAndRandomPositionsScaleToThePaper)
