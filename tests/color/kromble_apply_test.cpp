@@ -450,6 +450,56 @@ TEST_F(KrombleAPreviewTest, RowsOfALayerAndOfBStayInsideTheResultImage)
     EXPECT_EQ(plane(document_), canvas_before);
 }
 
+// A layer larger than the picture: its rows and columns past the picture's
+// size have no place in the result image and are dropped; the rest land at
+// their own place.
+TEST_F(KrombleAPreviewTest, ALayerLargerThanThePictureIsCutToTheResultImage)
+{
+    FloaterRecord* layer = add_layer(&document_->floaters, 0, 0, kHeight + 10, kWidth + 20, layer_colour);
+    layer->selected = 1;
+    set_current_floater(document_, layer);
+    ASSERT_TRUE(compile({kRed, kAssign, kGreen, kEnd}));
+    CKromblePreviewCtrl& preview = kromble_preview_control();
+    preview.SetDocument(document_);
+    KrombleArea a, b;
+    bool has_b = false;
+    ASSERT_TRUE(kromble_target_areas(document_, &a, &b, &has_b));
+    ASSERT_TRUE(preview.SetProgram(&a, &b, code_, count_));
+    const OktPixMap* image = preview.ResultImage();
+    ASSERT_EQ(image->bounds.bottom, kHeight);
+    ASSERT_EQ(image->bounds.right, kWidth);
+    for (int32_t y = 0; y < kHeight; ++y)
+        for (int32_t x = 0; x < kWidth; ++x) {
+            const uint32_t p = layer_colour(x, y);
+            ASSERT_EQ(result_pixel(x, y) & 0x00FFFFFFu, with_red(p, p >> 8) & 0x00FFFFFFu) << x << "," << y;
+        }
+}
+
+// The result image follows the document the control shows: another size
+// makes a new image, so the pan never reaches past it.
+TEST_F(KrombleAPreviewTest, AnotherDocumentSizeMakesANewResultImage)
+{
+    ASSERT_TRUE(compile({kRed, kAssign, kGreen, kEnd}));
+    CKromblePreviewCtrl& preview = kromble_preview_control();
+    preview.SetDocument(document_);
+    KrombleArea a, b;
+    bool has_b = false;
+    ASSERT_TRUE(kromble_target_areas(document_, &a, &b, &has_b));
+    ASSERT_TRUE(preview.SetProgram(&a, nullptr, code_, count_));
+    DocumentRecord* small = picture_new_default(20, 30, nullptr, 0, 0);
+    ASSERT_NE(small, nullptr);
+    fill(small, canvas_colour);
+    preview.SetDocument(small);
+    ASSERT_TRUE(kromble_target_areas(small, &a, &b, &has_b));
+    EXPECT_TRUE(preview.SetProgram(&a, nullptr, code_, count_));
+    ASSERT_NE(preview.ResultImage(), nullptr);
+    EXPECT_EQ(preview.ResultImage()->bounds.bottom, 20);
+    EXPECT_EQ(preview.ResultImage()->bounds.right, 30);
+    preview.SetDocument(document_);
+    preview.Release();
+    picture_release(small);
+}
+
 TEST_F(KrombleAPreviewTest, NothingToRunDrawsNothing)
 {
     CKromblePreviewCtrl& preview = kromble_preview_control();
