@@ -175,7 +175,7 @@ void draw_palette_row(const EditorState& e, int32_t list, int32_t visible_row)
 {
     const PaletteList& p = e.lists[size_t(list)];
     const OktRect box = palette_row_rect(e, list, visible_row);
-    KrombleToken* token = kromble_token_at(const_cast<CircularList*>(&p.tokens), p.first + visible_row);
+    const KrombleToken* token = kromble_token_at(&p.tokens, p.first + visible_row);
     fill_rect(box, token != nullptr && token->selected != 0 ? kRowSelected : kRowColor);
     if (token == nullptr)
         return;
@@ -267,8 +267,9 @@ void make_palette(EditorState& e, int32_t list)
     p.first = kromble_fit_first_row(p.first, p.visible, p.count);
     const int16_t maximum = int16_t(p.count > p.visible ? p.count - p.visible : 0);
     const OktRect bar = e.rects[size_t(kListItems[size_t(list)] + 1)];
-    p.bar = OktNewControl(e.dialog, &bar, reinterpret_cast<const uint8_t*>("\0"), true, int16_t(p.first), 0,
-                          maximum, kOktScrollBarProc, list);
+    static constexpr uint8_t kNoTitle[1] = {0};
+    p.bar =
+        OktNewControl(e.dialog, &bar, kNoTitle, true, int16_t(p.first), 0, maximum, kOktScrollBarProc, list);
     if (p.bar != nullptr && maximum == 0)
         OktHiliteControl(p.bar, kOktControlInactive);
 }
@@ -282,7 +283,8 @@ bool open_editor(EditorState& e)
     g_editor = &e;
     for (int16_t item = 1; item <= kItemCount; ++item)
         OktGetDialogItem(e.dialog, item, nullptr, nullptr, &e.rects[size_t(item)]);
-    for (int16_t item = kItemFormula; item <= 22; ++item)
+    // The formula line, the lists, their scroll bars' places and titles.
+    for (int16_t item = kItemFormula; item <= kListItems.back() + 2; ++item)
         OktSetDialogItem(e.dialog, item, kOktUserItem | kOktItemDisable, &draw_item, &e.rects[size_t(item)]);
     for (const int16_t item : {kItemPreviewTitle, kItemPreview})
         OktSetDialogItem(e.dialog, item, kOktUserItem | kOktItemDisable, &draw_item, &e.rects[size_t(item)]);
