@@ -23,6 +23,7 @@
 #include "platform/okt_geometry.h"
 #include "platform/okt_pen.h"
 #include "platform/okt_quickdraw.h"
+#include "platform/okt_regions.h"
 #include "platform/okt_resources.h"
 #include "platform/okt_time.h"
 #include "platform/okt_windows.h"
@@ -119,6 +120,31 @@ class UiFontScope {
     uint8_t face_ = 0;
 };
 
+// Drawing is held inside `r` while it lives; the port's clip comes back after.
+class ClipScope {
+  public:
+    explicit ClipScope(const OktRect& r) : saved_(OktNewRgn())
+    {
+        if (saved_ != nullptr)
+            OktGetClip(saved_);
+        OktClipRect(&r);
+    }
+    ~ClipScope()
+    {
+        if (saved_ == nullptr) {
+            OktClipRect(&kOktWideOpenRect);
+            return;
+        }
+        OktSetClip(saved_);
+        OktDisposeRgn(saved_);
+    }
+    ClipScope(const ClipScope&) = delete;
+    ClipScope& operator=(const ClipScope&) = delete;
+
+  private:
+    OktRegion* saved_;
+};
+
 void fill_rect(const OktRect& r, uint32_t color)
 {
     set_fore_color_rgb(color);
@@ -148,7 +174,7 @@ void draw_formula_line(const EditorState& e)
     // A long formula runs on past the line's end unseen.
     OktRect inside = line;
     OktInsetRect(&inside, 1, 1);
-    OktClipRect(&inside);
+    const ClipScope clip(inside);
     const UiFontScope font;
     const std::vector<int16_t> widths = formula_widths();
     const std::vector<int16_t> starts = kromble_token_starts(widths, line.left);
@@ -161,7 +187,6 @@ void draw_formula_line(const EditorState& e)
         OktMoveTo(int16_t(box.left + 1), int16_t(box.bottom - 3));
         OktDrawString(token.name);
     }
-    OktClipRect(&kOktWideOpenRect);
 }
 
 OktRect palette_row_rect(const EditorState& e, int32_t list, int32_t visible_row)
@@ -175,6 +200,10 @@ void draw_palette_row(const EditorState& e, int32_t list, int32_t visible_row)
 {
     const PaletteList& p = e.lists[size_t(list)];
     const OktRect box = palette_row_rect(e, list, visible_row);
+    // A bold name reaches above its row, and the last row below the list.
+    OktRect shown{};
+    (void)OktSectRect(&box, &e.rects[size_t(kListItems[size_t(list)])], &shown);
+    const ClipScope clip(shown);
     const KrombleToken* token = kromble_token_at(&p.tokens, p.first + visible_row);
     fill_rect(box, token != nullptr && token->selected != 0 ? kRowSelected : kRowColor);
     if (token == nullptr)
@@ -199,11 +228,8 @@ void draw_palette_list(const EditorState& e, int32_t list)
 {
     const OktRect r = e.rects[size_t(kListItems[size_t(list)])];
     const int32_t rows = (r.bottom - r.top + kKrombleRowHeight - 1) / kKrombleRowHeight;
-    OktRect clip = r;
-    OktClipRect(&clip);
     for (int32_t row = 0; row < rows; ++row)
         draw_palette_row(e, list, row);
-    OktClipRect(&kOktWideOpenRect);
 }
 
 void draw_title(const EditorState& e, int16_t item, int16_t entry)
