@@ -36,24 +36,25 @@ constexpr int16_t kPrecedence[kKrombleOperatorCount] = {
 constexpr uint8_t kChannelKinds[14] = {1, 2, 3, 4, 7, 6, 5, 8, 9, 10, 11, 12, 13, 14};
 
 struct CallShape {
+    int16_t code;
     int16_t opcode;
     int16_t arguments;
     bool gives_value;
 };
 
-// Calls by token code - 66 (codes 66..79), then the four between the values.
-constexpr CallShape kCalls[14] = {
-    {kKrombleOpMin, 2, true},  {kKrombleOpMax, 2, true},      {kKrombleOpPow, 2, true},
-    {kKrombleOpLn, 1, true},   {kKrombleOpExp, 1, true},      {kKrombleOpSin, 1, true},
-    {kKrombleOpCos, 1, true},  {kKrombleOpMix, 3, true},      {kKrombleOpSwap, 2, false},
-    {kKrombleOpSqrt, 1, true}, {kKrombleOpSineWave, 1, true}, {kKrombleOpCosineWave, 1, true},
-    {kKrombleOpStep, 2, true}, {kKrombleOpAtan2, 2, true},
+// The function tokens: the instruction each call emits and its arguments.
+constexpr CallShape kCalls[] = {
+    {kKrombleMin, kKrombleOpMin, 2, true},           {kKrombleMax, kKrombleOpMax, 2, true},
+    {kKromblePow, kKrombleOpPow, 2, true},           {kKrombleLn, kKrombleOpLn, 1, true},
+    {kKrombleExp, kKrombleOpExp, 1, true},           {kKrombleSin, kKrombleOpSin, 1, true},
+    {kKrombleCos, kKrombleOpCos, 1, true},           {kKrombleMix, kKrombleOpMix, 3, true},
+    {kKrombleSwap, kKrombleOpSwap, 2, false},        {kKrombleSqrt, kKrombleOpSqrt, 1, true},
+    {kKrombleSineWave, kKrombleOpSineWave, 1, true}, {kKrombleCosineWave, kKrombleOpCosineWave, 1, true},
+    {kKrombleStep, kKrombleOpStep, 2, true},         {kKrombleAtan2, kKrombleOpAtan2, 2, true},
+    {kKrombleClamp, kKrombleOpClamp, 1, true},       {kKrombleAngleCall, kKrombleOpAngle, 2, true},
+    {kKrombleRemap, kKrombleOpRemap, 2, true},       {kKrombleAbs, kKrombleOpAbs, 1, true},
+    {kKrombleFrac, kKrombleOpFrac, 1, true},
 };
-constexpr CallShape kClampCall{kKrombleOpClamp, 1, true};
-constexpr CallShape kAngleCall{kKrombleOpAngle, 2, true};
-constexpr CallShape kRemapCall{kKrombleOpRemap, 2, true};
-constexpr CallShape kAbsCall{kKrombleOpAbs, 1, true};
-constexpr CallShape kFracCall{kKrombleOpFrac, 1, true};
 
 struct Compiler {
     KrombleInstruction code[kKrombleCodeCapacity];
@@ -274,28 +275,13 @@ void close_plain(KrombleFrame& frame)
         push_onto(*enclosing, closed.operands[0]);
 }
 
-CallShape call_shape(int16_t code)
+// The call a function token opens, or null for any other token.
+const CallShape* find_call(int16_t code)
 {
-    switch (code) {
-    case kKrombleClamp:
-        return kClampCall;
-    case kKrombleAngleCall:
-        return kAngleCall;
-    case kKrombleRemap:
-        return kRemapCall;
-    case kKrombleAbs:
-        return kAbsCall;
-    case kKrombleFrac:
-        return kFracCall;
-    default:
-        return kCalls[code - kKrombleMin];
-    }
-}
-
-bool is_call(int16_t code)
-{
-    return (code >= kKrombleMin && code <= kKrombleAtan2) || code == kKrombleClamp ||
-           code == kKrombleAngleCall || code == kKrombleRemap || code == kKrombleAbs || code == kKrombleFrac;
+    for (const CallShape& call : kCalls)
+        if (call.code == code)
+            return &call;
+    return nullptr;
 }
 
 uint8_t per_pixel_kind(int16_t code)
@@ -402,9 +388,8 @@ bool compile_token(const KrombleToken& token)
         kromble_push_operand(kChannelKinds[code - kKrombleImageBFirst], kKrombleImageB);
     } else if (code >= kKrombleColorFirst && code <= kKrombleColorLast) {
         kromble_push_operand(uint8_t(code - 22), 0);
-    } else if (is_call(code)) {
-        const CallShape call = call_shape(code);
-        kromble_open_call(call.opcode, call.arguments, call.gives_value);
+    } else if (const CallShape* call = find_call(code)) {
+        kromble_open_call(call->opcode, call->arguments, call->gives_value);
     } else {
         kromble_push_operand(per_pixel_kind(code), 0);
     }

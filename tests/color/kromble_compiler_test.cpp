@@ -51,6 +51,14 @@ Compiled compile(TestFormula& formula)
     return out;
 }
 
+Compiled compile(const std::vector<TokenSpec>& tokens)
+{
+    TestFormula formula;
+    for (const TokenSpec& spec : tokens)
+        formula.add(spec);
+    return compile(formula);
+}
+
 void expect_code(const Compiled& got, const std::vector<Expected>& want)
 {
     ASSERT_EQ(got.code.size(), want.size());
@@ -140,10 +148,7 @@ class KrombleCode : public testing::TestWithParam<CodeCase> {};
 TEST_P(KrombleCode, CompilesToWorkedInstructions)
 {
     const CodeCase& c = GetParam();
-    TestFormula formula;
-    for (const TokenSpec& spec : c.tokens)
-        formula.add(spec);
-    const Compiled got = compile(formula);
+    const Compiled got = compile(c.tokens);
     EXPECT_TRUE(got.ok);
     EXPECT_TRUE(got.reports.empty());
     expect_code(got, c.code);
@@ -186,10 +191,7 @@ class KrombleErrors : public testing::TestWithParam<ErrorCase> {};
 TEST_P(KrombleErrors, ReportEachAtItsToken)
 {
     const ErrorCase& c = GetParam();
-    TestFormula formula;
-    for (const TokenSpec& spec : c.tokens)
-        formula.add(spec);
-    const Compiled got = compile(formula);
+    const Compiled got = compile(c.tokens);
     EXPECT_FALSE(got.ok);
     ASSERT_EQ(got.reports.size(), c.reports.size());
     for (size_t i = 0; i < c.reports.size(); ++i) {
