@@ -86,11 +86,12 @@ KrombleUsage kromble_scan_code(const KrombleInstruction* code, int16_t count);
 // the images the formula changes back into their colour planes. True when
 // every row was done. False, with nothing written, when area A is null, there
 // are no instructions, the formula reads image B and `area_b` is null
-// (message 13), a formula using plates finds no separation tables, memory runs
-// out (alert 11), or a slot is read before it is written (message 14, in the
-// first row); false with the rows done written when the user cancels
-// (user_abort_requested stays latched). Image B is read and written only where
-// its row and columns exist, inside the row buffers; elsewhere it reads 0.
+// (message 13), a formula using plates finds no separation tables "Standard"
+// (the loader's alert), memory runs out (alert 11), or a slot is read before
+// it is written (message 14, in the first row); false with the rows done
+// written when the user cancels (user_abort_requested stays latched) or a row
+// cannot be read or written. The separation tables a run loads stay loaded. Image B is read and written only
+// where its row and columns exist, inside the row buffers; elsewhere it reads 0.
 [[nodiscard]] bool kromble_run(const KrombleArea* area_a, const KrombleArea* area_b,
                                const KrombleInstruction* code, int16_t count);
 // The same loop with every finished row handed to `sink` instead of being

@@ -16,6 +16,7 @@
 #include "color/kromble_compiler.h"
 #include "color/kromble_engine_internal.h"
 #include "fileio/separations.h"
+#include "materials/paper_grain.h"
 #include "platform/okt_fixmath.h"
 #include "platform/okt_headless.h"
 #include "platform/okt_input.h"
@@ -24,6 +25,7 @@
 #include "raster/tile_rows.h"
 #include "shell/alerts.h"
 #include "shell/app_startup.h"
+#include "tests/media/watercolor_test_paper.h"
 #include "tests/raster/tile_store_fixture.h"
 #include "tests/support/silent_alerts.h"
 #include "toolkit/user_abort.h"
@@ -790,6 +792,33 @@ TEST_F(KrombleRun, PlatesReadTheStandardSeparations)
     release_separation_tables();
     OktCloseResFile(separations_res_file);
     separations_res_file = saved;
+}
+
+} // namespace kromble_engine_test
+
+namespace kromble_engine_test {
+
+// Paper grain reads under each pixel of the area, row and column as the
+// paper lies on the canvas; a grain byte stores back as itself.
+TEST_F(KrombleRun, GrainReadsThePaperUnderEachPixel)
+{
+    watercolor_test_paper::install();
+    ASSERT_NE(grain_buffer(), nullptr);
+    DocumentRecord* document = picture(4, 10, 0xFF000000);
+    const KrombleInstruction move =
+        instruction(kKrombleOpMove, image_a(kKrombleRed, 0), {operand(kKrombleGrainKind, 1)});
+    const KrombleArea a = area(document, 1, 2, 4, 10);
+    ASSERT_TRUE(kromble_run(&a, nullptr, &move, 1));
+    const std::vector<uint32_t> after = pixels(document);
+    for (int16_t y = 0; y < 4; ++y) {
+        uint8_t grain[8] = {};
+        get_paper_grain_row(y, 2, 8, grain);
+        ASSERT_NE(grain[0], grain[1]) << "the paper differs along the row";
+        for (int16_t x = 0; x < 10; ++x) {
+            const uint32_t red = y >= 1 && x >= 2 ? grain[x - 2] : 0;
+            EXPECT_EQ(after[size_t(y) * 10 + size_t(x)], 0xFF000000u | red << 16) << x << "," << y;
+        }
+    }
 }
 
 } // namespace kromble_engine_test
