@@ -23,10 +23,13 @@
 #include "platform/okt_headless.h"
 #include "platform/okt_input.h"
 #include "platform/okt_quickdraw.h"
+#include "platform/okt_resfile.h"
 #include "platform/okt_resources.h"
 #include "platform/okt_windows.h"
+#include "shell/app_startup.h"
 #include "shell/dialog_controls.h"
 #include "tests/platform/window_test_support.h"
+#include "tests/support/temp_folder.h"
 
 namespace kromble_editor_dialog_test {
 
@@ -264,6 +267,47 @@ TEST_F(KrombleEditorDialog, ADoubleClickOpensTheHelpWhichStepsToItsLastEntry)
     EXPECT_EQ(last_name, "i") << "entry 103 names the last variable";
     EXPECT_EQ(previous_name, "h");
     EXPECT_EQ(formula_names(), "") << "clicks without the option key add nothing";
+}
+
+// Store (dialog 187) takes the offered name on Return and writes the formula
+// into the preferences file; with no preferences file open it writes into no
+// other file.
+TEST_F(KrombleEditorDialog, StoreWritesIntoThePreferencesFileOnly)
+{
+    TempFolder folder;
+    const std::string path = folder.path() + "/prefs.rsr";
+    std::vector<uint8_t> empty;
+    ASSERT_EQ(OktSerializeResFile(OktResFileModel{}, empty), OktResFileStatus::Ok);
+    ASSERT_TRUE(write_file_bytes(path, empty.data(), empty.size()));
+    const int16_t saved_prefs = prefs_file_refnum;
+    const int16_t file = OktOpenResFile(path.c_str(), kOktResReadWrite);
+    ASSERT_GT(file, 0);
+    list_init(&g_kromble_formula);
+    kromble_append_token(&g_kromble_formula, kromble_new_token(16, 0, nullptr, 0));
+
+    prefs_file_refnum = -1;
+    {
+        Script script({[] { press_key(kOktKeyReturn, 13); }});
+        kromble_store_formula();
+    }
+    OktUseResFile(file);
+    EXPECT_EQ(OktCount1Resources(kKrombleFormulaResType), 0)
+        << "stored into a file that is not the preferences";
+
+    prefs_file_refnum = file;
+    {
+        Script script({[] { press_key(kOktKeyReturn, 13); }});
+        kromble_store_formula();
+    }
+    OktUseResFile(file);
+    EXPECT_EQ(OktCount1Resources(kKrombleFormulaResType), 1);
+    uint8_t offered[256] = {};
+    OktGetIndString(offered, 1, 6);
+    ASSERT_GT(offered[0], 0);
+    EXPECT_NE(OktGet1NamedResource(kKrombleFormulaResType, offered), nullptr)
+        << "stored under the offered name";
+    prefs_file_refnum = saved_prefs;
+    OktCloseResFile(file);
 }
 
 } // namespace kromble_editor_dialog_test
