@@ -22,6 +22,7 @@
 #include "platform/okt_dialogs.h"
 #include "platform/okt_headless.h"
 #include "platform/okt_input.h"
+#include "platform/okt_memory.h"
 #include "platform/okt_quickdraw.h"
 #include "platform/okt_resfile.h"
 #include "platform/okt_resources.h"
@@ -30,6 +31,7 @@
 #include "shell/dialog_controls.h"
 #include "tests/platform/window_test_support.h"
 #include "tests/support/temp_folder.h"
+#include "toolkit/user_abort.h"
 
 namespace kromble_editor_dialog_test {
 
@@ -308,6 +310,54 @@ TEST_F(KrombleEditorDialog, StoreWritesIntoThePreferencesFileOnly)
         << "stored under the offered name";
     prefs_file_refnum = saved_prefs;
     OktCloseResFile(file);
+}
+
+// Storing under a name that is stored already asks first (alert 188): its
+// Cancel keeps the stored formula, its Replace stores the new one.
+TEST_F(KrombleEditorDialog, StoringUnderAStoredNameAsksBeforeReplacing)
+{
+    TempFolder folder;
+    const std::string path = folder.path() + "/prefs.rsr";
+    std::vector<uint8_t> empty;
+    ASSERT_EQ(OktSerializeResFile(OktResFileModel{}, empty), OktResFileStatus::Ok);
+    ASSERT_TRUE(write_file_bytes(path, empty.data(), empty.size()));
+    const int16_t saved_prefs = prefs_file_refnum;
+    prefs_file_refnum = OktOpenResFile(path.c_str(), kOktResReadWrite);
+    ASSERT_GT(prefs_file_refnum, 0);
+    const auto stored = [] {
+        OktUseResFile(prefs_file_refnum);
+        uint8_t offered[256] = {};
+        OktGetIndString(offered, 1, 6);
+        OktHandle h = OktGet1NamedResource(kKrombleFormulaResType, offered);
+        std::vector<uint8_t> bytes;
+        if (h != nullptr)
+            bytes.assign(reinterpret_cast<uint8_t*>(*h),
+                         reinterpret_cast<uint8_t*>(*h) + OktGetHandleSize(h));
+        return bytes;
+    };
+    const auto store = [](std::function<void()> answer) {
+        Script script({[] { press_key(kOktKeyReturn, 13); }, std::move(answer)});
+        kromble_store_formula();
+    };
+    // The question must be asked, not beeped away.
+    const bool was_silent = alerts_silent();
+    set_alerts_silent(false);
+    list_init(&g_kromble_formula);
+    kromble_append_token(&g_kromble_formula, kromble_new_token(16, 0, nullptr, 0));
+    store([] {});
+    const std::vector<uint8_t> first = kromble_write_formula(&g_kromble_formula);
+    ASSERT_EQ(stored(), first);
+
+    kromble_append_token(&g_kromble_formula, kromble_new_token(17, 0, nullptr, 0));
+    store([] { press_key(kOktKeyEscape, 27); });
+    EXPECT_EQ(stored(), first) << "Cancel in the question replaced the formula";
+    store([] { press_key(kOktKeyReturn, 13); });
+    EXPECT_EQ(stored(), kromble_write_formula(&g_kromble_formula));
+    OktUseResFile(prefs_file_refnum);
+    EXPECT_EQ(OktCount1Resources(kKrombleFormulaResType), 1);
+    OktCloseResFile(prefs_file_refnum);
+    prefs_file_refnum = saved_prefs;
+    set_alerts_silent(was_silent);
 }
 
 } // namespace kromble_editor_dialog_test
