@@ -114,18 +114,6 @@ DocumentRecord* paired_movie_document(DocumentRecord* document)
     return source;
 }
 
-// Moves the paired movie to `frame`; alert 265 and false when it has none.
-bool goto_paired_frame(DocumentRecord* paired, int32_t frame)
-{
-    FrameStack* stack = paired->frame_stack;
-    if (!kromble_paired_frame_exists(frame, stack->frame_count)) {
-        (void)alert_message(kKrombleNoPartnerAlert);
-        return false;
-    }
-    goto_movie_frame(stack, frame, 0);
-    return true;
-}
-
 void set_grain_position(KrombleGrainPosition at)
 {
     CurrentPaper& paper = current_paper();
@@ -142,7 +130,8 @@ bool run_movie_frames(DocumentRecord* document, FrameStack* movie, DocumentRecor
     const int32_t frames = movie->frame_count;
     for (int32_t i = 0; i < frames; ++i) {
         goto_movie_frame(movie, i, 0);
-        if (paired != nullptr && !goto_paired_frame(paired, frame_stack_current_frame(movie) + offset))
+        if (paired != nullptr &&
+            !kromble_goto_paired_frame(paired, frame_stack_current_frame(movie) + offset))
             break;
         show_frame_counter();
         const KrombleArea a = whole_picture(document);
@@ -278,7 +267,7 @@ bool apply_kromble_to_movie()
     progress_end();
     goto_movie_frame(movie, remembered, 0);
     if (paired != nullptr)
-        (void)goto_paired_frame(paired, remembered + offset);
+        (void)kromble_goto_paired_frame(paired, remembered + offset);
     show_cursor(kOktArrowCursor);
     return true;
 }
@@ -286,6 +275,19 @@ bool apply_kromble_to_movie()
 bool kromble_paired_frame_exists(int32_t frame, int32_t frame_count)
 {
     return frame >= 0 && frame < frame_count;
+}
+
+bool kromble_goto_paired_frame(DocumentRecord* paired, int32_t frame)
+{
+    FrameStack* stack = paired != nullptr ? paired->frame_stack : nullptr;
+    if (stack == nullptr)
+        return false;
+    if (!kromble_paired_frame_exists(frame, stack->frame_count)) {
+        (void)alert_message(kKrombleNoPartnerAlert);
+        return false;
+    }
+    goto_movie_frame(stack, frame, 0);
+    return true;
 }
 
 KrombleGrainPosition kromble_next_grain_position(KrombleGrainPosition at, int16_t mode, int16_t step_v,

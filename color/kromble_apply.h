@@ -50,6 +50,10 @@ void kromble_abandon_application(DocumentRecord* document);
 // Whether frame `frame` exists in a paired movie of `frame_count` frames:
 // neither negative nor past its last frame.
 bool kromble_paired_frame_exists(int32_t frame, int32_t frame_count);
+// Moves the movie of `paired` (the clone source) to `frame`. False, with
+// alert 265, when that frame does not exist; false without one when the
+// document has no movie.
+bool kromble_goto_paired_frame(DocumentRecord* paired, int32_t frame);
 
 // The running grain position of a movie run and its movement per frame.
 struct KrombleGrainPosition {

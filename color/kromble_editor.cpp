@@ -23,6 +23,7 @@
 #include "platform/okt_geometry.h"
 #include "platform/okt_pen.h"
 #include "platform/okt_quickdraw.h"
+#include "platform/okt_regions.h"
 #include "platform/okt_resources.h"
 #include "platform/okt_time.h"
 #include "platform/okt_windows.h"
@@ -83,6 +84,67 @@ EditorState* g_editor = nullptr;
 // How a run of the dialog ends.
 enum class EditorEnd { Stay, Ok, Cancel };
 
+// The interface font in the current port while it lives; the port's own
+// font, size and style come back after, so the dialog's buttons keep
+// theirs (the compiler's messages set font 0, size 12 when they are done).
+class UiFontScope {
+  public:
+    UiFontScope()
+    {
+        OktGetPort(&port_);
+        if (port_ != nullptr) {
+            font_ = port_->txFont;
+            size_ = port_->txSize;
+            face_ = port_->txFace;
+        }
+        use_ui_font();
+    }
+    ~UiFontScope()
+    {
+        if (port_ == nullptr)
+            return;
+        OktPort* current = nullptr;
+        OktGetPort(&current);
+        OktSetPort(port_);
+        OktTextFont(font_);
+        OktTextSize(size_);
+        OktTextFace(face_);
+        OktSetPort(current);
+    }
+    UiFontScope(const UiFontScope&) = delete;
+    UiFontScope& operator=(const UiFontScope&) = delete;
+
+  private:
+    OktPort* port_ = nullptr;
+    int16_t font_ = 0, size_ = 12;
+    uint8_t face_ = 0;
+};
+
+// Drawing is held inside `r` while it lives; the port's clip comes back after.
+class ClipScope {
+  public:
+    explicit ClipScope(const OktRect& r) : saved_(OktNewRgn())
+    {
+        if (saved_ != nullptr)
+            OktGetClip(saved_);
+        OktClipRect(&r);
+    }
+    ~ClipScope()
+    {
+        if (saved_ == nullptr) {
+            OktClipRect(&kOktWideOpenRect);
+            return;
+        }
+        OktSetClip(saved_);
+        OktDisposeRgn(saved_);
+    }
+    ClipScope(const ClipScope&) = delete;
+    ClipScope& operator=(const ClipScope&) = delete;
+
+  private:
+    OktRegion* saved_;
+};
+
 void fill_rect(const OktRect& r, uint32_t color)
 {
     set_fore_color_rgb(color);
@@ -109,7 +171,11 @@ void draw_formula_line(const EditorState& e)
     const OktRect line = e.rects[kItemFormula];
     fill_rect(line, kLineBackground);
     OktFrameRect(&line);
-    use_ui_font();
+    // A long formula runs on past the line's end unseen.
+    OktRect inside = line;
+    OktInsetRect(&inside, 1, 1);
+    const ClipScope clip(inside);
+    const UiFontScope font;
     const std::vector<int16_t> widths = formula_widths();
     const std::vector<int16_t> starts = kromble_token_starts(widths, line.left);
     int32_t i = 0;
@@ -121,8 +187,6 @@ void draw_formula_line(const EditorState& e)
         OktMoveTo(int16_t(box.left + 1), int16_t(box.bottom - 3));
         OktDrawString(token.name);
     }
-    OktTextFont(0);
-    OktTextSize(12);
 }
 
 OktRect palette_row_rect(const EditorState& e, int32_t list, int32_t visible_row)
@@ -136,7 +200,11 @@ void draw_palette_row(const EditorState& e, int32_t list, int32_t visible_row)
 {
     const PaletteList& p = e.lists[size_t(list)];
     const OktRect box = palette_row_rect(e, list, visible_row);
-    KrombleToken* token = kromble_token_at(const_cast<CircularList*>(&p.tokens), p.first + visible_row);
+    // A bold name reaches above its row, and the last row below the list.
+    OktRect shown{};
+    (void)OktSectRect(&box, &e.rects[size_t(kListItems[size_t(list)])], &shown);
+    const ClipScope clip(shown);
+    const KrombleToken* token = kromble_token_at(&p.tokens, p.first + visible_row);
     fill_rect(box, token != nullptr && token->selected != 0 ? kRowSelected : kRowColor);
     if (token == nullptr)
         return;
@@ -146,7 +214,7 @@ void draw_palette_row(const EditorState& e, int32_t list, int32_t visible_row)
         OktLineTo(int16_t(box.right - 1), box.top);
         set_fore_color_rgb(0);
     }
-    use_ui_font();
+    const UiFontScope font;
     OktTextFace(token->selected != 0 ? kOktBold : 0);
     uint8_t name[256] = {};
     for (int i = 0; i <= token->name[0]; ++i)
@@ -154,18 +222,14 @@ void draw_palette_row(const EditorState& e, int32_t list, int32_t visible_row)
     (void)truncate_pstr_to_width(name, int16_t(box.right - box.left - 5));
     OktMoveTo(int16_t(box.left + 4), int16_t(box.bottom - 3));
     OktDrawString(name);
-    OktTextFace(0);
 }
 
 void draw_palette_list(const EditorState& e, int32_t list)
 {
     const OktRect r = e.rects[size_t(kListItems[size_t(list)])];
     const int32_t rows = (r.bottom - r.top + kKrombleRowHeight - 1) / kKrombleRowHeight;
-    OktRect clip = r;
-    OktClipRect(&clip);
     for (int32_t row = 0; row < rows; ++row)
         draw_palette_row(e, list, row);
-    OktClipRect(&kOktWideOpenRect);
 }
 
 void draw_title(const EditorState& e, int16_t item, int16_t entry)
@@ -173,7 +237,7 @@ void draw_title(const EditorState& e, int16_t item, int16_t entry)
     uint8_t text[256] = {};
     OktGetIndString(text, kKrombleMessageList, entry);
     const OktRect r = e.rects[size_t(item)];
-    use_ui_font();
+    const UiFontScope font;
     const int16_t width = OktStringWidth(text);
     OktMoveTo(int16_t((r.left + r.right - width) / 2), int16_t(r.bottom - 2));
     OktDrawString(text);
@@ -229,8 +293,9 @@ void make_palette(EditorState& e, int32_t list)
     p.first = kromble_fit_first_row(p.first, p.visible, p.count);
     const int16_t maximum = int16_t(p.count > p.visible ? p.count - p.visible : 0);
     const OktRect bar = e.rects[size_t(kListItems[size_t(list)] + 1)];
-    p.bar = OktNewControl(e.dialog, &bar, reinterpret_cast<const uint8_t*>("\0"), true, int16_t(p.first), 0,
-                          maximum, kOktScrollBarProc, list);
+    static constexpr uint8_t kNoTitle[1] = {0};
+    p.bar =
+        OktNewControl(e.dialog, &bar, kNoTitle, true, int16_t(p.first), 0, maximum, kOktScrollBarProc, list);
     if (p.bar != nullptr && maximum == 0)
         OktHiliteControl(p.bar, kOktControlInactive);
 }
@@ -244,7 +309,8 @@ bool open_editor(EditorState& e)
     g_editor = &e;
     for (int16_t item = 1; item <= kItemCount; ++item)
         OktGetDialogItem(e.dialog, item, nullptr, nullptr, &e.rects[size_t(item)]);
-    for (int16_t item = kItemFormula; item <= 22; ++item)
+    // The formula line, the lists, their scroll bars' places and titles.
+    for (int16_t item = kItemFormula; item <= kListItems.back() + 2; ++item)
         OktSetDialogItem(e.dialog, item, kOktUserItem | kOktItemDisable, &draw_item, &e.rects[size_t(item)]);
     for (const int16_t item : {kItemPreviewTitle, kItemPreview})
         OktSetDialogItem(e.dialog, item, kOktUserItem | kOktItemDisable, &draw_item, &e.rects[size_t(item)]);
@@ -314,10 +380,11 @@ void toggle_feedback(const DragFeedback& f)
 // The gap a drop at `h` goes into, and the caret that marks it.
 int32_t formula_gap(const EditorState& e, int16_t h, OktRect* caret)
 {
-    use_ui_font();
-    const std::vector<int16_t> widths = formula_widths();
-    OktTextFont(0);
-    OktTextSize(12);
+    std::vector<int16_t> widths;
+    {
+        const UiFontScope font;
+        widths = formula_widths();
+    }
     const OktRect line = e.rects[kItemFormula];
     const std::vector<int16_t> starts = kromble_token_starts(widths, line.left);
     const int32_t gap = kromble_drop_gap(starts, widths, h);
@@ -421,8 +488,11 @@ void palette_click(EditorState& e, int32_t list, OktPoint local, const OktEventR
             formula_changed(e);
         return;
     }
-    use_ui_font();
-    const int16_t width = int16_t(OktStringWidth(token->name) + 1);
+    int16_t width = 0;
+    {
+        const UiFontScope font;
+        width = int16_t(OktStringWidth(token->name) + 1);
+    }
     int32_t gap = 0;
     bool moved = false;
     if (track_drop(e, width, &r, &gap, &moved) && kromble_insert_copy(&g_kromble_formula, *token, gap))
@@ -431,10 +501,11 @@ void palette_click(EditorState& e, int32_t list, OktPoint local, const OktEventR
 
 void formula_click(EditorState& e, OktPoint local, const OktEventRecord& event)
 {
-    use_ui_font();
-    const std::vector<int16_t> widths = formula_widths();
-    OktTextFont(0);
-    OktTextSize(12);
+    std::vector<int16_t> widths;
+    {
+        const UiFontScope font;
+        widths = formula_widths();
+    }
     const std::vector<int16_t> starts = kromble_token_starts(widths, e.rects[kItemFormula].left);
     const int32_t index = kromble_token_under(starts, widths, local.h);
     KrombleToken* token = kromble_token_at(&g_kromble_formula, index);
@@ -517,7 +588,11 @@ bool compile_formula(KrombleInstruction** code, int32_t* count)
 {
     if (const OktCursor* watch = OktGetCursor(kOktWatchCursor))
         OktSetCursor(watch);
-    const bool ok = kromble_compile(&g_kromble_formula, code, count);
+    bool ok = false;
+    {
+        const UiFontScope font;
+        ok = kromble_compile(&g_kromble_formula, code, count);
+    }
     if (ok)
         kromble_history_push();
     OktInitCursor();
@@ -705,13 +780,11 @@ void kromble_check_formula()
     if (g_editor == nullptr || list_is_empty(&g_kromble_formula))
         return;
     OktSetPort(OktGetDialogPort(g_editor->dialog));
-    use_ui_font();
+    const UiFontScope font;
     const std::vector<int16_t> widths = formula_widths();
     std::vector<int16_t> codes;
     for (const CircularList* n = g_kromble_formula.next; n != &g_kromble_formula; n = n->next)
         codes.push_back(kromble_token_of(n)->code);
-    OktTextFont(0);
-    OktTextSize(12);
     const KrombleHint hint = kromble_formula_hint(codes, widths, g_editor->rects[kItemFormula].left);
     if (hint.entry != 0)
         kromble_draw_formula_message(hint.entry, hint.x);

@@ -33,6 +33,7 @@ int32_t kromble_visible_rows(int32_t height);
 
 // The token at `index` of `list` (0 first), or null.
 KrombleToken* kromble_token_at(CircularList* list, int32_t index);
+const KrombleToken* kromble_token_at(const CircularList* list, int32_t index);
 // The index of `token` in `list`, or -1.
 int32_t kromble_index_of(const CircularList* list, const KrombleToken* token);
 

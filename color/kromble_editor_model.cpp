@@ -109,6 +109,11 @@ KrombleToken* kromble_token_at(CircularList* list, int32_t index)
     return nullptr;
 }
 
+const KrombleToken* kromble_token_at(const CircularList* list, int32_t index)
+{
+    return kromble_token_at(const_cast<CircularList*>(list), index);
+}
+
 int32_t kromble_index_of(const CircularList* list, const KrombleToken* token)
 {
     if (list_is_empty(list))

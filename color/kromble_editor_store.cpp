@@ -102,6 +102,13 @@ bool add_then_remove(const std::vector<uint8_t>& bytes, const uint8_t* name, Okt
     return true;
 }
 
+// Whether the preferences file became the current file: without it nothing
+// is stored into, or listed from, another file of the chain.
+bool prefs_file_is_current()
+{
+    return prefs_file_refnum > 0 && OktCurResFile() == prefs_file_refnum;
+}
+
 } // namespace
 
 bool kromble_put_formula(const CircularList* formula, const uint8_t* name)
@@ -122,6 +129,10 @@ void kromble_store_formula()
     if (!ask_formula_name(name))
         return;
     PrefsFileCurrent prefs;
+    if (!prefs_file_is_current()) {
+        OktSysBeep(1);
+        return;
+    }
     OktSetResLoad(false);
     OktHandle old = OktGet1NamedResource(kKrombleFormulaResType, name.data());
     OktSetResLoad(true);
@@ -234,6 +245,10 @@ bool kromble_load_named_formula(const uint8_t* name)
 void kromble_load_formula()
 {
     PrefsFileCurrent prefs;
+    if (!prefs_file_is_current()) {
+        OktSysBeep(1);
+        return;
+    }
     const std::vector<Name> names = kromble_stored_formula_names();
     OktDialogRecord* dialog = open_dialog(kKrombleLoadDialog, nullptr, kOktDialogInFront);
     if (dialog == nullptr)

@@ -2,9 +2,9 @@
 // of the movie code, which is not built yet, by their final names.
 //
 // No movie can be opened yet, so there is never an open movie: callers end
-// at their first step. The frame calls do nothing. The grain movement is
-// real state (the movie's settings, and the offset a run over the frames
-// moves), read by the runs over frames. User-interface thread only.
+// at their first step. The frame calls do nothing. The grain movement
+// settings are real state, which runs over the frames read.
+// User-interface thread only.
 #pragma once
 #include <cstdint>
 

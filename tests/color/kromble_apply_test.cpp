@@ -22,6 +22,7 @@
 #include "raster/undo/undo_record.h"
 #include "script/command_dispatch.h"
 #include "shell/alerts.h"
+#include "shell/frontview_services.h"
 #include "tests/color/kromble_test_formula.h"
 #include "tests/layers/floater_drops_fixture.h"
 #include "tests/support/not_available_notes.h"
@@ -320,6 +321,32 @@ TEST(KrombleMoviePairing, AFrameExistsOnlyFromZeroToTheLast)
         EXPECT_EQ(kromble_paired_frame_exists(c.frame, c.count), c.exists) << c.frame << " of " << c.count;
 }
 
+// A paired frame out of the paired movie, negative or past its end, is
+// refused with alert 265; a frame it has is taken without one.
+TEST_F(KrombleApplyTest, APairedFrameOutsideThePairedMovieShowsAlert265)
+{
+    FrameStack movie;
+    movie.frame_count = 3;
+    EXPECT_FALSE(kromble_goto_paired_frame(document_, 0)) << "a picture without a movie";
+    EXPECT_TRUE(alert_log().empty());
+    document_->frame_stack = &movie;
+    struct Case {
+        int32_t frame;
+        bool taken;
+    };
+    for (const Case c : {Case{-1, false}, Case{0, true}, Case{2, true}, Case{3, false}}) {
+        clear_alert_log();
+        EXPECT_EQ(kromble_goto_paired_frame(document_, c.frame), c.taken) << c.frame;
+        if (c.taken) {
+            EXPECT_TRUE(alert_log().empty()) << c.frame;
+        } else {
+            ASSERT_EQ(alert_log().size(), 1u) << c.frame;
+            EXPECT_EQ(alert_log()[0].index, kKrombleNoPartnerAlert) << c.frame;
+        }
+    }
+    document_->frame_stack = nullptr;
+}
+
 TEST(KrombleMovieGrain, StepsAddUpAndRandomPositionsScaleToThePaper)
 {
     // Mode 2 with steps (1, 2): frame 0 at (0, 0), frame 1 at (1, 2), frame 2 at (2, 4).
@@ -421,6 +448,56 @@ TEST_F(KrombleAPreviewTest, RowsOfALayerAndOfBStayInsideTheResultImage)
         }
     EXPECT_EQ(plane(layer), layer_before);
     EXPECT_EQ(plane(document_), canvas_before);
+}
+
+// A layer larger than the picture: its rows and columns past the picture's
+// size have no place in the result image and are dropped; the rest land at
+// their own place.
+TEST_F(KrombleAPreviewTest, ALayerLargerThanThePictureIsCutToTheResultImage)
+{
+    FloaterRecord* layer = add_layer(&document_->floaters, 0, 0, kHeight + 10, kWidth + 20, layer_colour);
+    layer->selected = 1;
+    set_current_floater(document_, layer);
+    ASSERT_TRUE(compile({kRed, kAssign, kGreen, kEnd}));
+    CKromblePreviewCtrl& preview = kromble_preview_control();
+    preview.SetDocument(document_);
+    KrombleArea a, b;
+    bool has_b = false;
+    ASSERT_TRUE(kromble_target_areas(document_, &a, &b, &has_b));
+    ASSERT_TRUE(preview.SetProgram(&a, &b, code_, count_));
+    const OktPixMap* image = preview.ResultImage();
+    ASSERT_EQ(image->bounds.bottom, kHeight);
+    ASSERT_EQ(image->bounds.right, kWidth);
+    for (int32_t y = 0; y < kHeight; ++y)
+        for (int32_t x = 0; x < kWidth; ++x) {
+            const uint32_t p = layer_colour(x, y);
+            ASSERT_EQ(result_pixel(x, y) & 0x00FFFFFFu, with_red(p, p >> 8) & 0x00FFFFFFu) << x << "," << y;
+        }
+}
+
+// The result image follows the document the control shows: another size
+// makes a new image, so the pan never reaches past it.
+TEST_F(KrombleAPreviewTest, AnotherDocumentSizeMakesANewResultImage)
+{
+    ASSERT_TRUE(compile({kRed, kAssign, kGreen, kEnd}));
+    CKromblePreviewCtrl& preview = kromble_preview_control();
+    preview.SetDocument(document_);
+    KrombleArea a, b;
+    bool has_b = false;
+    ASSERT_TRUE(kromble_target_areas(document_, &a, &b, &has_b));
+    ASSERT_TRUE(preview.SetProgram(&a, nullptr, code_, count_));
+    DocumentRecord* small = picture_new_default(20, 30, nullptr, 0, 0);
+    ASSERT_NE(small, nullptr);
+    fill(small, canvas_colour);
+    preview.SetDocument(small);
+    ASSERT_TRUE(kromble_target_areas(small, &a, &b, &has_b));
+    EXPECT_TRUE(preview.SetProgram(&a, nullptr, code_, count_));
+    ASSERT_NE(preview.ResultImage(), nullptr);
+    EXPECT_EQ(preview.ResultImage()->bounds.bottom, 20);
+    EXPECT_EQ(preview.ResultImage()->bounds.right, 30);
+    preview.SetDocument(document_);
+    preview.Release();
+    picture_release(small);
 }
 
 TEST_F(KrombleAPreviewTest, NothingToRunDrawsNothing)
