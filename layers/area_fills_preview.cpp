@@ -9,7 +9,7 @@
 #include "color/current_colors.h"
 #include "layers/fill_source.h"
 #include "materials/gradation.h"
-#include "materials/weave_services.h"
+#include "materials/weave_record.h"
 #include "mosaic/clone_source.h"
 #include "palettes/palette_obj.h"
 #include "platform/okt_memory.h"

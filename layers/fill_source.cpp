@@ -3,7 +3,7 @@
 
 #include "layers/fill_engine.h"
 #include "materials/gradation.h"
-#include "materials/weave_services.h"
+#include "materials/weave_record.h"
 #include "mosaic/clone_rows.h"
 #include "script/state_binding.h"
 #include "shell/alerts.h"
@@ -63,12 +63,8 @@ void end_fill_source(int16_t source)
         end_weave_rows();
 }
 
-void alert_fill_source_failed(int16_t source)
+void alert_fill_source_failed(int16_t)
 {
-    if (source == kFillSourceWeave && !weave_rows_available()) {
-        report_not_available("Filling with a weave");
-        return;
-    }
     (void)alert_message(kFillMemoryMessage);
 }
 

@@ -93,8 +93,18 @@ struct PatLangNode {
 
 // A symbol text in the text pool: `length` bytes, not terminated.
 struct PatText {
+    const uint8_t* bytes = nullptr;
+    int32_t length = 0;
+};
+
+// A result being written at the free end of the text pool: at most `room`
+// symbols fit (kPatResultMax, or less when the pool is nearly full). `failed`
+// latches a write past the room (error 430) or a rejection met while writing.
+struct PatOut {
     uint8_t* bytes = nullptr;
     int32_t length = 0;
+    int32_t room = 0;
+    bool failed = false;
 };
 
 // The precedence of an operator (4, 8, 12 or 16); 0 for a code outside 1..15.
@@ -170,12 +180,13 @@ PatLangNode* bparse();
 bool pat_eval(const PatLangNode* node, PatText* out);
 
 // Walks from symbol `from` to symbol `to` with `primes` extra cycles,
-// appending to `out` (bounded by kPatResultMax): up steps 8 to 1, down steps
-// 1 to 8. False (error 440 or 441, `out` holding what was written) when the
-// result would grow past its limit, or when a step falls outside the
-// alphabet.
-bool pat_walk_up(PatText* out, uint8_t from, uint8_t to, int primes);
-bool pat_walk_down(PatText* out, uint8_t from, uint8_t to, int primes);
+// appending to `out`: the steps between come from the alphabet, the end is
+// `to` as given. Up steps from 8 to 1, down from 1 to 8. False (error 440 or
+// 441, `out` holding what was written) when the result would grow past
+// kPatResultMax; false with `out->failed` set when a step leaves the alphabet
+// (a walk up from above 8, down from ".") or the pool is full.
+bool pat_walk_up(PatOut* out, uint8_t from, uint8_t to, int primes);
+bool pat_walk_down(PatOut* out, uint8_t from, uint8_t to, int primes);
 
 // Evaluates a pattern text silently: a new NUL-terminated symbol text (an
 // OktNewPtr block the caller frees with OktDisposePtr), or null when the text
