@@ -14,10 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "color/color_controls.h" // kStateFillPreview
+#include "materials/weave_record.h"
 #include "script/script_registry.h"
 
+struct DialogSlider;
 struct Session;
-struct WeaveRecord;
 
 constexpr int16_t kTokenWeavingDraft = 123;
 constexpr int16_t kExtendedWeaveHScale = 67;
@@ -29,7 +31,6 @@ constexpr int16_t kExtendedPutColor = 72;
 constexpr int16_t kExtendedGetColor = 73;
 
 // The weave states of the named-state table.
-constexpr int16_t kStateFillPreview = 128;
 constexpr int16_t kStateWeaveColumns = 338;
 constexpr int16_t kStateWeaveFiberType = 340;
 constexpr int16_t kStateWeaveHScale = 341;
@@ -40,9 +41,7 @@ constexpr int16_t kStateWeaveRows = 345;
 constexpr int16_t kStateWeaveVScale = 346;
 constexpr int16_t kStateWeaveVThickness = 347;
 
-// Each weaving-draft text fills a 1,024-byte slot of the weave, its 0
-// included: a longer text is cut to 1,023 characters.
-constexpr std::size_t kWeaveTextSlot = 1024;
+// The weave's tie-up as one array of 32 x 32 bytes.
 constexpr std::size_t kWeaveTieupBytes = 1024;
 
 // The palette state of the weave, kept for the whole run and refreshed from
@@ -69,6 +68,23 @@ void set_weave_h_scale_from_slider();
 void set_weave_h_thickness_from_slider();
 void set_weave_v_scale_from_slider();
 void set_weave_v_thickness_from_slider();
+
+// The palette sliders' callbacks: the bind callback points the control at
+// its global; while the slider is dragged the track callback applies the
+// value to the weave and refreshes the previews later (no recording).
+DialogSlider* bind_weave_h_scale_slider(DialogSlider* slider);
+DialogSlider* bind_weave_h_thickness_slider(DialogSlider* slider);
+DialogSlider* bind_weave_v_scale_slider(DialogSlider* slider);
+DialogSlider* bind_weave_v_thickness_slider(DialogSlider* slider);
+void weave_h_scale_slider_track(DialogSlider* slider);
+void weave_h_thickness_slider_track(DialogSlider* slider);
+void weave_v_scale_slider_track(DialogSlider* slider);
+void weave_v_thickness_slider_track(DialogSlider* slider);
+
+// After a change of the current weave: sets its modified flag, redraws the
+// weave preview (344), sends the row and column read-outs (345, 338) and
+// redraws the fill preview (128); `draw_now` false only invalidates.
+void weave_changed(bool draw_now);
 
 // Thread size and gap for a 16.16 scale and thickness: pitch = the rounded
 // scale (at least 1), width = round(thickness x scale), at least 1 and at
@@ -105,13 +121,17 @@ struct WeavingDraft {
     std::array<std::string, 4> texts;
     std::array<uint8_t, kWeaveTieupBytes> tieup{};
 };
-// The token's bytes, header included: 8 + 8 + 1,024 + the four padded text
-// lengths. Texts over 1,023 characters are cut to the slot.
+// The token's payload, big-endian: each text as a 16-bit length n and n
+// bytes (the text, its 0, and one more 0 when that count is odd), then the
+// tie-up. The whole token is 8 + this size = 8 + 8 + 1,024 + the four n.
+// Texts over 1,023 characters are cut to the weave's slot.
 std::vector<uint8_t> encode_weaving_draft(const WeavingDraft& draft);
-// Reads a token made by encode_weaving_draft (or recorded elsewhere); false
-// when a length runs past the bytes left, a text lacks its 0 or the tie-up
-// is short. `draft` is written only on success.
-bool decode_weaving_draft(const uint8_t* bytes, std::size_t size, WeavingDraft& draft);
+// Reads a payload made by encode_weaving_draft (or recorded elsewhere):
+// false when a length runs past the bytes left, a text lacks its 0, the
+// tie-up is short or bytes follow it. `draft` is written only on success.
+bool decode_weaving_draft(const uint8_t* payload, std::size_t size, WeavingDraft& draft);
+// The largest payload a weaving draft can have: four full slots and the tie-up.
+constexpr std::size_t kWeavingDraftMaxPayload = 4 * (2 + kWeaveTextSlot) + kWeaveTieupBytes;
 // The current weave's texts and tie-up as a draft.
 WeavingDraft weaving_draft_of(const WeaveRecord& weave);
 // Replaces the weave's texts and tie-up with the draft's and recompiles it.

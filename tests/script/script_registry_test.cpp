@@ -58,10 +58,13 @@ namespace {
 // capture_pattern, define_pattern, toggle_pattern, pattern_options,
 // pattern_change, pattern_body, check_out_pattern and pattern_scale_slider (8),
 // printable colours' enforce_printables (1), and the clipboard's cut, copy,
-// paste, paste_into_new_picture and clear (5).
+// paste, paste_into_new_picture and clear (5),
+// the weave commands' weaving_draft, the four weave sliders, fiber_type,
+// get_color and put_color (8).
 constexpr int kStartupKeywords = 37 + 129 + 4 + 5 + 2 + 4 + 5 + 1 + 1 + 3 + 2 + 11 + 16 + 8 + 8 + 6 + 9 + 8 +
                                  3 + 9 + 2 + 1 + 2 + 1 + 1 + 2 + 2 + 5 + 2 + 8 + 1 + 1 + 1 + 3 + 1 + 2 + 4 +
-                                 5 + 1 + 3 + 2 + 2 + 7 + 1 + 3 + 8 + 1 + 5;
+                                 5 + 1 + 3 + 2 + 2 + 7 + 1 + 3 + 8 + 1 + 5
+                                 + 8;
 
 uint8_t registry_handler_a(ScriptOp, Session*, ScriptToken*, ScriptContext, int16_t)
 {
