@@ -164,5 +164,6 @@ uint8_t script_weave_body(ScriptOp op, Session* session, ScriptToken* header, Sc
 
 // Binds "open_weaving_library", "save_weave", "set_weave" and "weave_mover".
 void bind_weave_library_commands();
-// Closes the library and forgets the current name (at exit, and between tests).
+// Closes the library, drops the selector and the current weave and forgets
+// its name and the weave-loaded flag (between tests).
 void close_weave_library_for_exit();

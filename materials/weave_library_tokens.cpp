@@ -106,6 +106,10 @@ void weave_body_recorded_name(uint8_t* name)
 
 bool weave_body_execute(const uint8_t* library, const uint8_t* weave, std::span<uint8_t> body)
 {
+    // What another site sends during a collaboration session goes to the
+    // session's own folder, never into the user's libraries.
+    if (LibraryFolderRef shared{}; collaboration_library_folder(&shared))
+        return load_weave_from_library(false, library, shared.volume, shared.folder_id, weave, body);
     return load_weave_from_library(false, library, weave_library_volume(), weave_library_folder(), weave,
                                    body);
 }

@@ -9,6 +9,7 @@
 #include "materials/library_dialog.h"
 #include "materials/library_kinds.h"
 #include "materials/library_lookup.h"
+#include "materials/library_selector.h"
 #include "materials/weave_commands.h"
 #include "materials/weave_library.h"
 #include "materials/weave_library_internal.h"
@@ -101,10 +102,8 @@ Zemra::Lumarti::Commands::CCustomPalCommand* CWeaveSelector::MakeCommand(int16_t
     const uint8_t* name = GetCellName(cell);
     if (name == nullptr)
         return nullptr;
-    uint8_t library[256] = {};
-    std::memcpy(library, weave_library_name(), size_t(weave_library_name()[0]) + 1);
-    canonical_library_name(library);
-    return new (std::nothrow) Zemra::Lumarti::Commands::CCmdSetWeave(library, name, name);
+    // The library's own name: the command opens it unless it is open.
+    return new (std::nothrow) Zemra::Lumarti::Commands::CCmdSetWeave(weave_library_name(), name, name);
 }
 
 CWeaveSelector* weave_selector()
@@ -125,26 +124,17 @@ void delete_weave_selector()
 
 void refresh_weave_selector()
 {
-    CWeaveSelector* selector = weave_selector();
-    if (selector == nullptr)
-        return;
-    uint8_t kept[256] = {};
-    if (const uint8_t* name = selector->GetCellName(selector->current_cell()))
-        std::memcpy(kept, name, size_t(name[0]) + 1);
-    selector->UpdateCells();
-    if (kept[0] != 0)
-        (void)selector->SelectCellByName(kept);
-    // Once: the rebuilt cells make the selected weave current again.
-    selector->SyncSelection();
+    // The rebuilt cells make the selected weave current again, once.
+    if (CWeaveSelector* selector = weave_selector())
+        refresh_selector_keeping_choice(*selector);
 }
 
 void show_weave_in_selector(const uint8_t* name)
 {
     if (name == nullptr || name[0] == 0)
         return;
-    CWeaveSelector* selector = weave_selector();
-    if (selector != nullptr && selector->SelectCellByName(name))
-        selector->SyncSelection();
+    if (CWeaveSelector* selector = weave_selector())
+        show_name_in_selector(*selector, name);
 }
 
 void draw_weave_selector_item(palette_obj* item)

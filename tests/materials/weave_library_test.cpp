@@ -26,12 +26,14 @@
 #include "shell/alerts.h"
 #include "shell/app_startup.h"
 #include "shell/dialog_files.h"
+#include "shell/file_open_queue.h"
 #include "shell/general_prefs.h"
 #include "shell/main_event_loop.h"
 #include "tests/platform/window_test_support.h"
 #include "tests/script/recorder_fixture.h"
 #include "tests/support/default_folder.h"
 #include "tests/support/silent_alerts.h"
+#include "toolkit/file_types.h"
 
 namespace weave_library_test {
 
@@ -248,6 +250,16 @@ TEST_F(WeaveLibraryTest, ALibraryThatDoesNotOpenLeavesThePreviousOneWithAlert313
         EXPECT_EQ(text(weave_library_name()), "One.WEV") << name;
     }
     EXPECT_TRUE(alerted(kAlertWeaveLibraryNotOpened));
+    // A weave library handed to the program becomes the weave library.
+    ASSERT_NE(make_library("Handed.WEV"), -1);
+    FileOpenEntry handed{volume_, folder_, {}};
+    std::memcpy(handed.name, Counted("Handed.WEV"), 11);
+    uint8_t print_pending = 0;
+    const OktFileTypeEntry* saved_types = OktGetFileTypeTable();
+    OktSetFileTypeTable(g_fileTypeTable, nullptr); // types by extension, as the program runs
+    open_file_by_type(handed, false, &print_pending);
+    OktSetFileTypeTable(saved_types, nullptr);
+    EXPECT_EQ(text(weave_library_name()), "Handed.WEV");
     // The preferences file by its file name, whatever folder is given.
     ASSERT_TRUE(open_weave_library_file(Counted("Lumarti8 Prefs.rsr"), 0, 0));
     EXPECT_EQ(weave_library_refnum(), prefs_file_refnum);
