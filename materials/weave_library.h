@@ -86,9 +86,6 @@ void canonical_library_name(uint8_t* name);
 // Before lookup: list 3/7 -> 3/8 and stop, no extension; else 3/34 -> 3/35,
 // 3/36 -> 3/37, and the 'QWWZ' extension.
 void library_file_name(uint8_t* name);
-// True when `name` is a plain file name inside (volume, folder): no folder
-// part, no "..", no link leading out.
-bool weave_library_name_confined(const uint8_t* name, int16_t volume, int32_t folder);
 
 // ---- The library
 
