@@ -8,6 +8,7 @@
 #include <array>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +18,8 @@
 #include "materials/library_defaults.h"
 #include "materials/weave_commands.h"
 #include "materials/weave_record.h"
+#include "platform/okt_dialog_mgr.h"
+#include "platform/okt_dialogs.h"
 #include "platform/okt_files.h"
 #include "platform/okt_memory.h"
 #include "platform/okt_resources.h"
@@ -25,6 +28,7 @@
 #include "script/player.h"
 #include "shell/alerts.h"
 #include "shell/app_startup.h"
+#include "shell/dialog_controls.h"
 #include "shell/dialog_files.h"
 #include "shell/file_open_queue.h"
 #include "shell/general_prefs.h"
@@ -461,6 +465,56 @@ TEST_F(WeaveLibraryTest, SaveWeaveAsksForTheNameAndListsTheSavedWeave)
     ASSERT_EQ(saved.size(), kWeaveResourceSize);
     EXPECT_EQ(saved[6] << 8 | saved[7], 4) << "the warp gap at offset 6";
     EXPECT_EQ(text(weave_selector()->GetCellName(weave_selector()->current_cell())), "Twill");
+}
+
+// Dialog 5: the name field starts with the given name, all selected; OK
+// with an empty field or a name over 31 characters keeps the dialog up (the
+// long one with alert 335); Cancel answers false.
+TEST_F(WeaveLibraryTest, TheNameDialogTakesOneTo31Characters)
+{
+    const auto field_text = [] {
+        auto* dialog = static_cast<OktDialogRecord*>(OktFrontWindow());
+        uint8_t typed[256] = {};
+        OktGetDialogItemText(dialog_item_handle(dialog, 3), typed);
+        return text(typed);
+    };
+    const auto set_field = [](const std::string& value) {
+        auto* dialog = static_cast<OktDialogRecord*>(OktFrontWindow());
+        OktSetDialogItemText(dialog_item_handle(dialog, 3), Counted(value));
+    };
+    struct DialogCase {
+        const char* label;
+        std::string typed;
+        bool confirmed;
+        const char* name; // what the dialog answers
+        bool too_long;
+    };
+    const DialogCase cases[] = {
+        {"kept", "Twill", true, "Twill", false},
+        {"renamed", "Broken Twill", true, "Broken Twill", false},
+        {"31 characters", std::string(31, 'w'), true, nullptr, false},
+        {"32 characters, then cancelled", std::string(32, 'w'), false, "Twill", true},
+        {"empty, then cancelled", "", false, "Twill", false},
+    };
+    for (const DialogCase& c : cases) {
+        clear_alert_log();
+        std::string shown;
+        std::vector<std::function<void()>> steps = {[&] {
+            shown = field_text();
+            set_field(c.typed);
+            window_test::click_dialog_item(1);
+        }};
+        if (!c.confirmed)
+            steps.push_back([] { window_test::click_dialog_item(2); });
+        window_test::Script script(steps);
+        uint8_t name[kWeaveNameLimit + 1] = {};
+        std::memcpy(name, Counted("Twill"), 6);
+        EXPECT_EQ(weave_name_dialog(name), c.confirmed) << c.label;
+        EXPECT_EQ(window_test::Script::played(), steps.size()) << c.label << ": OK kept the dialog up";
+        EXPECT_EQ(shown, "Twill") << c.label;
+        EXPECT_EQ(text(name), c.name != nullptr ? std::string(c.name) : c.typed) << c.label;
+        EXPECT_EQ(alerted(kAlertWeaveNameTooLong), c.too_long) << c.label;
+    }
 }
 
 TEST_F(WeaveLibraryTest, StartingARecordingRecordsTheCurrentWeave)
