@@ -56,6 +56,7 @@
 #include "materials/pattern_library.h"
 #include "materials/portfolio_library.h"
 #include "materials/weave_commands.h"
+#include "materials/weave_library.h"
 #include "media/digital_wet.h"
 #include "media/drop_shadow.h"
 #include "media/hose_commands.h"
@@ -282,6 +283,8 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_cmd_save_as_eps,
     script_paper_body,
     pattern_body_command,
+    script_weaving,
+    script_weave_body,
     nozzle_body_command,
     script_cmd_make_shape,
     script_cmd_convert_to_floater,
