@@ -1,5 +1,6 @@
 // tests/support/not_available_notes.h: what the user is told when a feature
-// is not built yet. While a NotAvailableNotes lives, alerts show on the
+// is not built yet, or by any other note alert. While an AlertNotes (or a
+// NotAvailableNotes, for the not-available note 2170) lives, alerts show on the
 // headless screen (which the test has set up) from the program's resource
 // files (opened here when the test has not), and whenever the program waits
 // with a note in front, the note's text as it is drawn is kept and the note
@@ -18,27 +19,29 @@
 #include "platform/okt_windows.h"
 #include "tests/support/silent_alerts.h"
 
-class NotAvailableNotes {
+class AlertNotes {
   public:
-    NotAvailableNotes()
+    // The note `alert_id`, whose text is its item `text_item`.
+    AlertNotes(int16_t alert_id, int16_t text_item)
     {
         texts().clear();
-        if (OktGetResource(OktFourCC("ALRT"), kNoteAlert) == nullptr) {
+        shown_item() = text_item;
+        if (OktGetResource(OktFourCC("ALRT"), alert_id) == nullptr) {
             outer_file_ = OktCurResFile();
             setenv("LUMARTI_RESOURCE_DIR", LUMARTI_RUNTIME_DIR, 1);
             opened_ = OktOpenStandardResources() == kOktNoErr;
         }
-        OktHeadlessSetIdleHook(&NotAvailableNotes::idle);
+        OktHeadlessSetIdleHook(&AlertNotes::idle);
     }
-    ~NotAvailableNotes()
+    ~AlertNotes()
     {
         OktHeadlessSetIdleHook(nullptr);
         if (opened_)
             while (OktCurResFile() != outer_file_ && OktCurResFile() != 0)
                 OktCloseResFile(OktCurResFile());
     }
-    NotAvailableNotes(const NotAvailableNotes&) = delete;
-    NotAvailableNotes& operator=(const NotAvailableNotes&) = delete;
+    AlertNotes(const AlertNotes&) = delete;
+    AlertNotes& operator=(const AlertNotes&) = delete;
 
     // The texts of the notes answered, in order.
     static std::vector<std::string>& texts()
@@ -48,8 +51,11 @@ class NotAvailableNotes {
     }
 
   private:
-    static constexpr int16_t kNoteAlert = 2170;
-    static constexpr int16_t kNoteTextItem = 2;
+    static int16_t& shown_item()
+    {
+        static int16_t item = 2;
+        return item;
+    }
 
     static OktIdleAnswer idle()
     {
@@ -58,7 +64,7 @@ class NotAvailableNotes {
             return kOktIdleStop;
         auto* dialog = static_cast<OktDialogRecord*>(window);
         OktHandle handle = nullptr;
-        OktGetDialogItem(dialog, kNoteTextItem, nullptr, &handle, nullptr);
+        OktGetDialogItem(dialog, shown_item(), nullptr, &handle, nullptr);
         uint8_t text[256] = {};
         OktGetDialogItemText(handle, text);
         // The text as it is drawn, with the parameter texts in place.
@@ -72,4 +78,9 @@ class NotAvailableNotes {
     LiveAlerts alerts_;
     int16_t outer_file_ = 0;
     bool opened_ = false;
+};
+
+class NotAvailableNotes : public AlertNotes {
+  public:
+    NotAvailableNotes() : AlertNotes(2170, 2) {}
 };

@@ -1,0 +1,70 @@
+// fuzz/weave_pattern_fuzz.cpp: weave pattern texts through getpat, over the
+// thread alphabet, the default colour alphabet or an alphabet of the input's
+// own (a weave's colour alphabet is stored with it). A result must stay
+// within its 1,020 symbols, hold no 0 byte, and come out the same when the
+// text is evaluated again.
+//
+// Input: one byte choosing the alphabet (bits 0 and 1: thread, colours, own),
+// for its own alphabet the symbols up to a newline, then the pattern text
+// (up to a 0 byte).
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "fuzz/fuzz_support.h"
+#include "materials/weave_pattern.h"
+#include "platform/okt_memory.h"
+
+namespace {
+
+std::string evaluate(const std::string& alphabet, const std::string& text, bool* ok)
+{
+    pat_reset();
+    pat_set_alphabet(alphabet.c_str());
+    char* result = getpat(text.c_str());
+    *ok = result != nullptr;
+    std::string symbols = result ? std::string(result) : std::string();
+    OktDisposePtr(result);
+    return symbols;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size == 0)
+        return 0;
+    const char* rest = reinterpret_cast<const char*>(data + 1);
+    const char* end = reinterpret_cast<const char*>(data + size);
+    std::string alphabet;
+    switch (data[0] & 3) {
+    case 0:
+        alphabet = kPatThreadAlphabet;
+        break;
+    case 1:
+        alphabet = kPatDefaultColorAlphabet;
+        break;
+    default: {
+        const char* line_end = static_cast<const char*>(std::memchr(rest, '\n', size_t(end - rest)));
+        if (!line_end)
+            line_end = end;
+        alphabet.assign(rest, line_end);
+        alphabet = alphabet.c_str(); // up to its first 0, as the language reads it
+        rest = line_end == end ? end : line_end + 1;
+        break;
+    }
+    }
+    std::string text(rest, end);
+    text = text.c_str();
+
+    bool ok = false;
+    const std::string symbols = evaluate(alphabet, text, &ok);
+    if (!ok)
+        return 0;
+    fuzz_check(symbols.size() <= size_t(kPatResultMax), "a result holds at most 1,020 symbols");
+    bool again_ok = false;
+    fuzz_check(evaluate(alphabet, text, &again_ok) == symbols && again_ok, "a text evaluates the same twice");
+    std::vector<uint8_t> positions(symbols.begin(), symbols.end());
+    pat_to_positions(positions.data(), int32_t(positions.size()));
+    return 0;
+}
