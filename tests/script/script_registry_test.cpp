@@ -194,17 +194,17 @@ TEST_F(ScriptRegistry, RunTimeFlagsAreOredInAndSurviveRegistration)
 TEST_F(ScriptRegistry, ExtendedRegistrationKeepsTheWidthAndRefusesRepeats)
 {
     register_script_extended(64, registry_handler_a, 1);
-    register_script_extended(71, registry_handler_a, 0x100); // low byte 0: a 16-bit value
+    register_script_extended(63, registry_handler_a, 0x100); // low byte 0: a 16-bit value
     EXPECT_EQ(script_extended_entry(64)->flags, kExtendedIs32Bit);
-    EXPECT_EQ(script_extended_entry(71)->flags, 0);
+    EXPECT_EQ(script_extended_entry(63)->flags, 0);
     register_script_extended(64, registry_handler_b, 1);
-    register_script_extended(71, registry_handler_b, 1); // flags 0, but it has a handler
+    register_script_extended(63, registry_handler_b, 1); // flags 0, but it has a handler
     register_script_extended(40, registry_handler_b, 1); // reserved
     register_script_extended(166, registry_handler_b, 1);
     register_script_extended(-1, registry_handler_b, 1);
     EXPECT_EQ(registry_alerts(), (std::vector<int16_t>{463, 463, 463, 462, 462}));
     EXPECT_EQ(script_extended_entry(64)->handler, &registry_handler_a);
-    EXPECT_EQ(script_extended_entry(71)->handler, &registry_handler_a);
+    EXPECT_EQ(script_extended_entry(63)->handler, &registry_handler_a);
 }
 
 TEST_F(ScriptRegistry, ExtendedTokensMustMatchTheirRegistration)
@@ -221,7 +221,7 @@ TEST_F(ScriptRegistry, ExtendedTokensMustMatchTheirRegistration)
         {script_param16_header(50), ScriptTokenStatus::BadExtended},  // 32-bit id carried by token 6
         {script_param32_header(3), ScriptTokenStatus::BadExtended},   // 16-bit id carried by token 5
         {script_param32_header(40), ScriptTokenStatus::BadExtended},  // reserved
-        {script_param32_header(70), ScriptTokenStatus::BadExtended},  // nobody registered it
+        {script_param32_header(165), ScriptTokenStatus::BadExtended}, // nobody registered it
         {script_param32_header(200), ScriptTokenStatus::BadExtended}, // outside the table
         {{5, 50, 16}, ScriptTokenStatus::BadExtended},                // a run past the value
         {{6, 3, 8}, ScriptTokenStatus::BadExtended},                  // no room for the value
