@@ -6,7 +6,6 @@
 #include <array>
 #include <cstring>
 
-#include "layers/fill_source.h"
 #include "materials/library_item_store.h"
 #include "materials/library_lookup.h"
 #include "materials/weave_library_internal.h"
@@ -17,7 +16,6 @@
 #include "platform/okt_files.h"
 #include "platform/okt_text.h"
 #include "raster/pixmap.h"
-#include "script/state_binding.h"
 #include "shell/alerts.h"
 #include "shell/app_startup.h"
 #include "shell/dialog_controls.h"
@@ -220,17 +218,6 @@ bool make_library_weave_current(const uint8_t* name)
     set_current_weave(weave);
     g_weave_loaded = true;
     return true;
-}
-
-void make_weave_the_fill_source()
-{
-    set_fill_source(kFillSourceWeave);
-}
-
-void redraw_fill_selector_for_weave()
-{
-    if (get_fill_source() == kFillSourceWeave)
-        redraw_state_objects(kStateFillSelector, true);
 }
 
 bool weave_icon_to_file(OktHandle icon)

@@ -36,10 +36,6 @@ bool open_weave_library_alerting(const uint8_t* name, int16_t volume, int32_t fo
 bool make_library_weave_current(const uint8_t* name);
 // Stores the counted name as the current weave's name (cut to 63).
 void set_current_weave_name(const uint8_t* name);
-// The fill source becomes the weave and the fill preview is redrawn.
-void make_weave_the_fill_source();
-// When the fill source is the weave, its selector is redrawn.
-void redraw_fill_selector_for_weave();
 // Converts an icon's pixel map between machine and file order in place.
 bool weave_icon_to_file(OktHandle icon);
 bool weave_icon_to_machine(OktHandle icon);

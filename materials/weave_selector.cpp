@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "layers/fill_source.h"
 #include "materials/collaboration_services.h"
 #include "materials/library_body.h"
 #include "materials/library_dialog.h"
@@ -62,7 +63,8 @@ void CWeaveSelector::SyncSelection()
 {
     set_weave(current_cell());
     redraw_state_objects(kStateCurrentWeave, true);
-    redraw_fill_selector_for_weave();
+    if (get_fill_source() == kFillSourceWeave)
+        redraw_state_objects(kStateFillSelector, true);
 }
 
 void CWeaveSelector::UpdateCells()
@@ -189,7 +191,7 @@ void set_weave(int16_t index)
     set_current_weave_name(name);
     sync_weave_sliders();
     if (had_weave)
-        make_weave_the_fill_source();
+        set_fill_source(kFillSourceWeave); // state 171 and the fill preview follow
     weave_send_states(*current_weave());
     set_command_item_state(kCommandIndexSaveWeave, 0);
     select_weave(weave_library_name(), name);
