@@ -33,20 +33,15 @@
 #include "shell/file_open_queue.h"
 #include "shell/general_prefs.h"
 #include "shell/main_event_loop.h"
+#include "tests/materials/resource_library_fixture.h"
 #include "tests/platform/window_test_support.h"
-#include "tests/script/recorder_fixture.h"
-#include "tests/support/default_folder.h"
 #include "tests/support/silent_alerts.h"
 #include "toolkit/file_types.h"
 
 namespace weave_library_test {
 
 using namespace recorder_test;
-
-std::string text(const uint8_t* counted)
-{
-    return std::string(reinterpret_cast<const char*>(counted + 1), counted[0]);
-}
+using resource_library_test::text;
 
 using Stored = std::vector<uint8_t>;
 
@@ -64,53 +59,16 @@ Stored stored_weave(int16_t fiber = kWeaveFlat, int16_t warp_width = 2)
     return Stored(bytes.begin(), bytes.end());
 }
 
-// The program's resources and tile cache, a preferences file and the test's
-// folder as the default folder; no weave library is open at the start.
-class WeaveLibraryTest : public RecordingTest {
+// No weave library is open at the start.
+class WeaveLibraryTest : public resource_library_test::ResourceLibraryTest {
   protected:
-    void SetUp() override
-    {
-        RecordingTest::SetUp();
-        setenv("LUMARTI_RESOURCE_DIR", LUMARTI_RUNTIME_DIR, 1);
-        ASSERT_EQ(OktOpenStandardResources(), kOktNoErr);
-        saved_prefs_ = general_prefs();
-        const std::string swap = dir_.path() + "/";
-        general_prefs().swap_folder[0] = uint8_t(swap.size());
-        std::memcpy(general_prefs().swap_folder + 1, swap.data(), swap.size());
-        ASSERT_TRUE(init_tile_cache());
-        ASSERT_TRUE(default_.ok());
-        volume_ = default_.volume();
-        folder_ = default_.dir();
-        saved_app_ = app_res_file;
-        app_res_file = OktCurResFile();
-        prefs_file_refnum = make_library("Prefs.rsr");
-        ASSERT_NE(prefs_file_refnum, -1);
-        playback_state().playing = 0;
-        playback_state().abort = 0;
-    }
+    WeaveLibraryTest() : ResourceLibraryTest(kWeaveLibraryFileType, kWeaveLibraryCreator) {}
     void TearDown() override
     {
         close_weave_library_for_exit();
-        close_tile_cache();
-        general_prefs() = saved_prefs_;
-        if (prefs_file_refnum != -1)
-            OktCloseResFile(prefs_file_refnum);
-        prefs_file_refnum = -1;
-        app_res_file = saved_app_;
-        playback_state().playing = 0;
-        playback_state().abort = 0;
-        unsetenv("LUMARTI_RESOURCE_DIR");
-        RecordingTest::TearDown();
+        ResourceLibraryTest::TearDown();
     }
 
-    // A new, empty resource file in the folder, open read-write.
-    int16_t make_library(const char* name)
-    {
-        if (create_resource_file_at(Counted(name), volume_, folder_, kWeaveLibraryFileType,
-                                    kWeaveLibraryCreator) != kOktNoErr)
-            return -1;
-        return OktHOpenResFile(volume_, folder_, Counted(name), kOktResReadWrite);
-    }
     // Adds a resource of `type` with the bytes to an open file.
     static void add(int16_t file, OktResType type, int16_t id, const char* name, const Stored& bytes)
     {
@@ -127,26 +85,6 @@ class WeaveLibraryTest : public RecordingTest {
     static void add_weave(int16_t file, int16_t id, const char* name, const Stored& bytes = stored_weave())
     {
         add(file, kWeaveLibraryResType, id, name, bytes);
-    }
-    // The ids and names of the resources of `type` in `file`, in index order.
-    static std::vector<std::pair<int16_t, std::string>> items(int16_t file, OktResType type)
-    {
-        std::vector<std::pair<int16_t, std::string>> out;
-        const int16_t saved = OktCurResFile();
-        OktUseResFile(file);
-        for (int16_t i = 1; i <= OktCount1Resources(type); ++i) {
-            OktSetResLoad(false);
-            OktHandle h = OktGet1IndResource(type, i);
-            OktSetResLoad(true);
-            int16_t id = 0;
-            OktResType t = 0;
-            uint8_t name[256] = {};
-            OktGetResInfo(h, &id, &t, name);
-            out.emplace_back(id, text(name));
-            OktReleaseResource(h);
-        }
-        OktUseResFile(saved);
-        return out;
     }
     // The stored bytes of the resource `name` of `type` in `file`.
     static Stored bytes_of(int16_t file, OktResType type, const char* name)
@@ -170,17 +108,9 @@ class WeaveLibraryTest : public RecordingTest {
     {
         return load_weave_from_library(true, Counted(library), volume_, folder_, Counted(weave), {});
     }
-    bool exists(const char* name) const { return std::filesystem::exists(dir_ / name); }
     int16_t open_file(const char* name) const
     {
         return OktHOpenResFile(volume_, folder_, Counted(name), kOktResReadWrite);
-    }
-    bool alerted(int16_t index) const
-    {
-        for (const AlertLogEntry& entry : alert_log())
-            if (entry.index == index)
-                return true;
-        return false;
     }
     // A library file `name` holding the weaves, made current with icons.
     void open_library_with(const char* name, const std::vector<std::pair<const char*, Stored>>& weaves)
@@ -195,12 +125,6 @@ class WeaveLibraryTest : public RecordingTest {
         weave_mover();
         refresh_weave_selector();
     }
-
-    DefaultFolderScope default_{dir_.path()};
-    int16_t volume_ = 0;
-    int32_t folder_ = 0;
-    int16_t saved_app_ = 0;
-    GeneralPrefs saved_prefs_{};
 };
 
 // ---- Name forms
