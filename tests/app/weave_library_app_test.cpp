@@ -6,10 +6,16 @@
 // cell as the weave's own tie-up predicts it (here, not from the program),
 // and the recording names the weave under the preferences file's recorded
 // name. Undo takes the fill away; Playback Script of the recording chooses
-// the weave again and lays the same twill.
+// the weave again and lays the same twill. With a second weave, "Blue
+// Twill" (shaded, blue warp over yellow weft, a blue icon), Window > Show
+// Weaves shows the Weaves card whose selector box holds the red icon;
+// dropped down, the list offers both icons; choosing the blue one puts it
+// in the box and the card's preview follows with blue and yellow threads.
 #include "tests/app/fill_flip_fixture.h"
 
 #include <cstring>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +40,10 @@ class WeaveLibraryApp : public FillFlipProgram {
         return step == 0 || step == 1 || step == 3;
     }
     static constexpr const char* kWeaveName = "Red Twill";
+    static constexpr const char* kSecondWeave = "Blue Twill";
+    // Window (title 9) > Show Weaves (item 19, a separator at 6).
+    static constexpr size_t kWindowTitle = 9;
+    static constexpr int kWeavesItem = 19;
 
     static void put16(std::vector<uint8_t>& b, size_t at, int value)
     {
@@ -49,17 +59,18 @@ class WeaveLibraryApp : public FillFlipProgram {
     {
         std::memcpy(b.data() + at, text, std::strlen(text));
     }
-    // The stored 'WEAV' (6,420 bytes, big-endian) of the red twill.
-    static std::vector<uint8_t> red_twill()
+    // The stored 'WEAV' (6,420 bytes, big-endian) of a twill: fibre type,
+    // warp and weft colour texts.
+    static std::vector<uint8_t> twill(int fiber, const char* warp_colors, const char* weft_colors)
     {
         std::vector<uint8_t> b(6420, 0);
-        const int head[6] = {1, 3, 2, 1, 2, 1}; // flat, kept 3, warp 2 + 1, weft 2 + 1
+        const int head[6] = {fiber, 3, 2, 1, 2, 1}; // kept 3, warp 2 + 1, weft 2 + 1
         for (int k = 0; k < 6; ++k)
             put16(b, size_t(2 * k), head[k]);
         put_text(b, 12, "1-8 -> 400");
-        put_text(b, 1036, "R -> 400");
+        put_text(b, 1036, warp_colors);
         put_text(b, 2060, "1-8 -> 400");
-        put_text(b, 3084, "W -> 400");
+        put_text(b, 3084, weft_colors);
         put16(b, 4108, 8);
         put16(b, 4110, 8);
         for (int treadle = 0; treadle < 8; ++treadle)
@@ -67,32 +78,68 @@ class WeaveLibraryApp : public FillFlipProgram {
                 b[4112 + size_t(treadle) * 32 + size_t((shaft + treadle) % 8)] = 1;
         put32(b, 5136, 0x80808080);
         put_text(b, 5140, ".KWROYLGCBPM");
-        const uint32_t colors[] = {0x000000, 0xFFFFFF, 0xFF0000};
-        for (size_t k = 0; k < 3; ++k)
+        // K W R O Y L G C B
+        const uint32_t colors[] = {0x000000, 0xFFFFFF, 0xFF0000, 0xFF8000, 0xFFFF00,
+                                   0x80FF00, 0x00FF00, 0x00FFFF, 0x0000FF};
+        for (size_t k = 0; k < std::size(colors); ++k)
             put32(b, 5396 + 4 * k, colors[k]);
         return b;
     }
-    // The weave and a grey 30 x 30 icon (bounds, then pixels, big-endian) in
-    // the preferences file beside the program.
-    void write_weave_library()
+    // A 30 x 30 icon of one colour: bounds, then pixels, big-endian.
+    static std::vector<uint8_t> icon(uint32_t color)
+    {
+        std::vector<uint8_t> b(8 + 30 * 30 * 4, 0);
+        put16(b, 4, 30);
+        put16(b, 6, 30);
+        for (size_t k = 0; k < 30 * 30; ++k)
+            put32(b, 8 + 4 * k, color);
+        return b;
+    }
+    // The red twill with a red icon, then (with `second`) the blue one with
+    // a blue icon, in the preferences file beside the program.
+    void write_weave_library(bool second)
     {
         write_new_document_prefs(kWidth, kHeight, 0xFFFFFF);
         const std::string path = resources() + "/Lumarti8 Prefs.rsr";
         const int16_t file = OktOpenResFile(path.c_str(), kOktResReadWrite);
         ASSERT_GT(file, 0) << path;
-        std::vector<uint8_t> icon(8 + 30 * 30 * 4, 0x80);
-        for (int k = 0; k < 4; ++k)
-            put16(icon, size_t(2 * k), k < 2 ? 0 : 30);
-        uint8_t name[32] = {uint8_t(std::strlen(kWeaveName))};
-        std::memcpy(name + 1, kWeaveName, name[0]);
-        for (const auto& [type, bytes] :
-             {std::pair{OktFourCC("WEAV"), red_twill()}, std::pair{OktFourCC("QWWI"), icon}}) {
+        const auto add = [](OktResType type, int16_t id, const char* text,
+                            const std::vector<uint8_t>& bytes) {
+            uint8_t name[32] = {uint8_t(std::strlen(text))};
+            std::memcpy(name + 1, text, name[0]);
             OktHandle h = OktNewHandle(int32_t(bytes.size()));
             std::memcpy(*h, bytes.data(), bytes.size());
-            OktAddResource(h, type, 1024, name);
+            OktAddResource(h, type, id, name);
             OktWriteResource(h);
+        };
+        add(OktFourCC("WEAV"), 1024, kWeaveName, twill(1, "R -> 400", "W -> 400"));
+        add(OktFourCC("QWWI"), 1024, kWeaveName, icon(0xFF0000));
+        if (second) {
+            add(OktFourCC("WEAV"), 1025, kSecondWeave, twill(2, "B -> 400", "Y -> 400"));
+            add(OktFourCC("QWWI"), 1025, kSecondWeave, icon(0x0000FF));
         }
         OktCloseResFile(file);
+    }
+    // The middle of the first square of at least `side` x `side` pixels all
+    // of `color` on the screen, or nothing.
+    std::optional<OktPoint> square_of(uint32_t color, int side)
+    {
+        const Shot s = shot(whole_frame());
+        const int width = s.area.width(), height = s.area.height();
+        // run[x]: how many rows down to this one hold `side` pixels of the
+        // colour from x on.
+        std::vector<int> across(size_t(width) + 1, 0), run(size_t(width), 0);
+        for (int y = 0; y < height; ++y) {
+            across[size_t(width)] = 0;
+            for (int x = width - 1; x >= 0; --x)
+                across[size_t(x)] = s.at(x, y) == color ? across[size_t(x) + 1] + 1 : 0;
+            for (int x = 0; x < width; ++x) {
+                run[size_t(x)] = across[size_t(x)] >= side ? run[size_t(x)] + 1 : 0;
+                if (run[size_t(x)] >= side)
+                    return OktPoint{int16_t(y - side / 2), int16_t(x + side / 2)};
+            }
+        }
+        return std::nullopt;
     }
     // Cells of the canvas that show the wrong thread on top: red where the
     // warp lies on top, white where the weft does.
@@ -143,7 +190,7 @@ class WeaveLibraryApp : public FillFlipProgram {
 
 TEST_F(WeaveLibraryApp, TheLibrarysWeaveFillsTheCanvasAndARecordingReplaysIt)
 {
-    ASSERT_NO_FATAL_FAILURE(write_weave_library());
+    ASSERT_NO_FATAL_FAILURE(write_weave_library(false));
     ASSERT_TRUE(open_document(kWidth, kHeight, 0xFFFFFF)) << read_text(log_);
     const ScreenRect canvas = expect_view(ViewPrediction{kWidth, kHeight, 1.0}, "opened");
     const Shot opened = part(settled(), canvas);
@@ -169,6 +216,46 @@ TEST_F(WeaveLibraryApp, TheLibrarysWeaveFillsTheCanvasAndARecordingReplaysIt)
     ASSERT_TRUE(scripts_item(kPlaybackScript)) << "Playback Script";
     ASSERT_NO_FATAL_FAILURE(play_last_listed_script());
     EXPECT_TRUE(canvas_shows(canvas, woven)) << "the replayed recording did not weave the same canvas";
+}
+
+TEST_F(WeaveLibraryApp, ChoosingAWeaveInTheDroppedSelectorPutsItInTheBoxAndThePreview)
+{
+    ASSERT_NO_FATAL_FAILURE(write_weave_library(true));
+    ASSERT_TRUE(open_document(kWidth, kHeight, 0xFFFFFF)) << read_text(log_);
+    ASSERT_TRUE(choose_menu_item(frame_, kWindowTitle, kWeavesItem, {6})) << "Show Weaves";
+    std::optional<OktPoint> box;
+    ASSERT_TRUE(wait_until([&] { return (box = square_of(0xFF0000, 20)).has_value(); }, 10))
+        << "the Weaves card shows no box with the red weave's icon\n"
+        << read_text(log_);
+    EXPECT_FALSE(square_of(0x0000FF, 8).has_value()) << "the blue icon shows before the list drops";
+    settled();
+    click(frame_, box->h, box->v);
+    std::optional<OktPoint> blue;
+    ASSERT_TRUE(wait_until([&] { return (blue = square_of(0x0000FF, 8)).has_value(); }, 10))
+        << "the dropped list shows no blue icon";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The row of the blue icon, pressed on its name to the icon's right.
+    press_at(blue->h + 40, blue->v);
+    ASSERT_TRUE(wait_until([&] { return square_of(0x0000FF, 20).has_value(); }, 10))
+        << "the box does not show the blue weave's icon";
+    EXPECT_FALSE(square_of(0xFF0000, 20).has_value()) << "the red icon is still in the box";
+    // The preview beside the box: blue and yellow threads, no red ones.
+    const OktPoint in_box = *square_of(0x0000FF, 20);
+    const ScreenRect preview{in_box.h + 30, in_box.v - 14, in_box.h + 150, in_box.v + 14};
+    ASSERT_TRUE(wait_until(
+        [&] {
+            const Shot p = shot(preview);
+            bool yellow = false, blueish = false, red = false;
+            for (const uint32_t c : p.pixels) {
+                const int r = int(c >> 16 & 0xFF), g = int(c >> 8 & 0xFF), b = int(c & 0xFF);
+                yellow = yellow || (r > 140 && g > 140 && b < 60);
+                blueish = blueish || (b > 140 && r < 60 && g < 60);
+                red = red || (r > 200 && g < 60 && b < 60);
+            }
+            return yellow && blueish && !red;
+        },
+        10))
+        << "the preview did not follow the chosen weave";
 }
 
 } // namespace
