@@ -11,6 +11,7 @@
 #include "materials/library_body.h"
 #include "materials/library_dialog.h"
 #include "materials/library_kinds.h"
+#include "materials/library_selector.h"
 #include "platform/okt_memory.h"
 #include "platform/okt_resources.h"
 #include "script/command_dispatch.h"
@@ -133,25 +134,16 @@ void delete_gradation_selector()
 
 void refresh_gradation_selector()
 {
-    CGradSelector* selector = gradation_selector();
-    if (selector == nullptr)
-        return;
-    uint8_t kept[256] = {};
-    if (const uint8_t* name = selector->GetCellName(selector->current_cell()))
-        std::memcpy(kept, name, size_t(name[0]) + 1);
-    selector->UpdateCells();
-    if (kept[0] != 0)
-        (void)selector->SelectCellByName(kept);
-    selector->SyncSelection();
+    if (CGradSelector* selector = gradation_selector())
+        refresh_selector_keeping_choice(*selector);
 }
 
 void show_gradation_in_selector(const uint8_t* name)
 {
-    CGradSelector* selector = gradation_selector();
-    if (selector == nullptr || name == nullptr || name[0] == 0)
+    if (name == nullptr || name[0] == 0)
         return;
-    if (selector->SelectCellByName(name))
-        selector->SyncSelection();
+    if (CGradSelector* selector = gradation_selector())
+        show_name_in_selector(*selector, name);
 }
 
 void draw_gradation_selector_item()

@@ -11,6 +11,7 @@
 #include "materials/pattern_capture.h"
 #include "materials/pattern_library.h"
 #include "materials/portfolio_library.h"
+#include "materials/weave_library.h"
 #include "platform/okt_resources.h"
 
 #include <cstring>
@@ -60,6 +61,14 @@ void record_material_libraries_to(Session* session)
             record_gradation_change(session, gradations, gradation);
         else
             select_gradation(gradations, gradation);
+    }
+    const uint8_t* weaves = weave_library_name();
+    const uint8_t* weave = current_weave_name();
+    if (has_text(weaves) && has_text(weave)) {
+        if (session != nullptr)
+            record_weave_change(session, weaves, weave);
+        else
+            select_weave(weaves, weave);
     }
     const uint8_t* patterns = pattern_library_name();
     const uint8_t* pattern = current_pattern_name();

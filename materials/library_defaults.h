@@ -20,10 +20,11 @@ void reopen_default_libraries();
 // extended values 4 and 151 (16-bit), 7, 125 and 124 (32-bit).
 void record_paper_state_to(Session* session);
 
-// The current portfolio library, then the current gradation and the current
-// pattern, each with its library (record_portfolio_to, record_gradation_change
-// and record_pattern_change into one session; select_gradation and
-// select_pattern for every session). A kind with no open library or no
+// The current portfolio library, then the current gradation, weave and
+// pattern, each with its library (record_portfolio_to,
+// record_gradation_change, record_weave_change and record_pattern_change into
+// one session; select_gradation, select_weave and select_pattern for every
+// session). A kind with no open library or no
 // current item records nothing: a token naming no item could not be played
 // back.
 void record_material_libraries_to(Session* session);

@@ -2,10 +2,8 @@
 // custom-palette buttons select from, until those exist.
 //
 // Papers and gradations have their libraries (materials/paper_library.h,
-// materials/gradation_library.h); patterns and nozzles answer through their
-// libraries. No library of weaves
-// can be opened or browsed yet: none is open, none has a current item, and
-// opening or selecting tells the user that it is not available.
+// materials/gradation_library.h); patterns, nozzles and weaves answer
+// through their libraries.
 // User-interface thread only.
 #pragma once
 #include <cstdint>

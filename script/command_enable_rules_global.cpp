@@ -7,6 +7,7 @@
 #include "layers/floater_attribute_commands.h"
 #include "layers/floater_creation.h"
 #include "materials/gradation.h"
+#include "materials/weave_library.h"
 #include "script/command_enable_rules.h"
 #include "script/command_enable_rules_internal.h"
 #include "script/enable_rule_services.h"
@@ -126,7 +127,7 @@ int16_t global_enable_rule(int index)
     case 96:
         return rule_of(gradation_flag());
     case 97:
-        return rule_of(weave_chosen());
+        return rule_of(weave_loaded());
     case 98:
         return rule_of(output_preview_plugin_available());
     case 102:

@@ -140,10 +140,6 @@ int16_t color_square_mode_rule()
 {
     return stand_ins().color_square_mode;
 }
-bool weave_chosen()
-{
-    return stand_ins().weave_chosen;
-}
 
 bool auto_build_brush_on()
 {

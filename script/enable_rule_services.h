@@ -44,7 +44,6 @@ struct EnableRuleStandIns {
     // palettes and colour
     uint16_t color_layout_bits = 0;
     int16_t color_square_mode = 2;
-    bool weave_chosen = false;
     // brushes and strokes
     bool method_installs_procedures = false;
     bool use_clone_color = false;
@@ -92,7 +91,6 @@ bool output_preview_plugin_available();
 // ---- palettes and colour
 uint16_t color_palette_layout_bits();
 int16_t color_square_mode_rule();
-bool weave_chosen();
 
 // ---- brushes and strokes
 // Whether the dab is stale: brush/build_state.cpp.

@@ -43,7 +43,6 @@ template <const char* Feature> void icon_double_click_not_available(int16_t)
 // What the clicks name, one text per feature.
 inline constexpr char kWindDirectionFeature[] = "The wind direction dial";
 inline constexpr char kLayerListsFeature[] = "The layer list";
-inline constexpr char kMaterialSelectorsFeature[] = "Choosing art materials from the palette";
 inline constexpr char kImageListFeature[] = "The image list";
 inline constexpr char kGradAngleFeature[] = "The gradation angle ring";
 inline constexpr char kMaterialOriginFeature[] = "Adjusting the art material origin";

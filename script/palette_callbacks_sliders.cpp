@@ -14,6 +14,7 @@
 #include "materials/nozzle_library.h"
 #include "materials/paper_grain.h"
 #include "materials/pattern_library.h"
+#include "materials/weave_commands.h"
 #include "palettes/slider_object.h"
 #include "script/command_names.h"
 #include "script/palette_callback_services.h"
@@ -184,10 +185,10 @@ constexpr SliderEntry kOtherSliders[] = {
     {441, pattern_offset_slider_track, bind_pattern_offset_slider}, // "Set Pattern Offset"
     {442, pattern_scale_slider_track, bind_pattern_scale_slider},   // "Set Pattern Scale"
     // Weaves
-    stand_in_slider(480), // "Set Weave H Scale"
-    stand_in_slider(481), // "Set Weave H Thickness"
-    stand_in_slider(482), // "Set Weave V Scale"
-    stand_in_slider(483), // "Set Weave V Thickness"
+    {480, weave_h_scale_slider_track, bind_weave_h_scale_slider},         // "Set Weave H Scale"
+    {481, weave_h_thickness_slider_track, bind_weave_h_thickness_slider}, // "Set Weave H Thickness"
+    {482, weave_v_scale_slider_track, bind_weave_v_scale_slider},         // "Set Weave V Scale"
+    {483, weave_v_thickness_slider_track, bind_weave_v_thickness_slider}, // "Set Weave V Thickness"
     // Colour
     {302, color_slider_change, color_slider_attach<2>}, // "Set Blue"
     {408, color_slider_change, color_slider_attach<1>}, // "Set Green"

@@ -10,6 +10,7 @@
 #include "materials/nozzle_library.h"
 #include "materials/paper_library.h"
 #include "materials/pattern_library.h"
+#include "materials/weave_library.h"
 #include "palettes/drop_down_list.h"
 #include "platform/okt_types.h"
 #include "script/command_binding.h"
@@ -152,8 +153,6 @@ CDropDownListControl* CCmdSetPaper::GetSelector()
     return paper_selector();
 }
 
-// The other art-material selectors are not made yet.
-
 CDropDownListControl* CCmdSetPattern::GetSelector()
 {
     return pattern_selector();
@@ -161,7 +160,7 @@ CDropDownListControl* CCmdSetPattern::GetSelector()
 
 CDropDownListControl* CCmdSetWeave::GetSelector()
 {
-    return nullptr;
+    return weave_selector();
 }
 
 CDropDownListControl* CCmdSetGrad::GetSelector()

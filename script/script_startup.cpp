@@ -55,6 +55,8 @@
 #include "materials/pattern_capture.h"
 #include "materials/pattern_library.h"
 #include "materials/portfolio_library.h"
+#include "materials/weave_commands.h"
+#include "materials/weave_library.h"
 #include "media/digital_wet.h"
 #include "media/drop_shadow.h"
 #include "media/hose_commands.h"
@@ -198,6 +200,8 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_new_tool,
     script_undo,
     script_redo,
+    script_weaving,
+    script_weaving_draft,
     script_cmd_fill_rect_token,
     script_brush_param<25>,
     script_brush_param<105>,
@@ -212,6 +216,10 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_brush_param<59>,
     script_brush_param<61>,
     script_brush_param<62>,
+    script_h_scale_slider,
+    script_v_scale_slider,
+    script_h_thick_slider,
+    script_v_thick_slider,
     script_brush_param<35>,
     script_brush_param<36>,
     script_brush_param<34>,
@@ -264,6 +272,9 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_brush_param<58>,
     script_cmd_show_selection_marquee,
     script_cmd_drop_with_mask,
+    script_fiber_type,
+    script_get_color,
+    script_put_color,
     script_cmd_compositing_method,
     nozzle_change_command,
     pattern_change_command,
@@ -272,6 +283,7 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_variant_body,
     script_cmd_save_as_eps,
     script_paper_body,
+    script_weave_body,
     pattern_body_command,
     nozzle_body_command,
     script_cmd_make_shape,

@@ -64,6 +64,8 @@
 #include "materials/pattern_capture.h"
 #include "materials/pattern_library.h"
 #include "materials/portfolio_library.h"
+#include "materials/weave_commands.h"
+#include "materials/weave_library.h"
 #include "media/digital_wet.h"
 #include "media/drop_shadow.h"
 #include "media/hose_commands.h"
@@ -232,6 +234,8 @@ bool app_init_open_files()
     bind_paper_library_commands();
     bind_pattern_library_commands();
     bind_pattern_capture_commands();
+    bind_weave_commands();
+    bind_weave_library_commands();
     bind_floater_attribute_commands();
     bind_build_state_commands();
     bind_capture_brush_command();

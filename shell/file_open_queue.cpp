@@ -6,6 +6,7 @@
 #include "fileio/document_commands.h"
 #include "fileio/file_routing.h"
 #include "fileio/printing.h"
+#include "materials/weave_library.h"
 #include "platform/okt_files.h"
 #include "shell/alerts.h"
 #include "shell/front_document.h"
@@ -113,6 +114,9 @@ void open_file_by_type(const FileOpenEntry& entry, bool print, uint8_t* print_di
             (void)alert_message(kAlertLibraryNotPrintable);
         else if (type == kLookLibraryType && open_look_library(entry.volume, entry.folder_id, entry.name))
             refresh_look_selector();
+        else if (type == kWeaveLibraryFileType &&
+                 open_weave_library_file(entry.name, entry.volume, entry.folder_id))
+            refresh_weave_selector();
         return;
     }
     OktFileSpec spec;

@@ -13,11 +13,6 @@ bool open_lighting_library_from_prefs()
     return true;
 }
 
-bool open_weave_library_from_prefs()
-{
-    return true;
-}
-
 void init_movie_module() {}
 
 void empty_open_document_list() {}

@@ -30,7 +30,6 @@ struct ShapeDefaults;
 void show_frame_window(const OktRect* saved);
 
 bool open_lighting_library_from_prefs();
-bool open_weave_library_from_prefs();
 void init_movie_module();
 void empty_open_document_list();
 bool init_path_tables();

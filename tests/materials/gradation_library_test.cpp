@@ -28,18 +28,13 @@
 #include "shell/front_document.h"
 #include "shell/general_prefs.h"
 #include "shell/main_event_loop.h"
-#include "tests/script/recorder_fixture.h"
-#include "tests/support/default_folder.h"
+#include "tests/materials/resource_library_fixture.h"
 #include "tests/support/silent_alerts.h"
 
 namespace gradation_library_test {
 
 using namespace recorder_test;
-
-std::string text(const uint8_t* counted)
-{
-    return std::string(reinterpret_cast<const char*>(counted + 1), counted[0]);
-}
+using resource_library_test::text;
 
 // A record in machine order: `colors` evenly spaced (count -1: two-point).
 std::vector<uint8_t> machine_record(const std::vector<uint32_t>& colors, int16_t count,
@@ -65,53 +60,18 @@ std::vector<uint8_t> stored_record(std::vector<uint8_t> bytes)
     return bytes;
 }
 
-// The program's resources and tile cache, a preferences file and the test's
-// folder as the default folder; the gradation library starts as none.
-class GradationLibraryTest : public RecordingTest {
+// The gradation library starts as none.
+class GradationLibraryTest : public resource_library_test::ResourceLibraryTest {
   protected:
-    void SetUp() override
-    {
-        RecordingTest::SetUp();
-        setenv("LUMARTI_RESOURCE_DIR", LUMARTI_RUNTIME_DIR, 1);
-        ASSERT_EQ(OktOpenStandardResources(), kOktNoErr);
-        saved_prefs_ = general_prefs();
-        const std::string swap = dir_.path() + "/";
-        general_prefs().swap_folder[0] = uint8_t(swap.size());
-        std::memcpy(general_prefs().swap_folder + 1, swap.data(), swap.size());
-        ASSERT_TRUE(init_tile_cache());
-        ASSERT_TRUE(default_.ok());
-        volume_ = default_.volume();
-        folder_ = default_.dir();
-        saved_app_ = app_res_file;
-        app_res_file = OktCurResFile();
-        prefs_file_refnum = make_library("Prefs.rsr");
-        ASSERT_NE(prefs_file_refnum, -1);
-        playback_state().playing = 0;
-    }
+    GradationLibraryTest() : ResourceLibraryTest(kGradationLibraryFileType, kGradationLibraryCreator) {}
     void TearDown() override
     {
         delete_gradation_selector();
         g_front_document = nullptr;
         picture_release(picture_);
-        close_tile_cache();
-        general_prefs() = saved_prefs_;
-        if (prefs_file_refnum != -1)
-            OktCloseResFile(prefs_file_refnum);
-        prefs_file_refnum = -1;
-        app_res_file = saved_app_;
-        playback_state().playing = 0;
-        unsetenv("LUMARTI_RESOURCE_DIR");
-        RecordingTest::TearDown();
+        ResourceLibraryTest::TearDown();
     }
 
-    // A new, empty resource file in the folder, open read-write.
-    int16_t make_library(const char* name)
-    {
-        if (create_resource_file_at(Counted(name), volume_, folder_, kGradationLibraryFileType,
-                                    kGradationLibraryCreator) != kOktNoErr)
-            return -1;
-        return OktHOpenResFile(volume_, folder_, Counted(name), kOktPermReadWrite);
-    }
     // Adds a stored record to an open file.
     static void add(int16_t file, int16_t id, const char* name, const std::vector<uint8_t>& machine)
     {
@@ -125,26 +85,6 @@ class GradationLibraryTest : public RecordingTest {
         OktUpdateResFile(file);
         OktReleaseResource(h);
         OktUseResFile(saved);
-    }
-    // The ids of the resources of `type` in `file`, in index order, with their names.
-    static std::vector<std::pair<int16_t, std::string>> items(int16_t file, OktResType type)
-    {
-        std::vector<std::pair<int16_t, std::string>> out;
-        const int16_t saved = OktCurResFile();
-        OktUseResFile(file);
-        for (int16_t i = 1; i <= OktCount1Resources(type); ++i) {
-            OktSetResLoad(false);
-            OktHandle h = OktGet1IndResource(type, i);
-            OktSetResLoad(true);
-            int16_t id = 0;
-            OktResType t = 0;
-            uint8_t name[256] = {};
-            OktGetResInfo(h, &id, &t, name);
-            out.emplace_back(id, text(name));
-            OktReleaseResource(h);
-        }
-        OktUseResFile(saved);
-        return out;
     }
     // The stored bytes of the gradation `name` in `file`, in machine order.
     static std::vector<uint8_t> record_of(int16_t file, const char* name)
@@ -170,7 +110,6 @@ class GradationLibraryTest : public RecordingTest {
     {
         return load_gradation_from_library(Counted(library), volume_, folder_, Counted(name), nullptr, 0);
     }
-    bool exists(const char* name) const { return std::filesystem::exists(dir_ / name); }
     // A front picture of height x width whose pixel (x, y) is 0x00YYXX.
     void open_picture(int16_t height, int16_t width)
     {
@@ -181,19 +120,6 @@ class GradationLibraryTest : public RecordingTest {
                 layer_put_color_pixel(picture_, x, y, uint32_t(y) << 8 | uint32_t(x));
         g_front_document = picture_;
     }
-    bool alerted(int16_t index) const
-    {
-        for (const AlertLogEntry& entry : alert_log())
-            if (entry.index == index)
-                return true;
-        return false;
-    }
-
-    DefaultFolderScope default_{dir_.path()};
-    int16_t volume_ = 0;
-    int32_t folder_ = 0;
-    int16_t saved_app_ = 0;
-    GeneralPrefs saved_prefs_{};
     DocumentRecord* picture_ = nullptr;
 };
 

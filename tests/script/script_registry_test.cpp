@@ -58,10 +58,13 @@ namespace {
 // capture_pattern, define_pattern, toggle_pattern, pattern_options,
 // pattern_change, pattern_body, check_out_pattern and pattern_scale_slider (8),
 // printable colours' enforce_printables (1), and the clipboard's cut, copy,
-// paste, paste_into_new_picture and clear (5).
+// paste, paste_into_new_picture and clear (5),
+// the weave commands' weaving_draft, the four weave sliders, fiber_type,
+// get_color and put_color (8), and the weave library's weaving and
+// weave_body (2).
 constexpr int kStartupKeywords = 37 + 129 + 4 + 5 + 2 + 4 + 5 + 1 + 1 + 3 + 2 + 11 + 16 + 8 + 8 + 6 + 9 + 8 +
                                  3 + 9 + 2 + 1 + 2 + 1 + 1 + 2 + 2 + 5 + 2 + 8 + 1 + 1 + 1 + 3 + 1 + 2 + 4 +
-                                 5 + 1 + 3 + 2 + 2 + 7 + 1 + 3 + 8 + 1 + 5;
+                                 5 + 1 + 3 + 2 + 2 + 7 + 1 + 3 + 8 + 1 + 5 + 8 + 2;
 
 uint8_t registry_handler_a(ScriptOp, Session*, ScriptToken*, ScriptContext, int16_t)
 {
@@ -191,17 +194,17 @@ TEST_F(ScriptRegistry, RunTimeFlagsAreOredInAndSurviveRegistration)
 TEST_F(ScriptRegistry, ExtendedRegistrationKeepsTheWidthAndRefusesRepeats)
 {
     register_script_extended(64, registry_handler_a, 1);
-    register_script_extended(71, registry_handler_a, 0x100); // low byte 0: a 16-bit value
+    register_script_extended(63, registry_handler_a, 0x100); // low byte 0: a 16-bit value
     EXPECT_EQ(script_extended_entry(64)->flags, kExtendedIs32Bit);
-    EXPECT_EQ(script_extended_entry(71)->flags, 0);
+    EXPECT_EQ(script_extended_entry(63)->flags, 0);
     register_script_extended(64, registry_handler_b, 1);
-    register_script_extended(71, registry_handler_b, 1); // flags 0, but it has a handler
+    register_script_extended(63, registry_handler_b, 1); // flags 0, but it has a handler
     register_script_extended(40, registry_handler_b, 1); // reserved
     register_script_extended(166, registry_handler_b, 1);
     register_script_extended(-1, registry_handler_b, 1);
     EXPECT_EQ(registry_alerts(), (std::vector<int16_t>{463, 463, 463, 462, 462}));
     EXPECT_EQ(script_extended_entry(64)->handler, &registry_handler_a);
-    EXPECT_EQ(script_extended_entry(71)->handler, &registry_handler_a);
+    EXPECT_EQ(script_extended_entry(63)->handler, &registry_handler_a);
 }
 
 TEST_F(ScriptRegistry, ExtendedTokensMustMatchTheirRegistration)
@@ -218,7 +221,7 @@ TEST_F(ScriptRegistry, ExtendedTokensMustMatchTheirRegistration)
         {script_param16_header(50), ScriptTokenStatus::BadExtended},  // 32-bit id carried by token 6
         {script_param32_header(3), ScriptTokenStatus::BadExtended},   // 16-bit id carried by token 5
         {script_param32_header(40), ScriptTokenStatus::BadExtended},  // reserved
-        {script_param32_header(70), ScriptTokenStatus::BadExtended},  // nobody registered it
+        {script_param32_header(165), ScriptTokenStatus::BadExtended}, // nobody registered it
         {script_param32_header(200), ScriptTokenStatus::BadExtended}, // outside the table
         {{5, 50, 16}, ScriptTokenStatus::BadExtended},                // a run past the value
         {{6, 3, 8}, ScriptTokenStatus::BadExtended},                  // no room for the value
