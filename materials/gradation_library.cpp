@@ -13,6 +13,7 @@
 #include "materials/gradation_record.h"
 #include "materials/library_kinds.h"
 #include "materials/library_lookup.h"
+#include "materials/library_seed.h"
 #include "platform/okt_dialog_mgr.h"
 #include "platform/okt_dialogs.h"
 #include "platform/okt_files.h"
@@ -220,41 +221,7 @@ bool gradation_is_protected(int16_t file, const uint8_t* name)
 
 bool seed_gradation_library(int16_t target, int16_t source)
 {
-    if (target == -1 || source == -1 || target == source)
-        return false;
-    GradResFileScope scope;
-    OktUseResFile(target);
-    if (OktCount1Resources(kGradationResType) > 0)
-        return false;
-    OktUseResFile(source);
-    const int16_t count = OktCount1Resources(kGradationResType);
-    bool added = false;
-    for (int16_t index = 1; index <= count; ++index) {
-        OktUseResFile(source);
-        int16_t id = 0;
-        uint8_t name[256] = {};
-        OktHandle stored = library_resource_at(kGradationResType, index, true, &id, name);
-        if (stored == nullptr)
-            continue;
-        OktHandle copy = stored;
-        const bool copied = OktHandToHand(&copy) == 0 && copy != nullptr;
-        OktReleaseResource(stored);
-        if (!copied)
-            continue;
-        OktUseResFile(target);
-        OktAddResource(copy, kGradationResType, id, name);
-        if (OktResError() != 0) {
-            OktDisposeHandle(copy);
-            continue;
-        }
-        OktWriteResource(copy);
-        OktDetachResource(copy);
-        OktDisposeHandle(copy);
-        added = true;
-    }
-    OktUseResFile(target);
-    OktUpdateResFile(target);
-    return added;
+    return seed_library_resources(target, source, kGradationResType);
 }
 
 bool open_gradation_library_from_prefs()

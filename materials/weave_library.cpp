@@ -8,6 +8,7 @@
 
 #include "materials/library_item_store.h"
 #include "materials/library_lookup.h"
+#include "materials/library_seed.h"
 #include "materials/weave_library_internal.h"
 #include "materials/weave_record.h"
 #include "platform/okt_controls.h"
@@ -299,8 +300,13 @@ bool open_weave_library_from_prefs()
     int16_t volume = 0;
     int32_t folder = 0;
     (void)get_program_folder(&volume, &folder, nullptr);
+    // A first run's preferences file holds no weave yet: the program's own
+    // are copied into it and given their icons, which also leaves one of
+    // them current.
+    const bool seeded = seed_library_resources(prefs_file_refnum, app_res_file, kWeaveLibraryResType);
     // Without a preferences file there is no library, which start-up survives.
-    (void)open_weave_library_file(name, volume, folder);
+    if (open_weave_library_file(name, volume, folder) && seeded)
+        weave_mover();
     return true;
 }
 

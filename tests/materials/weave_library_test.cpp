@@ -305,6 +305,33 @@ TEST_F(WeaveLibraryTest, WeavesWithoutIconsAreOfferedOnlyOnceWeaveMoverMadeTheir
     EXPECT_TRUE(dark && light) << "the icon shows the black warp and the white weft";
 }
 
+// The program's resources hold its weaves; the first start copies them into
+// the empty preferences file, draws their icons and leaves one current.
+TEST_F(WeaveLibraryTest, AFirstStartGetsTheShippedWeavesWithTheirIconsAndOneCurrent)
+{
+    ASSERT_TRUE(open_weave_library_from_prefs());
+    const auto weaves = items(prefs_file_refnum, kWeaveLibraryResType);
+    ASSERT_GE(weaves.size(), 2u);
+    EXPECT_EQ(weaves.front(), (std::pair<int16_t, std::string>{1024, "Twill"}));
+    EXPECT_EQ(items(prefs_file_refnum, kWeaveIconResType), weaves) << "every shipped weave reads and draws";
+    for (const auto& [id, name] : weaves) {
+        WeaveRecord* weave = read_weave(prefs_file_refnum, Counted(name.c_str()));
+        ASSERT_NE(weave, nullptr) << name;
+        EXPECT_GT(weave->warp.length, 0) << name;
+        EXPECT_GT(weave->weft.length, 0) << name;
+        EXPECT_GT(weave->warp.color_length, 0) << name;
+        EXPECT_GT(weave->weft.color_length, 0) << name;
+        free_weave(weave);
+    }
+    EXPECT_NE(current_weave(), nullptr);
+    EXPECT_TRUE(weave_loaded());
+    // A later start finds its weaves and copies nothing again.
+    close_weave_library_for_exit();
+    ASSERT_TRUE(open_weave_library_from_prefs());
+    EXPECT_EQ(items(prefs_file_refnum, kWeaveLibraryResType), weaves);
+    close_weave_library_for_exit();
+}
+
 TEST_F(WeaveLibraryTest, ChoosingACellMakesItsWeaveCurrentAndRecordsOneWeavingRecord)
 {
     open_library_with("Pick.WEV",
