@@ -12,6 +12,7 @@
 #include "shell/dialog_support.h"
 #include "shell/menu_state.h"
 #include "shell/modal_dispatch.h"
+#include "shell/res_file_scope.h"
 #include "toolkit/counted_string.h"
 #include "toolkit/system_services.h"
 
@@ -23,18 +24,6 @@ constexpr int16_t kNameItemField = 3;
 constexpr int16_t kKeepExistingItem = 2;
 // Message of string list 1: ^1 is the name.
 constexpr int16_t kResourceNotSavedMessage = 711;
-
-// The resource file current for the object's lifetime.
-class CurrentResFile {
-  public:
-    explicit CurrentResFile(int16_t file) : saved_(OktCurResFile()) { OktUseResFile(file); }
-    ~CurrentResFile() { OktUseResFile(saved_); }
-    CurrentResFile(const CurrentResFile&) = delete;
-    CurrentResFile& operator=(const CurrentResFile&) = delete;
-
-  private:
-    int16_t saved_;
-};
 
 // Adds `handle` as (type, id, name) of the current file and writes it; only
 // then goes `existing` (when there is one), and the file is updated. A
@@ -96,7 +85,7 @@ void rebuild_resource_menu(int16_t resource_file, OktResType type, int16_t menu_
     if (*menu == nullptr)
         return;
     if (resource_file > 0) {
-        CurrentResFile file(resource_file);
+        ResFileScope file(resource_file);
         // Only the names are read: the data stay on disk.
         OktSetResLoad(false);
         const int16_t count = OktCount1Resources(type);
@@ -145,7 +134,7 @@ bool save_named_resource(OktHandle handle, int16_t resource_file, OktResType typ
     int16_t id = 0;
     OktHandle existing = nullptr;
     {
-        CurrentResFile file(resource_file);
+        ResFileScope file(resource_file);
         id = OktUnique1ID(type);
         OktSetResLoad(false);
         existing = OktGet1NamedResource(type, name);
@@ -160,7 +149,7 @@ bool save_named_resource(OktHandle handle, int16_t resource_file, OktResType typ
     }
     bool saved = false;
     {
-        CurrentResFile file(resource_file);
+        ResFileScope file(resource_file);
         saved = add_then_replace(handle, type, id, name, existing);
     }
     if (!saved) {

@@ -33,6 +33,7 @@
 #include "shell/main_event_loop.h"
 #include "shell/menu_state.h"
 #include "shell/program_folder.h"
+#include "shell/res_file_scope.h"
 #include "shell/resource_byte_order.h"
 #include "shell/resource_type_table.h"
 #include "toolkit/path_confinement.h"
@@ -61,23 +62,6 @@ void grad_string(int16_t index, uint8_t* out)
     out[0] = 0;
     OktGetIndString(out, kGradNamesList, index);
 }
-
-// Saves and restores the current resource file.
-class GradResFileScope {
-  public:
-    GradResFileScope() : saved_(OktCurResFile()) {}
-    ~GradResFileScope() { OktUseResFile(saved_); }
-    GradResFileScope(const GradResFileScope&) = delete;
-    GradResFileScope& operator=(const GradResFileScope&) = delete;
-    void keep_unless_closed(int16_t closed)
-    {
-        if (saved_ == closed)
-            saved_ = app_res_file;
-    }
-
-  private:
-    int16_t saved_;
-};
 
 // A resource file the library code must never close: the preferences file
 // and the program's own resources.
@@ -149,7 +133,7 @@ bool open_gradation_library_file_alerting(const uint8_t* file_name, int16_t volu
 {
     if (file_name == nullptr)
         return false;
-    GradResFileScope scope;
+    ResFileScope scope;
     int16_t file = -1;
     bool read_only = false;
     if (gradation_library_is_program_resources(file_name)) {
@@ -169,7 +153,7 @@ bool open_gradation_library_file_alerting(const uint8_t* file_name, int16_t volu
     const int16_t previous = g_grad_library.file;
     if (previous != file && !grad_file_is_kept_open(previous)) {
         OktCloseResFile(previous);
-        scope.keep_unless_closed(previous);
+        scope.forget_if(previous);
     }
     g_grad_library.file = file;
     std::memset(g_grad_library.name, 0, sizeof g_grad_library.name);
@@ -290,7 +274,7 @@ void build_gradation_thumbnails()
     const int16_t file = g_grad_library.file;
     if (file == -1 || g_grad_library.read_only)
         return;
-    GradResFileScope scope;
+    ResFileScope scope;
     OktUseResFile(file);
     // The current gradation is put back after the others were drawn.
     OktHandle kept = nullptr;
@@ -399,7 +383,7 @@ bool grad_store_replacing(int16_t file, OktHandle record, const uint8_t* name)
 {
     if (gradation_is_protected(file, name))
         return false;
-    GradResFileScope scope;
+    ResFileScope scope;
     OktUseResFile(file);
     OktSetResLoad(false);
     OktHandle old = OktGet1NamedResource(kGradationResType, name);
@@ -482,7 +466,7 @@ bool grad_ask_name(uint8_t* name)
 
 bool grad_name_exists(int16_t file, const uint8_t* name)
 {
-    GradResFileScope scope;
+    ResFileScope scope;
     OktUseResFile(file);
     OktSetResLoad(false);
     OktHandle h = OktGet1NamedResource(kGradationResType, name);
@@ -549,12 +533,12 @@ bool load_gradation_from_library(const uint8_t* library, int16_t volume, int32_t
         OktDisposeHandle(record);
         return false;
     }
-    GradResFileScope scope;
+    ResFileScope scope;
     const bool opened_here = file != prefs_file_refnum && file != g_grad_library.file;
     const auto close_here = [&] {
         if (opened_here && !grad_file_is_kept_open(file)) {
             OktCloseResFile(file);
-            scope.keep_unless_closed(file);
+            scope.forget_if(file);
         }
     };
     if (!add) {
@@ -577,7 +561,7 @@ bool load_gradation_by_name(const uint8_t* name)
 {
     if (g_grad_library.file == -1 || name == nullptr)
         return false;
-    GradResFileScope scope;
+    ResFileScope scope;
     OktUseResFile(g_grad_library.file);
     OktHandle record = OktGet1NamedResource(kGradationResType, name);
     if (record == nullptr)

@@ -10,6 +10,7 @@
 #include "platform/okt_memory.h"
 #include "shell/alerts.h"
 #include "shell/app_startup.h"
+#include "shell/res_file_scope.h"
 #include "toolkit/counted_string.h"
 #include "toolkit/system_services.h"
 
@@ -22,17 +23,13 @@ constexpr OktResType kTypePICT = OktFourCC("PICT");
 // file that was current, and resource loading on.
 class MoverResFileScope {
   public:
-    explicit MoverResFileScope(int16_t reference) : saved_(OktCurResFile()) { OktUseResFile(reference); }
-    ~MoverResFileScope()
-    {
-        OktSetResLoad(true);
-        OktUseResFile(saved_);
-    }
+    explicit MoverResFileScope(int16_t reference) : file_(reference) {}
+    ~MoverResFileScope() { OktSetResLoad(true); }
     MoverResFileScope(const MoverResFileScope&) = delete;
     MoverResFileScope& operator=(const MoverResFileScope&) = delete;
 
   private:
-    int16_t saved_;
+    ResFileScope file_;
 };
 
 // The resource of the current file without loading it.

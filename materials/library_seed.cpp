@@ -4,28 +4,13 @@
 #include "materials/library_kinds.h"
 #include "platform/okt_memory.h"
 #include "platform/okt_resources.h"
-
-namespace {
-
-// Puts the current resource file back on every path.
-class KeptResFile {
-  public:
-    KeptResFile() : saved_(OktCurResFile()) {}
-    ~KeptResFile() { OktUseResFile(saved_); }
-    KeptResFile(const KeptResFile&) = delete;
-    KeptResFile& operator=(const KeptResFile&) = delete;
-
-  private:
-    int16_t saved_;
-};
-
-} // namespace
+#include "shell/res_file_scope.h"
 
 bool seed_library_resources(int16_t target, int16_t source, uint32_t type)
 {
     if (target == -1 || source == -1 || target == source)
         return false;
-    KeptResFile kept;
+    ResFileScope kept;
     OktUseResFile(target);
     if (OktCount1Resources(type) > 0)
         return false;

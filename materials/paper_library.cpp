@@ -28,6 +28,7 @@
 #include "shell/general_prefs.h"
 #include "shell/loop_services.h"
 #include "shell/program_folder.h"
+#include "shell/res_file_scope.h"
 #include "toolkit/counted_string.h"
 #include "toolkit/path_confinement.h"
 #include "toolkit/recorded_paths.h"
@@ -40,18 +41,6 @@ struct PaperLibraryState {
 };
 PaperLibraryState g_paper_library;
 
-// The current resource file, given back on every way out.
-class PaperResFileGuard {
-  public:
-    PaperResFileGuard() : saved_(OktCurResFile()) {}
-    ~PaperResFileGuard() { OktUseResFile(saved_); }
-    PaperResFileGuard(const PaperResFileGuard&) = delete;
-    PaperResFileGuard& operator=(const PaperResFileGuard&) = delete;
-
-  private:
-    int16_t saved_;
-};
-
 void store_counted(uint8_t* to, size_t capacity, const uint8_t* from)
 {
     const size_t n = std::min<size_t>(from[0], capacity - 1);
@@ -62,7 +51,7 @@ void store_counted(uint8_t* to, size_t capacity, const uint8_t* from)
 
 int16_t paper_count_in(int16_t file, OktResType type)
 {
-    PaperResFileGuard guard;
+    ResFileScope guard;
     OktUseResFile(file);
     return OktCount1Resources(type);
 }
@@ -188,7 +177,7 @@ bool open_paper_library_file(const uint8_t* name, int16_t volume, int32_t folder
     const int16_t previous = paper.library_file;
     int16_t file = -1;
     {
-        PaperResFileGuard guard;
+        ResFileScope guard;
         file = OktHOpenResFile(volume, folder, name, kOktResReadWrite);
         if (file == -1)
             file = OktHOpenResFile(volume, folder, name, kOktResReadOnly);
@@ -205,7 +194,7 @@ bool open_paper_library_file(const uint8_t* name, int16_t volume, int32_t folder
         if (paper_count_in(file, kPaper32BitType) == 0) {
             // Not a paper library: the previous one stays open and current.
             if (file != previous) {
-                PaperResFileGuard guard;
+                ResFileScope guard;
                 OktCloseResFile(file);
             }
             (void)alert_message(kPaperAlertNotPaperLibrary);
@@ -214,7 +203,7 @@ bool open_paper_library_file(const uint8_t* name, int16_t volume, int32_t folder
         is_32bit = true;
     }
     if (previous > 0 && previous != file) {
-        PaperResFileGuard guard;
+        ResFileScope guard;
         OktCloseResFile(previous);
     }
     paper.library_file = file;
@@ -295,7 +284,7 @@ void build_paper_thumbnails()
     // A read-only library keeps the thumbnails it has.
     if (g_paper_library.read_only)
         return;
-    PaperResFileGuard guard;
+    ResFileScope guard;
     OktUseResFile(file);
     const int16_t papers = OktCount1Resources(kPaper8BitType);
     for (int16_t index = 1; index <= papers; ++index) {
@@ -381,7 +370,7 @@ bool make_paper_body(const uint8_t* item, std::vector<uint8_t>& body)
     const int16_t file = paper_library_file();
     if (file <= 0)
         return false;
-    PaperResFileGuard guard;
+    ResFileScope guard;
     OktUseResFile(file);
     OktSetResLoad(false);
     OktHandle resource = OktGet1NamedResource(kPaper8BitType, item);
@@ -489,7 +478,7 @@ bool load_paper_from_library(bool test_only, const uint8_t* library, int16_t vol
     }
     const bool current = paper_library_file() > 0 && pstr_equal(file_name, paper_library_name()) &&
                          volume == paper_library_volume() && folder == paper_library_folder();
-    PaperResFileGuard guard;
+    ResFileScope guard;
     int16_t file = current ? paper_library_file() : -1;
     bool opened_here = false;
     if (!current) {
@@ -560,7 +549,7 @@ bool store_new_paper(OktHandle resource, const uint8_t* name)
     }
     OktHandle old = nullptr;
     {
-        PaperResFileGuard guard;
+        ResFileScope guard;
         OktUseResFile(file);
         OktSetResLoad(false);
         old = OktGet1NamedResource(kPaper8BitType, name);
@@ -575,7 +564,7 @@ bool store_new_paper(OktHandle resource, const uint8_t* name)
     }
     bool stored = false;
     {
-        PaperResFileGuard guard;
+        ResFileScope guard;
         OktUseResFile(file);
         // The new paper goes in first; the old one of that name leaves only
         // once the new one is in the file, so a failed store loses nothing.

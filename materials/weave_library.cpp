@@ -163,12 +163,6 @@ OktHandle weave_make_icon()
 
 } // namespace
 
-void WeaveResFileScope::forget_if(int16_t closed)
-{
-    if (saved_ == closed)
-        saved_ = app_res_file;
-}
-
 // ---- State
 
 const uint8_t* weave_library_name()
@@ -286,7 +280,7 @@ bool open_weave_library_alerting(const uint8_t* name, int16_t volume, int32_t fo
     g_weave_library.volume = volume;
     g_weave_library.folder = folder;
     if (previous != file && !weave_file_kept_open(previous)) {
-        WeaveResFileScope scope;
+        ResFileScope scope;
         scope.forget_if(previous);
         OktCloseResFile(previous);
     }
@@ -327,7 +321,7 @@ void weave_mover()
 {
     if (g_weave_library.file == -1)
         return;
-    WeaveResFileScope scope(g_weave_library.file);
+    ResFileScope scope(g_weave_library.file);
     const int16_t count = OktCount1Resources(kWeaveLibraryResType);
     for (int16_t index = 1; index <= count; ++index) {
         OktUseResFile(g_weave_library.file);
@@ -388,7 +382,7 @@ bool load_weave_from_library(bool check, const uint8_t* library, int16_t volume,
     uint8_t file_name[256] = {};
     weave_copy_name(library, file_name, sizeof file_name);
     library_file_name(file_name);
-    WeaveResFileScope scope;
+    ResFileScope scope;
     int16_t file = -1;
     bool opened_here = false;
     if (weave_is_prefs_library(file_name)) {
@@ -482,7 +476,7 @@ bool store_current_weave(const uint8_t* name)
         return false;
     std::array<uint8_t, kWeaveResourceSize> stored{};
     weave_to_resource(*weave, stored);
-    WeaveResFileScope scope(g_weave_library.file);
+    ResFileScope scope(g_weave_library.file);
     int16_t old_id = 0;
     OktHandle old = weave_named_unloaded(kWeaveLibraryResType, name);
     if (old != nullptr) {
@@ -518,7 +512,7 @@ void save_weave()
         return;
     bool exists = false;
     {
-        WeaveResFileScope scope(g_weave_library.file);
+        ResFileScope scope(g_weave_library.file);
         if (OktHandle old = weave_named_unloaded(kWeaveLibraryResType, name)) {
             OktReleaseResource(old);
             exists = true;

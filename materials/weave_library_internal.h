@@ -5,27 +5,7 @@
 
 #include "platform/okt_memory.h"
 #include "platform/okt_resources.h"
-
-// Saves the current resource file and restores it when it goes; `use`
-// makes a file current meanwhile (-1: none, nothing changes).
-class WeaveResFileScope {
-  public:
-    WeaveResFileScope() : saved_(OktCurResFile()) {}
-    explicit WeaveResFileScope(int16_t use) : WeaveResFileScope()
-    {
-        if (use != -1)
-            OktUseResFile(use);
-    }
-    ~WeaveResFileScope() { OktUseResFile(saved_); }
-    WeaveResFileScope(const WeaveResFileScope&) = delete;
-    WeaveResFileScope& operator=(const WeaveResFileScope&) = delete;
-    // A closed file cannot be made current again: the program's own
-    // resources are, instead.
-    void forget_if(int16_t closed);
-
-  private:
-    int16_t saved_;
-};
+#include "shell/res_file_scope.h"
 
 // open_weave_library_file with another message for a file that does not
 // open (0: none).

@@ -72,7 +72,7 @@ void CWeaveSelector::UpdateCells()
     DeleteCells();
     const int16_t file = weave_library_refnum();
     if (file != -1) {
-        WeaveResFileScope scope(file);
+        ResFileScope scope(file);
         const int16_t count = OktCount1Resources(kWeaveIconResType);
         for (int16_t index = 1; index <= count; ++index) {
             int16_t id = 0;
@@ -173,7 +173,7 @@ void set_weave(int16_t index)
     // The weave's own name, as the resource holds it.
     uint8_t name[256] = {};
     {
-        WeaveResFileScope scope(weave_library_refnum());
+        ResFileScope scope(weave_library_refnum());
         OktSetResLoad(false);
         OktHandle stored = OktGet1NamedResource(kWeaveLibraryResType, cell_name);
         OktSetResLoad(true);
@@ -207,7 +207,7 @@ void select_weave(const uint8_t* library, const uint8_t* weave)
     if (send_query_resource(kWeaveQueryKind, recorded, weave, nullptr) && weave_library_refnum() != -1) {
         // Another site lacks it: the whole weave goes first, as stored
         // (big-endian), found from the library down the files opened before it.
-        WeaveResFileScope scope(weave_library_refnum());
+        ResFileScope scope(weave_library_refnum());
         if (OktHandle stored = OktGetNamedResource(kWeaveLibraryResType, weave)) {
             const int32_t size = OktSizeResource(stored);
             if (size > 0 && size <= OktGetHandleSize(stored))

@@ -239,7 +239,7 @@ PaletteRecord* load_palette_from_bytes(const uint8_t* bytes, size_t size, int16_
 
 PaletteRecord* load_palette_resource(int16_t file, int16_t index)
 {
-    CurrentResFileScope restore;
+    ResFileScope restore;
     OktUseResFile(file);
     OktHandle handle = OktGet1IndResource(kPaletteResType, index);
     if (handle == nullptr)

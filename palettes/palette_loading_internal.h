@@ -6,23 +6,12 @@
 #include "platform/okt_files.h"
 #include "platform/okt_resources.h"
 #include "platform/okt_types.h"
+#include "shell/res_file_scope.h"
 
 class TQueue;
 struct PaletteRecord;
 
 constexpr OktResType kPaletteResType = OktFourCC("P3PA");
-
-// Puts the current resource file back when the scope ends.
-class CurrentResFileScope {
-  public:
-    CurrentResFileScope() : saved_(OktCurResFile()) {}
-    ~CurrentResFileScope() { OktUseResFile(saved_); }
-    CurrentResFileScope(const CurrentResFileScope&) = delete;
-    CurrentResFileScope& operator=(const CurrentResFileScope&) = delete;
-
-  private:
-    int16_t saved_;
-};
 
 // Writes what changed in the resource file and flushes its volume (the
 // program folder's, the default one).

@@ -125,7 +125,7 @@ bool load_all_palettes(int16_t file)
 {
     int16_t count = 0;
     {
-        CurrentResFileScope restore;
+        ResFileScope restore;
         OktUseResFile(file);
         count = OktCount1Resources(kPaletteResType);
     }

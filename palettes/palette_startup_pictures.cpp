@@ -128,7 +128,7 @@ bool replace_resource_data(OktHandle resource, const std::vector<uint8_t>& bytes
 
 void write_use_system_background()
 {
-    CurrentResFileScope restore;
+    ResFileScope restore;
     OktUseResFile(interface_res_file);
     add_background_marker();
     OktHandle stored = get_resource_making_room_impl(kPatternResType, 0);
@@ -169,7 +169,7 @@ void load_palette_widget_pictures()
         {OktFourCC("P3BB"), 1}, {OktFourCC("P3BB"), 2}, {OktFourCC("P3BB"), 3}, {OktFourCC("P3BB"), 4},
         {OktFourCC("P3BS"), 4}, {OktFourCC("P3BS"), 5}, {OktFourCC("P3BS"), 6},
     };
-    CurrentResFileScope restore;
+    ResFileScope restore;
     OktUseResFile(interface_res_file);
     for (int i = 0; i < kWidgetPictureCount; ++i) {
         OktHandle picture = OktGet1Resource(kWidgets[i].type, kWidgets[i].id);

@@ -27,7 +27,7 @@ void init_plugin_palette_list()
     }
     if (prefs_file_refnum == -1)
         return;
-    CurrentResFileScope restore;
+    ResFileScope restore;
     OktUseResFile(prefs_file_refnum);
     OktSetResLoad(false);
     while (OktHandle icon = OktGet1IndResource(kPluginIconResType, 1)) {
@@ -44,7 +44,7 @@ void add_plugin_palette_record(OktHandle icon, int32_t value, const uint8_t* nam
 {
     auto* record = new PluginPaletteRecord;
     if (icon == nullptr) {
-        CurrentResFileScope restore;
+        ResFileScope restore;
         OktUseResFile(interface_res_file);
         icon = OktGet1Resource(kPluginDefaultIconType, 1);
         if (icon != nullptr)
@@ -55,7 +55,7 @@ void add_plugin_palette_record(OktHandle icon, int32_t value, const uint8_t* nam
     if (name != nullptr)
         pstr_copy_to_str63(record->name, name);
     if (icon != nullptr && prefs_file_refnum != -1) {
-        CurrentResFileScope restore;
+        ResFileScope restore;
         OktUseResFile(prefs_file_refnum);
         const auto id = static_cast<int16_t>(list_count(&g_plugin_palette_list) + 1);
         if (OktHandle old = OktGet1Resource(kPluginIconResType, id)) {

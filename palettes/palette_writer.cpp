@@ -135,7 +135,7 @@ bool write_palette_resource(PaletteRecord* palette, int16_t file, int target)
 {
     if (palette == nullptr)
         return false;
-    CurrentResFileScope restore;
+    ResFileScope restore;
     OktUseResFile(file);
     std::vector<uint8_t> bytes;
     {
