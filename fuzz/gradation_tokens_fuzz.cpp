@@ -68,39 +68,21 @@ std::string imported(const std::string& text)
 
 const FuzzTokenForms kForms{run_tokens, imported};
 
-// The gradation libraries directly in `folder`.
-size_t libraries_in(const std::filesystem::path& folder)
-{
-    std::error_code ec;
-    size_t count = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
-        count += entry.is_regular_file(ec) && entry.path().extension() == ".GRD" ? 1 : 0;
-    return count;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (!fuzz_script_input_begins(size))
         return 0;
-    const std::string rest(reinterpret_cast<const char*>(data + 1), size - 1);
-    std::string tokens = rest;
-    if ((data[0] & 1) != 0) {
-        tokens = imported(rest);
-        fuzz_check(run_tokens(tokens, kScriptOpDescribe), "the tokens an import made describe");
-        fuzz_check_text_round_trip(kForms, tokens,
-                                   "a printed gradation command imports as what prints the same");
-    } else {
-        for (ScriptOp op : {kScriptOpPrintText, kScriptOpDescribe})
-            (void)run_tokens(tokens, op);
-    }
+    const std::string tokens = fuzz_command_tokens(
+        kForms, data, size, "a printed gradation command imports as what prints the same");
     // Bodies go to the current library's folder, the process's own: never
     // to the folder around it.
     const std::filesystem::path around =
         std::filesystem::path(fuzz_folder_path("x")).parent_path().parent_path();
-    const size_t before = libraries_in(around);
+    const size_t before = fuzz_files_with_extension(around, ".GRD");
     (void)run_tokens(tokens, kScriptOpExecute);
-    fuzz_check(libraries_in(around) == before, "a played body makes no library outside its folder");
+    fuzz_check(fuzz_files_with_extension(around, ".GRD") == before,
+               "a played body makes no library outside its folder");
     return 0;
 }

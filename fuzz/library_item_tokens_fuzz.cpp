@@ -206,16 +206,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!fuzz_script_input_begins(size))
         return 0;
     fuzz_start_document_reading();
-    const std::string rest(reinterpret_cast<const char*>(data + 1), size - 1);
-    std::string tokens = rest;
-    if ((data[0] & 1) != 0) {
-        tokens = imported(rest);
-        fuzz_check(run_tokens(tokens, kScriptOpDescribe), "the tokens an import made describe");
-        fuzz_check_text_round_trip(kForms, tokens, "a printed library token imports as what prints the same");
-    } else {
-        for (ScriptOp op : {kScriptOpPrintText, kScriptOpDescribe})
-            (void)run_tokens(tokens, op);
-    }
+    const std::string tokens =
+        fuzz_command_tokens(kForms, data, size, "a printed library token imports as what prints the same");
     (void)run_tokens(tokens, kScriptOpExecute);
     remove_library_files();
     check_bodies(tokens);

@@ -53,16 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (!fuzz_script_input_begins(size))
         return 0;
-    const std::string rest(reinterpret_cast<const char*>(data + 1), size - 1);
-    std::string tokens = rest;
-    if ((data[0] & 1) != 0) {
-        tokens = imported(rest);
-        fuzz_check(run_tokens(tokens, kScriptOpDescribe), "the tokens an import made describe");
-        fuzz_check_text_round_trip(kForms, tokens, "a printed load_nozzle imports as what prints the same");
-    } else {
-        for (ScriptOp op : {kScriptOpPrintText, kScriptOpDescribe})
-            (void)run_tokens(tokens, op);
-    }
+    const std::string tokens =
+        fuzz_command_tokens(kForms, data, size, "a printed load_nozzle imports as what prints the same");
     std::vector<std::string> refused_names;
     (void)fuzz_each_token(
         tokens, [](int16_t id) { return id == kLoadNozzleToken; },

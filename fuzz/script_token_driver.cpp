@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "fuzz/fuzz_support.h"
 #include "platform/okt_memory.h"
@@ -177,4 +178,28 @@ void fuzz_check_text_round_trip(const FuzzTokenForms& forms, const std::string& 
 {
     const std::string text = fuzz_printed(forms, tokens);
     fuzz_check(fuzz_printed(forms, forms.import(text)) == text, what);
+}
+
+std::string fuzz_command_tokens(const FuzzTokenForms& forms, const uint8_t* data, size_t size,
+                                const char* what)
+{
+    const std::string rest(reinterpret_cast<const char*>(data + 1), size - 1);
+    if ((data[0] & 1) == 0) {
+        for (ScriptOp op : {kScriptOpPrintText, kScriptOpDescribe})
+            (void)forms.run(rest, op);
+        return rest;
+    }
+    const std::string tokens = forms.import(rest);
+    fuzz_check(forms.run(tokens, kScriptOpDescribe), "the tokens an import made describe");
+    fuzz_check_text_round_trip(forms, tokens, what);
+    return tokens;
+}
+
+size_t fuzz_files_with_extension(const std::string& folder, const char* extension)
+{
+    std::error_code ec;
+    size_t count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+        count += entry.is_regular_file(ec) && entry.path().extension() == extension ? 1 : 0;
+    return count;
 }

@@ -70,3 +70,14 @@ std::string fuzz_printed(const FuzzTokenForms& forms, const std::string& tokens)
 // Prints the tokens, imports that text and prints again: both prints must
 // be the same (`what` names the expectation).
 void fuzz_check_text_round_trip(const FuzzTokenForms& forms, const std::string& tokens, const char* what);
+
+// The tokens of a command target's input, its first byte choosing the form of
+// the rest: with the low bit set the rest is script text, imported into
+// tokens that must describe and pass the text round trip (`what` names that);
+// otherwise the rest is tokens as they are, printed and described.
+std::string fuzz_command_tokens(const FuzzTokenForms& forms, const uint8_t* data, size_t size,
+                                const char* what);
+
+// How many regular files directly in `folder` have the extension `extension`
+// (".GRD"): a command must not have written a library beside its own folder.
+size_t fuzz_files_with_extension(const std::string& folder, const char* extension);
