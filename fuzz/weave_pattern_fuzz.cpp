@@ -1,8 +1,8 @@
 // fuzz/weave_pattern_fuzz.cpp: weave pattern texts through getpat, over the
 // thread alphabet, the default colour alphabet or an alphabet of the input's
 // own (a weave's colour alphabet is stored with it). A result must stay
-// within its 1,020 symbols, hold no 0 byte, and come out the same when the
-// text is evaluated again.
+// within its 1,020 symbols, and the three stages run by hand must give the
+// same symbols again, none of them a 0 byte that would cut the copy short.
 //
 // Input: one byte choosing the alphabet (bits 0 and 1: thread, colours, own),
 // for its own alphabet the symbols up to a newline, then the pattern text
@@ -62,8 +62,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!ok)
         return 0;
     fuzz_check(symbols.size() <= size_t(kPatResultMax), "a result holds at most 1,020 symbols");
-    bool again_ok = false;
-    fuzz_check(evaluate(alphabet, text, &again_ok) == symbols && again_ok, "a text evaluates the same twice");
+    pat_reset();
+    pat_set_alphabet(alphabet.c_str());
+    fuzz_check(pat_scan(text.c_str()), "an evaluated text scans again");
+    const PatLangNode* root = bparse();
+    PatText again;
+    fuzz_check(root != nullptr && pat_eval(root, &again), "an evaluated text parses and evaluates again");
+    fuzz_check(std::string(reinterpret_cast<const char*>(again.bytes), size_t(again.length)) == symbols,
+               "the stages give the symbols getpat handed back, with no 0 among them");
     std::vector<uint8_t> positions(symbols.begin(), symbols.end());
     pat_to_positions(positions.data(), int32_t(positions.size()));
     return 0;

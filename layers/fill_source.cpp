@@ -63,9 +63,13 @@ void end_fill_source(int16_t source)
         end_weave_rows();
 }
 
-void alert_fill_source_failed(int16_t)
+void alert_fill_source_failed(int16_t source)
 {
-    (void)alert_message(kFillMemoryMessage);
+    // Without a current weave the rows never had a chance: say so rather
+    // than blame memory.
+    constexpr int16_t kNoWeaveMessage = 720;
+    (void)alert_message(source == kFillSourceWeave && current_weave() == nullptr ? kNoWeaveMessage
+                                                                                 : kFillMemoryMessage);
 }
 
 void render_fill_source_row(int16_t source, int16_t x, int16_t y, int16_t count, uint32_t* buffer,

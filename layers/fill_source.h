@@ -49,8 +49,8 @@ struct FillSourcePlace {
 // ramp, the weave rows. False when the weave cannot start (nothing to end).
 bool begin_fill_source(int16_t source, OktRect area, FillSourcePlace place);
 void end_fill_source(int16_t source);
-// Tells the user that a fill from `source` could not be laid: message 11
-// (no memory for its rows, or no weave to read them from).
+// Tells the user why a fill from `source` could not be laid: message 720
+// for a weave when none is current, else message 11 (no memory for its rows).
 void alert_fill_source_failed(int16_t source);
 // `count` pixels of `source` from (x, y) of the target into `buffer`; the
 // colour is fill_state.fill_color. The buffer is filled in full whatever the

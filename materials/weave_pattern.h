@@ -135,7 +135,10 @@ constexpr int16_t kPatErrRepeatNumber = 427;
 constexpr int16_t kPatErrRepeatRange = 428;
 constexpr int16_t kPatErrCount = 429;
 constexpr int16_t kPatErrPool = 430;
-// Shortening a result (evaluation goes on).
+// Shortening a result (evaluation goes on). 435, 440, 441 and 442, like 426
+// and 429, also reject a text whose symbols have no place in the alphabet
+// (a template sum or a walk beyond it) or whose operand is empty where the
+// operator divides by its length.
 constexpr int16_t kPatErrBlockLong = 434;
 constexpr int16_t kPatErrTemplateLong = 435;
 constexpr int16_t kPatErrRepeatLong = 436;

@@ -8,8 +8,6 @@
 
 namespace {
 
-using PatOperands = const PatText&;
-
 // The remainder in 0 .. divisor - 1, for a positive divisor.
 int64_t pat_mod(int64_t value, int64_t divisor)
 {
@@ -70,7 +68,7 @@ int pat_block_count(uint8_t symbol)
     return symbol == '0' ? 10 : -1;
 }
 
-void pat_block(PatOut* out, PatOperands l, PatOperands r)
+void pat_block(PatOut* out, const PatText& l, const PatText& r)
 {
     for (int32_t i = 0; i < r.length; ++i)
         if (pat_block_count(r.bytes[i]) < 0) {
@@ -88,7 +86,7 @@ void pat_block(PatOut* out, PatOperands l, PatOperands r)
                 return;
 }
 
-void pat_template(PatOut* out, PatOperands l, PatOperands r)
+void pat_template(PatOut* out, const PatText& l, const PatText& r)
 {
     for (int32_t i = 0; i < l.length; ++i)
         for (int32_t j = 0; j < r.length; ++j) {
@@ -106,7 +104,7 @@ void pat_template(PatOut* out, PatOperands l, PatOperands r)
         }
 }
 
-void pat_repeat(PatOut* out, PatOperands l, PatOperands r)
+void pat_repeat(PatOut* out, const PatText& l, const PatText& r)
 {
     int64_t count = 0;
     if (!pat_number(r, true, &count)) {
@@ -123,7 +121,7 @@ void pat_repeat(PatOut* out, PatOperands l, PatOperands r)
                 return;
 }
 
-void pat_palindrome(PatOut* out, PatOperands l)
+void pat_palindrome(PatOut* out, const PatText& l)
 {
     if (!pat_copy(out, l) || l.length <= 2)
         return;
@@ -159,7 +157,7 @@ bool pat_walk(PatOut* out, uint8_t from, uint8_t to, int primes, bool up)
 
 // upto and downto: L, the walk from its last symbol to R's first, and the
 // rest of R when it still fits.
-void pat_range(PatOut* out, PatOperands l, PatOperands r, int primes, bool up)
+void pat_range(PatOut* out, const PatText& l, const PatText& r, int primes, bool up)
 {
     const int16_t error = up ? kPatErrWalkUpLong : kPatErrWalkDownLong;
     if (l.length == 0 || r.length == 0) {
@@ -177,7 +175,7 @@ void pat_range(PatOut* out, PatOperands l, PatOperands r, int primes, bool up)
 
 // downup (first_up false) and updown: turning points taken from L and R in
 // turn, joined by walks.
-void pat_zigzag(PatOut* out, PatOperands l, PatOperands r, int primes, bool first_up)
+void pat_zigzag(PatOut* out, const PatText& l, const PatText& r, int primes, bool first_up)
 {
     if (l.length == 0 || r.length == 0) {
         pat_reject(out, first_up ? kPatErrWalkUpLong : kPatErrWalkDownLong);
@@ -194,7 +192,7 @@ void pat_zigzag(PatOut* out, PatOperands l, PatOperands r, int primes, bool firs
     }
 }
 
-void pat_concat(PatOut* out, PatOperands l, PatOperands r)
+void pat_concat(PatOut* out, const PatText& l, const PatText& r)
 {
     // A result never holds more than 1,020 symbols: the rest is left out.
     const int32_t right = std::min(r.length, std::max(0, kPatResultMax - l.length));
@@ -202,7 +200,7 @@ void pat_concat(PatOut* out, PatOperands l, PatOperands r)
         pat_copy(out, PatText{r.bytes, right});
 }
 
-void pat_interleave(PatOut* out, PatOperands l, PatOperands r)
+void pat_interleave(PatOut* out, const PatText& l, const PatText& r)
 {
     if (l.length == 0 || r.length == 0) {
         pat_reject(out, kPatErrInterleaveLong);
@@ -215,7 +213,7 @@ void pat_interleave(PatOut* out, PatOperands l, PatOperands r)
             return;
 }
 
-void pat_permute(PatOut* out, PatOperands l, PatOperands r)
+void pat_permute(PatOut* out, const PatText& l, const PatText& r)
 {
     if (l.length == 0 || r.length == 0) {
         pat_reject(out, kPatErrCount);
@@ -232,7 +230,7 @@ void pat_permute(PatOut* out, PatOperands l, PatOperands r)
     }
 }
 
-void pat_extend(PatOut* out, PatOperands l, PatOperands r)
+void pat_extend(PatOut* out, const PatText& l, const PatText& r)
 {
     int64_t count = 0;
     if (!pat_number(r, false, &count) || count < 1 || count > kPatExtendMax || l.length == 0) {
@@ -246,7 +244,7 @@ void pat_extend(PatOut* out, PatOperands l, PatOperands r)
             return;
 }
 
-void pat_pbox(PatOut* out, PatOperands l, PatOperands r)
+void pat_pbox(PatOut* out, const PatText& l, const PatText& r)
 {
     for (int32_t i = 0; i < l.length; ++i) {
         const int p = pat_position(l.bytes[i]);
@@ -259,14 +257,14 @@ void pat_pbox(PatOut* out, PatOperands l, PatOperands r)
     }
 }
 
-void pat_reverse(PatOut* out, PatOperands l)
+void pat_reverse(PatOut* out, const PatText& l)
 {
     for (int32_t i = l.length - 1; i >= 0; --i)
         if (!pat_below(*out, kPatResultMax, kPatErrReverseLong) || !pat_put(out, l.bytes[i]))
             return;
 }
 
-void pat_rotate(PatOut* out, PatOperands l, PatOperands r)
+void pat_rotate(PatOut* out, const PatText& l, const PatText& r)
 {
     int64_t s = 0;
     if (!pat_number(r, false, &s) || l.length == 0) {
@@ -279,7 +277,7 @@ void pat_rotate(PatOut* out, PatOperands l, PatOperands r)
             return;
 }
 
-void pat_apply(PatOut* out, const PatLangNode* node, PatOperands l, PatOperands r)
+void pat_apply(PatOut* out, const PatLangNode* node, const PatText& l, const PatText& r)
 {
     switch (node->op) {
     case kPatOpBlock:

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "materials/weave_pattern.h"
+#include "materials/weave_record_internal.h"
 #include "platform/okt_memory.h"
 #include "platform/okt_resources.h"
 #include "toolkit/be_io.h"
@@ -114,12 +115,16 @@ bool compile_text(const std::string& text, const char* alphabet, std::unique_ptr
     return sequence != nullptr;
 }
 
+// Without memory for the colours the threads have none (length 0), so that
+// nothing reads the missing array.
 bool lookup_colors(const WeaveRecord& w, WeaveThreads& threads)
 {
     const int n = threads.color_length;
     threads.colors.reset(new (std::nothrow) uint32_t[std::max(n, 1)]);
-    if (threads.colors == nullptr)
+    if (threads.colors == nullptr) {
+        threads.color_length = 0;
         return false;
+    }
     for (int i = 0; i < n; ++i)
         threads.colors[i] = w.color_table[threads.color_sequence[i]];
     return true;
@@ -132,17 +137,6 @@ bool compile_threads(WeaveRecord& w, WeaveThreads& threads)
         return false;
     threads.count = threads.length;
     return lookup_colors(w, threads);
-}
-
-// Bit `index` of a bit row, the most significant bit of each byte first.
-void set_bit(uint8_t* row, int32_t index)
-{
-    row[index >> 3] = uint8_t(row[index >> 3] | (0x80u >> (index & 7)));
-}
-
-bool bit_is_set(const uint8_t* row, int32_t index)
-{
-    return (row[index >> 3] & (0x80u >> (index & 7))) != 0;
 }
 
 } // namespace
@@ -190,10 +184,10 @@ WeaveRecord* weave_from_resource(std::span<const uint8_t> data, const uint8_t* n
 {
     if (data.size() < kWeaveResourceSize)
         return nullptr;
-    auto fields = std::make_unique<WeaveFields>();
+    WeaveFields f;
     BeReader in(data.first(kWeaveResourceSize));
-    transfer(in, *fields);
-    if (!in.ok() || !plausible(*fields))
+    transfer(in, f);
+    if (!in.ok() || !plausible(f))
         return nullptr;
     auto* w = new (std::nothrow) WeaveRecord;
     if (w == nullptr)
@@ -203,7 +197,6 @@ WeaveRecord* weave_from_resource(std::span<const uint8_t> data, const uint8_t* n
         w->name[0] = n;
         std::memcpy(w->name + 1, name + 1, n);
     }
-    const WeaveFields& f = *fields;
     w->fiber_type = f.fiber_type;
     w->kept_value = f.kept_value;
     w->warp_width = f.warp_width;
@@ -229,8 +222,7 @@ WeaveRecord* weave_from_resource(std::span<const uint8_t> data, const uint8_t* n
 
 void weave_to_resource(const WeaveRecord& weave, std::span<uint8_t, kWeaveResourceSize> out)
 {
-    auto fields = std::make_unique<WeaveFields>();
-    WeaveFields& f = *fields;
+    WeaveFields f;
     const WeaveRecord& w = weave;
     f.fiber_type = w.fiber_type;
     f.kept_value = w.kept_value;
@@ -282,10 +274,8 @@ bool recompile_weave(WeaveRecord& weave)
 
 void refresh_weave_colors(WeaveRecord& weave)
 {
-    // A colour array that cannot be had keeps the old one's length out of use.
     for (WeaveThreads* threads : {&weave.warp, &weave.weft})
-        if (!lookup_colors(weave, *threads))
-            threads->color_length = 0;
+        (void)lookup_colors(weave, *threads);
 }
 
 void tieup_from_mask(WeaveRecord& weave, uint32_t mask, int16_t shift)
@@ -296,7 +286,7 @@ void tieup_from_mask(WeaveRecord& weave, uint32_t mask, int16_t shift)
         for (int j = 0; j < n; ++j)
             weave.tieup[i][j] = uint8_t((mask >> j) & 1);
         uint32_t rotated = 0;
-        for (int k = 0; k < n; ++k)
+        for (int k = 0; k < 32; ++k)
             if ((mask >> k) & 1)
                 rotated |= 1u << ((k + s) % n);
         mask = rotated;
@@ -330,7 +320,8 @@ bool build_drawdown(WeaveRecord& weave)
     const WeaveThreads& warp = weave.warp;
     for (int t = 0; t < treadles; ++t) {
         uint8_t* mask = masks.get() + row_bytes * t;
-        for (int32_t j = 0, k = 0; warp.length > 0 && j < columns; ++j, k = k + 1 == warp.length ? 0 : k + 1) {
+        for (int32_t j = 0, k = 0; warp.length > 0 && j < columns;
+             ++j, k = k + 1 == warp.length ? 0 : k + 1) {
             const uint8_t shaft = warp.sequence[k];
             if (shaft < shafts && weave.tieup[t][shaft] != 0)
                 set_bit(mask, j);
@@ -348,10 +339,4 @@ bool build_drawdown(WeaveRecord& weave)
             std::memset(row, 0, row_bytes);
     }
     return true;
-}
-
-bool weave_warp_on_top(const WeaveRecord& weave, int32_t row, int32_t column)
-{
-    const auto* bits = reinterpret_cast<const uint8_t*>(weave.drawdown.get());
-    return bit_is_set(bits + size_t(row) * size_t(weave.words_per_row) * 4, column);
 }

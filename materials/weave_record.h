@@ -131,9 +131,6 @@ void tieup_from_mask(WeaveRecord& weave, uint32_t mask, int16_t shift);
 // Builds the drawdown for (weft count, warp count) threads, reallocating it
 // when that size changed. False, leaving no drawdown, when memory is short.
 bool build_drawdown(WeaveRecord& weave);
-// True when warp thread `column` lies on top at weft thread `row`
-// (both inside the drawdown).
-bool weave_warp_on_top(const WeaveRecord& weave, int32_t row, int32_t column);
 
 // ---- Rendering
 

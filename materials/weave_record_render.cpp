@@ -6,6 +6,7 @@
 #include <cstring>
 #include <numeric>
 
+#include "materials/weave_record_internal.h"
 #include "palettes/palette_obj.h"
 #include "platform/okt_memory.h"
 #include "raster/pixel_map_view.h"
@@ -22,10 +23,10 @@ int32_t floor_div(int32_t a, int32_t b)
 
 // The pitches and the shadow bounds of the shaded fibre.
 struct WeaveGeometry {
-    int32_t o = 0, l = 0;         // column and row pitch
-    int32_t I = 0, K = 0;         // warp width, weft height
-    int32_t M = 0, Hs = 0;        // ends of the warp's shadow on the weft and on the background
-    int32_t Js = 0, Ls = 0;       // ends of the weft's shadow on the warp and below the weft
+    int32_t o = 0, l = 0;   // column and row pitch
+    int32_t I = 0, K = 0;   // warp width, weft height
+    int32_t M = 0, Hs = 0;  // ends of the warp's shadow on the weft and on the background
+    int32_t Js = 0, Ls = 0; // ends of the weft's shadow on the warp and below the weft
 
     explicit WeaveGeometry(const WeaveRecord& w)
         : o(int32_t(w.warp_width) + w.warp_gap), l(int32_t(w.weft_height) + w.weft_gap), I(w.warp_width),
@@ -51,7 +52,8 @@ struct CellRecipe {
     uint32_t mid = 0, tail = 0;
 };
 
-CellRecipe recipe(Lead lead, uint32_t row_color, int32_t b1, int32_t b2, uint32_t mid, uint32_t tail, int32_t o)
+CellRecipe recipe(Lead lead, uint32_t row_color, int32_t b1, int32_t b2, uint32_t mid, uint32_t tail,
+                  int32_t o)
 {
     b1 = std::clamp(b1, 0, o);
     return {lead, row_color, b1, std::clamp(b2, b1, o), mid, tail};
@@ -100,29 +102,28 @@ inline uint32_t* put_cell(uint32_t* p, int32_t from, int32_t to, uint32_t lead, 
     return p;
 }
 
-// The warp colours and their shades for one rendering, by colour index.
+// The warp colours of one rendering, by colour index.
 struct WarpPalette {
     const uint32_t* colors = nullptr;
     int32_t length = 0; // 0: every warp thread takes the background
-    uint32_t background = 0, background_shade = 0;
-    std::unique_ptr<uint32_t[]> shades;
+    uint32_t background = 0;
 };
 
 // Renders `count` pixels of pattern row y from pattern column x0 (x0 >= 0).
-void render_cells(const WeaveGeometry& g, const WarpPalette& warp, const uint8_t* bits,
-                  const RowRecipes& rr, int32_t x0, int32_t count, uint32_t* p)
+void render_cells(const WeaveGeometry& g, const WarpPalette& warp, const uint8_t* bits, const RowRecipes& rr,
+                  int32_t x0, int32_t count, uint32_t* p)
 {
     int32_t c = x0 / g.o;
     int32_t dx = x0 - c * g.o;
     int32_t wc = warp.length > 0 ? c % warp.length : 0;
     for (int32_t left = count; left > 0; ++c) {
         const int32_t to = std::min(g.o, dx + left);
-        const CellRecipe& r = (bits[c >> 3] & (0x80u >> (c & 7))) != 0 ? rr.warp_top : rr.weft_top;
+        const CellRecipe& r = bit_is_set(bits, c) ? rr.warp_top : rr.weft_top;
         uint32_t lead = r.row_color;
         if (r.lead != Lead::kRowColor) {
-            const bool shade = r.lead == Lead::kWarpShade;
-            lead = warp.length == 0 ? (shade ? warp.background_shade : warp.background)
-                                    : (shade ? warp.shades[wc] : warp.colors[wc]);
+            lead = warp.length == 0 ? warp.background : warp.colors[wc];
+            if (r.lead == Lead::kWarpShade)
+                lead = shade_two_thirds(lead);
         }
         p = put_cell(p, dx, to, lead, r);
         left -= to - dx;
@@ -144,7 +145,8 @@ void render_pattern_row(const WeaveRecord& w, const WeaveGeometry& g, const Warp
     }
     const uint32_t cf = w.weft.color_length > 0 ? w.weft.colors[r % w.weft.color_length] : w.background;
     const RowRecipes rr = row_recipes(w, g, y - r * g.l, cf);
-    const auto* bits = reinterpret_cast<const uint8_t*>(w.drawdown.get()) + size_t(r) * size_t(w.words_per_row) * 4;
+    const auto* bits =
+        reinterpret_cast<const uint8_t*>(w.drawdown.get()) + size_t(r) * size_t(w.words_per_row) * 4;
     // Columns left of the pattern origin lie outside the cloth.
     int32_t lead_in = 0;
     if (x0 < 0) {
@@ -186,20 +188,9 @@ bool cover_area(WeaveRecord& w, const WeaveGeometry& g, const OktRect& area)
     return build_drawdown(w);
 }
 
-bool make_warp_palette(const WeaveRecord& w, WarpPalette& warp)
+WarpPalette warp_palette(const WeaveRecord& w)
 {
-    warp.colors = w.warp.colors.get();
-    warp.length = w.warp.colors != nullptr ? w.warp.color_length : 0;
-    warp.background = w.background;
-    warp.background_shade = shade_two_thirds(w.background);
-    if (w.fiber_type != kWeaveShaded || warp.length == 0)
-        return true;
-    warp.shades.reset(new (std::nothrow) uint32_t[size_t(warp.length)]);
-    if (warp.shades == nullptr)
-        return false;
-    for (int32_t i = 0; i < warp.length; ++i)
-        warp.shades[i] = shade_two_thirds(warp.colors[i]);
-    return true;
+    return {w.warp.colors.get(), w.warp.colors != nullptr ? w.warp.color_length : 0, w.background};
 }
 
 struct RowAccess {
@@ -215,16 +206,17 @@ uint32_t shade_two_thirds(uint32_t pixel)
     return (r * 2 / 3) << 16 | (g * 2 / 3) << 8 | (b * 2 / 3);
 }
 
-void render_weave(WeaveRecord& weave, const OktRect& area, uint32_t* out, int32_t stride, const OktRect& placement)
+void render_weave(WeaveRecord& weave, const OktRect& area, uint32_t* out, int32_t stride,
+                  const OktRect& placement)
 {
     if (out == nullptr || area.bottom <= area.top || area.right <= area.left)
         return;
     if (weave.fiber_type != kWeaveFlat && weave.fiber_type != kWeaveShaded)
         return;
     const WeaveGeometry g(weave);
-    WarpPalette warp;
-    if (g.o < 1 || g.l < 1 || !cover_area(weave, g, area) || !make_warp_palette(weave, warp))
+    if (g.o < 1 || g.l < 1 || !cover_area(weave, g, area))
         return;
+    const WarpPalette warp = warp_palette(weave);
     const int32_t count = area.right - area.left;
     const uint32_t* previous = nullptr;
     int32_t previous_row = 0, previous_band = 0;

@@ -13,6 +13,8 @@ namespace {
 // How long the modal loop waits for input before it blinks the caret.
 constexpr uint32_t kModalWaitTicks = 8;
 
+OktModalUpdateHook g_modal_update_hook = nullptr;
+
 OktDialogRecord* front_dialog()
 {
     return live_dialog(OktFrontWindow());
@@ -260,7 +262,9 @@ void run_modal_dialog(OktDialogRecord* dialog, OktModalFilterProc filter, int16_
             return;
         }
         if (unanswered_update(dialog, e)) {
-            deferOthers = true;
+            if (g_modal_update_hook != nullptr)
+                g_modal_update_hook(&e);
+            deferOthers = deferOthers || unanswered_update(dialog, e);
             continue;
         }
         if (standard_filter(dialog, &e, &hit)) {
@@ -273,6 +277,11 @@ void run_modal_dialog(OktDialogRecord* dialog, OktModalFilterProc filter, int16_
             return;
         }
     }
+}
+
+void OktSetModalUpdateHook(OktModalUpdateHook hook)
+{
+    g_modal_update_hook = hook;
 }
 
 void OktModalDialog(OktModalFilterProc filter, int16_t* item)

@@ -72,10 +72,18 @@ void OktGetStdFilterProc(OktModalFilterProc* proc);
 // then to the standard filter, then to the dialog (OktDialogSelect); events
 // of other windows the filter leaves are dropped. A filter may answer the
 // update events of other windows (between OktBeginUpdate and OktEndUpdate);
-// once it leaves one unanswered, the loop stops asking for other windows'
+// one it leaves goes to the modal update hook (OktSetModalUpdateHook), so a
+// window uncovered while the dialog runs is drawn again at once. Once an
+// update stays unanswered, the loop stops asking for other windows'
 // updates, which then wait for the program's event loop after the dialog,
 // so an unanswered update can neither spin the loop nor be lost. The loop
 // waits through OktWaitForInput, so a headless test drives it from the idle
 // hook; when the hook says stop the loop ends as if cancelled, with the
 // cancel item. With no dialog in front *item is 0 at once.
 void OktModalDialog(OktModalFilterProc filter, int16_t* item);
+
+// The program's drawing of another window's update event during a modal
+// loop (it brackets its drawing with OktBeginUpdate and OktEndUpdate); null
+// (the start) leaves those updates to the loop's filter alone.
+using OktModalUpdateHook = void (*)(OktEventRecord* event);
+void OktSetModalUpdateHook(OktModalUpdateHook hook);

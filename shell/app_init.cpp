@@ -22,6 +22,7 @@
 #include "color/color_set_file.h"
 #include "color/color_tables.h"
 #include "color/current_colors.h"
+#include "color/kromble_apply.h"
 #include "color/negative.h"
 #include "color/spot_color.h"
 #include "fileio/clipboard.h"
@@ -80,6 +81,7 @@
 #include "palettes/palette_table.h"
 #include "palettes/palette_windows.h"
 #include "palettes/thumb_list.h"
+#include "platform/okt_dialogs.h"
 #include "platform/okt_events.h"
 #include "platform/okt_files.h"
 #include "platform/okt_geometry.h"
@@ -106,6 +108,7 @@
 #include "shell/grid.h"
 #include "shell/info_box.h"
 #include "shell/menu_not_available.h"
+#include "shell/modal_dispatch.h"
 #include "shell/monitors.h"
 #include "shell/palette_visibility.h"
 #include "shell/preferences_dialog.h"
@@ -205,8 +208,10 @@ bool app_init_open_files()
     OktUseResFile(app_res_file);
     // 2. The transliteration table.
     install_translit_resource();
-    // 3. The modal-dialog filter, the active colour slot, the palette list.
+    // 3. The modal-dialog filter (and the drawing of windows a modal loop
+    // uncovers), the active colour slot, the palette list.
     install_standard_dialog_filter();
+    OktSetModalUpdateHook(&modal_update_other_window);
     init_color_slots();
     bind_palette_visibility_commands();
     bind_property_bar_commands();
@@ -273,6 +278,7 @@ bool app_init_open_files()
     bind_ruler_commands();
     bind_color_set_file_commands();
     bind_adjust_colors_commands();
+    bind_kromble_commands();
     bind_area_fill_commands();
     bind_paint_bucket_commands();
     bind_canvas_size_commands();

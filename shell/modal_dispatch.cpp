@@ -263,6 +263,11 @@ bool modal_event_dispatch(OktEventRecord* event, OktWindowRecord* dialog, void*,
     return true;
 }
 
+void modal_update_other_window(OktEventRecord* event)
+{
+    (void)modal_event_dispatch(event, OktFrontWindow(), nullptr, nullptr);
+}
+
 void file_dialog_update_proc(OktEventRecord* event)
 {
     if (get_tool_tip_window() != nullptr)

@@ -18,3 +18,7 @@ bool modal_event_dispatch(OktEventRecord* event, OktWindowRecord* dialog, void* 
                           ModalUpdateProc update_proc);
 // The update procedure of the file dialogs for events of other windows.
 void file_dialog_update_proc(OktEventRecord* event);
+// The modal loops' update hook: another window's update that the loop's
+// filter left (an alert's, say) is drawn as modal_event_dispatch draws it,
+// so a document uncovered by a closed dialog does not stay blank.
+void modal_update_other_window(OktEventRecord* event);

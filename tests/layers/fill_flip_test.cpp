@@ -300,9 +300,8 @@ TEST_F(Flip, AFillLaysThePrimaryColourAsOneStep)
     expect_canvas(OktRect{}, true);
 }
 
-// A source that cannot be laid (no weave is ever ready) says that it is not
-// available, rather than that memory ran out: nothing changes, nothing is
-// recorded, no step is left.
+// A weave fill with no current weave says so, rather than that memory ran
+// out: nothing changes, nothing is recorded, no step is left.
 TEST_F(Flip, AFillThatCannotBeLaidChangesNothingAndSaysSo)
 {
     fill_source = kFillSourceWeave;
@@ -310,13 +309,14 @@ TEST_F(Flip, AFillThatCannotBeLaidChangesNothingAndSaysSo)
         NotAvailableNotes notes;
         fill_command(kFillSourceWeave, 1);
         EXPECT_EQ(NotAvailableNotes::texts(),
-                  std::vector<std::string>{"Filling with a weave is not available in this version."});
+                  std::vector<std::string>{"There is no current weave to fill with. Choose a weave first."});
     }
     fill_source = kFillSourceColor;
     expect_canvas(OktRect{}, true);
     EXPECT_TRUE(recorded_tokens().empty());
     EXPECT_TRUE(undo_newest_record() == nullptr);
-    EXPECT_TRUE(alert_log().empty());
+    ASSERT_EQ(alert_log().size(), 1u);
+    EXPECT_EQ(alert_log().back().index, 720);
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 // The fill source rows: the colour, the clone source read at target or at
-// document positions, and the weave that cannot start; every row is filled
+// document positions, and the weave with and without a current one; every row is filled
 // in full whatever the source reads.
 #include "layers/fill_source.h"
 
@@ -9,8 +9,10 @@
 
 #include "layers/fill_engine.h"
 #include "materials/gradation.h"
+#include "materials/weave_record.h"
 #include "mosaic/clone_rows.h"
 #include "mosaic/clone_source.h"
+#include "shell/alerts.h"
 #include "tests/mosaic/clone_mapping_fixture.h"
 #include "tests/raster/layer_stack_fixture.h"
 
@@ -99,6 +101,39 @@ TEST_F(FillSource, WeaveCannotStart)
     EXPECT_EQ(row, std::vector<uint32_t>(4, kColour));
     for (int16_t source : {kFillSourceColor, kFillSourceGradation, kFillSourceClone})
         EXPECT_TRUE(begin_fill_source(source, OktRect{0, 0, 4, 4}, FillSourcePlace{}));
+}
+
+// With a current weave the rows are its cloth from the rectangle's corner:
+// the default twill's first row raises warp threads 0, 1 and 3 (black) over
+// the white weft, three pixels a thread.
+TEST_F(FillSource, WeaveRowsStartAtTheFilledRectangle)
+{
+    set_current_weave(new_weave());
+    const OktRect area{10, 20, 13, 32};
+    ASSERT_TRUE(begin_fill_source(kFillSourceWeave, area, FillSourcePlace{}));
+    std::vector<uint32_t> row(12, kStale);
+    render_fill_source_row(kFillSourceWeave, 20, 10, 12, row.data(), FillSourcePlace{});
+    const uint32_t k = 0x000000, w = 0xFFFFFF;
+    EXPECT_EQ(row, (std::vector<uint32_t>{k, k, k, k, k, k, w, w, w, k, k, k}));
+    end_fill_source(kFillSourceWeave);
+    EXPECT_EQ(current_weave()->drawdown, nullptr) << "the rows' drawdown goes with the fill";
+    set_current_weave(nullptr);
+}
+
+// A weave fill that cannot start says whether a weave was missing or memory.
+TEST_F(FillSource, AFailedWeaveSaysWhy)
+{
+    const auto last = [] { return alert_log().empty() ? int16_t(0) : alert_log().back().index; };
+    clear_alert_log();
+    alert_fill_source_failed(kFillSourceWeave);
+    EXPECT_EQ(last(), 720) << "no current weave";
+    set_current_weave(new_weave());
+    alert_fill_source_failed(kFillSourceWeave);
+    EXPECT_EQ(last(), kFillMemoryMessage);
+    set_current_weave(nullptr);
+    clear_alert_log();
+    alert_fill_source_failed(kFillSourceGradation);
+    EXPECT_EQ(last(), kFillMemoryMessage);
 }
 
 TEST_F(FillSource, GradationRowIsRenderedOverTheColour)

@@ -688,6 +688,29 @@ TEST_F(Dialogs, OtherWindowsUpdatesWaitUnlessTheFilterAnswersThem)
     EXPECT_EQ(run_modal(drawing), std::vector<int16_t>{1});
     EXPECT_EQ(answered, doc);
     EXPECT_TRUE(OktEmptyRgn(doc->updateRgn));
+
+    // The program's update hook answers what a filter leaves: the window is
+    // drawn while the dialog still runs, and the dialog's own update never
+    // reaches the hook.
+    static std::vector<OktWindowRecord*> hooked;
+    hooked.clear();
+    OktSetModalUpdateHook([](OktEventRecord* e) {
+        OktWindowRecord* w = OktWindowFromHWND(e->message);
+        hooked.push_back(w);
+        OktBeginUpdate(w);
+        OktEndUpdate(w);
+    });
+    OktSetPort(doc);
+    OktInvalRect(&dirty);
+    OktSetPort(nullptr);
+    static bool drawn_while_running = false;
+    drawn_while_running = false;
+    Script third({[&] { drawn_while_running = OktEmptyRgn(doc->updateRgn); },
+                  [] { press_key(kOktKeyReturn, kOktCharReturn); }});
+    EXPECT_EQ(run_modal(), std::vector<int16_t>{1});
+    OktSetModalUpdateHook(nullptr);
+    EXPECT_TRUE(drawn_while_running);
+    EXPECT_EQ(hooked, std::vector<OktWindowRecord*>{doc});
     d.reset();
     OktDisposeWindow(doc);
 }

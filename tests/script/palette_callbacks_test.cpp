@@ -135,7 +135,7 @@ TEST(PaletteCallbackTables, EachTableHoldsExactlyItsKeys)
 {
     const TableCase cases[] = {
         {"rect_program_draw_proc", selects(rect_program_draw_proc), false,
-         with({22, 171, 129, 130, 133, 134, 138, 4, 126, 172, 202, 331, 211, 275, 344}, range(217, 227))},
+         with({22, 171, 129, 130, 133, 134, 138, 344, 4, 126, 172, 202, 331, 211, 275}, range(217, 227))},
         {"quickdraw_rect_draw_proc", selects(quickdraw_rect_draw_proc), false, kQuickdrawDraw},
         {"quickdraw_rect_click_proc",
          selects(quickdraw_rect_click_proc),
