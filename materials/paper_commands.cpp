@@ -9,6 +9,7 @@
 #include "materials/paper_grain.h"
 #include "platform/okt_fixmath.h"
 #include "script/command_dispatch.h"
+#include "script/param_tokens.h"
 #include "script/player.h"
 #include "script/recording.h"
 #include "script/session.h"
@@ -27,17 +28,14 @@ constexpr int16_t kDisplayReal = 3;
 
 // The setters of the three sliders, with the parameter each records.
 struct PaperSlider {
-    const char* keyword;
     int16_t extended_id;
     void (*set)(int32_t);
     int32_t CurrentPaper::*field;
 };
 
-constexpr PaperSlider kScale{"scale_slider", kExtendedPaperScale, set_paper_scale, &CurrentPaper::scale};
-constexpr PaperSlider kBrightness{"paper_brightness_slider", kExtendedPaperBrightness, set_paper_brightness,
-                                  &CurrentPaper::brightness};
-constexpr PaperSlider kContrast{"paper_contrast_slider", kExtendedPaperContrast, set_paper_contrast,
-                                &CurrentPaper::contrast};
+constexpr PaperSlider kScale{kExtendedPaperScale, set_paper_scale, &CurrentPaper::scale};
+constexpr PaperSlider kBrightness{kExtendedPaperBrightness, set_paper_brightness, &CurrentPaper::brightness};
+constexpr PaperSlider kContrast{kExtendedPaperContrast, set_paper_contrast, &CurrentPaper::contrast};
 
 // A new setting takes effect: the paper is loaded again and shown.
 void reload_paper()
@@ -46,95 +44,42 @@ void reload_paper()
     redraw_state_objects(kStatePaperPreview, true);
 }
 
-bool read_value(Session* session, const ScriptToken& header, void* value, int32_t size, ScriptItemKind kind)
+template <const PaperSlider& Slider> void replay_slider(int32_t value, const ScriptPlayer* player)
 {
-    if (header.length != kScriptTokenHeaderSize + size) {
-        (void)session_skip_payload(session, header);
-        return false;
-    }
-    return session_get_bytes(session, value, size, kind) == kSessionReadDone;
+    if (player != nullptr && player->map_to_selection)
+        value = OktFixMul(value, player->mapping.scaleX);
+    // A value from a script stays within the slider's range.
+    value = std::clamp(value, kSliderMinimum, kSliderMaximum);
+    Slider.set(value);
+    reload_paper();
+    record_param32(Slider.extended_id, value);
 }
 
-template <const PaperSlider& Slider>
-uint8_t slider_handler(ScriptOp op, Session* session, ScriptToken* header, ScriptContext context, int16_t)
-{
-    int32_t value = 0;
-    switch (op) {
-    case kScriptOpRegister:
-        register_script_keyword(Slider.keyword, slider_handler<Slider>);
-        register_script_extended(Slider.extended_id, slider_handler<Slider>, 1);
-        return 1;
-    case kScriptOpParseText:
-        return script_parse_slider(session, *context.text, Slider.extended_id, kDisplayReal);
-    case kScriptOpPrintText:
-        return read_value(session, *header, &value, 4, kItemInt32) &&
-               print_fixed_line(Slider.keyword, value, kDisplayReal);
-    case kScriptOpExecute: {
-        if (!read_value(session, *header, &value, 4, kItemInt32))
-            return 0;
-        const ScriptPlayer* player = context.player;
-        if (player != nullptr && player->map_to_selection)
-            value = OktFixMul(value, player->mapping.scaleX);
-        // A value from a script stays within the slider's range.
-        value = std::clamp(value, kSliderMinimum, kSliderMaximum);
-        Slider.set(value);
-        reload_paper();
-        record_param32(Slider.extended_id, value);
-        return 1;
-    }
-    case kScriptOpDescribe: {
-        const int32_t position = session_tell(session);
-        if (!read_value(session, *header, &value, 4, kItemInt32))
-            return 0;
-        describe_param_slider(kSliderLabel, position, kSliderMinimum, kSliderMaximum, kSliderStep,
-                              kDisplayReal);
-        return 1;
-    }
-    }
-    return 1;
-}
+constexpr SliderParam kScaleParam{"scale_slider", kExtendedPaperScale, kDisplayReal, kSliderLabel,
+                                  kSliderMinimum, kSliderMaximum,      kSliderStep,  replay_slider<kScale>};
+constexpr SliderParam kBrightnessParam{"paper_brightness_slider",
+                                       kExtendedPaperBrightness,
+                                       kDisplayReal,
+                                       kSliderLabel,
+                                       kSliderMinimum,
+                                       kSliderMaximum,
+                                       kSliderStep,
+                                       replay_slider<kBrightness>};
+constexpr SliderParam kContrastParam{
+    "paper_contrast_slider", kExtendedPaperContrast, kDisplayReal, kSliderLabel,
+    kSliderMinimum,          kSliderMaximum,         kSliderStep,  replay_slider<kContrast>};
 
 // The two on/off parameters.
-struct PaperFlag {
-    const char* keyword;
-    int16_t extended_id;
-    int16_t label;
-    void (*set)(bool);
-};
-
-constexpr PaperFlag kInverted{"grain_inverted", kExtendedGrainInverted, 230, set_paper_inverted};
-constexpr PaperFlag kDirectional{"directional_grain", kExtendedDirectionalGrain, 504, set_directional_grain};
-
-template <const PaperFlag& Flag>
-uint8_t flag_handler(ScriptOp op, Session* session, ScriptToken* header, ScriptContext context, int16_t)
+template <int16_t ExtendedId, void (*Set)(bool)> void replay_flag(int16_t value)
 {
-    int16_t value = 0;
-    switch (op) {
-    case kScriptOpRegister:
-        register_script_keyword(Flag.keyword, flag_handler<Flag>);
-        register_script_extended(Flag.extended_id, flag_handler<Flag>, 0);
-        return 1;
-    case kScriptOpParseText:
-        return script_parse_checked(session, context.text, Flag.extended_id);
-    case kScriptOpPrintText:
-        return read_value(session, *header, &value, 2, kItemWords16) &&
-               print_checked_line(Flag.keyword, value);
-    case kScriptOpExecute:
-        if (!read_value(session, *header, &value, 2, kItemWords16))
-            return 0;
-        Flag.set(value != 0);
-        record_param16(Flag.extended_id, value != 0 ? 1 : 0);
-        return 1;
-    case kScriptOpDescribe: {
-        const int32_t position = session_tell(session);
-        if (!read_value(session, *header, &value, 2, kItemWords16))
-            return 0;
-        describe_param_checkbox(Flag.label, position);
-        return 1;
-    }
-    }
-    return 1;
+    Set(value != 0);
+    record_param16(ExtendedId, value != 0 ? 1 : 0);
 }
+
+constexpr CheckboxParam kInverted{"grain_inverted", kExtendedGrainInverted, 230,
+                                  replay_flag<kExtendedGrainInverted, set_paper_inverted>};
+constexpr CheckboxParam kDirectional{"directional_grain", kExtendedDirectionalGrain, 504,
+                                     replay_flag<kExtendedDirectionalGrain, set_directional_grain>};
 
 // The slider commands: the setter with the control's value, then the
 // second routine reloads and records.
@@ -174,31 +119,31 @@ bool toggle_directional(const CommandCall&)
 uint8_t script_scale_slider(ScriptOp op, Session* session, ScriptToken* header, ScriptContext context,
                             int16_t)
 {
-    return slider_handler<kScale>(op, session, header, context, 0);
+    return slider_param_handler<kScaleParam>(op, session, header, context, 0);
 }
 
 uint8_t script_paper_brightness_slider(ScriptOp op, Session* session, ScriptToken* header,
                                        ScriptContext context, int16_t)
 {
-    return slider_handler<kBrightness>(op, session, header, context, 0);
+    return slider_param_handler<kBrightnessParam>(op, session, header, context, 0);
 }
 
 uint8_t script_paper_contrast_slider(ScriptOp op, Session* session, ScriptToken* header,
                                      ScriptContext context, int16_t)
 {
-    return slider_handler<kContrast>(op, session, header, context, 0);
+    return slider_param_handler<kContrastParam>(op, session, header, context, 0);
 }
 
 uint8_t script_grain_inverted(ScriptOp op, Session* session, ScriptToken* header, ScriptContext context,
                               int16_t)
 {
-    return flag_handler<kInverted>(op, session, header, context, 0);
+    return checkbox_param_handler<kInverted>(op, session, header, context, 0);
 }
 
 uint8_t script_directional_grain(ScriptOp op, Session* session, ScriptToken* header, ScriptContext context,
                                  int16_t)
 {
-    return flag_handler<kDirectional>(op, session, header, context, 0);
+    return checkbox_param_handler<kDirectional>(op, session, header, context, 0);
 }
 
 void record_grain_position(int16_t oper, int16_t row, int16_t column)
@@ -252,7 +197,7 @@ uint8_t script_grain_position(ScriptOp op, Session* session, ScriptToken* header
                session_put_bytes(session, words, sizeof words, kItemWords16);
     }
     case kScriptOpPrintText: {
-        if (!read_value(session, *header, words, 6, kItemWords16))
+        if (!read_param_value(session, *header, words, 6, kItemWords16))
             return 0;
         char line[96];
         std::snprintf(line, sizeof line, "grain_position oper %d row %d column %d\n", words[0], words[1],
@@ -260,14 +205,14 @@ uint8_t script_grain_position(ScriptOp op, Session* session, ScriptToken* header
         return print_text(line);
     }
     case kScriptOpExecute:
-        if (!read_value(session, *header, words, 6, kItemWords16))
+        if (!read_param_value(session, *header, words, 6, kItemWords16))
             return 0;
         current_paper().offset_row = words[1];
         current_paper().offset_column = words[2];
         record_grain_position(words[0], words[1], words[2]);
         return 1;
     case kScriptOpDescribe:
-        return read_value(session, *header, words, 6, kItemWords16);
+        return read_param_value(session, *header, words, 6, kItemWords16);
     }
     return 1;
 }

@@ -320,7 +320,6 @@ void toggle_weaving_fiber_type(int16_t v)
     if (type == weave->fiber_type)
         return;
     weave->fiber_type = type;
-    weave->modified = 1;
     set_state_value(kStateWeaveFiberType, type, true);
     weave_changed(true);
     set_state_flag(kStateWeaveFiberType, uint8_t(v), true);
