@@ -47,6 +47,13 @@ WeaveLibraryFileState g_weave_library;
 uint8_t g_current_name[kWeaveCurrentNameLimit + 1] = {};
 bool g_weave_loaded = false;
 
+void forget_current_weave()
+{
+    g_current_name[0] = 0;
+    g_weave_loaded = false;
+    set_current_weave(nullptr);
+}
+
 void weave_copy_name(const uint8_t* from, uint8_t* to, size_t capacity)
 {
     const size_t n = std::min<size_t>(from == nullptr ? 0 : from[0], capacity - 1);
@@ -295,12 +302,16 @@ bool open_weave_library_from_prefs()
     int32_t folder = 0;
     (void)get_program_folder(&volume, &folder, nullptr);
     // A first run's preferences file holds no weave yet: the program's own
-    // are copied into it and given their icons, which also leaves one of
-    // them current.
+    // are copied into it and given their icons. Drawing the icons makes each
+    // weave current in turn; start-up then leaves none current, as on any
+    // other start, so the selector's first choice is not taken for the
+    // painter's (which would make the weave the fill source).
     const bool seeded = seed_library_resources(prefs_file_refnum, app_res_file, kWeaveLibraryResType);
     // Without a preferences file there is no library, which start-up survives.
-    if (open_weave_library_file(name, volume, folder) && seeded)
+    if (open_weave_library_file(name, volume, folder) && seeded) {
         weave_mover();
+        forget_current_weave();
+    }
     return true;
 }
 
@@ -310,9 +321,7 @@ void close_weave_library_for_exit()
     if (!weave_file_kept_open(g_weave_library.file))
         OktCloseResFile(g_weave_library.file);
     g_weave_library = WeaveLibraryFileState{};
-    g_current_name[0] = 0;
-    g_weave_loaded = false;
-    set_current_weave(nullptr);
+    forget_current_weave();
 }
 
 // ---- Icons

@@ -2,6 +2,7 @@
 // (names confined, a body of exactly 6,420 bytes, the new weave written
 // before the old one goes), the icons weave_mover keeps in step, the
 // selector's choice and what it records, and the two script tokens.
+#include "layers/fill_source.h"
 #include "materials/weave_library.h"
 
 #include <algorithm>
@@ -307,7 +308,7 @@ TEST_F(WeaveLibraryTest, WeavesWithoutIconsAreOfferedOnlyOnceWeaveMoverMadeTheir
 
 // The program's resources hold its weaves; the first start copies them into
 // the empty preferences file, draws their icons and leaves one current.
-TEST_F(WeaveLibraryTest, AFirstStartGetsTheShippedWeavesWithTheirIconsAndOneCurrent)
+TEST_F(WeaveLibraryTest, AFirstStartGetsTheShippedWeavesWithTheirIconsAndLeavesTheChoiceToTheSelector)
 {
     ASSERT_TRUE(open_weave_library_from_prefs());
     const auto weaves = items(prefs_file_refnum, kWeaveLibraryResType);
@@ -323,8 +324,16 @@ TEST_F(WeaveLibraryTest, AFirstStartGetsTheShippedWeavesWithTheirIconsAndOneCurr
         EXPECT_GT(weave->weft.color_length, 0) << name;
         free_weave(weave);
     }
+    // Drawing the icons made each current in turn; start-up leaves none, and
+    // the selector's first choice is current without becoming the fill source.
+    EXPECT_EQ(current_weave(), nullptr);
+    EXPECT_FALSE(weave_loaded());
+    const int16_t source = get_fill_source();
+    refresh_weave_selector();
+    ASSERT_NE(weave_selector(), nullptr);
     EXPECT_NE(current_weave(), nullptr);
     EXPECT_TRUE(weave_loaded());
+    EXPECT_EQ(get_fill_source(), source);
     // A later start finds its weaves and copies nothing again.
     close_weave_library_for_exit();
     ASSERT_TRUE(open_weave_library_from_prefs());
