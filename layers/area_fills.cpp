@@ -143,6 +143,10 @@ AreaFillFrame::Start AreaFillFrame::begin(OktRect area, int buffers, bool (*undo
 {
     if (target_ == nullptr || document_ == nullptr)
         return Start::kFailed;
+    // The source (a weave, say) is laid from the corner of the whole fill,
+    // also when the preview draws only the part in its pane: the pane then
+    // shows what the fill will lay there.
+    OktRect source_area = area;
     if (preview_) {
         FloaterRecord* layer = nullptr;
         effect_preview_visible_rect(&layer, &preview_visible_);
@@ -168,7 +172,9 @@ AreaFillFrame::Start AreaFillFrame::begin(OktRect area, int buffers, bool (*undo
         return Start::kFailed;
     }
     source_ = get_fill_source();
-    if (!begin_fill_source(source_, area_, place_)) {
+    if (!clip_fill_area(target_, document_, &source_area))
+        source_area = area_;
+    if (!begin_fill_source(source_, source_area, place_)) {
         compose_ = false;
         return Start::kFailed;
     }

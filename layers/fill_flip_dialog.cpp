@@ -48,9 +48,13 @@ constexpr OktFixed kOpacityStep = 655; // 1/100
 DialogSlider* g_opacity_slider = nullptr;
 // The opacity the slider moves, which the preview fills with.
 OktFixed* g_preview_opacity = nullptr;
+// The area the dialog fills: the preview lays the fill over all of it (the
+// frame draws only the part under the pane), so a source laid from the
+// area's corner shows in the pane as OK lays it.
+OktRect g_fill_area{};
 
-// The fill over the part of the area under the pane. While the area fills
-// cannot show themselves, the pane shows the area as it is.
+// The fill over the part of the area under the pane; when it cannot be laid
+// the pane shows the area as it is.
 void render_fill_preview()
 {
     FloaterRecord* target = nullptr;
@@ -61,7 +65,7 @@ void render_fill_preview()
     const double saved_opacity = fill_opacity;
     if (g_preview_opacity != nullptr)
         fill_opacity = double(*g_preview_opacity) / 65536.0;
-    const bool filled = perform_fill(target, visible, 1);
+    const bool filled = perform_fill(target, g_fill_area, 1);
     fill_opacity = saved_opacity;
     if (filled)
         return;
@@ -156,6 +160,7 @@ bool open_fill_preview(OktDialogRecord* dialog, FloaterRecord* target, const Okt
     const uint8_t flags = general_prefs().preserve_transparency != 0 ? 0 : 1;
     if (!effect_preview_open(dialog, target, area, pane, flags, 0))
         return false;
+    g_fill_area = area;
     OktSetDialogItem(dialog, kItemPreview, kOktUserItem | kOktItemDisable, &draw_fill_dialog_pane, &pane);
     return true;
 }

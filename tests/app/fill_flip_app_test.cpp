@@ -22,8 +22,6 @@ class FillFlipApp : public FillFlipProgram {
         {16, 200, 36, 404}, {40, 200, 60, 404}, {64, 200, 84, 404}, {88, 200, 108, 404}};
     // The radio buttons' circles, left of the four sources' names.
     static constexpr OktRect kSourceRadios{16, 200, 108, 216};
-    static constexpr int kNoteWidth = 400, kNoteHeight = 120;
-    static constexpr OktRect kNoteText{10, 64, 78, 388};
 };
 
 TEST_F(FillFlipApp, FlipsMirrorThePaintedCanvasAndFillLaysTheColour)
@@ -107,26 +105,30 @@ TEST_F(FillFlipApp, FlipsMirrorThePaintedCanvasAndFillLaysTheColour)
     command_key(frame_, XK_y);
     EXPECT_TRUE(canvas_shows(canvas, after_fill)) << "Redo did not fill again";
 
-    // The pattern cannot be laid yet: OK says so and nothing changes.
+    // The fourth source is the current weave, a first start's black and
+    // white twill: OK lays it over the colour as one step.
     ASSERT_TRUE(effects_item(kFill));
     ASSERT_TRUE(wait_until(
         [&] { return (dialog = framed_window(kFillDialogWidth, kFillDialogHeight)).has_value(); }, 10));
     settled();
-    const Shot before_pattern = shot(item_area(*dialog, kSourceRadios));
+    const Shot before_weave = shot(item_area(*dialog, kSourceRadios));
     click(frame_, dialog->h + kSourceButtons[3].left + 8,
           dialog->v + (kSourceButtons[3].top + kSourceButtons[3].bottom) / 2);
-    ASSERT_TRUE(wait_until([&] { return !(shot(item_area(*dialog, kSourceRadios)) == before_pattern); }, 5))
-        << "choosing the pattern showed nothing";
+    ASSERT_TRUE(wait_until([&] { return !(shot(item_area(*dialog, kSourceRadios)) == before_weave); }, 5))
+        << "choosing the weave showed nothing";
     key(frame_, XK_Return);
-    std::optional<OktPoint> note;
-    ASSERT_TRUE(wait_until([&] { return (note = framed_window(kNoteWidth, kNoteHeight)).has_value(); }, 10))
-        << "no note after OK with the pattern";
-    EXPECT_GT(dark_in_item(*note, kNoteText), 100) << "the note shows no text";
-    key(frame_, XK_Return);
-    EXPECT_TRUE(canvas_shows(canvas, after_fill)) << "the pattern fill changed the canvas";
-    // It left no step: Undo takes back the colour fill.
+    const auto woven = [&] {
+        const Shot now = part(settled(), canvas);
+        const auto count = [&](uint32_t colour) {
+            return std::count_if(now.pixels.begin(), now.pixels.end(),
+                                 [&](auto p) { return (p & 0xFFFFFF) == colour; });
+        };
+        const auto size = std::ptrdiff_t(now.pixels.size());
+        return count(0x000000) > size / 8 && count(0xFFFFFF) > size / 8;
+    };
+    ASSERT_TRUE(wait_until(woven, 10)) << "OK did not lay the black and white weave";
     command_key(frame_, XK_z);
-    EXPECT_TRUE(canvas_shows(canvas, both)) << "the pattern fill left a step to undo";
+    EXPECT_TRUE(canvas_shows(canvas, after_fill)) << "Undo did not take the weave back in one step";
 }
 
 } // namespace

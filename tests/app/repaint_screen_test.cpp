@@ -22,18 +22,6 @@ class RepaintScreen : public FillFlipProgram {
     // Picks the pattern in the Fill dialog (dialog 222, 420 x 232): its
     // button is its fourth source, at (88, 200) to (108, 404) of the
     // content. The screen once the choice shows.
-    Shot choose_pattern_in_fill_dialog(const Shot& with_dialog)
-    {
-        std::optional<OktPoint> dialog;
-        EXPECT_TRUE(wait_until([&] { return (dialog = framed_window(420, 232)).has_value(); }, 10))
-            << "the Fill dialog did not show";
-        if (!dialog)
-            return with_dialog;
-        click(frame_, dialog->h + 208, dialog->v + 98);
-        EXPECT_TRUE(wait_until([&] { return !(settled() == with_dialog); }, 5))
-            << "choosing the pattern showed nothing";
-        return settled();
-    }
     // The window as it stands is what Redraw draws afresh.
     void expect_repaint_equals_redraw(const std::string& what)
     {
@@ -192,25 +180,18 @@ TEST_F(RepaintScreen, EveryRepaintEqualsAFreshRedraw)
 
 // An alert closing over a window's scroll bars and bottom bar: a 640 x 480
 // document's window has its bottom right corner under the middle of the
-// screen, where the note shows that Effects > Fill (Ctrl+F) gives once its
-// dialog is taken with OK for the pattern, which cannot be laid yet.
+// screen, where the note shows that the key "N" (the colour formula over
+// every frame of a movie, which is not available yet) gives.
 TEST_F(RepaintScreen, AnAlertClosingOverTheScrollBarsLeavesTheWindowAsItStood)
 {
     ASSERT_TRUE(open_document(640, 480, kRepaintPaper)) << read_text(log_);
     const Shot before = settled();
     const ScreenRect vertical_bar{content_.right, content_.top, content_.right + kBar, content_.bottom};
     const ScreenRect bottom_bar{content_.left, content_.bottom, content_.right, content_.bottom + kBar};
-    command_key(frame_, XK_f);
-    ASSERT_TRUE(wait_until([&] { return !(settled() == before); }, 5)) << "no Fill dialog";
-    const Shot chosen = choose_pattern_in_fill_dialog(settled());
-    key(frame_, XK_Return);
-    ASSERT_TRUE(wait_until(
-        [&] {
-            const Shot now = settled();
-            return !(now == chosen) && !(now == before);
-        },
-        5))
-        << "no note";
+    hold_key(XK_Shift_L, true);
+    key(frame_, XK_n);
+    hold_key(XK_Shift_L, false);
+    ASSERT_TRUE(wait_until([&] { return !(settled() == before); }, 5)) << "no note";
     const Shot with_note = settled();
     ASSERT_FALSE(part(with_note, vertical_bar) == part(before, vertical_bar))
         << "the note missed the scroll bar";
