@@ -3,12 +3,16 @@
 // leaves it current, and the preview shows the twill; dragging the H Scale slider
 // widens its columns, the Shaded Fiber box shades its threads, and Edit
 // Weave opens dialog 4, where a bad text shows "!" and no alert until OK, a
-// drag across the tie-up fills cells, and OK changes the preview. What must
-// show is worked out here from the weave's documented layout and the card's
-// place, not from the program.
+// drag across the tie-up fills cells, and OK changes the preview; Save
+// Weave lists the saved weave with its own icon in the dropped selector,
+// and Get Weave Colors shows K and W in the Swatches card. What must show is
+// worked out here from the weave's documented layout and the cards' places,
+// not from the program.
+#include <algorithm>
 #include <cstring>
 #include <optional>
 
+#include "tests/app/brush_library_fixture.h"
 #include "tests/app/dialog_fixture.h"
 #include "tests/app/palette_fixture.h"
 
@@ -29,7 +33,9 @@ constexpr int kCardWidth = 200, kStrip = 18;
 constexpr int kScaleTop = 46, kScaleBottom = 60, kScaleLeft = 66, kScaleRight = 150;
 constexpr int kFiberTop = 132, kFiberLeft = 6;
 // The card's menu: Edit Weave 2, Weave Mover 6.
-constexpr int kEditWeaveItem = 2, kWeaveMoverItem = 6;
+constexpr int kEditWeaveItem = 2, kSaveWeaveItem = 3, kGetColorsItem = 4, kWeaveMoverItem = 6;
+// The Current Weave box {4, 6, 38, 54}: a click drops its list of icons.
+constexpr int kBoxTop = 4, kBoxLeft = 6, kBoxBottom = 38, kBoxRight = 54;
 // Dialog 4: item 3 {36, 20, 56, 280}, item 4 from (36, 292), the OK
 // button {300, 420, 320, 500}, the tie-up grid {40, 370, 172, 498} with
 // 8 x 8 cells of (128 - 8) / 8 = 15 pixels from 8 right and 10 below it.
@@ -170,19 +176,21 @@ class WeaveEditApp : public dialog_screen::DialogScreenTest {
     int card_x(int left) const { return card_.h + left; }
     int card_y(int top) const { return card_.v + top; }
 
-    // Item `item` of the card's menu: pressed on the strip's marker, the
-    // menu pops up with its first item under the pointer, items 19 rows
-    // apart; let go on the item.
-    void card_menu(int item)
+    // Item `item` of the Weaves card's menu.
+    void card_menu(int item) { strip_menu(card_.h + kCardWidth - 6, card_.v - kStrip / 2, item); }
+    // Item `item` of the menu of the card strip whose marker is at (x, y):
+    // pressed on the marker, the menu pops up with its first item under the
+    // pointer, items 19 rows apart below `separators` lines of 8; let go on
+    // the item.
+    void strip_menu(int x, int y, int item, int separators = 0)
     {
-        constexpr int kMenuItemHeight = 19;
-        const int x = card_.h + kCardWidth - 6, y = card_.v - kStrip / 2;
+        constexpr int kMenuItemHeight = 19, kSeparatorHeight = 8;
         move_to(frame_, x, y);
         button(true);
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         move_to(frame_, x - 60, y + 3);
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        move_to(frame_, x - 60, y + 2 + (item - 1) * kMenuItemHeight);
+        move_to(frame_, x - 60, y + 2 + (item - 1) * kMenuItemHeight + separators * kSeparatorHeight);
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         button(false);
     }
@@ -360,6 +368,153 @@ TEST_F(WeaveEditApp, EditWeaveShowsLengthsWaitsForOkAndChangesTheTieUp)
     // the new tie-up.
     EXPECT_TRUE(preview_shows([&](int x, int y) { return flat_pixel(x, y, 3, 3, tieup_); }))
         << "the preview shows the edited tie-up";
+}
+
+} // namespace
+} // namespace weave_edit_app
+
+namespace weave_edit_app {
+namespace {
+
+// Save Weave stores the shaded twill under a new name; the dropped list
+// then shows it in a row of its own under the twill's, current, with an
+// icon of its own: the shaded threads, not the library's flat twill. A row's highlight (0x3070C0) fills the
+// cell inside its frame; the icon sits 2 pixels inside that, as high as the row less 5.
+TEST_F(WeaveEditApp, SaveWeaveListsTheSavedWeaveWithItsIcon)
+{
+    constexpr uint32_t kHighlight = 0x3070C0;
+    ASSERT_TRUE(show_weaves_card());
+    ASSERT_TRUE(choose_twill());
+    // Drops the list, keeps the shot, and chooses the highlighted (current)
+    // row, whose corner it gives; false when the list did not drop or close.
+    const auto drop_list = [&](Shot* dropped, OktPoint* current) {
+        settled_pixels(frame_);
+        const Shot before = shot();
+        click(frame_, card_x((kBoxLeft + kBoxRight) / 2), card_y((kBoxTop + kBoxBottom) / 2));
+        std::optional<OktPoint> row;
+        const auto find_row = [&](const Shot& s) {
+            for (int y = 0; y < s.height; ++y)
+                for (int x = 0; x < s.width; ++x)
+                    if (s.at(x, y) == kHighlight && before.at(x, y) != kHighlight)
+                        return std::optional<OktPoint>(OktPoint{int16_t(y), int16_t(x)});
+            return std::optional<OktPoint>();
+        };
+        if (!wait_until([&] { return (row = find_row(shot())).has_value(); }, 10))
+            return false;
+        settled_pixels(frame_);
+        *dropped = shot();
+        *current = *row;
+        click(frame_, row->h + 40, row->v + 4);
+        return wait_until([&] { return !find_row(shot()).has_value(); }, 10);
+    };
+    // The icon of a row from its corner, as its pixels.
+    const auto icon = [](const Shot& s, OktPoint row, int side) {
+        std::vector<uint32_t> pixels;
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x)
+                pixels.push_back(s.at(row.h + 2 + x, row.v + 2 + y));
+        return pixels;
+    };
+    Shot listed;
+    OktPoint twill_row{};
+    ASSERT_TRUE(drop_list(&listed, &twill_row)) << "the list did not drop and close";
+
+    click(frame_, card_x(kFiberLeft + 6), card_y(kFiberTop + 10));
+    ASSERT_TRUE(wait_until(
+        [&] {
+            const Shot now = shot();
+            for (int y = 0; y < kPreviewHeight; ++y)
+                for (int x = 0; x < kPreviewWidth; ++x)
+                    if (now.at(preview_.h + x, preview_.v + y) == 0x808080)
+                        return true;
+            return false;
+        },
+        10))
+        << "the weave is not shaded";
+    card_menu(kSaveWeaveItem);
+    ASSERT_TRUE(wait_for_dialog(dialog(false, 5)).has_value()) << "dialog 5";
+    type_text(frame_, "mine");
+    key(frame_, XK_Return);
+    ASSERT_TRUE(wait_until([&] { return !find_dialog(shot(), dialog(false, 5)); }, 10)) << "dialog 5 stays";
+
+    OktPoint saved_row{};
+    ASSERT_TRUE(drop_list(&listed, &saved_row)) << "the list did not drop and close";
+    EXPECT_EQ(saved_row.h, twill_row.h);
+    ASSERT_GT(saved_row.v, twill_row.v + 5) << "the saved weave is not current in a row under the twill";
+    const int side = saved_row.v - twill_row.v - 5;
+    const std::vector<uint32_t> twill_icon = icon(listed, twill_row, side),
+                                saved_icon = icon(listed, saved_row, side);
+    // Both show threads (dark pixels), and the shaded one other pixels.
+    const auto dark = [](const std::vector<uint32_t>& p) {
+        return std::count_if(p.begin(), p.end(),
+                             [](uint32_t c) { return (c >> 16) < 0x40 && (c & 0xFF) < 0x40; });
+    };
+    EXPECT_GT(dark(twill_icon), side);
+    EXPECT_GT(dark(saved_icon), side) << "the saved weave's row shows no icon";
+    size_t differ = 0;
+    for (size_t i = 0; i < twill_icon.size(); ++i)
+        differ += twill_icon[i] != saved_icon[i] ? 1 : 0;
+    EXPECT_GT(differ, twill_icon.size() / 4) << "the saved weave's icon is the flat twill's";
+}
+
+// Get Weave Colors makes a colour set of the twill's colours, in the order
+// its colour texts name them: K (black) for the warp, W (white) for the
+// weft. The Swatches card, opened from the Window menu (the first choice
+// hides the closed card of the standard layout, the second shows it open),
+// shows the new set's 32 x 32 squares from its list's corner; Show Names
+// (the card menu's twelfth item, under two separators) lists them in rows
+// of 16 pixels, the square at the left and its name right of it.
+TEST_F(WeaveEditApp, GetWeaveColorsShowsKAndWInTheSwatchesCard)
+{
+    constexpr int kSwatchesItem = 9, kShowNamesItem = 12, kSquare = 32, kRow = 16;
+    ASSERT_TRUE(show_weaves_card());
+    ASSERT_TRUE(choose_twill());
+    for (int i = 0; i < 2; ++i) {
+        settled_pixels(frame_);
+        const Shot before = shot();
+        ASSERT_TRUE(
+            choose_menu_item(frame_, program_test::kWindowMenuTitle, kSwatchesItem, kWindowSeparators));
+        ASSERT_TRUE(wait_until([&] { return shot().pixels != before.pixels; }, 10));
+    }
+    settled_pixels(frame_);
+    card_menu(kGetColorsItem);
+    // K's black square, the first, a cell less the 1-pixel spacing: the
+    // list's frame line covers its first row and column, W's white square
+    // stands right of it, and no row below it.
+    std::optional<OktPoint> black;
+    const auto find_black = [&](const Shot& s) {
+        constexpr int kShown = kSquare - 2;
+        for (int y = 0; y + kSquare <= s.height; ++y)
+            for (int x = 0; x + kSquare <= s.width; ++x) {
+                bool square = true;
+                for (int v = 0; v < kShown && square; ++v)
+                    for (int u = 0; u < kShown && square; ++u)
+                        square = s.at(x + u, y + v) == 0;
+                for (int n = 0; n < kShown && square; ++n)
+                    square = s.at(x + kShown, y + n) == 0xFFFFFF && s.at(x + n, y + kShown) == 0xFFFFFF;
+                if (square)
+                    return std::optional<OktPoint>(OktPoint{int16_t(y), int16_t(x)});
+            }
+        return std::optional<OktPoint>();
+    };
+    ASSERT_TRUE(wait_until([&] { return (black = find_black(shot())).has_value(); }, 10))
+        << "the Swatches card shows no black square beside a white one";
+
+    // The Swatches card's strip lies 18 pixels above its content, whose
+    // list is 28 pixels down and 4 in; its marker at the right end of the
+    // 200-pixel card.
+    constexpr int kListTop = 28, kListLeft = 4;
+    const int list_top = black->v - 1, list_left = black->h - 1;
+    strip_menu(list_left - kListLeft + kCardWidth - 6, list_top - kListTop - kStrip / 2, kShowNamesItem, 2);
+
+    const auto name_shows = [&](int row, const char* name) {
+        const Shot s = shot();
+        const palette_app::Box area{list_left + kSquare + 1, list_top + row * kRow + 1, 80, kRow - 1};
+        return brush_library_app::shows_text(s.reader(), area, name);
+    };
+    EXPECT_TRUE(wait_until([&] { return name_shows(0, "K") && name_shows(1, "W"); }, 10))
+        << "the rows do not name K and W";
+    EXPECT_FALSE(name_shows(0, "W") || name_shows(1, "K"));
 }
 
 } // namespace
