@@ -31,7 +31,7 @@ constexpr int kPatternsItem = 18;
 // items 19 pixels high from the strip's middle, Define Pattern the third,
 // Make Fractal Pattern the fourth.
 constexpr int kPreviewLeft = 60, kPreviewTop = 4, kPreviewWidth = 134, kPreviewHeight = 34;
-constexpr int kCardWidth = 200, kStrip = 18, kMenuItemHeight = 19;
+constexpr int kCardWidth = 200, kStrip = 18;
 constexpr int kDefineItem = 3, kMakeFractalItem = 4;
 // Dialog 64: the edge's radio buttons, "256" the second ({176, 104, 196, 184}).
 constexpr int16_t kFractalDialog = 64;
@@ -127,20 +127,11 @@ class FractalPatternApp : public DialogScreenTest {
             },
             10);
     }
-    // Item `item` of the Patterns card's menu: pressed on the strip's arrow
-    // and let go on the item.
+    // Item `item` of the Patterns card's menu.
     void patterns_menu(int item)
     {
         const int card_left = preview_.h - kPreviewLeft, strip_top = preview_.v - kPreviewTop - kStrip;
-        const int x = card_left + kCardWidth - 6, y = strip_top + kStrip / 2;
-        move_to(frame_, x, y);
-        button(true);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        move_to(frame_, x - 60, y + 3);
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        move_to(frame_, x - 60, y + 2 + (item - 1) * kMenuItemHeight);
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        button(false);
+        strip_menu(frame_, card_left + kCardWidth - 6, strip_top + kStrip / 2, item);
     }
     void drag(int from_x, int from_y, int to_x, int to_y)
     {

@@ -21,7 +21,7 @@ const std::set<int> kWindowSeparators{6};
 // strip 18 high above the content with the menu arrow at its right end; the
 // card's menu: items 19 pixels high from the strip's middle.
 constexpr int kPreviewTop = 4, kPreviewLeft = 60, kPreviewWidth = 134, kPreviewHeight = 34;
-constexpr int kCardWidth = 200, kStrip = 18, kMenuItemHeight = 19;
+constexpr int kCardWidth = 200, kStrip = 18;
 constexpr int kCaptureItem = 2, kDefineItem = 3, kCheckOutItem = 5;
 // Capture Pattern's preview pane (item 3 of dialog 39, {16, 16, 208, 208})
 // shows the plane over the captured rectangle's size from its corner; the
@@ -77,20 +77,11 @@ class PatternApp : public CloneSourceProgram {
         return area_shows(area, [&](int x, int y) { return want(x - preview_.h, y - preview_.v); });
     }
 
-    // Item `item` of the card's menu: pressed on the strip's arrow and let
-    // go on the item.
+    // Item `item` of the card's menu.
     void card_menu(int item)
     {
         const int card_left = preview_.h - kPreviewLeft, strip_top = preview_.v - kPreviewTop - kStrip;
-        const int x = card_left + kCardWidth - 6, y = strip_top + kStrip / 2;
-        move_to(frame_, x, y);
-        button(true);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        move_to(frame_, x - 60, y + 3);
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        move_to(frame_, x - 60, y + 2 + (item - 1) * kMenuItemHeight);
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        button(false);
+        strip_menu(frame_, card_left + kCardWidth - 6, strip_top + kStrip / 2, item);
     }
 
     // The rectangle of the screen that changed from `before` to `after`.

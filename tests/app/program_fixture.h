@@ -323,6 +323,23 @@ class ProgramTest : public testing::Test {
         XSync(display_, False);
     }
 
+    // Item `item` of the menu of a card's title strip whose arrow is at
+    // (x, y) of `frame`: pressed on the arrow, the menu pops up with its
+    // first item under the pointer, items 19 pixels high below `separators`
+    // lines of 8 (the item counted without them); let go on the item.
+    void strip_menu(Window frame, int x, int y, int item, int separators = 0)
+    {
+        constexpr int kItemHeight = 19, kSeparatorHeight = 8;
+        move_to(frame, x, y);
+        button(true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        move_to(frame, x - 60, y + 3);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        move_to(frame, x - 60, y + 2 + (item - 1) * kItemHeight + separators * kSeparatorHeight);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        button(false);
+    }
+
     // The text typed as the keys that make it, each without modifiers.
     void type_text(Window frame, const std::string& text)
     {

@@ -33,7 +33,7 @@ constexpr int kStrip = 18;
 // in that card): 15 pixels in from its left, and above the Swatches card's
 // strip by the rest of the 200-pixel Colors card below it.
 constexpr int kSwatchInside = 8 + 15, kColorsBelowSwatch = 200 - 177;
-// The card's title menu: items 19 pixels high, separators 8.
+// Menu items are 19 pixels high. The card's title menu:
 constexpr int kMenuItemHeight = 19;
 constexpr int kOpenItem = 5, kSaveItem = 6, kAddItem = 7; // counted without the separator after 6
 // The colour set open dialog on this screen: its file list's left edge, the
@@ -93,22 +93,11 @@ class SwatchesCardApp : public color_set_app::ColorSetProgramTest {
         return wait_until([&] { return current_swatch() == colour; }, 10);
     }
 
-    // Item `item` of the card's title menu: pressed on the arrow at the
-    // strip's right end and let go on the item. The menu drops from the
-    // strip's top, its items 19 pixels high below `separators` lines of 8.
+    // Item `item` of the card's title menu, its arrow at the strip's right end.
     void card_menu(int item, int separators = 0)
     {
         const int strip_top = list_top_ - kListTop - kStrip + 1;
-        const int x = card_left_ + kCardWidth - 6, y = strip_top + kStrip / 2;
-        move_to(frame_, x, y);
-        button(true);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        move_to(frame_, x - 60, y + 3);
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        move_to(frame_, x - 60,
-                strip_top + 1 + kMenuItemHeight / 2 + (item - 1) * kMenuItemHeight + separators * 8);
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        button(false);
+        strip_menu(frame_, card_left_ + kCardWidth - 6, strip_top + kStrip / 2, item, separators);
     }
 
     Box triangle_{};

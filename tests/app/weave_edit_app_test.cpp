@@ -177,23 +177,7 @@ class WeaveEditApp : public dialog_screen::DialogScreenTest {
     int card_y(int top) const { return card_.v + top; }
 
     // Item `item` of the Weaves card's menu.
-    void card_menu(int item) { strip_menu(card_.h + kCardWidth - 6, card_.v - kStrip / 2, item); }
-    // Item `item` of the menu of the card strip whose marker is at (x, y):
-    // pressed on the marker, the menu pops up with its first item under the
-    // pointer, items 19 rows apart below `separators` lines of 8; let go on
-    // the item.
-    void strip_menu(int x, int y, int item, int separators = 0)
-    {
-        constexpr int kMenuItemHeight = 19, kSeparatorHeight = 8;
-        move_to(frame_, x, y);
-        button(true);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        move_to(frame_, x - 60, y + 3);
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        move_to(frame_, x - 60, y + 2 + (item - 1) * kMenuItemHeight + separators * kSeparatorHeight);
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        button(false);
-    }
+    void card_menu(int item) { strip_menu(frame_, card_.h + kCardWidth - 6, card_.v - kStrip / 2, item); }
 
     // Whether every pixel of the preview is `want` (x, y from its corner).
     template <typename Want> bool preview_is(const Shot& s, Want want) const
@@ -505,7 +489,8 @@ TEST_F(WeaveEditApp, GetWeaveColorsShowsKAndWInTheSwatchesCard)
     // 200-pixel card.
     constexpr int kListTop = 28, kListLeft = 4;
     const int list_top = black->v - 1, list_left = black->h - 1;
-    strip_menu(list_left - kListLeft + kCardWidth - 6, list_top - kListTop - kStrip / 2, kShowNamesItem, 2);
+    strip_menu(frame_, list_left - kListLeft + kCardWidth - 6, list_top - kListTop - kStrip / 2,
+               kShowNamesItem, 2);
 
     const auto name_shows = [&](int row, const char* name) {
         const Shot s = shot();
