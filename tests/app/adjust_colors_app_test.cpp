@@ -112,11 +112,7 @@ TEST_F(AdjustColorsApp, TheRecordedScriptPlaysBackToTheSamePixels)
     const Shot adjusted = part(settled(), canvas);
 
     // Stop Recording asks for the name, the default selected.
-    ASSERT_TRUE(scripts_item(kRecordScript)) << "Stop Recording";
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    type_text(frame_, "adj");
-    key(frame_, XK_Return);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(stop_recording_as("adj")) << "Stop Recording";
     command_key(frame_, XK_z);
     ASSERT_TRUE(canvas_shows(canvas, paper)) << "undo did not bring the paper back";
 

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <optional>
 #include <set>
+#include <string>
 #include <thread>
 
 #include "tests/app/layer_drops_fixture.h"
@@ -28,6 +29,18 @@ class FillFlipProgram : public LayerDropsProgram {
     static constexpr size_t kMovieTitle = 8;
     static constexpr int kPlaybackScript = 1, kRecordScript = 2;
     bool scripts_item(int item) { return submenu_item(kMovieTitle, {}, 0, item); }
+    // Stop Recording, the recording named `name` in the dialog that asks
+    // (its default name selected, so typing replaces it) and confirmed.
+    bool stop_recording_as(const std::string& name)
+    {
+        if (!scripts_item(kRecordScript))
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+        type_text(frame_, name);
+        key(frame_, XK_Return);
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        return true;
+    }
 
     bool flip_item(int item) { return submenu_item(kEffectsTitle, kEffectsSeparators, kTransform, item); }
     bool effects_item(int item) { return choose_menu_item(frame_, kEffectsTitle, item, kEffectsSeparators); }

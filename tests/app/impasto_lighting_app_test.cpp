@@ -134,14 +134,7 @@ class ImpastoLightingApp : public brush_library_app::BrushPicking<program_test::
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
     }
 
-    void stop_recording(const std::string& name)
-    {
-        ASSERT_TRUE(scripts_item(kRecordScript)) << "Stop Recording";
-        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-        type_text(frame_, name);
-        key(frame_, XK_Return);
-        std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    }
+    void stop_recording(const std::string& name) { ASSERT_TRUE(stop_recording_as(name)) << "Stop Recording"; }
 
     ScreenRect canvas_{};
 };

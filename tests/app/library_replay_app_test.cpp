@@ -130,11 +130,7 @@ TEST_F(LibraryReplayApp, ARecordingStartsFromTheOpenLibrariesAndPlaysBackToTheSa
     Shot placed;
     ASSERT_TRUE(settle_canvas(canvas, &placed)) << "the placed item did not settle";
 
-    ASSERT_TRUE(scripts_item(kRecordScript)) << "Stop Recording";
-    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
-    type_text(frame_, "materials");
-    key(frame_, XK_Return);
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    ASSERT_TRUE(stop_recording_as("materials")) << "Stop Recording";
     // The state the recording starts from: the shipped libraries' choices.
     EXPECT_TRUE(some_file_holds_token_naming(8, 0, "Lumarti8 Papers"))
         << "the current paper was not recorded";

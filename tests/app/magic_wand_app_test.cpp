@@ -194,11 +194,7 @@ TEST_F(MagicWandApp, ClicksModesDragAndResetSelectByColourAndTheScriptReplaysThe
         << "subtract: edge " << last_.on_edge << ", elsewhere " << last_.elsewhere;
 
     // Stop the recording and name it.
-    ASSERT_TRUE(scripts_item(kRecordScript)) << "Stop Recording";
-    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
-    type_text(frame_, "wand");
-    key(frame_, XK_Return);
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    ASSERT_TRUE(stop_recording_as("wand")) << "Stop Recording";
 
     ASSERT_TRUE(edit_item(kUndo));
     EXPECT_TRUE(ants_along({kLeftBlock, kRightBlock})) << "Undo did not give the added selection back";

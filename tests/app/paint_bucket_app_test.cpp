@@ -152,11 +152,7 @@ TEST_F(PaintBucketApp, AClickFillsInsideTheRingAsOneStepAndPlaysBackFromItsScrip
                                palette_app::Box{corner.left, corner.top, corner.width(), corner.height()},
                                "bucket_soft_fill.ppm");
 
-    ASSERT_TRUE(scripts_item(kRecordScript)) << "Stop Recording";
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-    type_text(frame_, "bucket");
-    key(frame_, XK_Return);
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    ASSERT_TRUE(stop_recording_as("bucket")) << "Stop Recording";
     // paint_bucket_options_5 (what 0, with 0, tolerance 32, feather 0,
     // anti-alias 1), paint_bucket_limit_rect (the whole canvas) and
     // paint_bucket_click_3 (150, 100), one after the other.

@@ -167,11 +167,7 @@ TEST_F(SpotColorApp, TheDialogLaysTheSecondColourOverTheCloseAreasAndTheScriptRe
     EXPECT_TRUE(settle_canvas(canvas, &spotted)) << "the canvas did not settle";
 
     // Stop the recording and name it.
-    ASSERT_TRUE(scripts_item(kRecordScript)) << "Stop Recording";
-    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
-    type_text(frame_, "spot");
-    key(frame_, XK_Return);
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    ASSERT_TRUE(stop_recording_as("spot")) << "Stop Recording";
 
     ASSERT_TRUE(edit_item(kUndo));
     EXPECT_TRUE(canvas_shows(canvas, painted)) << "Undo did not take the layer away";

@@ -249,11 +249,7 @@ TEST_F(WaterColorDiffusionApp, AStrokeSpreadsOnIdleUntilDryAndItsRecordingPlaysB
             EXPECT_EQ(dry.at(canvas_.left + x, canvas_.top + y), kPaper) << "paint at " << x << ", " << y;
     expect_like_golden(dry, kGolden);
 
-    ASSERT_TRUE(scripts_item(kRecordScript)) << "Stop Recording";
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-    type_text(frame_, "wash");
-    key(frame_, XK_Return);
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    ASSERT_TRUE(stop_recording_as("wash")) << "Stop Recording";
 
     // Played back twice, each time into a new white picture, the recording
     // gives the same pixels both times: its start_random restarts the

@@ -11,6 +11,8 @@
 // Weaves shows the Weaves card whose selector box holds the red icon;
 // dropped down, the list offers both icons; choosing the blue one puts it
 // in the box and the card's preview follows with blue and yellow threads.
+// A recording of that choice, the H Scale slider dragged and a tie-up cell
+// raised in Edit Weave replays to the same weave.
 #include "tests/app/fill_flip_fixture.h"
 
 #include <cstring>
@@ -170,6 +172,100 @@ class WeaveLibraryApp : public FillFlipProgram {
         out.insert(out.end(), payload.begin(), payload.end());
         return out;
     }
+    // The Weaves card's source: the selector's box {4, 6, 38, 54}, whose
+    // square {4, 6, 38, 40} shows the current weave's icon inside a 1-pixel
+    // frame; the preview {4, 60, 38, 194}; the H Scale slider's track {46,
+    // 66, 60, 150}; the card 200 wide under an 18-pixel strip whose right end
+    // holds its menu's arrow (Edit Weave 2). Dialog 4 (520 x 336): the
+    // tie-up grid from (370 + 8, 40 + 10), cells 15 pixels a side, a
+    // treadle a column.
+    static constexpr OktRect kPreview{4, 60, 38, 194};
+    static constexpr int kScaleTrackTop = 46, kScaleTrackBottom = 60, kScaleTrackLeft = 66,
+                         kScaleTrackRight = 150;
+    static constexpr int kCardWidth = 200, kStrip = 18, kEditWeaveItem = 2;
+    static constexpr int kEditWidth = 520, kEditHeight = 336, kGridLeft = 378, kGridTop = 50, kTieUpCell = 15;
+
+    // The card's top-left, from the current weave's icon of one colour in
+    // the box: the first 32 x 32 block of the colour.
+    bool find_weaves_card(uint32_t icon_color)
+    {
+        return wait_until(
+            [&] {
+                const Shot s = shot(whole_frame());
+                for (int y = s.area.top + 1; y + 32 <= s.area.bottom; ++y)
+                    for (int x = s.area.left + 1; x + 32 <= s.area.right; ++x) {
+                        if (s.at(x, y) != icon_color || s.at(x - 1, y) == icon_color ||
+                            s.at(x, y - 1) == icon_color)
+                            continue;
+                        bool block = true;
+                        for (int v = 0; v < 32 && block; ++v)
+                            for (int u = 0; u < 32 && block; ++u)
+                                block = s.at(x + u, y + v) == icon_color;
+                        if (block) {
+                            card_ = OktPoint{int16_t(y - 5), int16_t(x - 7)};
+                            return true;
+                        }
+                    }
+                return false;
+            },
+            10);
+    }
+    ScreenRect preview_area() const { return item_area(card_, kPreview); }
+    // The weave of the icon of `color` chosen in the dropped selector: the
+    // box clicked, the row pressed on its name right of its icon.
+    bool choose_listed_weave(uint32_t color)
+    {
+        settled();
+        click(frame_, card_.h + 30, card_.v + 21);
+        std::optional<OktPoint> listed;
+        if (!wait_until(
+                [&] { return (listed = square_of(color, 8)).has_value() && listed->v > card_.v + 38; }, 10))
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        press_at(listed->h + 40, listed->v);
+        return wait_until([&] { return square_of(color, 32).has_value(); }, 10);
+    }
+    // The H Scale slider's knob (where the track's filled part ends) dragged
+    // `dx` pixels to the right.
+    bool drag_h_scale(int dx)
+    {
+        const int y = card_.v + (kScaleTrackTop + kScaleTrackBottom) / 2;
+        const Shot s = shot(whole_frame());
+        int knob = -1;
+        for (int x = card_.h + kScaleTrackLeft; x < card_.h + kScaleTrackRight && knob < 0; ++x)
+            if (s.at(x, y) != s.at(x + 1, y) && s.at(x + 1, y) == 0xC0C0C0)
+                knob = x;
+        if (knob < 0)
+            return false;
+        move_to(frame_, knob, y);
+        button(true);
+        for (int step = 4; step <= dx; step += 4) {
+            move_to(frame_, knob + step, y);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        button(false);
+        return true;
+    }
+    // Edit Weave from the card's menu: the tie-up cell of `treadle` and
+    // `shaft` clicked, then OK (Return); false when dialog 4 did not show or go.
+    bool toggle_tie_up_cell(int treadle, int shaft)
+    {
+        strip_menu(frame_, card_.h + kCardWidth - 6, card_.v - kStrip / 2, kEditWeaveItem);
+        std::optional<OktPoint> dialog;
+        if (!wait_until([&] { return (dialog = framed_window(kEditWidth, kEditHeight)).has_value(); }, 10))
+            return false;
+        settled();
+        const int x = dialog->h + kGridLeft + treadle * kTieUpCell + kTieUpCell / 2;
+        const int y = dialog->v + kGridTop + shaft * kTieUpCell + kTieUpCell / 2;
+        press_at(x, y);
+        if (!wait_until([&] { return shot(ScreenRect{x, y, x + 1, y + 1}).pixels[0] == 0; }, 5))
+            return false;
+        key(frame_, XK_Return);
+        return wait_until([&] { return !framed_window(kEditWidth, kEditHeight); }, 10);
+    }
+
+    OktPoint card_{};
+
     // Effects > Fill with the weave, confirmed; false when the dialog did not show or go.
     bool fill_with_weave()
     {
@@ -203,11 +299,7 @@ TEST_F(WeaveLibraryApp, TheLibrarysWeaveFillsTheCanvasAndARecordingReplaysIt)
     Shot woven;
     ASSERT_TRUE(settle_canvas(canvas, &woven)) << "the woven canvas did not settle";
 
-    ASSERT_TRUE(scripts_item(kRecordScript)) << "Stop Recording";
-    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
-    type_text(frame_, "woven");
-    key(frame_, XK_Return);
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    ASSERT_TRUE(stop_recording_as("woven")) << "Stop Recording";
     EXPECT_TRUE(some_file_holds(weaving_record())) << "the recording does not name the weave";
 
     command_key(frame_, XK_z);
@@ -256,6 +348,40 @@ TEST_F(WeaveLibraryApp, ChoosingAWeaveInTheDroppedSelectorPutsItInTheBoxAndThePr
         },
         10))
         << "the preview did not follow the chosen weave";
+}
+
+// A recording of the weave chosen in the selector, the H Scale slider
+// dragged and a tie-up cell raised in Edit Weave plays back to the same
+// weave: after the red twill is chosen again, Playback Script of it brings
+// the preview back pixel for pixel and the box the blue icon.
+TEST_F(WeaveLibraryApp, ARecordedChoiceSliderAndTieUpReplayToTheSameWeave)
+{
+    ASSERT_NO_FATAL_FAILURE(write_weave_library(true));
+    ASSERT_TRUE(open_document(kWidth, kHeight, 0xFFFFFF)) << read_text(log_);
+    ASSERT_TRUE(choose_menu_item(frame_, kWindowTitle, kWeavesItem, {6})) << "Show Weaves";
+    ASSERT_TRUE(find_weaves_card(0xFF0000)) << "no box with the red weave's icon\n" << read_text(log_);
+
+    ASSERT_TRUE(scripts_item(kRecordScript)) << "Record Script";
+    ASSERT_TRUE(choose_listed_weave(0x0000FF)) << "the blue twill was not chosen";
+    const Shot chosen = still(preview_area());
+    ASSERT_TRUE(drag_h_scale(20)) << "the slider's knob";
+    ASSERT_TRUE(wait_until([&] { return shot(preview_area()) != chosen; }, 10))
+        << "the columns did not widen";
+    const Shot scaled = still(preview_area());
+    ASSERT_TRUE(toggle_tie_up_cell(0, 2)) << "Edit Weave";
+    ASSERT_TRUE(wait_until([&] { return shot(preview_area()) != scaled; }, 10))
+        << "the tie-up did not change";
+    ASSERT_TRUE(stop_recording_as("woven")) << "Stop Recording";
+    const Shot recorded = still(preview_area());
+
+    ASSERT_TRUE(choose_listed_weave(0xFF0000)) << "the red twill was not chosen again";
+    ASSERT_TRUE(wait_until([&] { return shot(preview_area()) != recorded; }, 10));
+
+    ASSERT_TRUE(scripts_item(kPlaybackScript)) << "Playback Script";
+    ASSERT_NO_FATAL_FAILURE(play_last_listed_script());
+    EXPECT_TRUE(wait_until([&] { return shot(preview_area()) == recorded; }, 20))
+        << "the replayed recording did not make the same weave";
+    EXPECT_TRUE(square_of(0x0000FF, 32).has_value()) << "the box does not show the blue weave's icon";
 }
 
 } // namespace
