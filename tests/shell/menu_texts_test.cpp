@@ -35,8 +35,18 @@ struct TextCase {
 
 class MenuTextTest : public FrontViewTest {
   protected:
+    // No grid shows at the start, as when the program starts; a case that
+    // shows one puts it away again.
+    void SetUp() override
+    {
+        FrontViewTest::SetUp();
+        grid_shown = 0;
+        grid_perspective_mode = 0;
+    }
     void TearDown() override
     {
+        grid_shown = 0;
+        grid_perspective_mode = 0;
         reset_enable_rule_stand_ins();
         user_recording().recording = 0;
         FrontViewTest::TearDown();
