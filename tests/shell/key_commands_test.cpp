@@ -28,6 +28,7 @@
 #include "shell/document_window.h"
 #include "shell/function_keys.h"
 #include "shell/general_prefs.h"
+#include "shell/grid.h"
 #include "shell/input_services.h"
 #include "shell/render_services.h"
 #include "shell/toolbox.h"
@@ -92,7 +93,10 @@ class KeyCommands : public SelectionTest {
             picture_release(layer_);
         }
         current_variant = saved_variant_;
+        // The perspective grid's tool, picked by its letter, showed its grid.
         current_tool = saved_tool_;
+        perspective_tool_active = 0;
+        reset_grid_settings();
         general_prefs().brush_size_step = saved_step_;
         developer_keys = 0;
         OktSetOptionBits(0xFFFFFFFFu, 0, 0, 0);

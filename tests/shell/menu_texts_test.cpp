@@ -35,18 +35,16 @@ struct TextCase {
 
 class MenuTextTest : public FrontViewTest {
   protected:
-    // No grid shows at the start, as when the program starts; a case that
-    // shows one puts it away again.
+    // The grids start hidden, as when the program starts; a case that shows
+    // one hides it again.
     void SetUp() override
     {
         FrontViewTest::SetUp();
-        grid_shown = 0;
-        grid_perspective_mode = 0;
+        reset_grid_settings();
     }
     void TearDown() override
     {
-        grid_shown = 0;
-        grid_perspective_mode = 0;
+        reset_grid_settings();
         reset_enable_rule_stand_ins();
         user_recording().recording = 0;
         FrontViewTest::TearDown();
