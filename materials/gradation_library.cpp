@@ -164,6 +164,13 @@ bool open_gradation_library_file_alerting(const uint8_t* file_name, int16_t volu
     return true;
 }
 
+void close_gradation_library_for_exit()
+{
+    if (!grad_file_is_kept_open(g_grad_library.file))
+        OktCloseResFile(g_grad_library.file);
+    g_grad_library = GradationLibraryState{};
+}
+
 namespace {
 
 bool grad_convert(int32_t direction, OktResType type, OktHandle data)

@@ -92,6 +92,9 @@ bool gradation_body_size_matches(const GradationHead& head, size_t size);
 bool open_gradation_library_from_prefs();
 // Command "Open Grad Library".
 void open_gradation_library();
+// Closes the open library unless it is a file kept open, and forgets its
+// name and place (between tests).
+void close_gradation_library_for_exit();
 // The default library again when the current one lies in a legacy folder.
 void reopen_default_gradation_library();
 // A 'QWRI' for every 'QWRA' lacking one; then removes every 'QWRI' whose id

@@ -7,7 +7,7 @@
 #   tools/dev.sh test [-DOPTION=VALUE ...]
 #                         install what is missing, build, run every test; a
 #                         new build folder is a unity build (not with
-#                         -DLUMARTI_SANITIZE=ON)
+#                         -DLUMARTI_SANITIZE=ON) without the benchmarks
 #   tools/dev.sh format [--check]
 #                         apply .clang-format to every tracked C++ file; with
 #                         --check, change nothing and fail when a file differs
@@ -56,12 +56,13 @@ build_all() {
 }
 
 # The options a new build folder for the tests starts with: a unity build,
-# which builds from clean in about half the time. A sanitizer build stays one
-# file a unit, so that a source missing an include its unit-mates bring still
-# fails somewhere. Options on the command line come after and win; an existing
-# build folder keeps what its cache holds.
+# which builds from clean in about half the time, and no benchmarks, which no
+# test runs. A sanitizer build stays one file a unit, so that a source missing
+# an include its unit-mates bring still fails somewhere. Options on the command
+# line come after and win; an existing build folder keeps what its cache holds.
 test_defaults() {
     [ -f "$build/CMakeCache.txt" ] && return 0
+    echo -DLUMARTI_BUILD_BENCH=OFF
     case " $* " in
     *" -DLUMARTI_SANITIZE=ON "*) echo -DLUMARTI_UNITY_BUILD=OFF ;;
     *) echo -DLUMARTI_UNITY_BUILD=ON ;;

@@ -262,6 +262,9 @@ class SpotColorTest : public UndoTest {
     void TearDown() override
     {
         spot_color_params() = saved_;
+        // What the platform layer still holds of a case's keys (the
+        // cancelled run's Escape) would reach the next case's dialog.
+        OktHeadlessResetEvents();
         while (!list_is_empty(&document_->undo_list))
             undo_record_free(document_->undo_list.next);
         while (!list_is_empty(&document_->redo_list))

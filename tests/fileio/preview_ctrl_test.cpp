@@ -163,6 +163,8 @@ class JpegPreview : public DocumentFileTest {
     {
         DocumentFileTest::SetUp();
         tmpdir_ = std::make_unique<ScopedEnv>("TMPDIR", temp_.path().c_str());
+        // The cases read the export options as a start of the program leaves them.
+        jpeg_export_options() = JpegExportOptions{};
     }
     void TearDown() override
     {

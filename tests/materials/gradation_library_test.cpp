@@ -67,6 +67,7 @@ class GradationLibraryTest : public resource_library_test::ResourceLibraryTest {
     void TearDown() override
     {
         delete_gradation_selector();
+        close_gradation_library_for_exit();
         g_front_document = nullptr;
         picture_release(picture_);
         ResourceLibraryTest::TearDown();

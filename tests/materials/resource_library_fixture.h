@@ -52,7 +52,11 @@ class ResourceLibraryTest : public recorder_test::RecordingTest {
         volume_ = default_.volume();
         folder_ = default_.dir();
         saved_app_ = app_res_file;
-        app_res_file = OktCurResFile();
+        // The program's resource file, asked for by name: an earlier test of
+        // the process may have opened the standard resources already, and
+        // opening an open file neither reopens it nor makes it current.
+        app_res_file = OktOpenResFile(LUMARTI_RUNTIME_DIR "/Lumarti8.rsr", kOktResReadOnly);
+        ASSERT_NE(app_res_file, -1);
         prefs_file_refnum = make_library("Prefs.rsr");
         ASSERT_NE(prefs_file_refnum, -1);
         playback_state().playing = 0;

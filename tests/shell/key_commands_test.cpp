@@ -28,6 +28,7 @@
 #include "shell/document_window.h"
 #include "shell/function_keys.h"
 #include "shell/general_prefs.h"
+#include "shell/grid.h"
 #include "shell/input_services.h"
 #include "shell/render_services.h"
 #include "shell/toolbox.h"
@@ -78,6 +79,7 @@ class KeyCommands : public SelectionTest {
         interface_res_file = interface_;
         ASSERT_TRUE(load_all_palettes(interface_));
         saved_variant_ = current_variant;
+        saved_tool_ = current_tool;
         saved_step_ = general_prefs().brush_size_step;
         developer_keys = 0;
         clear_alert_log();
@@ -91,6 +93,10 @@ class KeyCommands : public SelectionTest {
             picture_release(layer_);
         }
         current_variant = saved_variant_;
+        // The perspective grid's tool, picked by its letter, showed its grid.
+        current_tool = saved_tool_;
+        perspective_tool_active = 0;
+        reset_grid_settings();
         general_prefs().brush_size_step = saved_step_;
         developer_keys = 0;
         OktSetOptionBits(0xFFFFFFFFu, 0, 0, 0);
@@ -115,6 +121,7 @@ class KeyCommands : public SelectionTest {
 
     int16_t interface_ = 0, saved_interface_ = 0;
     BrushVariant saved_variant_;
+    int16_t saved_tool_ = 0;
     float saved_step_ = 1.0f;
     FloaterRecord* layer_ = nullptr;
 };

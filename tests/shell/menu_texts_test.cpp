@@ -35,8 +35,16 @@ struct TextCase {
 
 class MenuTextTest : public FrontViewTest {
   protected:
+    // The grids start hidden, as when the program starts; a case that shows
+    // one hides it again.
+    void SetUp() override
+    {
+        FrontViewTest::SetUp();
+        reset_grid_settings();
+    }
     void TearDown() override
     {
+        reset_grid_settings();
         reset_enable_rule_stand_ins();
         user_recording().recording = 0;
         FrontViewTest::TearDown();
