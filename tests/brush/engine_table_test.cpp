@@ -60,6 +60,7 @@ class EngineTable : public testing::Test {
         ASSERT_NE(brush_engine_table, nullptr);
         saved_current_ = context_->current_engine;
         saved_variant_ = current_variant;
+        saved_fixed_ = brush_fixed_parameters;
         saved_primary_ = primary_slot;
         for (int16_t i = 0; i < kBrushEngineCount; ++i) {
             saved_entries_[size_t(i)] = brush_engine_table[i];
@@ -75,6 +76,8 @@ class EngineTable : public testing::Test {
         }
         context_->current_engine = saved_current_;
         current_variant = saved_variant_;
+        // The refresh cases leave the variant's fixed-point form behind.
+        brush_fixed_parameters = saved_fixed_;
         primary_slot = saved_primary_;
     }
     int prepared_total() const
@@ -93,6 +96,7 @@ class EngineTable : public testing::Test {
     BrushEngineContext* context_ = nullptr;
     CBrush* saved_current_ = nullptr;
     BrushVariant saved_variant_;
+    BrushFixedParameters saved_fixed_;
     ColorSlot saved_primary_;
     std::array<CBrush*, kBrushEngineCount> saved_entries_{};
     std::array<CountingEngine*, kBrushEngineCount> fakes_{};

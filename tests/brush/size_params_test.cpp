@@ -6,6 +6,7 @@
 #include <string>
 
 #include "brush/brush_params.h"
+#include "brush/build_state.h"
 #include "brush/engine_table.h"
 #include "brush/variant_record.h"
 #include "script/player.h"
@@ -37,12 +38,17 @@ class SizeParams : public RecorderTest {
         current_variant = BrushVariant{};
         current_variant.thinness = 1.0f;
         current_variant.radius_log = 1.5f;
+        // The dab is built for the variant a case starts from: what the case
+        // changes, and only that, makes it stale.
+        saved_built_ = last_built_variant;
+        last_built_variant = current_variant;
         target_ = recorder_test::open_recording_target(&sink_);
     }
     void TearDown() override
     {
         recorder_test::close_recording_target(target_);
         current_variant = saved_variant_;
+        last_built_variant = saved_built_;
         brush_fixed_parameters = saved_fixed_;
         RecorderTest::TearDown();
     }
@@ -77,7 +83,7 @@ class SizeParams : public RecorderTest {
     BrushFixedParameters& p = brush_fixed_parameters;
     ByteSink sink_;
     Session* target_ = nullptr;
-    BrushVariant saved_variant_;
+    BrushVariant saved_variant_, saved_built_;
     BrushFixedParameters saved_fixed_;
 };
 
