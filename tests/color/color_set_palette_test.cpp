@@ -59,6 +59,8 @@ void make_set(const std::vector<Swatch>& swatches, int16_t rows = 10, int16_t co
     set.spacing = 2;
     set.locked = 0;
     set.changed = 0;
+    // In the order of the file, whatever an earlier case sorted it by.
+    set.sort_type = kColorSetSortSaved;
     color_set_palette_state() = ColorSetPaletteState{};
 }
 
