@@ -18,6 +18,7 @@
 #include "script/state_binding.h"
 #include "shell/grid.h"
 #include "shell/view_navigation.h"
+#include "tests/support/saved_color_slots.h"
 #include "tests/support/temp_folder.h"
 
 namespace palette_callbacks_sliders_test {
@@ -180,6 +181,7 @@ class SliderChange : public testing::Test {
     BrushVariant saved_variant_;
     BrushParamSliders saved_sliders_;
     int32_t saved_paper_scale_ = 0;
+    SavedColorSlots saved_slots_;
 };
 
 TEST_F(SliderChange, ABrushSliderStoresTheParameterAndBroadcastsIt)

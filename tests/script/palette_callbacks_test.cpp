@@ -21,6 +21,7 @@
 #include "script/command_names.h"
 #include "tests/shell/alert_screen_fixture.h"
 #include "tests/support/not_available_notes.h"
+#include "tests/support/saved_color_slots.h"
 #include "tests/support/silent_alerts.h"
 #include "tests/support/temp_folder.h"
 #include "toolkit/counted_string.h"
@@ -231,6 +232,7 @@ class BoundColorCallbacks : public testing::Test {
         while (color_info_mode() != kColorInfoHsvPercent)
             toggle_hsv_rgb_square(0);
     }
+    SavedColorSlots saved_slots_;
 };
 
 TEST_F(BoundColorCallbacks, SwapColorsExchangesTheSlots)
