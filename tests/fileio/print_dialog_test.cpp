@@ -22,6 +22,7 @@
 #include "platform/okt_stdfile.h"
 #include "platform/okt_windows.h"
 #include "tests/platform/window_test_support.h"
+#include "tests/support/open_resource_files.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_folder.h"
 
@@ -101,6 +102,7 @@ class PrintDialog : public testing::Test {
         OktSetPort(nullptr);
         OktSetBackend(nullptr);
         cups_.reset();
+        close_open_resource_files();
         unsetenv("LUMARTI_RESOURCE_DIR");
     }
     bool run() { return OktPrJobDialogWithHook(record_, watching_hook); }

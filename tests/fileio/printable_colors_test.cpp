@@ -18,6 +18,7 @@
 #include "shell/alerts.h"
 #include "shell/app_startup.h"
 #include "tests/layers/played_document_fixture.h"
+#include "tests/support/open_resource_files.h"
 #include "toolkit/user_abort.h"
 
 namespace printable_colors_test {
@@ -60,6 +61,7 @@ class PrintableColors : public recorder_test::PlayedDocumentTest {
         release_separation_tables();
         separations_res_file = saved_tables_file_;
         OktCloseResFile(tables_file_);
+        close_open_resource_files();
         user_cancelled = 0;
         PlayedDocumentTest::TearDown();
     }

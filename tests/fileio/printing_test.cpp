@@ -36,6 +36,7 @@
 #include "tests/platform/window_test_support.h"
 #include "tests/support/command_output.h"
 #include "tests/support/front_picture.h"
+#include "tests/support/open_resource_files.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/silent_alerts.h"
 #include "tests/support/temp_folder.h"
@@ -265,6 +266,7 @@ class PrintJobs : public testing::Test {
         OktSetPort(nullptr);
         OktSetBackend(nullptr);
         cups_.reset();
+        close_open_resource_files();
     }
     static uint32_t color_at(int x, int y)
     {
