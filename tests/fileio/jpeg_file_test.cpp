@@ -69,6 +69,13 @@ class JpegFiles : public TempFolderTest {
     {
         TempFolderTest::SetUp();
         clear_alert_log();
+        saved_options_ = jpeg_export_options();
+    }
+    // The writers keep their settings as the export options of later saves.
+    void TearDown() override
+    {
+        jpeg_export_options() = saved_options_;
+        TempFolderTest::TearDown();
     }
 
     // Reads a file as pixels; true, and the image, when it was read.
@@ -97,6 +104,8 @@ class JpegFiles : public TempFolderTest {
         OktDisposeHandle(handle);
         return true;
     }
+
+    JpegExportOptions saved_options_;
 };
 
 TEST_F(JpegFiles, ColourRoundTripKeepsSidesAndColoursAndClearsTheTopByte)
