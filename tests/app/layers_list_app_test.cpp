@@ -88,7 +88,7 @@ TEST_F(LayersListProgram, TheCanvasRowShowsThePaperAndItsEyeHidesAndShowsTheCanv
     };
     ASSERT_TRUE(wait_until([&] { return count(row, lit) * 3 > size_t(row.width * row.height); }, 10));
     EXPECT_TRUE(wait_until([&] { return count(name_area(canvas_row), dark) > 20; }, 10));
-    EXPECT_GT(count(lock_box(1), dark), 10u);
+    EXPECT_TRUE(wait_until([&] { return count(lock_box(1), dark) > 10; }, 10));
 
     // A double click on it opens its attributes; a new name typed over the
     // selected one and OK show in its row.
