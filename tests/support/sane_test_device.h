@@ -84,14 +84,20 @@ class SaneTestDevice {
         return {};
     }
     // What scanimage reads from the device in `mode` ("Color", "Gray").
+    // The test backend's reader thread now and then deadlocks in its exit
+    // (a busy machine makes it likelier), so a scan that has not ended in
+    // 20 seconds is stopped and the scan asked for again.
     PortableMap reference(const std::string& mode) const
     {
-        std::vector<uint8_t> file;
         const std::string command = "SANE_CONFIG_DIR='" + folder() +
-                                    "' scanimage -d test:0 --format=pnm --mode " + mode + " 2>/dev/null";
-        if (!run_command(command, &file))
-            return {};
-        return parse_portable_map(file);
+                                    "' timeout -s KILL 20 scanimage -d test:0 --format=pnm --mode " + mode +
+                                    " 2>/dev/null";
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            std::vector<uint8_t> file;
+            if (run_command(command, &file))
+                return parse_portable_map(file);
+        }
+        return {};
     }
 
     // The configuration folder, for a program started with it.
