@@ -28,6 +28,7 @@
 #include "shell/dialog_slider.h"
 #include "shell/document_window.h"
 #include "shell/file_commands.h"
+#include "shell/front_document.h"
 #include "shell/main_event_loop.h"
 #include "tests/support/runtime_files.h"
 #include "tests/support/temp_folder.h"
@@ -81,6 +82,18 @@ inline void key(uint8_t code, uint8_t character, uint16_t modifiers = 0)
     run_for(50);
 }
 
+// Closes the documents a run left open, front first, their changes dropped
+// unasked, as a quit would: their windows go with the test, and a later test
+// must find neither them nor a front document.
+inline void close_program_documents()
+{
+    for (CircularList* node = open_documents.next; node != nullptr && node != &open_documents;
+         node = node->next)
+        static_cast<DocumentRecord*>(static_cast<FloaterRecord*>(node))->changed = 0;
+    while (front_document_window() != nullptr && front_document() != nullptr)
+        ASSERT_TRUE(close_front_document());
+}
+
 // Frees the palettes and cards a run made, with their controls, and the
 // documents' zoom sliders: the windows go with the test, and a later test's
 // sliders must meet none of theirs.
@@ -129,6 +142,7 @@ class HeadlessProgramTest : public testing::Test {
         OktHeadlessSetIdleHook(nullptr);
         shutdown_done = 0;
         quit_requested = 0;
+        close_program_documents();
         free_program_controls();
         while (OktCurResFile() != 0)
             OktCloseResFile(OktCurResFile());
