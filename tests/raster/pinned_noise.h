@@ -28,9 +28,33 @@ class MixPath {
     uint8_t saved_;
 };
 
+// The noise rings' values and cursors, put back when the object goes.
+class SavedNoise {
+  public:
+    SavedNoise()
+        : values_(g_dither_table.base, g_dither_table.end), cursors_{g_dither_table.position(),
+                                                                     g_dither_table_x4.position(),
+                                                                     g_dither_table_pairs.position()}
+    {
+    }
+    ~SavedNoise()
+    {
+        dither_tables_fill(values_.data());
+        g_dither_table.advance(cursors_[0]);
+        g_dither_table_x4.advance(cursors_[1]);
+        g_dither_table_pairs.advance(cursors_[2]);
+    }
+    SavedNoise(const SavedNoise&) = delete;
+    SavedNoise& operator=(const SavedNoise&) = delete;
+
+  private:
+    std::vector<int32_t> values_;
+    int32_t cursors_[3];
+};
+
 // The path, and noise rings filled with `head` followed by `rest` up to the
-// 191st value, every cursor at entry 0.
-class PinnedNoise : public MixPath {
+// 191st value, every cursor at entry 0; both are put back when the object goes.
+class PinnedNoise : public MixPath, SavedNoise {
   public:
     explicit PinnedNoise(uint8_t path, std::initializer_list<int32_t> head = {}, int32_t rest = 16384)
         : MixPath(path)
@@ -42,8 +66,9 @@ class PinnedNoise : public MixPath {
 };
 
 // The real noise (dither_tables_init) drawn from a fixed seed of the shared
-// random generator, whose state is put back when the object goes.
-class SeededNoise {
+// random generator; the generator's state and the noise are put back when the
+// object goes.
+class SeededNoise : SavedNoise {
   public:
     explicit SeededNoise(int32_t seed) : state_(g_randomState), seeded_(g_randomSeeded)
     {

@@ -18,6 +18,7 @@
 #include "raster/row_blenders.h"
 #include "raster/vector_switch.h"
 #include "shell/view_kernels.h"
+#include "tests/raster/pinned_noise.h"
 #include "tests/shell/guarded_block.h"
 
 namespace view_kernels_rows_test {
@@ -225,10 +226,8 @@ class ViewRowsTest : public testing::TestWithParam<RowsParam> {
     {
         saved_blender_ = g_row_blender;
         saved_depth_ = g_depth_method;
-        saved_mmx_ = g_mmx_available;
         g_row_blender = &test_row_blender;
         g_depth_method = &test_depth_method;
-        g_mmx_available = 1; // the mixes round to nearest: repeatable
         lighting_.InitDefaults();
         lighting_.Prepare();
         light_.lighting = &lighting_;
@@ -239,7 +238,6 @@ class ViewRowsTest : public testing::TestWithParam<RowsParam> {
     {
         g_row_blender = saved_blender_;
         g_depth_method = saved_depth_;
-        g_mmx_available = saved_mmx_;
         lighting_.FreeLightMap();
     }
 
@@ -247,9 +245,12 @@ class ViewRowsTest : public testing::TestWithParam<RowsParam> {
     ImpastoLight light_;
 
   private:
+    // The vector mixes with every noise value half a level: they round to
+    // nearest, so the reference's mixes and the kernels' agree whatever
+    // noise earlier mixes left.
+    PinnedNoise noise_{kVectorPath};
     RowBlender saved_blender_;
     DepthMethodProc saved_depth_;
-    uint8_t saved_mmx_;
 };
 
 TEST_P(ViewRowsTest, MatchesPerPixelNearestWalk)
