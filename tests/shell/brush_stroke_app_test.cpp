@@ -53,7 +53,6 @@
 #include "shell/front_document.h"
 #include "shell/front_view_state.h"
 #include "shell/main_event_loop.h"
-#include "shell/new_document_settings.h"
 #include "shell/palette_visibility.h"
 #include "shell/toolbox.h"
 #include "shell/window_object.h"
@@ -189,11 +188,6 @@ void choose_brush_tool_and_brush()
 
 class BrushStrokeApp : public headless_hands::BrushProgramTest {
   protected:
-    void SetUp() override
-    {
-        BrushProgramTest::SetUp();
-        saved_new_document_ = new_document_settings();
-    }
     // The copy's application resource file carries the file names.
     void prepare_folder() override
     {
@@ -210,13 +204,10 @@ class BrushStrokeApp : public headless_hands::BrushProgramTest {
     {
         // What the run changed beyond the brush state that the next test in
         // this process would see.
-        new_document_settings() = saved_new_document_;
         set_brush_draw_style(0);
         stroke_playback_mode = record_next_stroke_pending = 0;
         BrushProgramTest::TearDown();
     }
-
-    NewDocumentSettings saved_new_document_;
 };
 
 std::string read_golden(const std::string& name)

@@ -41,17 +41,6 @@ void click(int h, int v)
 
 class DocumentViewApp : public HeadlessProgramTest {
   protected:
-    void SetUp() override
-    {
-        HeadlessProgramTest::SetUp();
-        saved_new_document_ = new_document_settings();
-    }
-    void TearDown() override
-    {
-        new_document_settings() = saved_new_document_;
-        HeadlessProgramTest::TearDown();
-    }
-
     // The front window's content on the screen (global pixels).
     static ScreenRect content()
     {
@@ -73,8 +62,6 @@ class DocumentViewApp : public HeadlessProgramTest {
         std::string problem;
         EXPECT_TRUE(run_until([&] { return shows(view, &problem); })) << what << ": " << problem;
     }
-
-    NewDocumentSettings saved_new_document_;
 };
 
 TEST_F(DocumentViewApp, ShowsTheWholePictureScrollsByItsArrowsAndTakesATypedZoom)

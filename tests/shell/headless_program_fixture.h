@@ -1,7 +1,9 @@
 // tests/shell/headless_program_fixture.h: the whole program on the headless
 // screen, in a copy of the runtime folder, driven by the test's hands: keys
 // and pointer input are posted and the main loop's passes take them; while a
-// dialog is in front, the idle hook answers it with Return.
+// dialog is in front, the idle hook answers it with Return. What a run
+// changes that outlives it in the process (the settings File > New keeps,
+// the hidden palettes, the open documents) is put back at its end.
 #pragma once
 #include <chrono>
 #include <cstdlib>
@@ -30,6 +32,8 @@
 #include "shell/file_commands.h"
 #include "shell/front_document.h"
 #include "shell/main_event_loop.h"
+#include "shell/new_document_settings.h"
+#include "shell/palette_visibility.h"
 #include "tests/support/runtime_files.h"
 #include "tests/support/temp_folder.h"
 
@@ -136,6 +140,7 @@ class HeadlessProgramTest : public testing::Test {
         OktSetPort(nullptr);
         quit_requested = 0;
         clear_alert_log();
+        saved_new_document_ = new_document_settings();
     }
     void TearDown() override
     {
@@ -143,7 +148,10 @@ class HeadlessProgramTest : public testing::Test {
         shutdown_done = 0;
         quit_requested = 0;
         close_program_documents();
+        if (palettes_hidden())
+            show_hidden_palettes();
         free_program_controls();
+        new_document_settings() = saved_new_document_;
         while (OktCurResFile() != 0)
             OktCloseResFile(OktCurResFile());
         OktHeadlessResetMenus();
@@ -171,6 +179,9 @@ class HeadlessProgramTest : public testing::Test {
     }
 
     TempFolder folder_;
+
+  private:
+    NewDocumentSettings saved_new_document_;
 };
 
 } // namespace headless_program
