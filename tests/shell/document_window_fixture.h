@@ -12,6 +12,7 @@
 #include "platform/okt_windows.h"
 #include "raster/picture.h"
 #include "shell/document_window.h"
+#include "shell/docwin_services.h"
 #include "shell/front_document.h"
 #include "shell/main_event_loop.h"
 #include "shell/window_object.h"
@@ -35,6 +36,7 @@ class DocumentWindowTest : public TileStoreTest {
         window_object_list_init();
         mouse_up_target = nullptr;
         untitled_counter = 1;
+        frame_was_maximized_ = frame_window_maximized();
     }
     void TearDown() override
     {
@@ -47,6 +49,7 @@ class DocumentWindowTest : public TileStoreTest {
         }
         full_screen_mode = 0;
         full_screen_window = nullptr;
+        set_frame_window_maximized(frame_was_maximized_);
         OktHeadlessResetWindows();
         OktHeadlessResetControls();
         OktHeadlessResetEvents();
@@ -80,4 +83,7 @@ class DocumentWindowTest : public TileStoreTest {
             }
         }
     }
+
+  private:
+    bool frame_was_maximized_ = false;
 };
