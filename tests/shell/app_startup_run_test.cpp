@@ -1,6 +1,5 @@
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -16,7 +15,6 @@
 #include "shell/settings_resources.h"
 #include "tests/shell/headless_program_fixture.h"
 #include "tests/shell/settings_test_support.h"
-#include "tests/support/runtime_files.h"
 
 namespace {
 
@@ -40,30 +38,28 @@ std::vector<std::string> file_names()
     return items;
 }
 
-// The whole life of the program in a copy of the runtime folder whose
-// application resource file carries the file names: every start-up step
-// runs, the loop ends at once on a quit already asked for, and the settings
-// resources are in the new preferences file.
-TEST(AppRun, StartsEveryStepAndEndsWhenQuitIsAsked)
-{
-    namespace fs = std::filesystem;
-    TempFolder folder;
-    ASSERT_TRUE(folder.made());
-    for (const fs::path& file : shipped_runtime_files(LUMARTI_RUNTIME_DIR))
-        fs::copy_file(file, folder / file.filename().string());
-    copy_shipped_brushes(LUMARTI_RUNTIME_DIR, folder.path());
-    const int16_t app_file = OktOpenResFile((folder / "Lumarti8.rsr").c_str(), kOktResReadWrite);
-    ASSERT_GT(app_file, 0);
-    const std::vector<uint8_t> names = string_list(file_names());
-    OktHandle h = OktNewHandle(int32_t(names.size()));
-    std::memcpy(*h, names.data(), names.size());
-    OktRemoveResource(OktGet1Resource(OktFourCC("STR#"), 3));
-    OktAddResource(h, OktFourCC("STR#"), 3, Counted(""));
-    OktCloseResFile(app_file);
+// The program in a copy of the runtime folder whose application resource
+// file carries the file names.
+class AppRun : public headless_program::HeadlessProgramTest {
+  protected:
+    void prepare_folder() override
+    {
+        const int16_t app_file = OktOpenResFile((folder_ / "Lumarti8.rsr").c_str(), kOktResReadWrite);
+        ASSERT_GT(app_file, 0);
+        const std::vector<uint8_t> names = string_list(file_names());
+        OktHandle h = OktNewHandle(int32_t(names.size()));
+        std::memcpy(*h, names.data(), names.size());
+        OktRemoveResource(OktGet1Resource(OktFourCC("STR#"), 3));
+        OktAddResource(h, OktFourCC("STR#"), 3, Counted(""));
+        OktCloseResFile(app_file);
+    }
+};
 
-    setenv("LUMARTI_RESOURCE_DIR", folder.path().c_str(), 1);
-    ASSERT_EQ(OktOpenStandardResources(), kOktNoErr);
-    clear_alert_log();
+// The whole life of the program: every start-up step runs, the loop ends at
+// once on a quit already asked for, and the settings resources are in the
+// new preferences file.
+TEST_F(AppRun, StartsEveryStepAndEndsWhenQuitIsAsked)
+{
     quit_requested = 1;
     const auto start = std::chrono::steady_clock::now();
     const bool ran = app_run();
@@ -91,10 +87,7 @@ TEST(AppRun, StartsEveryStepAndEndsWhenQuitIsAsked)
     EXPECT_TRUE(save_settings_resources());
     while (OktCurResFile() != 0)
         OktCloseResFile(OktCurResFile());
-    EXPECT_TRUE(fs::exists(folder / "Lumarti8 Prefs.rsr"));
-    headless_program::free_program_controls();
-    unsetenv("LUMARTI_RESOURCE_DIR");
-    clear_alert_log();
+    EXPECT_TRUE(std::filesystem::exists(folder_ / "Lumarti8 Prefs.rsr"));
 }
 
 } // namespace
