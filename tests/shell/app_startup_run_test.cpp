@@ -1,9 +1,6 @@
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <string>
-#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -15,44 +12,15 @@
 #include "shell/settings_resources.h"
 #include "tests/shell/headless_program_fixture.h"
 #include "tests/shell/settings_test_support.h"
+#include "tests/shell/startup_file_names.h"
 
 namespace {
-
-// The names of string list 3 the start-up opens files by.
-std::vector<std::string> file_names()
-{
-    std::vector<std::string> items(68);
-    items[0] = "Lumarti8 Brushes";
-    items[3] = "Lumarti8 Papers.pap";
-    items[5] = "Lumarti8 Paths.frs";
-    items[7] = "Lumarti8 Prefs.rsr";
-    items[9] = "Lumarti8 Scripts.ssd";
-    items[11] = "Lumarti8 Separations.rsr";
-    items[16] = "Lumarti8 Swap";
-    items[26] = "Lumarti8 Portfolio.por";
-    items[28] = "Lumarti8 Colors.pcs";
-    items[39] = "Lumarti8 Patterns.ptl";
-    items[41] = "Lumarti8 Nozzles.nzl";
-    items[64] = "Old";
-    items[67] = "Lumarti8.rsr";
-    return items;
-}
 
 // The program in a copy of the runtime folder whose application resource
 // file carries the file names.
 class AppRun : public headless_program::HeadlessProgramTest {
   protected:
-    void prepare_folder() override
-    {
-        const int16_t app_file = OktOpenResFile((folder_ / "Lumarti8.rsr").c_str(), kOktResReadWrite);
-        ASSERT_GT(app_file, 0);
-        const std::vector<uint8_t> names = string_list(file_names());
-        OktHandle h = OktNewHandle(int32_t(names.size()));
-        std::memcpy(*h, names.data(), names.size());
-        OktRemoveResource(OktGet1Resource(OktFourCC("STR#"), 3));
-        OktAddResource(h, OktFourCC("STR#"), 3, Counted(""));
-        OktCloseResFile(app_file);
-    }
+    void prepare_folder() override { put_startup_file_names(folder_.path()); }
 };
 
 // The whole life of the program: every start-up step runs, the loop ends at

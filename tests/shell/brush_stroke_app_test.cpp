@@ -59,6 +59,7 @@
 #include "tests/shell/headless_hands.h"
 #include "tests/shell/headless_program_fixture.h"
 #include "tests/shell/settings_test_support.h"
+#include "tests/shell/startup_file_names.h"
 
 namespace brush_stroke_app_test {
 
@@ -78,26 +79,6 @@ using headless_program::run_until;
 constexpr float kSpacing = 4.0f;
 // The golden picture's part of the canvas: columns and rows.
 constexpr int kGoldenLeft = 10, kGoldenTop = 25, kGoldenWidth = 110, kGoldenHeight = 75;
-
-// The names of string list 3 the start-up opens files by.
-std::vector<std::string> file_names()
-{
-    std::vector<std::string> items(68);
-    items[0] = "Lumarti8 Brushes";
-    items[3] = "Lumarti8 Papers.pap";
-    items[5] = "Lumarti8 Paths.frs";
-    items[7] = "Lumarti8 Prefs.rsr";
-    items[9] = "Lumarti8 Scripts.ssd";
-    items[11] = "Lumarti8 Separations.rsr";
-    items[16] = "Lumarti8 Swap";
-    items[26] = "Lumarti8 Portfolio.por";
-    items[28] = "Lumarti8 Colors.pcs";
-    items[39] = "Lumarti8 Patterns.ptl";
-    items[41] = "Lumarti8 Nozzles.nzl";
-    items[64] = "Old";
-    items[67] = "Lumarti8.rsr";
-    return items;
-}
 
 // ---- The hands: tests/shell/headless_hands.h
 
@@ -189,17 +170,7 @@ void choose_brush_tool_and_brush()
 class BrushStrokeApp : public headless_hands::BrushProgramTest {
   protected:
     // The copy's application resource file carries the file names.
-    void prepare_folder() override
-    {
-        const int16_t app_file = OktOpenResFile((folder_ / "Lumarti8.rsr").c_str(), kOktResReadWrite);
-        ASSERT_GT(app_file, 0);
-        const std::vector<uint8_t> names = string_list(file_names());
-        OktHandle h = OktNewHandle(int32_t(names.size()));
-        std::memcpy(*h, names.data(), names.size());
-        OktRemoveResource(OktGet1Resource(OktFourCC("STR#"), 3));
-        OktAddResource(h, OktFourCC("STR#"), 3, Counted(""));
-        OktCloseResFile(app_file);
-    }
+    void prepare_folder() override { put_startup_file_names(folder_.path()); }
     void TearDown() override
     {
         // What the run changed beyond the brush state that the next test in
