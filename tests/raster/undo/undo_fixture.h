@@ -96,6 +96,10 @@ class UndoTest : public TileStoreTest {
     void TearDown() override
     {
         g_front_document = nullptr;
+        // With no front document this closes no record: it only clears the
+        // failure count of tiles a case could not save, which would make a
+        // later case's writes skip their tiles.
+        undo_close_step();
         token_recorder().detach();
         picture_release(document_);
         undo_set_levels(kUndoDefaultLevels);
