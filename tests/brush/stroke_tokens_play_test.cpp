@@ -15,6 +15,7 @@
 #include "platform/okt_resources.h"
 #include "platform/okt_time.h"
 #include "raster/picture.h"
+#include "raster/undo/undo_record.h"
 #include "script/enable_rule_services.h"
 #include "shell/alerts.h"
 #include "shell/front_document.h"
@@ -57,6 +58,12 @@ class StrokePlayback : public StrokeTokenTest {
     void TearDown() override
     {
         playback_state() = saved_playback_;
+        // A movie frame step opens the next frame's undo step, which the
+        // stroke's end (the spy stands in for it) would close; a stroke start
+        // takes the current channel of the document released here.
+        undo_close_step();
+        stroke_undo_snapshot = 0;
+        stroke_selection = nullptr;
         stroke_document = nullptr;
         stroke_target_layer = nullptr;
         g_front_document = nullptr;
