@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "brush/brush_library.h"
+#include "brush/brush_selectors.h"
+#include "brush/variant_selection.h"
 #include "shell/alerts.h"
 #include "tests/support/default_folder.h"
 #include "tests/support/silent_alerts.h"
@@ -28,6 +30,11 @@ class BrushLibraryTest : public DefaultFolderTest {
     }
     void TearDown() override
     {
+        // A selector a case made shows this folder's library, which goes with
+        // the case: a later one would find its cells and not the new library's.
+        delete_variant_selector();
+        delete_brush_selector();
+        clear_variant_icon_cache();
         program_folder = saved_folder_;
         std::memcpy(current_library_name, saved_library_, sizeof saved_library_);
     }
