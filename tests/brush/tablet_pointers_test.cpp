@@ -2,17 +2,21 @@
 // on its first proximity and switched to on its next.
 #include "brush/tablet_pointers.h"
 
+#include <array>
 #include <string>
 #include <vector>
 
 #include "brush/brush_library.h"
+#include "brush/brush_selectors.h"
 #include "brush/variant_record.h"
+#include "brush/variant_selection.h"
 #include "color/current_colors.h"
 #include "platform/okt_resfile.h"
 #include "platform/okt_resources.h"
 #include "shell/toolbox.h"
 #include "tests/brush/headless_resources_fixture.h"
 #include "tests/support/property_bar_scope.h"
+#include "tests/support/saved_color_slots.h"
 #include "tests/support/silent_alerts.h"
 
 namespace {
@@ -59,6 +63,9 @@ class TabletPointers : public HeadlessResourcesTest {
   protected:
     void SetUp() override
     {
+        saved_tool_ = current_tool;
+        saved_variant_ = current_variant;
+        saved_names_ = {text(current_library_name), text(current_category_name), text(current_variant_name)};
         HeadlessResourcesTest::SetUp();
         if (HasFatalFailure())
             return;
@@ -72,6 +79,15 @@ class TabletPointers : public HeadlessResourcesTest {
     void TearDown() override
     {
         reset_pointer_records();
+        // A pointer's switch fills the selectors from the library it names.
+        delete_variant_selector();
+        delete_brush_selector();
+        clear_variant_icon_cache();
+        set_name(current_library_name, saved_names_[0]);
+        set_name(current_category_name, saved_names_[1]);
+        set_name(current_variant_name, saved_names_[2]);
+        current_variant = saved_variant_;
+        current_tool = saved_tool_;
         HeadlessResourcesTest::TearDown();
     }
 
@@ -99,6 +115,10 @@ class TabletPointers : public HeadlessResourcesTest {
     }
 
     PropertyBarScope bar_;
+    SavedColorSlots colors_;
+    int16_t saved_tool_ = 0;
+    BrushVariant saved_variant_;
+    std::array<std::string, 3> saved_names_; // library, category, variant
 };
 
 const std::vector<std::string> kNoShippedVariants(12, "");
