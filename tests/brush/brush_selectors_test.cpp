@@ -14,6 +14,7 @@
 
 #include "brush/brush_library.h"
 #include "brush/brush_selectors.h"
+#include "brush/engine_table.h"
 #include "brush/variant_record.h"
 #include "brush/variant_selection.h"
 #include "fileio/jpeg_file.h"
@@ -77,6 +78,9 @@ class SelectorLibrary : public brush_prefs::BrushPrefsScreen {
         root_ = fs::path(brushes.Text()) / "Test Brushes";
         fs::create_directories(root_);
         std::memcpy(saved_library_, current_library_name, sizeof saved_library_);
+        saved_variant_ = current_variant;
+        saved_built_ = last_built_variant;
+        saved_fixed_ = brush_fixed_parameters;
         const std::vector<uint8_t> library = counted("Test Brushes");
         std::memcpy(current_library_name, library.data(), library.size());
         current_category_name[0] = 0;
@@ -87,6 +91,10 @@ class SelectorLibrary : public brush_prefs::BrushPrefsScreen {
     void TearDown() override
     {
         Forget();
+        // Selecting a variant loads it: the brush engine's parameters follow it.
+        current_variant = saved_variant_;
+        last_built_variant = saved_built_;
+        brush_fixed_parameters = saved_fixed_;
         std::memcpy(current_library_name, saved_library_, sizeof saved_library_);
         program_folder = saved_program_folder_;
         BrushPrefsScreen::TearDown();
@@ -128,6 +136,8 @@ class SelectorLibrary : public brush_prefs::BrushPrefsScreen {
 
     fs::path root_;
     uint8_t saved_library_[64] = {};
+    BrushVariant saved_variant_, saved_built_;
+    BrushFixedParameters saved_fixed_;
     ProgramFolder saved_program_folder_;
 };
 
