@@ -199,6 +199,10 @@ class WaterColorLayerTest : public testing::Test {
     {
         picture_.open(100, 120, 0x00FFFFFF);
         saved_variant_ = current_variant;
+        // The channel another case's stroke left in force (its node may be
+        // freed) would keep the drops off the water planes.
+        saved_selection_ = stroke_selection;
+        stroke_selection = nullptr;
         token_recorder().attach();
         clear_recorded_tokens();
     }
@@ -206,6 +210,7 @@ class WaterColorLayerTest : public testing::Test {
     {
         token_recorder().detach();
         current_variant = saved_variant_;
+        stroke_selection = saved_selection_;
         picture_.close();
     }
     DocumentRecord* document() { return picture_.document; }
@@ -222,6 +227,7 @@ class WaterColorLayerTest : public testing::Test {
 
     FrontPicture picture_;
     BrushVariant saved_variant_;
+    StrokeSelection* saved_selection_ = nullptr;
 };
 
 TEST_F(WaterColorLayerTest, ALayerOverThePictureCoversItWithAMarginInWholeTiles)
