@@ -24,6 +24,7 @@
 #include "platform/okt_windows.h"
 #include "shell/general_prefs.h"
 #include "tests/brush/brush_library_fixture.h"
+#include "tests/support/open_resource_files.h"
 #include "toolkit/qz_string.h"
 
 namespace {
@@ -477,8 +478,7 @@ class BrushLibraryDialog : public BrushLibraryTest {
     void TearDown() override
     {
         OktHeadlessSetIdleHook(nullptr);
-        while (OktCurResFile() != 0)
-            OktCloseResFile(OktCurResFile());
+        close_open_resource_files();
         unsetenv("LUMARTI_RESOURCE_DIR");
         OktSetBackend(nullptr);
         BrushLibraryTest::TearDown();

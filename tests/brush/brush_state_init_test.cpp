@@ -14,6 +14,7 @@
 #include "platform/okt_memory.h"
 #include "platform/okt_resfile.h"
 #include "platform/okt_resources.h"
+#include "tests/support/open_resource_files.h"
 #include "tests/support/silent_alerts.h"
 #include "tests/support/temp_folder.h"
 
@@ -40,8 +41,7 @@ class WithResources : public testing::Test {
     void TearDown() override
     {
         current_variant = saved_;
-        while (OktCurResFile() != 0)
-            OktCloseResFile(OktCurResFile());
+        close_open_resource_files();
         unsetenv("LUMARTI_RESOURCE_DIR");
         OktSetBackend(nullptr);
     }
@@ -77,8 +77,7 @@ TEST_F(WithResources, StartUpGivesTheRoundStartBrushAndItsTables)
 
 TEST_F(WithResources, StartUpStopsWithoutTheBristleTableAndKeepsTheVariant)
 {
-    while (OktCurResFile() != 0)
-        OktCloseResFile(OktCurResFile());
+    close_open_resource_files();
     current_variant.radius = 40.0f;
     current_variant.dab_type = kDabAirbrush;
     EXPECT_FALSE(brush_state_init());

@@ -13,6 +13,7 @@
 #include "platform/okt_headless.h"
 #include "platform/okt_resources.h"
 #include "shell/alerts.h"
+#include "tests/support/open_resource_files.h"
 #include "tests/support/silent_alerts.h"
 
 namespace dab_builder_fixture {
@@ -35,8 +36,7 @@ class DabBuild : public testing::Test {
         current_variant.Copy(saved_variant_);
         built_variant = BrushVariant{};
         clear_alert_log();
-        while (OktCurResFile() != 0)
-            OktCloseResFile(OktCurResFile());
+        close_open_resource_files();
         unsetenv("LUMARTI_RESOURCE_DIR");
         OktHeadlessResetEvents();
         OktSetBackend(nullptr);

@@ -10,6 +10,7 @@
 #include "platform/okt_resources.h"
 #include "tests/platform/window_test_support.h"
 #include "tests/support/default_folder.h"
+#include "tests/support/open_resource_files.h"
 
 class HeadlessResourcesTest : public DefaultFolderTest {
   protected:
@@ -22,8 +23,7 @@ class HeadlessResourcesTest : public DefaultFolderTest {
     }
     void TearDown() override
     {
-        while (OktCurResFile() != 0)
-            OktCloseResFile(OktCurResFile());
+        close_open_resource_files();
         unsetenv("LUMARTI_RESOURCE_DIR");
         OktSetBackend(nullptr);
     }

@@ -23,6 +23,7 @@
 #include "tests/brush/stroke_tokens_fixture.h"
 #include "tests/platform/window_test_support.h"
 #include "tests/support/current_channel.h"
+#include "tests/support/open_resource_files.h"
 #include "tests/support/silent_alerts.h"
 #include "toolkit/user_abort.h"
 
@@ -484,8 +485,7 @@ class PlaybackCloneQuestion : public testing::Test {
         OktHeadlessResetWindows();
         OktHeadlessResetEvents();
         OktSetBackend(nullptr);
-        while (OktCurResFile() != 0)
-            OktCloseResFile(OktCurResFile());
+        close_open_resource_files();
         unsetenv("LUMARTI_RESOURCE_DIR");
     }
     BrushVariant saved_variant_;

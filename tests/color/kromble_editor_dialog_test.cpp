@@ -30,6 +30,7 @@
 #include "shell/app_startup.h"
 #include "shell/dialog_controls.h"
 #include "tests/platform/window_test_support.h"
+#include "tests/support/open_resource_files.h"
 #include "tests/support/temp_folder.h"
 #include "toolkit/user_abort.h"
 
@@ -122,8 +123,7 @@ class KrombleEditorDialog : public testing::Test {
         OktHeadlessSetIdleHook(nullptr);
         kromble_history_clear();
         kromble_free_tokens(&g_kromble_formula);
-        while (OktCurResFile() != 0)
-            OktCloseResFile(OktCurResFile());
+        close_open_resource_files();
         unsetenv("LUMARTI_RESOURCE_DIR");
         OktHeadlessResetWindows();
         OktHeadlessResetEvents();

@@ -11,6 +11,7 @@
 
 #include "platform/okt_resources.h"
 #include "tests/fileio/doc_container_fixture.h"
+#include "tests/support/open_resource_files.h"
 #include "toolkit/be_io.h"
 
 namespace {
@@ -508,8 +509,7 @@ TEST_F(DocFiles, CompressedBlockWithoutTableUsesTheBuiltInOne)
     uint8_t row[3];
     ASSERT_EQ(doc_file_read_row(*reader, row), kDocRowOk);
     EXPECT_EQ(DocBytes(row, row + 3), (DocBytes{5, 8, 12}));
-    while (OktCurResFile() != 0)
-        OktCloseResFile(OktCurResFile());
+    close_open_resource_files();
     unsetenv("LUMARTI_RESOURCE_DIR");
 }
 

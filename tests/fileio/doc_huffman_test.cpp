@@ -10,6 +10,7 @@
 #include "platform/okt_memory.h"
 #include "platform/okt_resources.h"
 #include "raster/vector_switch.h"
+#include "tests/support/open_resource_files.h"
 #include "toolkit/be_io.h"
 
 namespace {
@@ -380,8 +381,7 @@ TEST_F(DocHuffman, TheBuiltInTableLoadsFromTheRuntimeFolder)
     Bytes out(256);
     ASSERT_TRUE(unpack_huffman(decoder_, padded.data(), all.size(), out.data(), out.size()));
     EXPECT_EQ(out, all);
-    while (OktCurResFile() != 0)
-        OktCloseResFile(OktCurResFile());
+    close_open_resource_files();
     unsetenv("LUMARTI_RESOURCE_DIR");
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/okt_resources.h"
 #include "tests/layers/floater_tree_fixture.h"
+#include "tests/support/open_resource_files.h"
 
 namespace {
 
@@ -81,8 +82,7 @@ class NewFloaterNameTest : public FloaterTreeTest {
     }
     void TearDown() override
     {
-        while (OktCurResFile() != 0)
-            OktCloseResFile(OktCurResFile());
+        close_open_resource_files();
         unsetenv("LUMARTI_RESOURCE_DIR");
         FloaterTreeTest::TearDown();
     }

@@ -25,6 +25,7 @@
 #include "raster/pixmap.h"
 #include "shell/alerts.h"
 #include "tests/script/recorder_fixture.h"
+#include "tests/support/open_resource_files.h"
 #include "tests/support/silent_alerts.h"
 #include "tests/support/temp_folder.h"
 
@@ -620,8 +621,7 @@ class PaperChoiceText : public recorder_test::RecorderTest,
     void TearDown() override
     {
         RecorderTest::TearDown();
-        while (OktCurResFile() != 0)
-            OktCloseResFile(OktCurResFile());
+        close_open_resource_files();
         unsetenv("LUMARTI_RESOURCE_DIR");
     }
     int16_t standard_ = 0;

@@ -20,6 +20,7 @@
 #include "platform/okt_time.h"
 #include "tests/platform/menu_test_support.h"
 #include "tests/platform/window_test_support.h"
+#include "tests/support/open_resource_files.h"
 #include "tests/support/temp_folder.h"
 
 using namespace window_test;
@@ -852,8 +853,7 @@ class ControlResources : public Controls {
   protected:
     void TearDown() override
     {
-        while (OktCurResFile() != 0)
-            OktCloseResFile(OktCurResFile());
+        close_open_resource_files();
         Controls::TearDown();
     }
 

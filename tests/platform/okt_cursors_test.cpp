@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/support/null_backend.h"
+#include "tests/support/open_resource_files.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -32,8 +33,7 @@ class Cursors : public TempFolderTest {
     }
     void TearDown() override
     {
-        while (OktCurResFile() != 0)
-            OktCloseResFile(OktCurResFile());
+        close_open_resource_files();
         OktInitCursor();
     }
 

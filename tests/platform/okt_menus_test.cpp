@@ -11,6 +11,7 @@
 #include "platform/okt_resources.h"
 #include "platform/okt_windows.h"
 #include "tests/platform/menu_test_support.h"
+#include "tests/support/open_resource_files.h"
 
 namespace {
 
@@ -237,8 +238,7 @@ class MenuResources : public menu_test::MenuTest {
   protected:
     void TearDown() override
     {
-        while (OktCurResFile() != 0)
-            OktCloseResFile(OktCurResFile());
+        close_open_resource_files();
         menu_test::MenuTest::TearDown();
     }
 

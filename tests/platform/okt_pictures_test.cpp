@@ -17,6 +17,7 @@
 #include "platform/okt_regions.h"
 #include "platform/okt_resfile.h"
 #include "platform/okt_resources.h"
+#include "tests/support/open_resource_files.h"
 #include "tests/support/temp_folder.h"
 
 // A named namespace: the test files of this folder may be compiled together.
@@ -1132,11 +1133,7 @@ class PictureResources : public TempFolderTest {
         ASSERT_TRUE(write_file_bytes(Path("pictures.rsr"), bytes));
         ASSERT_GT(OktOpenResFile(Path("pictures.rsr").c_str(), kOktResReadOnly), 0);
     }
-    void TearDown() override
-    {
-        while (OktCurResFile() != 0)
-            OktCloseResFile(OktCurResFile());
-    }
+    void TearDown() override { close_open_resource_files(); }
 };
 
 TEST_F(PictureResources, PicturesComeFromTheChainAndAreReleasedWhenKilled)

@@ -12,6 +12,7 @@
 #include "platform/okt_resfile.h"
 #include "platform/okt_resources.h"
 #include "platform/okt_screen.h"
+#include "tests/support/open_resource_files.h"
 #include "tests/support/temp_folder.h"
 
 // A named namespace: the test files of this folder may be compiled together.
@@ -672,11 +673,7 @@ TEST_F(Drawing, RegionsDrawAndFrameInsideTheirEdges)
 
 class Patterns : public TempFolderTest {
   protected:
-    void TearDown() override
-    {
-        while (OktCurResFile() != 0)
-            OktCloseResFile(OktCurResFile());
-    }
+    void TearDown() override { close_open_resource_files(); }
 };
 
 TEST_F(Patterns, IndexedPatternsComeFromPatList)

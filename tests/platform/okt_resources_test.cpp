@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "tests/support/heap_in_use.h"
+#include "tests/support/open_resource_files.h"
 #include "tests/support/raw_res_file.h"
 #include "tests/support/temp_folder.h"
 
@@ -69,8 +70,7 @@ class OktResources : public TempFolderTest {
   protected:
     void TearDown() override
     {
-        while (OktCurResFile() != 0)
-            OktCloseResFile(OktCurResFile());
+        close_open_resource_files();
         OktSetResLoad(true);
     }
 
@@ -697,8 +697,7 @@ class StandardResources : public testing::Test {
     }
     void TearDown() override
     {
-        while (OktCurResFile() != 0)
-            OktCloseResFile(OktCurResFile());
+        close_open_resource_files();
         unsetenv("LUMARTI_RESOURCE_DIR");
     }
 };

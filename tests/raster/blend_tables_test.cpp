@@ -12,6 +12,7 @@
 #include "raster/blend_tables.h"
 #include "raster/pixel_colour.h"
 #include "tests/support/hex_text.h"
+#include "tests/support/open_resource_files.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -88,11 +89,7 @@ Bytes sound_back(size_t size = kSoundBackSize)
 
 class BlendTableLoad : public TempFolderTest {
   protected:
-    void TearDown() override
-    {
-        while (OktCurResFile() != 0)
-            OktCloseResFile(OktCurResFile());
-    }
+    void TearDown() override { close_open_resource_files(); }
 
     // Opens a resource file holding the 'DTAB' resources given (a missing one
     // is left out) on top of the chain.

@@ -20,6 +20,7 @@
 #include "shell/front_document.h"
 #include "tests/raster/undo/undo_fixture.h"
 #include "tests/script/recorder_fixture.h"
+#include "tests/support/open_resource_files.h"
 
 namespace {
 
@@ -328,8 +329,7 @@ TEST(ResizeSizeText, KilobytesUpToOneMegabyteThenMegabytes)
         EXPECT_EQ(std::string(reinterpret_cast<char*>(text + 1), text[0]), c.want)
             << c.width << " x " << c.height;
     }
-    while (OktCurResFile() != 0)
-        OktCloseResFile(OktCurResFile());
+    close_open_resource_files();
     unsetenv("LUMARTI_RESOURCE_DIR");
 }
 

@@ -27,6 +27,7 @@
 #include "shell/general_prefs.h"
 #include "tests/raster/tile_store_fixture.h"
 #include "tests/raster/undo/undo_fixture.h"
+#include "tests/support/open_resource_files.h"
 #include "tests/support/silent_alerts.h"
 #include "tests/support/temp_folder.h"
 
@@ -42,8 +43,7 @@ void open_resources()
 
 void close_resources()
 {
-    while (OktCurResFile() != 0)
-        OktCloseResFile(OktCurResFile());
+    close_open_resource_files();
     unsetenv("LUMARTI_RESOURCE_DIR");
 }
 

@@ -16,6 +16,7 @@
 #include "raster/tile_store.h"
 #include "shell/alerts.h"
 #include "shell/general_prefs.h"
+#include "tests/support/open_resource_files.h"
 #include "tests/support/temp_folder.h"
 
 class TileStoreTest : public ::testing::Test {
@@ -39,8 +40,7 @@ class TileStoreTest : public ::testing::Test {
         OktSetMemoryBudget(0);
         general_prefs() = saved_prefs_;
         clear_alert_log();
-        while (OktCurResFile() != 0)
-            OktCloseResFile(OktCurResFile());
+        close_open_resource_files();
         unsetenv("LUMARTI_RESOURCE_DIR");
     }
 

@@ -36,6 +36,7 @@
 #include "tests/raster/tile_store_fixture.h"
 #include "tests/script/script_library_fixture.h"
 #include "tests/support/default_folder.h"
+#include "tests/support/open_resource_files.h"
 
 // The helpers' names are common ones: a namespace of the file's own keeps
 // them apart from its neighbours' in a unity build.
@@ -620,8 +621,7 @@ class ChosenScript : public script_library_test::LibraryTest {
             player_close(true);
         playback_state() = PlaybackState{};
         LibraryTest::TearDown();
-        while (OktCurResFile() != 0)
-            OktCloseResFile(OktCurResFile());
+        close_open_resource_files();
         unsetenv("LUMARTI_RESOURCE_DIR");
         OktHeadlessResetWindows();
         OktHeadlessResetEvents();

@@ -37,6 +37,7 @@
 #include "tests/platform/window_test_support.h"
 #include "tests/script/state_binding_fakes.h"
 #include "tests/support/default_folder.h"
+#include "tests/support/open_resource_files.h"
 #include "tests/support/silent_alerts.h"
 #include "toolkit/random.h"
 
@@ -125,8 +126,7 @@ class RecordingControl : public DefaultFolderTest {
         session_list_reset();
         session_library_files() = {};
         session_file_close(file_);
-        while (OktCurResFile() != 0)
-            OktCloseResFile(OktCurResFile());
+        close_open_resource_files();
         unsetenv("LUMARTI_RESOURCE_DIR");
         OktHeadlessResetWindows();
         OktHeadlessResetEvents();

@@ -17,6 +17,7 @@
 #include "shell/alerts.h"
 #include "tests/platform/window_test_support.h"
 #include "tests/script/script_library_fixture.h"
+#include "tests/support/open_resource_files.h"
 #include "toolkit/file_types.h"
 
 #include <filesystem>
@@ -100,8 +101,7 @@ class ManagerDialog : public LibraryTest {
         if (auto_record_session())
             close_script_system();
         LibraryTest::TearDown();
-        while (OktCurResFile() != 0)
-            OktCloseResFile(OktCurResFile());
+        close_open_resource_files();
         unsetenv("LUMARTI_RESOURCE_DIR");
         OktHeadlessResetWindows();
         OktHeadlessResetEvents();

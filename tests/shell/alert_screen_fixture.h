@@ -17,6 +17,7 @@
 #include "platform/okt_windows.h"
 #include "shell/alerts.h"
 #include "tests/platform/window_test_support.h"
+#include "tests/support/open_resource_files.h"
 #include "toolkit/user_abort.h"
 
 namespace alert_screen {
@@ -49,11 +50,7 @@ class AlertScreen : public testing::Test {
         OktSetBackend(nullptr);
     }
 
-    static void close_resources()
-    {
-        while (OktCurResFile() != 0)
-            OktCloseResFile(OktCurResFile());
-    }
+    static void close_resources() { close_open_resource_files(); }
 
     static std::function<void()> key(uint8_t keycode, uint8_t character, uint16_t modifiers = 0)
     {

@@ -13,6 +13,7 @@
 #include "tests/shell/headless_program_fixture.h"
 #include "tests/shell/settings_test_support.h"
 #include "tests/shell/startup_file_names.h"
+#include "tests/support/open_resource_files.h"
 
 namespace {
 
@@ -53,8 +54,7 @@ TEST_F(AppRun, StartsEveryStepAndEndsWhenQuitIsAsked)
     ASSERT_NE(shapes, nullptr);
     EXPECT_EQ(OktSizeResource(shapes), kShapePrefsSize);
     EXPECT_TRUE(save_settings_resources());
-    while (OktCurResFile() != 0)
-        OktCloseResFile(OktCurResFile());
+    close_open_resource_files();
     EXPECT_TRUE(std::filesystem::exists(folder_ / "Lumarti8 Prefs.rsr"));
 }
 

@@ -15,6 +15,7 @@
 #include "shell/app_init_steps.h"
 #include "shell/splash.h"
 #include "tests/shell/settings_test_support.h"
+#include "tests/support/open_resource_files.h"
 #include "toolkit/recorded_paths.h"
 
 namespace {
@@ -27,11 +28,7 @@ class RuntimeResources : public testing::Test {
         setenv("LUMARTI_RESOURCE_DIR", LUMARTI_RUNTIME_DIR, 1);
         ASSERT_EQ(OktOpenStandardResources(), kOktNoErr);
     }
-    void TearDown() override
-    {
-        while (OktCurResFile() != 0)
-            OktCloseResFile(OktCurResFile());
-    }
+    void TearDown() override { close_open_resource_files(); }
 };
 
 TEST_F(RuntimeResources, EveryCursorLoadsAndDirectionsFollowTheirTable)
@@ -71,8 +68,7 @@ TEST_F(RuntimeResources, SeparationsFileOpens)
 
 TEST(AppCursors, MissingCursorStopsStartUp)
 {
-    while (OktCurResFile() != 0)
-        OktCloseResFile(OktCurResFile());
+    close_open_resource_files();
     EXPECT_FALSE(load_app_cursors());
 }
 

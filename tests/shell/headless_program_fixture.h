@@ -34,6 +34,7 @@
 #include "shell/main_event_loop.h"
 #include "shell/new_document_settings.h"
 #include "shell/palette_visibility.h"
+#include "tests/support/open_resource_files.h"
 #include "tests/support/runtime_files.h"
 #include "tests/support/temp_folder.h"
 
@@ -152,8 +153,7 @@ class HeadlessProgramTest : public testing::Test {
             show_hidden_palettes();
         free_program_controls();
         new_document_settings() = saved_new_document_;
-        while (OktCurResFile() != 0)
-            OktCloseResFile(OktCurResFile());
+        close_open_resource_files();
         OktHeadlessResetMenus();
         OktHeadlessResetWindows();
         OktHeadlessResetEvents();

@@ -22,6 +22,7 @@
 #include "script/command_dispatch.h"
 #include "script/command_names.h"
 #include "script/dynamic_menu.h"
+#include "tests/support/open_resource_files.h"
 #include "toolkit/file_types.h"
 
 namespace {
@@ -190,8 +191,7 @@ class MenuResources : public testing::Test {
         for (OktMenuHandle menu : menus_)
             OktDisposeMenu(menu);
         OktHeadlessResetMenus();
-        while (OktCurResFile() != 0)
-            OktCloseResFile(OktCurResFile());
+        close_open_resource_files();
         unsetenv("LUMARTI_RESOURCE_DIR");
     }
     OktMenuHandle menu(int16_t id) const

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <string>
 #include <vector>
 
@@ -45,7 +44,6 @@ class ToolboxTest : public RecorderTest {
         saved_interface_ = interface_res_file;
         interface_res_file = file_;
         current_tool = kToolBrush;
-        saved_grid_ = {grid_shown, grid_perspective_mode};
         ASSERT_TRUE(load_all_palettes(file_));
         for (int16_t& member : tool_group_members)
             member = 0;
@@ -55,10 +53,9 @@ class ToolboxTest : public RecorderTest {
     {
         g_front_document = nullptr;
         current_tool = kToolBrush;
-        // The perspective grid tool shows its grid.
+        // The perspective grid tool showed its grid.
         perspective_tool_active = 0;
-        grid_shown = saved_grid_[0];
-        grid_perspective_mode = saved_grid_[1];
+        reset_grid_settings();
         recorder_test::close_recording_target(target_);
         while (!g_palette_list.list_empty())
             free_palette_record(static_cast<PaletteRecord*>(g_palette_list.first()));
@@ -111,7 +108,6 @@ class ToolboxTest : public RecorderTest {
     Session* target_ = nullptr;
     int16_t file_ = 0;
     int16_t saved_interface_ = 0;
-    std::array<uint8_t, 2> saved_grid_{}; // grid_shown, grid_perspective_mode
 };
 
 struct PanelCase {

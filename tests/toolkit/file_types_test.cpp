@@ -9,6 +9,7 @@
 
 #include "platform/okt_memory.h"
 #include "platform/okt_resources.h"
+#include "tests/support/open_resource_files.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -94,8 +95,7 @@ TEST(FileTypeTable, DisplayNamesComeFromTheirStrings)
         EXPECT_EQ(g_fileTypeTable[i].name[32], '\0') << i;
     }
     EXPECT_STREQ(g_fileTypeTable[1].name, "TIFF Image");
-    while (OktCurResFile() != 0)
-        OktCloseResFile(OktCurResFile());
+    close_open_resource_files();
 }
 
 TEST(FileTypeForName, DocumentedCases)
