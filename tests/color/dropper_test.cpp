@@ -15,6 +15,7 @@
 #include "platform/okt_input.h"
 #include "platform/okt_quickdraw.h"
 #include "raster/picture.h"
+#include "raster/pixel_colour.h"
 #include "raster/raster_sampling.h"
 #include "raster/view_mapping.h"
 #include "shell/front_document.h"

@@ -8,6 +8,7 @@
 
 #include "fileio/clipboard.h"
 #include "layers/floater_lifecycle.h"
+#include "layers/floater_tree.h"
 #include "raster/picture.h"
 #include "raster/tile_store.h"
 #include "script/script_registry.h"

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/okt_memory.h"
+#include "platform/okt_resources.h"
 #include "platform/okt_startup.h"
 
 TEST(SystemClipboard, TextRoundTripsAsACopy)
