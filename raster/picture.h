@@ -32,7 +32,7 @@ struct ZoomField;
 struct NozzleGrid;
 class DigitalWet;
 struct OktFileSpec;
-struct ThumbnailCache;
+class ThumbnailCache;
 struct ChannelNode;
 struct CropRecord;
 
