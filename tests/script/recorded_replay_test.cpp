@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -86,8 +87,8 @@ Picture picture_of(DocumentRecord* document)
     for (int list = 0; list < 2; ++list) {
         const ClonePoint* each = list == 0 ? points.source : points.destination;
         for (int16_t i = 0; i < (list == 0 ? points.source_count : points.destination_count); ++i)
-            p.clone_points.insert(p.clone_points.end(), {double(list), double(each[i].h), double(each[i].v),
-                                                         each[i].x, each[i].y});
+            p.clone_points.insert(p.clone_points.end(),
+                                  {double(list), double(each[i].h), double(each[i].v), each[i].x, each[i].y});
     }
     for (int pair = 0; pair < 2; ++pair) {
         p.clone_offset[pair][0] = clone_offsets[pair].h;
@@ -98,6 +99,13 @@ Picture picture_of(DocumentRecord* document)
     return p;
 }
 
+std::string hex_word(uint32_t value)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%08X", unsigned(value));
+    return text;
+}
+
 // Names the first difference, so that a failing case says where it lies.
 testing::AssertionResult same_picture(const Picture& want, const Picture& got)
 {
@@ -106,8 +114,8 @@ testing::AssertionResult same_picture(const Picture& want, const Picture& got)
     for (size_t i = 0; i < want.canvas.size(); ++i)
         if (want.canvas[i] != got.canvas[i])
             return testing::AssertionFailure()
-                   << "canvas element (" << i % size_t(kWidth) << ", " << i / size_t(kWidth) << ") is " << std::hex
-                   << got.canvas[i] << ", by hand " << want.canvas[i];
+                   << "canvas element (" << i % size_t(kWidth) << ", " << i / size_t(kWidth) << ") is "
+                   << hex_word(got.canvas[i]) << ", by hand " << hex_word(want.canvas[i]);
     if (want.depth != got.depth)
         return testing::AssertionFailure() << "the depth plane differs";
     if (want.has_selection != got.has_selection || want.rect_selection != got.rect_selection ||
@@ -132,8 +140,8 @@ void paint(const OktRect& rect, uint32_t rgb)
 {
     std::vector<uint32_t> row(size_t(rect.right - rect.left), 0xFF000000u | rgb);
     for (int16_t y = rect.top; y < rect.bottom; ++y)
-        ASSERT_TRUE(tile_grid_put_row(&g_front_document->color_plane, y, rect.left, int16_t(row.size()),
-                                      row.data()));
+        ASSERT_TRUE(
+            tile_grid_put_row(&g_front_document->color_plane, y, rect.left, int16_t(row.size()), row.data()));
 }
 
 void paint_ramp()
