@@ -154,7 +154,8 @@ void record_clone_point(int16_t token, FixedPoint image)
 
 void record_clone_move(bool source, int16_t index, FixedPoint image)
 {
-    (void)write_point(nullptr, kTokenCloneMove, PointToken{source ? kListSource : kListDestination, index, image});
+    (void)write_point(nullptr, kTokenCloneMove,
+                      PointToken{source ? kListSource : kListDestination, index, image});
 }
 
 uint8_t script_cmd_clone_click(ScriptOp op, Session* session, ScriptToken* header, ScriptContext context,

@@ -50,8 +50,8 @@ INSTANTIATE_TEST_SUITE_P(
     Lines, ClonePointText,
     testing::Values(TextCase{"Click", "clone_click h 100 v 50", "00FE 0000 00000010 00640000 00320000",
                              "clone_click h 100.00000 v 50.00000\n"},
-                    TextCase{"SourceAdd", "clone_src_add h 10.5 v -3.25", "0115 0000 00000010 000A8000 FFFCC000",
-                             "clone_src_add h 10.50000 v -3.25000\n"},
+                    TextCase{"SourceAdd", "clone_src_add h 10.5 v -3.25",
+                             "0115 0000 00000010 000A8000 FFFCC000", "clone_src_add h 10.50000 v -3.25000\n"},
                     // One 65536th either way prints as 0.00002 and reads back to it.
                     TextCase{"DestinationAddSmallest", "clone_dest_add h 0.00002 v -0.00002",
                              "0116 0000 00000010 00000001 FFFFFFFF", "clone_dest_add h 0.00002 v -0.00002\n"},
@@ -68,9 +68,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ClonePointText, BadLinesWriteNothing)
 {
-    for (const char* line : {"clone_click h 1", "clone_click v 1 h 2", "clone_click h 1 v 2 x",
-                             "clone_src_add h x v 2", "clone_move list 0 h 1 v 2",
-                             "clone_move index 0 list 0 h 1 v 2", "clone_move list 0 index 0 h 1"})
+    for (const char* line :
+         {"clone_click h 1", "clone_click v 1 h 2", "clone_click h 1 v 2 x", "clone_src_add h x v 2",
+          "clone_move list 0 h 1 v 2", "clone_move index 0 list 0 h 1 v 2", "clone_move list 0 index 0 h 1"})
         EXPECT_TRUE(parse_line(line).empty()) << line;
 }
 
@@ -79,9 +79,10 @@ TEST_F(ClonePointText, BadLinesWriteNothing)
 TEST_F(ClonePointText, DamagedTokensAreRefused)
 {
     for (const char* stored :
-         {"00FE 0000 0000000C 00010000", "00FE 0000 00000014 00010000 00010000 00000000", "0115 0000 00000008",
-          "011E 0000 00000010 00010000 00010000", "011E 0000 00000014 0002 0000 00010000 00010000",
-          "011E 0000 00000014 0000 0004 00010000 00010000", "011E 0000 00000014 0000 FFFF 00010000 00010000"}) {
+         {"00FE 0000 0000000C 00010000", "00FE 0000 00000014 00010000 00010000 00000000",
+          "0115 0000 00000008", "011E 0000 00000010 00010000 00010000",
+          "011E 0000 00000014 0002 0000 00010000 00010000", "011E 0000 00000014 0000 0004 00010000 00010000",
+          "011E 0000 00000014 0000 FFFF 00010000 00010000"}) {
         EXPECT_EQ(print_tokens(hex(stored)), "") << stored;
         EXPECT_EQ(run(kScriptOpExecute, hex(stored)), 0) << stored;
         EXPECT_EQ(run(kScriptOpDescribe, hex(stored)), 0) << stored;
