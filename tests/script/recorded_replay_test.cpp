@@ -33,6 +33,7 @@
 #include "tests/layers/headless_screen.h"
 #include "tests/script/recorder_fixture.h"
 #include "tests/support/front_picture.h"
+#include "tests/support/open_resource_files.h"
 
 namespace recorded_replay_test {
 namespace {
@@ -276,13 +277,22 @@ class RecordedReplay : public recorder_test::RecorderTest, public testing::WithP
     {
         RecorderTest::SetUp();
         saved_variant_ = current_variant;
+        saved_wand_ = magic_wand;
     }
     void TearDown() override
     {
         end_picture();
         current_variant = saved_variant_;
         set_clone_type(current_variant.clone_type, 1);
+        reset_clone_points();
+        clone_point_set = 0;
+        wand_clear_color_selection();
+        wand_settings(saved_wand_.tolerance, saved_wand_.feather, saved_wand_.anti_alias, saved_wand_.contiguous);
+        magic_wand.mode = saved_wand_.mode;
         RecorderTest::TearDown();
+        // The pictures opened the program's resources; later cases of the
+        // executable run without them.
+        close_open_resource_files();
     }
 
     // A new picture, the wand, the colour tables and the clone state as a
@@ -338,6 +348,7 @@ class RecordedReplay : public recorder_test::RecorderTest, public testing::WithP
     HeadlessScreen screen_;
     FrontPicture front_;
     BrushVariant saved_variant_;
+    MagicWandState saved_wand_;
 };
 
 TEST_P(RecordedReplay, PlaysBackAsDoneThroughTheTokensAndTheirText)
