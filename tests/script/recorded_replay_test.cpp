@@ -287,7 +287,8 @@ class RecordedReplay : public recorder_test::RecorderTest, public testing::WithP
         reset_clone_points();
         clone_point_set = 0;
         wand_clear_color_selection();
-        wand_settings(saved_wand_.tolerance, saved_wand_.feather, saved_wand_.anti_alias, saved_wand_.contiguous);
+        wand_settings(saved_wand_.tolerance, saved_wand_.feather, saved_wand_.anti_alias,
+                      saved_wand_.contiguous);
         magic_wand.mode = saved_wand_.mode;
         RecorderTest::TearDown();
         // The pictures opened the program's resources; later cases of the
