@@ -121,7 +121,7 @@ bool file_holds(const std::string& native, const char* bytes, size_t size)
 
 } // namespace
 
-bool replace_library_file(const TQZString& path, TQZstrstream& text, PlatDurability durability)
+bool replace_library_file(const TQZString& path, TQZstrstream& text)
 {
     if (text.Failed())
         return false;
@@ -134,7 +134,7 @@ bool replace_library_file(const TQZString& path, TQZstrstream& text, PlatDurabil
     // variant each time, mostly unchanged: a file that already holds these
     // bytes is left alone rather than replaced and flushed to disk again.
     return file_holds(native, bytes.get(), size_t(length)) ||
-           plat_atomic_write(native, bytes.get(), size_t(length), durability) == 0;
+           plat_atomic_write(native, bytes.get(), size_t(length)) == 0;
 }
 
 bool is_variant_file_name(const char* name)
@@ -244,7 +244,5 @@ bool write_category_current_variant_in(const uint8_t* library, const uint8_t* ca
     uint8_t encoded[256];
     encode_category_variant_name(name, encoded);
     TQZstrstream text;
-    // Rewritten at every pick of a variant, so not waited for on the disk: a
-    // power cut may cost the latest pick.
-    return write_category_data(text, encoded) && replace_library_file(path, text, PlatDurability::Unflushed);
+    return write_category_data(text, encoded) && replace_library_file(path, text);
 }

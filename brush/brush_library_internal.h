@@ -2,7 +2,6 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/plat_atomic_write.h"
 #include "toolkit/qz_file.h"
 
 class TQZstrstream;
@@ -30,8 +29,7 @@ bool make_library_folder(const TQZString& path);
 // a temporary file beside it renamed over the old, so a failed write leaves
 // the old file whole; a file that already holds those bytes is left as it
 // is. False when the stream failed or the write did.
-[[nodiscard]] bool replace_library_file(const TQZString& path, TQZstrstream& text,
-                                        PlatDurability durability = PlatDurability::Flushed);
+[[nodiscard]] bool replace_library_file(const TQZString& path, TQZstrstream& text);
 // The import of the old library file `spec` without the dialog.
 bool import_old_brush_library_file(const OktFileSpec& spec, uint8_t* out_name);
 // write_category_current_variant in any library.

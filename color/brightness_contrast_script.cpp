@@ -1,7 +1,5 @@
 // The script command "brightness_contrast" (token 67): brightness and
 // contrast as two big-endian 16.16 values.
-#include <algorithm>
-#include <cmath>
 #include <cstdio>
 
 #include "color/brightness_contrast.h"
@@ -15,7 +13,6 @@
 
 namespace {
 
-constexpr int16_t kBadNumberError = 7;
 constexpr int16_t kSliderDisplayKind = 2;
 
 struct BrightnessContrastFields {
@@ -45,22 +42,14 @@ bool bc_read_token(Session* session, const ScriptToken& header, BrightnessContra
            payload.reader.item(kItemInt32, &fields->contrast, sizeof fields->contrast) && payload.whole();
 }
 
-// One value of the text form: a real with no range of its own, stored as
-// x x 65536 + 0.5 truncated toward zero. What no slider could reach is held
-// to the sliders' range, and a value that is no number is refused.
+// One value of the text form: a real, stored as x x 65536 rounded to the
+// nearest, so that every printed value reads back as the value it was
+// printed from (negative ones too). What no slider could reach is held to
+// the sliders' range.
 bool bc_parse_value(const char** cursor, const char* name, OktFixed* out)
 {
-    double value = 0.0;
-    if (!script_parse_double(cursor, name, &value, 0.0, -1.0))
-        return false;
-    if (!std::isfinite(value)) {
-        script_parse_fail(kBadNumberError);
-        return false;
-    }
-    // Held first to a range that converts safely, then to the sliders'.
-    const OktFixed stored = OktFixed(std::clamp(value, -2.0, 2.0) * 65536.0 + 0.5);
-    *out = std::clamp(stored, -kBrightnessContrastLimit, kBrightnessContrastLimit);
-    return true;
+    constexpr double kLimit = kBrightnessContrastLimit / 65536.0;
+    return script_parse_fixed(cursor, name, out, -kLimit, kLimit);
 }
 
 } // namespace

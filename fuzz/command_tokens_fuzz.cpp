@@ -1,13 +1,13 @@
 // fuzz/command_tokens_fuzz.cpp: the tokens of the commands listed in
 // kTokens below (resize, colour overlay, clone source, the colour commands
 // the magic wand's, the paint bucket's, canvas_size, crop, free transform's,
-// place, scale_selection, set_duplicate_transform, make_shape, and the wet
-// paint's dry and diffuse) from a damaged
+// place, scale_selection, set_duplicate_transform, make_shape, the wet
+// paint's dry and diffuse, and the clone points') from a damaged
 // or hostile script, in
 // token and in text form: a handler never reads past its token, a damaged token
 // is refused, and the
 // text form reads back: what a text imports as prints, and importing that
-// print prints the same again (but for the drifting tokens below).
+// print prints the same again.
 //
 // Input: byte 0 bit 0 set: the rest is text, lines split at line feeds;
 // clear: stored tokens.
@@ -16,6 +16,7 @@
 
 #include "fuzz/fuzz_support.h"
 #include "fuzz/script_token_driver.h"
+#include "mosaic/clone_points.h"
 #include "script/recording.h"
 #include "script/script_registry.h"
 #include "script/session.h"
@@ -40,29 +41,18 @@ constexpr int16_t kTokens[] = {
     78,  228,                // scale_selection, set_duplicate_transform
     176,                     // make_shape
     65,  153,                // dry, diffuse
+    254, 277, 278, 286,      // the clone points' clicks and move
 };
-// Tokens whose text form moves by one unit each time it is read again (a
-// value stored as x x 65536 + 0.5 truncated toward zero: a printed negative
-// value reads back one above what printed it). They are parsed, printed and
-// described, but left out of the round trip.
-constexpr int16_t kDriftingTokens[] = {67};
-
-bool is_drifting(int16_t id)
-{
-    for (int16_t token : kDriftingTokens)
-        if (id == token)
-            return true;
-    return false;
-}
-
 // The paint bucket's, crop's, free transform's and place's tokens are played
 // as well: with no document open they only set the bucket's settings or do
 // nothing, and a damaged or out-of-range one is refused. (set_transform's
 // text spans three lines, which the line-by-line import here cannot give
 // it: its first line is parsed and refused; its tokens are printed,
 // described and played.) So is set_duplicate_transform, which sets only the
-// duplicate transform.
-constexpr int16_t kPlayedTokens[] = {51, 52, 116, 117, 266, 88, 75, 14, 265, 183, 184, 185, 179, 228};
+// duplicate transform, and so are the clone points' tokens, which only place
+// and move the clone points.
+constexpr int16_t kPlayedTokens[] = {51,  52,  116, 117, 266, 88,  75,  14,  265,
+                                     183, 184, 185, 179, 228, 254, 277, 278, 286};
 
 bool is_played(int16_t id)
 {
@@ -92,26 +82,19 @@ bool is_ours(int16_t id)
 }
 
 // One operation over every token of ours in the bytes (others are read
-// past, and so are the drifting ones unless asked); false when a handler
-// refused one.
-bool run_tokens_of(const std::string& bytes, ScriptOp op, bool drifting_too)
+// past); false when a handler refused one.
+bool run_tokens(const std::string& bytes, ScriptOp op)
 {
     return fuzz_each_token(
         bytes,
-        [drifting_too](int16_t id) {
+        [](int16_t id) {
             const ScriptTokenEntry* entry = script_token_entry(id);
-            return is_ours(id) && (drifting_too || !is_drifting(id)) && entry != nullptr &&
-                   entry->handler != nullptr;
+            return is_ours(id) && entry != nullptr && entry->handler != nullptr;
         },
         [op](Session* session, ScriptToken* header) {
             return script_token_entry(header->id)->handler(op, session, header, ScriptContext{}, 0) != 0;
         },
         true);
-}
-
-bool run_tokens(const std::string& bytes, ScriptOp op)
-{
-    return run_tokens_of(bytes, op, true);
 }
 
 const FuzzTokenForms kForms{
@@ -151,16 +134,14 @@ const FuzzTokenForms kForms{
                                                   "commit_transform", //
                                                   "set_transform",    //
                                                   "make_shape",       //
+                                                  "clone_click",
+                                                  "clone_src_add",
+                                                  "clone_dest_add",
+                                                  "clone_move", //
                                               });
         });
     },
 };
-// The same without the drifting tokens, for the round trip.
-const FuzzTokenForms kStableForms{
-    [](const std::string& bytes, ScriptOp op) { return run_tokens_of(bytes, op, false); },
-    kForms.import,
-};
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -169,11 +150,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     session_list_reset();
     recording_state() = RecordingState{};
+    reset_clone_points();
     const std::string rest(reinterpret_cast<const char*>(data + 1), size - 1);
     if ((data[0] & 1) != 0) {
         const std::string tokens = kForms.import(rest);
         fuzz_check(run_tokens(tokens, kScriptOpDescribe), "the tokens a text made describe");
-        fuzz_check_text_round_trip(kStableForms, tokens, "a printed token imports as what prints the same");
+        fuzz_check_text_round_trip(kForms, tokens, "a printed token imports as what prints the same");
         play_bucket_tokens(tokens);
     } else {
         for (ScriptOp op : {kScriptOpPrintText, kScriptOpDescribe})

@@ -9,7 +9,7 @@
 // mask: 255 - weight when making or adding to a selection, the weight itself
 // when subtracting. A drag of more than 15 window pixels with the drag
 // modifiers limits the previous click's selection to the dragged rectangle.
-// Every click is one undo step and records tokens 268 and 267.
+// Every click and drag is one undo step and records tokens 268 and 267.
 // User-interface thread only.
 #pragma once
 #include <cstdint>
@@ -36,11 +36,16 @@ constexpr int16_t kCommandToggleWandAntialias = 585;
 constexpr int16_t kCommandToggleWandContiguous = 586;
 constexpr int16_t kCommandResetMagicWand = 681;
 
-// Its script tokens and their total lengths (header included).
+// Its script tokens and their total lengths (header included). Token 267
+// of a click holds the point (h, v, 32-bit each); that of a drag's release
+// also holds the rectangle its selection is limited to (top, left, bottom,
+// right, 16-bit each, target coordinates), which the text form writes as
+// "magic_wand_down h %ld v %ld top %d left %d bottom %d right %d".
 constexpr int16_t kTokenMagicWandOptions = 268;
 constexpr int16_t kTokenMagicWandDown = 267;
 constexpr int32_t kMagicWandOptionsLength = 20;
 constexpr int32_t kMagicWandDownLength = 16;
+constexpr int32_t kMagicWandDragLength = 24;
 // Labels of 'STR#' 24 that describe token 268's values.
 constexpr int16_t kWandToleranceLabel = 407;
 constexpr int16_t kWandFeatherLabel = 408;
@@ -52,6 +57,7 @@ constexpr int32_t kWandValueMaximum = 0xFF0000;
 constexpr int16_t kWandFlagsMaximum = 3;
 constexpr int16_t kWandSelStyleMaximum = 2;
 constexpr int32_t kWandPointMaximum = 100000000; // token 267's h and v in text
+constexpr int16_t kWandLimitMaximum = 32767;     // and its rectangle's sides
 
 constexpr int16_t kWandUndoLabel = 252;
 constexpr int16_t kWandMemoryMessage = 11;
@@ -141,8 +147,10 @@ uint8_t wand_smoothed_byte(const uint8_t diagonal[4], const uint8_t side[4], uin
 
 // ---- Script
 
-// Records tokens 268 (settings and mode) and 267 (the sample seed).
-void record_magic_wand();
+// Records tokens 268 (settings and mode; contiguous when the keys force
+// it) and 267 (the sample seed, and the drag's rectangle while the drag
+// limit is set).
+void record_magic_wand(bool force_contiguous);
 uint8_t script_cmd_magic_wand_options(ScriptOp op, Session* session, ScriptToken* header,
                                       ScriptContext context, int16_t flag);
 uint8_t script_cmd_magic_wand_down(ScriptOp op, Session* session, ScriptToken* header, ScriptContext context,

@@ -206,9 +206,11 @@ int16_t magic_wand_select_at(OktEventRecord* event, int16_t mode)
                 wand_sample_around(target, q.h, q.v);
         }
     }
-    record_magic_wand();
+    const bool force_contiguous =
+        (event->modifiers & kWandForceContiguousModifiers) == kWandForceContiguousModifiers;
+    record_magic_wand(force_contiguous);
     magic_wand.selection_pending = 1;
-    wand_apply((event->modifiers & kWandForceContiguousModifiers) == kWandForceContiguousModifiers);
+    wand_apply(force_contiguous);
     return 0;
 }
 

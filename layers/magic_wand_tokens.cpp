@@ -1,6 +1,7 @@
 // layers/magic_wand_tokens.cpp: the magic wand's script commands,
 // "magic_wand_options" (268: tolerance, feather, flags, selection mode) and
-// "magic_wand_down" (267: the clicked point), and the recording of a click.
+// "magic_wand_down" (267: the clicked point, and a drag's rectangle), and
+// the recording of a click and a drag.
 //
 // The text form of 268 holds whole numbers: the print rounds the 16.16
 // tolerance and feather, and the parse stores value << 16, so that a printed
@@ -12,6 +13,7 @@
 
 #include "layers/color_cube.h"
 #include "layers/magic_wand_internal.h"
+#include "platform/okt_geometry.h"
 #include "raster/picture.h"
 #include "script/session.h"
 #include "script/text_form_describe.h"
@@ -120,46 +122,75 @@ void describe_options(const WandOptions& o)
 
 struct WandDown {
     int32_t h = 0, v = 0;
+    // A drag's release carries the rectangle its selection is limited to
+    // (target coordinates); a click carries none.
+    bool limited = false;
+    OktRect limit{};
 };
 
 bool write_down(Session* session, const WandDown& d)
 {
     ScriptTokenSink sink(session);
-    return sink.header(kTokenMagicWandDown, 0, kMagicWandDownLength) &&
-           sink.put(&d.h, sizeof d.h, kItemLong32) && sink.put(&d.v, sizeof d.v, kItemLong32);
+    if (!sink.header(kTokenMagicWandDown, 0, d.limited ? kMagicWandDragLength : kMagicWandDownLength) ||
+        !sink.put(&d.h, sizeof d.h, kItemLong32) || !sink.put(&d.v, sizeof d.v, kItemLong32))
+        return false;
+    return !d.limited || (sink.word(d.limit.top) && sink.word(d.limit.left) && sink.word(d.limit.bottom) &&
+                          sink.word(d.limit.right));
 }
 
 bool read_down(Session* session, const ScriptToken& header, WandDown* out)
 {
-    if (header.length != kMagicWandDownLength) {
+    if (header.length != kMagicWandDownLength && header.length != kMagicWandDragLength) {
         (void)session_skip_payload(session, header);
         return false;
     }
-    ScriptTokenPayload<kMagicWandDownLength - kScriptTokenHeaderSize> payload;
+    ScriptTokenPayload<kMagicWandDragLength - kScriptTokenHeaderSize> payload;
     if (!payload.read(session, header))
         return false;
-    return payload.reader.item(kItemLong32, &out->h, sizeof out->h) &&
-           payload.reader.item(kItemLong32, &out->v, sizeof out->v) && payload.whole();
+    ScriptPayloadReader& in = payload.reader;
+    if (!in.item(kItemLong32, &out->h, sizeof out->h) || !in.item(kItemLong32, &out->v, sizeof out->v))
+        return false;
+    out->limited = header.length == kMagicWandDragLength;
+    if (out->limited && !(in.item(kItemWords16, &out->limit.top, sizeof out->limit.top) &&
+                          in.item(kItemWords16, &out->limit.left, sizeof out->limit.left) &&
+                          in.item(kItemWords16, &out->limit.bottom, sizeof out->limit.bottom) &&
+                          in.item(kItemWords16, &out->limit.right, sizeof out->limit.right)))
+        return false;
+    return payload.whole();
 }
 
 uint8_t parse_down(Session* session, const char** cursor)
 {
     WandDown d;
     if (!script_parse_long(cursor, "h", &d.h, 0, kWandPointMaximum) ||
-        !script_parse_long(cursor, "v", &d.v, 0, kWandPointMaximum) || !script_parse_end_of_line(cursor))
+        !script_parse_long(cursor, "v", &d.v, 0, kWandPointMaximum))
+        return 0;
+    d.limited = script_try_keyword(cursor, "top");
+    if (d.limited && !(script_parse_short(cursor, nullptr, &d.limit.top, 0, kWandLimitMaximum) &&
+                       script_parse_short(cursor, "left", &d.limit.left, 0, kWandLimitMaximum) &&
+                       script_parse_short(cursor, "bottom", &d.limit.bottom, 0, kWandLimitMaximum) &&
+                       script_parse_short(cursor, "right", &d.limit.right, 0, kWandLimitMaximum)))
+        return 0;
+    if (!script_parse_end_of_line(cursor))
         return 0;
     return write_down(session, d);
 }
 
 bool print_down(const WandDown& d)
 {
-    char line[96];
-    std::snprintf(line, sizeof line, "magic_wand_down h %ld v %ld\n", long(d.h), long(d.v));
+    char line[160];
+    if (d.limited)
+        std::snprintf(line, sizeof line, "magic_wand_down h %ld v %ld top %d left %d bottom %d right %d\n",
+                      long(d.h), long(d.v), int(d.limit.top), int(d.limit.left), int(d.limit.bottom),
+                      int(d.limit.right));
+    else
+        std::snprintf(line, sizeof line, "magic_wand_down h %ld v %ld\n", long(d.h), long(d.v));
     return print_text(line);
 }
 
 // A played click: the settings applied again, then the point sampled and the
-// selection applied as a click does, with the mode the last options left.
+// selection applied as a click does, with the mode the last options left; a
+// played drag limits it to its rectangle within the target.
 bool execute_down(const WandDown& d)
 {
     set_wand_tolerance(magic_wand.tolerance);
@@ -175,6 +206,11 @@ bool execute_down(const WandDown& d)
         return true;
     wand_open_step(document);
     wand_begin_samples(document, target, int16_t(d.h), int16_t(d.v));
+    if (d.limited) {
+        const OktRect whole{0, 0, target->height, target->width};
+        magic_wand.drag_limit = 1;
+        (void)OktSectRect(&d.limit, &whole, &magic_wand.drag_rect);
+    }
     magic_wand.selection_pending = 1;
     wand_apply(false);
     return true;
@@ -182,13 +218,15 @@ bool execute_down(const WandDown& d)
 
 } // namespace
 
-void record_magic_wand()
+void record_magic_wand(bool force_contiguous)
 {
     WandOptions o;
     o.tolerance = magic_wand.tolerance;
     o.feather = magic_wand.feather;
-    o.flags =
-        int16_t((magic_wand.anti_alias ? kFlagAntialias : 0) | (magic_wand.contiguous ? kFlagContiguous : 0));
+    // Contiguity forced by the keys is recorded as the setting, which is all
+    // a played click has.
+    const bool contiguous = magic_wand.contiguous || force_contiguous;
+    o.flags = int16_t((magic_wand.anti_alias ? kFlagAntialias : 0) | (contiguous ? kFlagContiguous : 0));
     o.sel_style = magic_wand.mode;
     (void)write_options(nullptr, o);
     WandDown d;
@@ -196,6 +234,8 @@ void record_magic_wand()
         d.h = wand_sample_cube->seed_h;
         d.v = wand_sample_cube->seed_v;
     }
+    d.limited = magic_wand.drag_limit != 0;
+    d.limit = magic_wand.drag_rect;
     (void)write_down(nullptr, d);
 }
 

@@ -245,9 +245,16 @@ void open_gradation_library()
     uint8_t name[256] = {};
     if (open_library_dialog(kLibraryKindGradations, &volume, &folder, name)) {
         name[0] = uint8_t(name[0] > 63 ? 63 : name[0]);
-        if (open_gradation_library_file(name, volume, folder))
-            build_gradation_thumbnails();
+        open_gradation_library_named(name, volume, folder);
+        return;
     }
+    refresh_gradation_selector();
+}
+
+void open_gradation_library_named(const uint8_t* file_name, int16_t volume, int32_t folder)
+{
+    if (open_gradation_library_file(file_name, volume, folder))
+        build_gradation_thumbnails();
     refresh_gradation_selector();
 }
 

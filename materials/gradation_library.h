@@ -92,6 +92,11 @@ bool gradation_body_size_matches(const GradationHead& head, size_t size);
 bool open_gradation_library_from_prefs();
 // Command "Open Grad Library".
 void open_gradation_library();
+// What that command does with the file chosen, also for a library handed to
+// the program (the command line, a dropped file): opens it (alert 314 when it
+// does not open), makes the thumbnails its gradations lack and refreshes the
+// selector.
+void open_gradation_library_named(const uint8_t* file_name, int16_t volume, int32_t folder);
 // Closes the open library unless it is a file kept open, and forgets its
 // name and place (between tests).
 void close_gradation_library_for_exit();

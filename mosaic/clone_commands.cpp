@@ -129,29 +129,6 @@ uint8_t clone_flag_handler(const CloneFlag& flag, ScriptHandler self, ScriptOp o
     return 1;
 }
 
-// A point token: registered so that its id is known, but no payload is
-// defined for it. It plays, prints and parses as a token without a handler
-// does: the playback or the export stops there.
-uint8_t point_token_handler(const char* keyword, int16_t token, ScriptHandler self, ScriptOp op,
-                            Session* session, ScriptToken* header)
-{
-    switch (op) {
-    case kScriptOpRegister:
-        register_script_keyword(keyword, self);
-        register_script_token(token, self, kTokenNeedsPicture);
-        return 1;
-    case kScriptOpParseText:
-        return 0;
-    case kScriptOpPrintText:
-    case kScriptOpExecute:
-        (void)session_skip_payload(session, *header);
-        return 0;
-    case kScriptOpDescribe:
-        return session_skip_payload(session, *header) ? 1 : 0;
-    }
-    return 1;
-}
-
 bool set_clone_type_routine(const CommandCall& call)
 {
     (void)apply_clone_type(call.value);
@@ -211,24 +188,4 @@ uint8_t script_cmd_4_pt_tiling(ScriptOp op, Session* session, ScriptToken* heade
                                int16_t)
 {
     return clone_flag_handler(kTilingFlag, script_cmd_4_pt_tiling, op, session, header, context);
-}
-
-uint8_t script_cmd_clone_click(ScriptOp op, Session* session, ScriptToken* header, ScriptContext, int16_t)
-{
-    return point_token_handler("clone_click", 254, script_cmd_clone_click, op, session, header);
-}
-
-uint8_t script_cmd_clone_src_add(ScriptOp op, Session* session, ScriptToken* header, ScriptContext, int16_t)
-{
-    return point_token_handler("clone_src_add", 277, script_cmd_clone_src_add, op, session, header);
-}
-
-uint8_t script_cmd_clone_dest_add(ScriptOp op, Session* session, ScriptToken* header, ScriptContext, int16_t)
-{
-    return point_token_handler("clone_dest_add", 278, script_cmd_clone_dest_add, op, session, header);
-}
-
-uint8_t script_cmd_clone_move(ScriptOp op, Session* session, ScriptToken* header, ScriptContext, int16_t)
-{
-    return point_token_handler("clone_move", 286, script_cmd_clone_move, op, session, header);
 }

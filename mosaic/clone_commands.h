@@ -1,6 +1,5 @@
-// mosaic/clone_commands.h: the cloning commands of the menus and palettes,
-// the variant's clone values as script parameters and the clone point
-// tokens.
+// mosaic/clone_commands.h: the cloning commands of the menus and palettes
+// and the variant's clone values as script parameters.
 //
 // The commands: "Set Clone Type" (the command table's set_clone_type, bound
 // to the mapping's set_clone_type with flag 0, state 92), "Toggle 4-Point
@@ -9,12 +8,8 @@
 // Source Selection" (0x1, state 247). The script parameters carry 16-bit
 // values: clone_type (extended 78, 0 to 8), obey_source_selection (79),
 // copy_source_selection (80) and 4_pt_tiling (81), each 0 or 1; any other
-// value is refused. (4_pt_tiling prints, but the text form reads no keyword
-// that begins with a digit.) The point tokens clone_click (254),
-// clone_src_add (277), clone_dest_add (278) and clone_move (286) are
-// registered (they need a picture); their payloads are not defined, so
-// playing one ends the playback as a token without a handler does, and
-// nothing records them. User-interface thread only.
+// value is refused. The clone points' tokens are mosaic/clone_point_tokens.h.
+// User-interface thread only.
 #pragma once
 #include <cstdint>
 
@@ -44,12 +39,3 @@ uint8_t script_cmd_copy_source_selection(ScriptOp op, Session* session, ScriptTo
                                          ScriptContext context, int16_t keyword_flag);
 uint8_t script_cmd_4_pt_tiling(ScriptOp op, Session* session, ScriptToken* header, ScriptContext context,
                                int16_t keyword_flag);
-// Script handlers of the four point tokens.
-uint8_t script_cmd_clone_click(ScriptOp op, Session* session, ScriptToken* header, ScriptContext context,
-                               int16_t keyword_flag);
-uint8_t script_cmd_clone_src_add(ScriptOp op, Session* session, ScriptToken* header, ScriptContext context,
-                                 int16_t keyword_flag);
-uint8_t script_cmd_clone_dest_add(ScriptOp op, Session* session, ScriptToken* header, ScriptContext context,
-                                  int16_t keyword_flag);
-uint8_t script_cmd_clone_move(ScriptOp op, Session* session, ScriptToken* header, ScriptContext context,
-                              int16_t keyword_flag);

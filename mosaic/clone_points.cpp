@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "mosaic/clone_mapping.h"
+#include "mosaic/clone_point_tokens.h"
 #include "mosaic/clone_source.h"
 #include "platform/okt_events.h"
 #include "raster/picture.h"
@@ -44,9 +45,23 @@ template <class Change> void with_marker_hidden(Change change)
     draw_tracing_paper();
 }
 
+// The 16.16 image position a point keeps (exact for a point a click, a
+// drag or a token placed), held to the 16-bit image range.
+FixedPoint fixed_of(const ClonePoint& point)
+{
+    const auto fixed = [](double value) {
+        return int32_t(std::clamp(std::round(value * 65536.0), double(kClonePointFixedMinimum),
+                                  double(kClonePointFixedMaximum)));
+    };
+    return FixedPoint{fixed(point.x), fixed(point.y)};
+}
+
 void place(const ClonePoint& point, bool source)
 {
     ClonePoints& points = clone_points();
+    record_clone_point(source ? (offset_class() ? kTokenCloneClick : kTokenCloneSourceAdd)
+                              : kTokenCloneDestinationAdd,
+                       fixed_of(point));
     if (source && offset_class()) {
         with_marker_hidden([&] {
             points.source[0] = point;
@@ -77,6 +92,17 @@ int16_t clone_point_capacity()
     return std::clamp<int16_t>(clone_transform_class, 1, kMaxClonePoints);
 }
 
+ClonePoint clone_point_at(FixedPoint image)
+{
+    const auto rounded = [](int32_t value) { return int16_t(std::clamp(view_round(value), -32768, 32767)); };
+    return ClonePoint{rounded(image.x), rounded(image.y), image.x / 65536.0, image.y / 65536.0};
+}
+
+void place_clone_point_at(FixedPoint image, bool source)
+{
+    place(clone_point_at(image), source);
+}
+
 void place_clone_point(int16_t h, int16_t v, bool source)
 {
     place(ClonePoint{h, v, double(h), double(v)}, source);
@@ -87,20 +113,30 @@ void clone_source_click(const OktEventRecord* event, bool source)
     const DocumentRecord* document = front_document();
     if (document == nullptr)
         return;
-    // Kept both ways, as a drag of the point keeps it.
-    const FixedPoint image = picture_window_point_to_fixed(*document, event->where);
-    place(ClonePoint{int16_t(view_round(image.x)), int16_t(view_round(image.y)), image.x / 65536.0,
-                     image.y / 65536.0},
-          source);
+    place_clone_point_at(picture_window_point_to_fixed(*document, event->where), source);
 }
 
 void clone_point_moved(bool source, int16_t index, double dx, double dy)
 {
+    const ClonePoints& points = clone_points();
+    if (index >= 0 && index < (source ? points.source_count : points.destination_count))
+        record_clone_move(source, index, fixed_of((source ? points.source : points.destination)[index]));
     if (source && index == 0 && offset_class() && clone_offset_pending == 0) {
         const CloneOffset moved{saturate16(clone_offsets[0].h + dx), saturate16(clone_offsets[0].v + dy)};
         set_offsets(moved);
     }
     update_clone_mapping();
+}
+
+void move_clone_point_to(bool source, int16_t index, FixedPoint image)
+{
+    ClonePoints& points = clone_points();
+    if (index < 0 || index >= (source ? points.source_count : points.destination_count))
+        return;
+    ClonePoint& point = (source ? points.source : points.destination)[index];
+    const ClonePoint from = point;
+    point = clone_point_at(image);
+    clone_point_moved(source, index, point.x - from.x, point.y - from.y);
 }
 
 void reset_clone_points()

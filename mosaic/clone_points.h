@@ -14,6 +14,8 @@
 #pragma once
 #include <cstdint>
 
+#include "toolkit/fixed_point.h"
+
 struct OktEventRecord;
 
 // One clone point, both ways.
@@ -21,6 +23,9 @@ struct ClonePoint {
     int16_t h = 0, v = 0;
     double x = 0.0, y = 0.0;
 };
+// The point at a 16.16 image position, as a click or a drag keeps it: the
+// view's rounding (saturated to 16 bits) and the exact position.
+ClonePoint clone_point_at(FixedPoint image);
 constexpr int kMaxClonePoints = 4;
 struct ClonePoints {
     int16_t source_count = 0;
@@ -50,15 +55,23 @@ int16_t clone_point_capacity();
 // document: a source point (`source`) or a destination point. Classes 0 and
 // 1 keep one source point, marked in the source's window, and leave the
 // offset pending; the others add the point, a full list starting again from
-// it. A source point sets clone_point_set; the mapping is recomputed.
+// it. A source point sets clone_point_set; the mapping is recomputed. The
+// placing is recorded: clone_click (254) for the one source point of classes
+// 0 and 1, clone_src_add (277) or clone_dest_add (278) otherwise.
 void clone_source_click(const OktEventRecord* event, bool source);
-// The same for the image point (h, v).
+// The same for the 16.16 image point (what the tokens replay), and for the
+// whole image point (h, v).
+void place_clone_point_at(FixedPoint image, bool source);
 void place_clone_point(int16_t h, int16_t v, bool source);
 
 // The drag of point `index` ended: it moved by (dx, dy) image pixels (the
 // list already holds the new place). Moving the single source point of the
-// offset types moves the offset with it; the mapping is recomputed.
+// offset types moves the offset with it; the mapping is recomputed. A move
+// is recorded as clone_move (286) with the point's new place.
 void clone_point_moved(bool source, int16_t index, double dx, double dy);
+// Moves point `index` of a list to the 16.16 image point as its drag does
+// (what clone_move replays); an index the list does not hold changes nothing.
+void move_clone_point_to(bool source, int16_t index, FixedPoint image);
 
 // Clears the point lists and the offsets (a new variant starts afresh).
 void reset_clone_points();

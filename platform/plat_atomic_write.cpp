@@ -227,14 +227,13 @@ void PlatAtomicWriter::start_writeback(size_t end)
     written_back_ = end;
 }
 
-int PlatAtomicWriter::commit(PlatDurability durability)
+int PlatAtomicWriter::commit()
 {
-    const bool flush = durability == PlatDurability::Flushed;
     if (error_ == 0 && fd_ < 0)
         error_ = EBADF;
     if (error_ == 0)
         error_ = keep_owner_and_mode(fd_, target_);
-    if (error_ == 0 && flush && fsync(fd_) != 0)
+    if (error_ == 0 && fsync(fd_) != 0)
         error_ = errno;
     // The rename comes before the close, so the lock covers the temporary
     // file for as long as it has its name.
@@ -249,18 +248,17 @@ int PlatAtomicWriter::commit(PlatDurability durability)
     const int fd = fd_;
     fd_ = -1;
     close(fd);
-    if (flush)
-        sync_folder(folder_of(target_));
+    sync_folder(folder_of(target_));
     return 0;
 }
 
-int plat_atomic_write(const std::string& path, const void* data, size_t size, PlatDurability durability)
+int plat_atomic_write(const std::string& path, const void* data, size_t size)
 {
     PlatAtomicWriter writer;
     int err = writer.open(path);
     if (err == 0)
         err = writer.write(data, size);
     if (err == 0)
-        err = writer.commit(durability);
+        err = writer.commit();
     return err;
 }

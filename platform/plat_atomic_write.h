@@ -17,8 +17,6 @@
 #include <cstddef>
 #include <string>
 
-enum class PlatDurability { Flushed, Unflushed };
-
 class PlatAtomicWriter {
   public:
     PlatAtomicWriter() = default;
@@ -37,11 +35,8 @@ class PlatAtomicWriter {
     // flush finds only the tail left. Best effort: commit() reports errors.
     void start_writeback(size_t end);
     // Flushes, renames over the target and syncs the folder. 0, or the errno;
-    // on failure the target is as it was. Unflushed: renamed over the target
-    // without waiting for the disk, for small records rewritten often whose
-    // latest version a power cut may lose (the old or the new content stays,
-    // never a mixture).
-    [[nodiscard]] int commit(PlatDurability durability = PlatDurability::Flushed);
+    // on failure the target is as it was.
+    [[nodiscard]] int commit();
 
     // After a successful open: the file that will be replaced (the end of
     // any links) and the temporary file, which a caller may also write to
@@ -61,5 +56,4 @@ class PlatAtomicWriter {
 };
 
 // The whole content in one call: 0, or the errno of the step that failed.
-[[nodiscard]] int plat_atomic_write(const std::string& path, const void* data, size_t size,
-                                    PlatDurability durability = PlatDurability::Flushed);
+[[nodiscard]] int plat_atomic_write(const std::string& path, const void* data, size_t size);

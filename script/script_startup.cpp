@@ -63,6 +63,7 @@
 #include "media/impasto_commands.h"
 #include "media/watercolor_layer.h"
 #include "mosaic/clone_commands.h"
+#include "mosaic/clone_point_tokens.h"
 #include "raster/color_overlay.h"
 #include "raster/resize_image.h"
 #include "raster/undo/undo_engine.h"

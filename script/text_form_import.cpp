@@ -45,6 +45,19 @@ bool tf_is_blank(unsigned char c)
     return c < 127 || !is_japanese_system();
 }
 
+// Copies the run of letters and digits at the cursor into `word` (62
+// characters kept, the rest consumed).
+void tf_take_word(const char** cursor, char (&word)[kTextWordMaxChars + 1])
+{
+    const char* p = *cursor;
+    int n = 0;
+    for (; tf_is_letter(uint8_t(*p)) || tf_is_digit(uint8_t(*p)); ++p)
+        if (n < kTextWordMaxChars)
+            word[n++] = *p;
+    word[n] = '\0';
+    *cursor = p;
+}
+
 // ---- The file being imported
 
 enum class LineRead { Line, End, TooLong };
@@ -300,7 +313,7 @@ bool tf_import_lines(Session* target, ImportReader& reader, const KeywordHashTab
         if (tf_at_line_end(*cursor))
             continue;
         char word[kTextWordMaxChars + 1];
-        if (!script_read_word(&cursor, word)) {
+        if (!script_read_keyword(&cursor, word)) {
             script_parse_fail(kParseSyntax);
             return false;
         }
@@ -386,15 +399,21 @@ void script_skip_blanks(const char** cursor)
 
 bool script_read_word(const char** cursor, char (&word)[kTextWordMaxChars + 1])
 {
+    if (!tf_is_letter(uint8_t(**cursor)))
+        return false;
+    tf_take_word(cursor, word);
+    return true;
+}
+
+bool script_read_keyword(const char** cursor, char (&word)[kTextWordMaxChars + 1])
+{
     const char* p = *cursor;
+    while (tf_is_digit(uint8_t(*p)))
+        ++p;
+    // Digits alone are a number, not a keyword.
     if (!tf_is_letter(uint8_t(*p)))
         return false;
-    int n = 0;
-    for (; tf_is_letter(uint8_t(*p)) || tf_is_digit(uint8_t(*p)); ++p)
-        if (n < kTextWordMaxChars)
-            word[n++] = *p;
-    word[n] = '\0';
-    *cursor = p;
+    tf_take_word(cursor, word);
     return true;
 }
 

@@ -81,6 +81,9 @@ void script_skip_blanks(const char** cursor);
 // Reads a word (a letter or '_' then letters and digits) into `word`, at most
 // 62 characters kept; false, consuming nothing, when none stands there.
 bool script_read_word(const char** cursor, char (&word)[kTextWordMaxChars + 1]);
+// The command keyword that begins a line: a word, or digits that run into
+// one ("4_pt_tiling", which the printer writes); digits alone are none.
+bool script_read_keyword(const char** cursor, char (&word)[kTextWordMaxChars + 1]);
 
 bool script_parse_keyword(const char** cursor, const char* word);
 // The optional form: false without error at the line end or before another

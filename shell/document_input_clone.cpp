@@ -110,16 +110,12 @@ void drag_clone_point(bool source)
     OktSetPort(window);
     OktPoint mouse;
     OktGetMouse(&mouse);
-    const FixedPoint image = picture_window_point_to_fixed(*document, mouse);
+    const ClonePoint moved = clone_point_at(picture_window_point_to_fixed(*document, mouse));
     ClonePoint& point = point_list(source)[index];
-    const OktPoint moved{int16_t(view_round(image.y)), int16_t(view_round(image.x))};
     if (moved.h == point.h && moved.v == point.v)
         return;
     draw_clone_point_markers();
-    point.h = moved.h;
-    point.v = moved.v;
-    point.x = image.x / 65536.0;
-    point.y = image.y / 65536.0;
+    point = moved;
     draw_clone_point_markers();
 }
 

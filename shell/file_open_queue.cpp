@@ -6,6 +6,7 @@
 #include "fileio/document_commands.h"
 #include "fileio/file_routing.h"
 #include "fileio/printing.h"
+#include "materials/gradation_library.h"
 #include "materials/weave_library.h"
 #include "platform/okt_files.h"
 #include "shell/alerts.h"
@@ -117,6 +118,8 @@ void open_file_by_type(const FileOpenEntry& entry, bool print, uint8_t* print_di
         else if (type == kWeaveLibraryFileType &&
                  open_weave_library_file(entry.name, entry.volume, entry.folder_id))
             refresh_weave_selector();
+        else if (type == kGradationLibraryFileType)
+            open_gradation_library_named(entry.name, entry.volume, entry.folder_id);
         return;
     }
     OktFileSpec spec;

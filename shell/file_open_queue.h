@@ -34,9 +34,11 @@ bool queue_open_file(const uint8_t* name, int16_t volume, int32_t folder_id, boo
 // cut), after telling the user (alert 347 with the name).
 bool queue_open_path(const char* path, bool print, uint8_t* print_dialog_pending);
 
-// Opens one queued file by its type: library files are not opened (alert 44
-// when asked to print one); any other file is opened as a document and
-// shown, and printed and closed when `print` is set.
+// Opens one queued file by its type: a brush-look, weave or gradation
+// library becomes the library of its kind (its selector refreshed), other
+// library files are not opened (alert 44 when asked to print any library);
+// any other file is opened as a document and shown, and printed and closed
+// when `print` is set.
 void open_file_by_type(const FileOpenEntry& entry, bool print, uint8_t* print_dialog_pending);
 
 // The opener queue_open_file calls; open_file_by_type unless replaced.

@@ -3,9 +3,13 @@
 // that opening a library makes, and the library dialog on a headless screen.
 #include "brush/brush_library.h"
 
+#include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -26,6 +30,30 @@
 #include "tests/brush/brush_library_fixture.h"
 #include "tests/support/open_resource_files.h"
 #include "toolkit/qz_string.h"
+
+namespace brush_library_test {
+
+// The files handed to the disk, by the paths their descriptors had then.
+std::mutex g_synced_lock;
+std::vector<std::string> g_synced;
+
+} // namespace brush_library_test
+
+// Every fsync of the process passes here on its way to the C library, so
+// that a test sees which files a save waited for.
+extern "C" int fsync(int fd)
+{
+    char link[64];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    char target[4096];
+    const ssize_t n = readlink(link, target, sizeof target);
+    if (n > 0) {
+        const std::lock_guard<std::mutex> hold(brush_library_test::g_synced_lock);
+        brush_library_test::g_synced.emplace_back(target, size_t(n));
+    }
+    static const auto next = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "fsync"));
+    return next(fd);
+}
 
 namespace {
 
@@ -342,6 +370,33 @@ TEST_F(BrushLibraryFiles, SaveColorsTakesTheCurrentColours)
     BrushVariant read;
     ASSERT_TRUE(read_variant_file(Counted("Oils"), Counted("Coloured"), read));
     EXPECT_EQ(read.foreground_color, 0x123456u);
+}
+
+// The category's current variant is saved as every other file is: its new
+// content is on the disk before it replaces the old file, and so is the
+// folder's entry after it.
+TEST_F(BrushLibraryFiles, TheCategoryDataIsOnTheDiskBeforeItReplacesTheOldFile)
+{
+    const auto synced = [] {
+        const std::lock_guard<std::mutex> hold(brush_library_test::g_synced_lock);
+        return brush_library_test::g_synced;
+    };
+    const std::string folder = brushes() + "/Lib/Oils";
+    char resolved[4096];
+    ASSERT_NE(realpath(folder.c_str(), resolved), nullptr);
+    for (const char* name : {"abc", "abd"}) {
+        const size_t before = synced().size();
+        ASSERT_TRUE(write_category_current_variant(Counted("Oils"), Counted(name)));
+        const std::vector<std::string> now = synced();
+        const std::vector<std::string> during(now.begin() + long(before), now.end());
+        const bool file = std::any_of(during.begin(), during.end(), [&](const std::string& path) {
+            return path.rfind(std::string(resolved) + "/", 0) == 0 &&
+                   path.find("CategoryData.xml") != std::string::npos;
+        });
+        EXPECT_TRUE(file) << name << ": the new category data was not flushed";
+        EXPECT_NE(std::find(during.begin(), during.end(), std::string(resolved)), during.end())
+            << name << ": the folder was not flushed";
+    }
 }
 
 TEST_F(BrushLibraryFiles, CategoryRemembersItsVariantEncoded)

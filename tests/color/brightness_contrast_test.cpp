@@ -304,20 +304,25 @@ struct BcLineCase {
     const char* stored;
     const char* printed;
 };
-// Each value is stored as x x 65536 + 0.5 truncated toward zero, so a
-// negative value rounds up by a half: -0.25 gives -16383 (0xFFFFC001), which
-// prints as -16383 / 65536 = -0.24998. Values past the sliders are held to
-// +-90832 (about +-1.38599).
+// Each value is stored as x x 65536 rounded to the nearest, and printed to
+// five places, so that a printed line reads back as the token it was printed
+// from, negative values too (truncating x x 65536 + 0.5 toward zero would
+// store -0.25 as -16383 and drift by one each time a printed negative value
+// was read back). Values past the sliders are held to +-90832 (about
+// +-1.38599).
 const BcLineCase kBcLines[] = {
     {"Documented", "brightness_contrast brightness 0.5 contrast -0.25",
-     "0043 0000 00000010 00008000 FFFFC001", "brightness_contrast brightness 0.50000 contrast -0.24998\n"},
+     "0043 0000 00000010 00008000 FFFFC000", "brightness_contrast brightness 0.50000 contrast -0.25000\n"},
     {"Zero", "brightness_contrast brightness 0 contrast 0", "0043 0000 00000010 00000000 00000000",
      "brightness_contrast brightness 0.00000 contrast 0.00000\n"},
     {"Held", "brightness_contrast brightness 5 contrast -7", "0043 0000 00000010 000162D0 FFFE9D30",
      "brightness_contrast brightness 1.38599 contrast -1.38599\n"},
-    // 0.01 stores trunc(655.36 + 0.5) = 655, which prints as 0.00999.
+    // 0.01 stores 655.36 rounded, 655, which prints as 0.00999.
     {"Small", "brightness_contrast brightness 1 contrast 0.01", "0043 0000 00000010 00010000 0000028F",
      "brightness_contrast brightness 1.00000 contrast 0.00999\n"},
+    // -16383 / 65536 prints as -0.24998, which reads back as -16383.
+    {"NegativeOffTheGrid", "brightness_contrast brightness -0.24998 contrast -0.00002",
+     "0043 0000 00000010 FFFFC001 FFFFFFFF", "brightness_contrast brightness -0.24998 contrast -0.00002\n"},
 };
 
 class BrightnessContrastText : public RecorderTest, public testing::WithParamInterface<BcLineCase> {};
@@ -327,7 +332,9 @@ TEST_P(BrightnessContrastText, ParsesToTheStoredValuesAndPrintsThem)
     const BcLineCase& c = GetParam();
     const Bytes stored = hex(c.stored);
     EXPECT_EQ(parse_line(c.line), stored);
-    EXPECT_EQ(print_tokens(stored), c.printed);
+    const std::string printed = print_tokens(stored);
+    EXPECT_EQ(printed, c.printed);
+    EXPECT_EQ(parse_line(printed.substr(0, printed.size() - 1)), stored) << "read back";
 }
 
 std::string bc_line_name(const testing::TestParamInfo<BcLineCase>& param_info)

@@ -377,6 +377,41 @@ TEST_F(MagicWandTest, AClickRecordsItsOptionsAndPoint)
     EXPECT_EQ(std::vector<uint8_t>(got.begin(), got.begin() + long(want.size())), want);
 }
 
+// What a played click cannot know otherwise is recorded: contiguity forced
+// by Ctrl+Shift as the contiguous flag, and a drag's rectangle after the
+// seed in a 24-byte 267 (a drag of 15 pixels or less, which weighs the whole
+// target, records the plain 16-byte one).
+TEST_F(MagicWandTest, AForcedClickAndADragRecordWhatTheirReplayNeeds)
+{
+    toggle_wand_contiguous(0);
+    paint(kLeftPatch, kPatch);
+    recorder_.clear();
+    click(8, 9, kWandModeAdd, 0x0300);
+    const std::vector<uint8_t> forced = {
+        0x01, 0x0C, 0x00, 0x00, 0x00, 0x00, 0x00, 0x14, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+        0x00, 0x02, 0x00, 0x01,                                                                         // 268
+        0x01, 0x0B, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x00, 0x00, 0x08, 0x00, 0x00, 0x00, 0x09, // 267
+    };
+    EXPECT_EQ(recorder_.bytes(), forced);
+
+    recorder_.clear();
+    drag(OktPoint{2, 2}, OktPoint{10, 18}); // (v, h): the rectangle (2, 2) - (11, 19)
+    const std::vector<uint8_t> dragged = {
+        0x01, 0x0C, 0x00, 0x00, 0x00, 0x00, 0x00, 0x14, 0x00, 0x00, 0x00, 0x00, 0x00,
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, // 268: mode 0 (new)
+        0x01, 0x0B, 0x00, 0x00, 0x00, 0x00, 0x00, 0x18, 0x00, 0x00, 0x00, 0x08, 0x00,
+        0x00, 0x00, 0x09, 0x00, 0x02, 0x00, 0x02, 0x00, 0x0B, 0x00, 0x13, // 267: seed, top, left, bottom,
+                                                                          // right
+    };
+    EXPECT_EQ(recorder_.bytes(), dragged);
+
+    recorder_.clear();
+    drag(OktPoint{2, 2}, OktPoint{17, 17});
+    const std::vector<uint8_t>& small = recorder_.bytes();
+    ASSERT_EQ(small.size(), 36u);
+    EXPECT_EQ(small[27], 0x10) << "a 16-byte 267";
+}
+
 // "Reset Magic Wand": mode 2, tolerance 32, anti-alias and contiguous on,
 // and the colour selection forgotten.
 TEST_F(MagicWandTest, ResetMagicWandRestoresTheSettingsAndForgetsTheSamples)

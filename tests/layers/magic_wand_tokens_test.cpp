@@ -39,14 +39,24 @@ INSTANTIATE_TEST_SUITE_P(
                     TextCase{"Down", "magic_wand_down h 12 v 34", "010B 0000 00000010 0000 000C 0000 0022",
                              "magic_wand_down h 12 v 34\n"},
                     TextCase{"DownHeld", "magic_wand_down h 200000000 v -5",
-                             "010B 0000 00000010 05F5 E100 0000 0000", "magic_wand_down h 100000000 v 0\n"}),
+                             "010B 0000 00000010 05F5 E100 0000 0000", "magic_wand_down h 100000000 v 0\n"},
+                    // A drag's release: the point, then its rectangle.
+                    TextCase{"DownDragged", "magic_wand_down h 12 v 34 top 1 left 2 bottom 20 right 30",
+                             "010B 0000 00000018 0000 000C 0000 0022 0001 0002 0014 001E",
+                             "magic_wand_down h 12 v 34 top 1 left 2 bottom 20 right 30\n"},
+                    TextCase{"DownDraggedHeld", "magic_wand_down h 12 v 34 top -1 left -2 bottom 20 right 30",
+                             "010B 0000 00000018 0000 000C 0000 0022 0000 0000 0014 001E",
+                             "magic_wand_down h 12 v 34 top 0 left 0 bottom 20 right 30\n"}),
     recorder_test::text_case_name);
 
 TEST_F(MagicWandTokenText, BadLinesWriteNothing)
 {
     for (const char* line : {"magic_wand_options tolerance 32 feather 0 antialias 3",
                              "magic_wand_options tolerance 32 feather 0 antialias 3 sel_style 0 more",
-                             "magic_wand_down h 1", "magic_wand_down v 1 h 2", "magic_wand_down h x v 2"})
+                             "magic_wand_down h 1", "magic_wand_down v 1 h 2", "magic_wand_down h x v 2",
+                             "magic_wand_down h 1 v 2 top 1 left 2 bottom 3",
+                             "magic_wand_down h 1 v 2 left 1 top 2 bottom 3 right 4",
+                             "magic_wand_down h 1 v 2 top 1 left 2 bottom 3 right 4 more"})
         EXPECT_TRUE(parse_line(line).empty()) << line;
 }
 
@@ -64,10 +74,12 @@ TEST_F(MagicWandTokenText, BinaryValuesPrintRoundedAndHeld)
 // printing goes no further.
 TEST_F(MagicWandTokenText, DamagedTokensAreRefused)
 {
-    for (const char* stored : {"010C 0000 00000012 0020 0000 0000 0000 0003",
-                               "010C 0000 00000016 0020 0000 0000 0000 0003 0000 0000", "010C 0000 00000008",
-                               "010B 0000 0000000E 0000 000C 0000",
-                               "010B 0000 00000012 0000 000C 0000 0022 0000", "010B 0000 00000008"}) {
+    for (const char* stored :
+         {"010C 0000 00000012 0020 0000 0000 0000 0003",
+          "010C 0000 00000016 0020 0000 0000 0000 0003 0000 0000", "010C 0000 00000008",
+          "010B 0000 0000000E 0000 000C 0000", "010B 0000 00000012 0000 000C 0000 0022 0000",
+          "010B 0000 00000008", "010B 0000 00000014 0000 000C 0000 0022 0001 0002",
+          "010B 0000 0000001A 0000 000C 0000 0022 0001 0002 0014 001E 0000"}) {
         EXPECT_EQ(print_tokens(hex(stored)), "") << stored;
         EXPECT_EQ(run(kScriptOpExecute, hex(stored)), 0) << stored;
         EXPECT_EQ(run(kScriptOpDescribe, hex(stored)), 0) << stored;

@@ -25,11 +25,13 @@
 #include "shell/alerts.h"
 #include "shell/app_startup.h"
 #include "shell/dialog_files.h"
+#include "shell/file_open_queue.h"
 #include "shell/front_document.h"
 #include "shell/general_prefs.h"
 #include "shell/main_event_loop.h"
 #include "tests/materials/resource_library_fixture.h"
 #include "tests/support/silent_alerts.h"
+#include "toolkit/file_types.h"
 
 namespace gradation_library_test {
 
@@ -286,6 +288,32 @@ TEST_F(GradationLibraryTest, ALibraryThatDoesNotOpenLeavesThePreviousOne)
     EXPECT_EQ(OktCount1Resources(kGradationResType), OktCount1Resources(kGradationResType));
     ASSERT_TRUE(open_gradation_library_file(Counted("Lumarti8 Gradations"), volume_, folder_));
     EXPECT_EQ(gradation_library_state().file, prefs_file_refnum) << "the first library was closed";
+}
+
+// A gradation library named on the command line or dropped on the window
+// (both go through the queue of files handed to the program) becomes the
+// gradation library, its gradations in the selector; printing one is
+// refused with alert 44 and opens nothing.
+TEST_F(GradationLibraryTest, ALibraryHandedToTheProgramBecomesTheGradationLibrary)
+{
+    const int16_t file = make_library("Handed.GRD");
+    add(file, 1024, "Dusk", machine_record({0x203040, 0xF0E0D0}));
+    OktCloseResFile(file);
+    const OktFileTypeEntry* saved_types = OktGetFileTypeTable();
+    OktSetFileTypeTable(g_fileTypeTable, nullptr); // types by extension, as the program runs
+    const std::string path = dir_.path() + "/Handed.GRD";
+    uint8_t print_pending = 1;
+    clear_alert_log();
+    ASSERT_TRUE(queue_open_path(path.c_str(), true, &print_pending));
+    EXPECT_TRUE(alerted(44));
+    EXPECT_NE(text(gradation_library_state().name), "Handed.GRD") << "a library is not printed";
+    ASSERT_TRUE(queue_open_path(path.c_str(), false, &print_pending));
+    OktSetFileTypeTable(saved_types, nullptr);
+    EXPECT_EQ(text(gradation_library_state().name), "Handed.GRD");
+    CGradSelector* selector = gradation_selector();
+    ASSERT_NE(selector, nullptr);
+    ASSERT_EQ(selector->cell_count(), 1) << "the selector shows the library's gradations";
+    EXPECT_EQ(text(selector->GetCellName(0)), "Dusk");
 }
 
 TEST_F(GradationLibraryTest, ThumbnailsFollowTheGradationsOfTheLibrary)

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "brush/variant_record.h"
@@ -81,13 +82,19 @@ INSTANTIATE_TEST_SUITE_P(
                              "copy_source_selection unchecked\n"}),
     text_case_name);
 
-// The tiling value prints, but a keyword that begins with a digit is no word
-// to the text reader: the line is refused as a syntax error.
-TEST_F(CloneCommandsTest, TilingPrintsButItsLineIsNoWordToTheReader)
+// The tiling value's keyword begins with a digit: its printed lines read
+// back through the whole import, not only through its handler.
+TEST_F(CloneCommandsTest, TilingLinesReadBackThroughTheImport)
 {
-    EXPECT_EQ(print_tokens(hex("0006 0051 0000000A 0001")), "4_pt_tiling checked\n");
-    EXPECT_TRUE(import_text("4_pt_tiling checked\n").empty());
-    EXPECT_EQ(script_parse_state().error, kParseSyntax);
+    const std::pair<const char*, const char*> lines[] = {
+        {"0006 0051 0000000A 0001", "4_pt_tiling checked\n"},
+        {"0006 0051 0000000A 0000", "4_pt_tiling unchecked\n"},
+    };
+    for (const auto& [stored, line] : lines) {
+        EXPECT_EQ(print_tokens(hex(stored)), line);
+        EXPECT_EQ(import_text(line), hex(stored)) << line;
+        EXPECT_EQ(script_parse_state().error, 0) << line;
+    }
 }
 
 struct ValueCase {

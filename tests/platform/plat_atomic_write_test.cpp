@@ -49,14 +49,13 @@ TEST(PlatAtomicWriter, WritebackStartedAlongTheWayKeepsEveryByte)
     EXPECT_EQ(file_text(path), expected);
 }
 
-// Not waited for on the disk, the replacement is still whole and alone in
-// its folder.
-TEST(PlatAtomicWriter, AnUnflushedReplacementIsWholeAndLeavesNoTemporaryFile)
+// Replaced again, the file is whole and alone in its folder.
+TEST(PlatAtomicWriter, AReplacementIsWholeAndLeavesNoTemporaryFile)
 {
     TempFolder folder;
     const std::string path = folder.path() + "/record.xml";
-    ASSERT_EQ(plat_atomic_write(path, "first", 5, PlatDurability::Unflushed), 0);
-    ASSERT_EQ(plat_atomic_write(path, "second one", 10, PlatDurability::Unflushed), 0);
+    ASSERT_EQ(plat_atomic_write(path, "first", 5), 0);
+    ASSERT_EQ(plat_atomic_write(path, "second one", 10), 0);
     EXPECT_EQ(file_text(path), "second one");
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder.path()))

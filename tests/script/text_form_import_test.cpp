@@ -190,6 +190,33 @@ TEST_F(TextParsers, WordsKeepSixtyTwoCharactersAndConsumeTheRest)
     EXPECT_FALSE(script_read_word(&cursor, word));
 }
 
+// A line's keyword may begin with digits that run into a word, as the one
+// keyword the printer writes so does; digits alone are still no keyword.
+TEST_F(TextParsers, AKeywordMayBeginWithDigitsThatRunIntoAWord)
+{
+    struct Case {
+        const char* line;
+        bool read;
+        const char* word;
+        char next;
+    };
+    const Case cases[] = {
+        {"4_pt_tiling checked\r", true, "4_pt_tiling", ' '},
+        {"12ab3 x\r", true, "12ab3", ' '},
+        {"undo\r", true, "undo", '\r'},
+        {"123 x\r", false, "", '1'},
+        {"4-x\r", false, "", '4'},
+        {"-4_x\r", false, "", '-'},
+    };
+    for (const Case& c : cases) {
+        const char* cursor = c.line;
+        char word[kTextWordMaxChars + 1] = "";
+        EXPECT_EQ(script_read_keyword(&cursor, word), c.read) << c.line;
+        EXPECT_EQ(std::string(word), c.read ? c.word : "") << c.line;
+        EXPECT_EQ(*cursor, c.next) << c.line;
+    }
+}
+
 TEST_F(TextParsers, QuotedStrings)
 {
     uint8_t s[256];
@@ -381,7 +408,7 @@ struct ImportErrorCase {
 
 const ImportErrorCase kImportErrors[] = {
     {"KeywordsAreCaseSensitive", "undo\nUndo\n", kParseUnknownKeyword, 2, 1},
-    {"DigitFirstIsNoWord", "4_pt_tiling\n", kParseSyntax, 1, 0},
+    {"DigitsAloneAreNoKeyword", "undo\n42 undo\n", kParseSyntax, 2, 1},
     {"TextAfterTheCommand", "undo\nundo\nundo now\nundo\n", kParseTextAfterArguments, 3, 2},
     {"LineOf255Characters", "undo\n" + std::string(251, ' ') + "undo\nundo\n", kParseLineTooLong, 2, 1},
 };
