@@ -110,6 +110,9 @@ class PlayerTest : public UndoTest {
         OktHeadlessResetEvents();
         while (playback_state().current_player)
             player_close(true);
+        // A case that stops the player leaves its abort flag up: the cases
+        // after these play from a clear state.
+        playback_state() = PlaybackState{};
         document_->current_floater = nullptr;
         UndoTest::TearDown();
     }
