@@ -46,7 +46,7 @@ struct PeerMadeCase {
     bool cmyk;        // compared by this reader's own CMYK rule, not the tool's colours
 };
 
-// 7 x 5 pictures from raw.rgb, raw.grey, raw.cmyk and raw.rgba, and larger
+// 7 x 5 pictures from raw.rgb, raw.grey, raw.cmyk, raw.rgba and raw.cmyka, and larger
 // ones the tool draws itself, whose strips pass what fixed buffers held.
 const PeerMadeCase kPeerMadeCases[] = {
     {"rgb_uncompressed", "convert -size 7x5 -depth 8 rgb:raw.rgb peer.tif", false},
@@ -82,6 +82,7 @@ const PeerMadeCase kPeerMadeCases[] = {
     {"cmyk_lzw", "convert -size 7x5 -depth 8 cmyk:raw.cmyk base.tif && tiffcp -c lzw base.tif peer.tif",
      true},
     {"rgb_alpha", "convert -size 7x5 -depth 8 rgba:raw.rgba peer.tif", false},
+    {"cmyk_alpha", "convert -size 7x5 -depth 8 cmyka:raw.cmyka peer.tif", true},
     // ExtraSamples 1: the colours are stored premultiplied and read divided out.
     {"rgb_associated_alpha",
      "convert -size 7x5 -depth 8 rgba:raw.rgba -define tiff:alpha=associated peer.tif", false},
@@ -107,6 +108,7 @@ TEST_P(TiffPeerMade, OpensWithTheToolsPixels)
     write_raw("raw.grey", 1, 29);
     write_raw("raw.cmyk", 4, 41);
     write_raw("raw.rgba", 4, 53);
+    write_raw("raw.cmyka", 5, 61);
     ASSERT_TRUE(run(c.make)) << c.make;
     const PeerPicture decoded = peer_decode(path("peer.tif"));
     ASSERT_TRUE(decoded.read);

@@ -212,6 +212,11 @@ TEST_F(TiffFileTest, AssociatedAlphaIsDividedOut)
         EXPECT_EQ(std::vector<uint8_t>(values, values + 4), (std::vector<uint8_t>{128, 100, 0, 255}))
             << c.kind;
     }
+    // CMYK: all four inks are divided (100, 50, 25, 10 at 128 is 199, 99, 49,
+    // 19), then converted: red 255 - (199 + 19) = 37, green 137, blue 187.
+    DocumentRecord* cmyk = read_bytes(picture_file(1, 1, 5, 5, 8, {100, 50, 25, 10, 128}, {{338, 3, {1}}}));
+    ASSERT_NE(cmyk, nullptr);
+    EXPECT_EQ(pixels_of(cmyk), (std::vector<uint32_t>{0x002589BB}));
 }
 
 TEST_F(TiffFileTest, PlacingGivesOpaqueLayerPixels)
