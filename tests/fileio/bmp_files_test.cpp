@@ -316,6 +316,7 @@ TEST_F(BmpFiles, ThePeerToolReadsOurFilesAndWeReadItsFiles)
     DocumentRecord* document = document_of(9, 11, pixels);
     ASSERT_TRUE(save_raster(document, "ours.bmp", kFileKindBmp));
     const std::vector<uint32_t> seen = peer_pixels("ours.bmp");
+    EXPECT_EQ(peer_decode(path("ours.bmp")).warnings, "") << "the peer tool reads our file without a warning";
     if (seen.empty())
         FAIL() << "ImageMagick gave no picture: the file is unreadable there, or convert is missing (the "
                   "test command installs it)";

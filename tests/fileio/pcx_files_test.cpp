@@ -310,6 +310,7 @@ TEST_F(PcxFiles, ThePeerToolReadsOurFilesAndWeReadItsFiles)
     DocumentRecord* document = document_of(9, 11, pixels, "ours.pcx");
     ASSERT_TRUE(save_raster(document, "ours.pcx", kFileKindPcx));
     const std::vector<uint32_t> seen = peer_pixels("ours.pcx");
+    EXPECT_EQ(peer_decode(path("ours.pcx")).warnings, "") << "the peer tool reads our file without a warning";
     if (seen.empty())
         FAIL() << "ImageMagick gave no picture: the file is unreadable there, or convert is missing (the "
                   "test command installs it)";

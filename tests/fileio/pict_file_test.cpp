@@ -581,6 +581,7 @@ TEST_F(PictFiles, OurFilesOpenInImageMagickWithTheSamePixels)
         const std::vector<uint8_t> theirs =
             run_output("convert 'PICT:" + path("pic.pict") + "' -alpha off -depth 8 rgb:-");
         EXPECT_EQ(theirs, rgb_of(pixels(document))) << width;
+        EXPECT_EQ(peer_decode(path("pic.pict")).warnings, "") << width;
     }
 }
 

@@ -559,6 +559,7 @@ TEST_F(PsdWriterTest, TheMergedImageOfALayeredDocumentIsThePicture)
                 ASSERT_EQ(p.merged[c][i], uint8_t(want[i] >> (16 - 8 * c))) << i << " " << c;
         const PeerPicture merged = peer_decode(path("pic.psd") + "[0]");
         ASSERT_TRUE(merged.read);
+        EXPECT_EQ(merged.warnings, "");
         ASSERT_EQ(merged.pixels(), want.size());
         for (size_t i = 0; i < want.size(); ++i)
             ASSERT_EQ(merged.argb(i), 0xFF000000u | want[i]) << i;

@@ -267,6 +267,7 @@ TEST_F(TargaFiles, ThePeerToolReadsOurFilesAndWeReadItsFiles)
     DocumentRecord* document = document_of(9, 11, pixels, "ours.tga");
     ASSERT_TRUE(save_raster(document, "ours.tga", kFileKindTarga));
     const std::vector<uint32_t> seen = peer_pixels("ours.tga");
+    EXPECT_EQ(peer_decode(path("ours.tga")).warnings, "") << "the peer tool reads our file without a warning";
     if (seen.empty())
         FAIL() << "ImageMagick gave no picture: the file is unreadable there, or convert is missing (the "
                   "test command installs it)";
