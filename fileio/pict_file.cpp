@@ -4,6 +4,7 @@
 #include "fileio/pict_file.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cctype>
 #include <cmath>
@@ -525,8 +526,16 @@ void pict_read_picture_data(void* destination, int16_t byte_count)
         stream->bytes_read += byte_count;
         pict_report_progress(stream, before);
     }
-    for (int32_t i = got; i < byte_count; ++i)
-        out[i] = (position + i) % 2 == 0 ? uint8_t(kPictEndOp >> 8) : uint8_t(kPictEndOp & 0xFF);
+    // A picture that claims many rows past its end asks for megabytes of
+    // these: they are copied a request at a time, not made byte by byte.
+    static constexpr auto kEndOps = [] {
+        std::array<uint8_t, 32768 + 2> ops{};
+        for (size_t i = 0; i < ops.size(); ++i)
+            ops[i] = i % 2 == 0 ? uint8_t(kPictEndOp >> 8) : uint8_t(kPictEndOp & 0xFF);
+        return ops;
+    }();
+    if (got < byte_count)
+        std::memcpy(out + got, kEndOps.data() + ((position + got) & 1), size_t(byte_count - got));
 }
 
 bool pict_probe(int16_t ref_num, int16_t* height, int16_t* width)

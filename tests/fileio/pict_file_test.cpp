@@ -210,6 +210,30 @@ TEST(PictStream, WithoutAFileEveryByteIsAnEndOpcode)
     EXPECT_EQ(std::memcmp(bytes, ends, 6), 0);
 }
 
+TEST_F(PictFiles, PastTheFilesEndEveryRequestIsEndOpcodesAtEvenOffsets)
+{
+    ASSERT_TRUE(write_file_bytes(path("five.pict"), {1, 2, 3, 4, 5}));
+    const OktFileSpec spec = spec_of("five.pict");
+    PictReadStream stream;
+    ASSERT_EQ(OktHOpen(spec.volume, spec.parID, spec.name, kOktPermRead, &stream.ref_num), kOktNoErr);
+    pict_set_read_stream(&stream);
+    // The file's five bytes, then the end opcode's second byte at offset 5.
+    uint8_t first[8] = {};
+    pict_read_picture_data(first, 8);
+    EXPECT_EQ(std::vector<uint8_t>(first, first + 8),
+              (std::vector<uint8_t>{1, 2, 3, 4, 5, 0xFF, 0x00, 0xFF}));
+    // The largest request, from an even offset, then one from an odd one.
+    std::vector<uint8_t> most(32767, 7);
+    pict_read_picture_data(most.data(), 32767);
+    for (size_t i = 0; i < most.size(); ++i)
+        ASSERT_EQ(most[i], i % 2 == 0 ? 0x00 : 0xFF) << i;
+    uint8_t odd[3] = {};
+    pict_read_picture_data(odd, 3);
+    EXPECT_EQ(std::vector<uint8_t>(odd, odd + 3), (std::vector<uint8_t>{0xFF, 0x00, 0xFF}));
+    pict_set_read_stream(nullptr);
+    OktFSClose(stream.ref_num);
+}
+
 // ---- Writing ----
 
 TEST_F(PictFiles, AOneByOneIsWrittenRawAndNotOpened)
