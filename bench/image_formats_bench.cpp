@@ -13,6 +13,9 @@
 //
 // Limits: every format writes and reads at least twice ImageMagick's
 // Mpx/s; JPEG writes and reads within 15% of cjpeg's and djpeg's Mpx/s.
+// ImageMagick's own LZW TIFF of the picture (strips of about a megabyte,
+// differenced) is read here at least as fast as it reads it
+// (BM_ReadPeerFile/TIFF_LZW beside BM_MagickRead/TIFF_LZW).
 // A format whose writer or reader is not built in this tree reports itself
 // missing (an error line naming it, not a failure of the run); so does an
 // outside tool that is not installed.
@@ -84,6 +87,11 @@ constexpr FormatCase kFormats[] = {
     {kFileKindTarga, "Targa", "bench.tga", "TGA", "-compress None"},
     {kFileKindGif, "GIF", "bench.gif", "GIF", ""},
     {kFileKindJpeg, "JPEG", "bench.jpg", "JPEG", ""},
+};
+// Files of ImageMagick's own making that we read beside it: LZW TIFF in its
+// strips of about a megabyte, with horizontal differencing, as it writes them.
+constexpr FormatCase kPeerFiles[] = {
+    {kFileKindTiff, "TIFF_LZW", "bench_lzw.tif", "TIFF", "-compress LZW"},
 };
 
 DocumentRecord* make_scene()
@@ -258,6 +266,38 @@ void BM_MagickRead(benchmark::State& state, const FormatCase* format)
         benchmark::Counter(kMegapixels * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// Our reader on a file ImageMagick wrote (the one BM_MagickRead reads).
+void BM_ReadPeerFile(benchmark::State& state, const FormatCase* format)
+{
+    const std::string file = std::string("magick_") + format->file;
+    const std::string made = in_folder(file);
+    if (!write_scene_sources() ||
+        (!std::filesystem::exists(made) &&
+         run_seconds("convert " + kScene + in_folder("scene.rgb") + " " + format->options + " '" +
+                     format->magick + ":" + made + "'") < 0)) {
+        state.SkipWithError("missing: ImageMagick's convert is not installed (not a failure)");
+        return;
+    }
+    OktFileSpec spec;
+    spec.volume = g_volume;
+    spec.parID = g_dir;
+    spec.name[0] = uint8_t(file.size());
+    std::memcpy(spec.name + 1, file.data(), file.size());
+    for (auto _ : state) {
+        clear_alert_log();
+        DocumentRecord* read = nullptr;
+        int16_t kind = 0;
+        if (!read_document_file(&spec, nullptr, false, &read, &kind, false, true, false)) {
+            state.SkipWithError("the read failed");
+            break;
+        }
+        picture_release(read);
+    }
+    state.counters["Mpx/s"] =
+        benchmark::Counter(kMegapixels * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.SetLabel("limit: ImageMagick's read of the same file");
+}
+
 // cjpeg coding as our writer does with the export options as they start:
 // library quality 64, the floating-point DCT, optimized Huffman tables.
 std::string cjpeg_command(const std::string& out, const std::string& in)
@@ -425,6 +465,16 @@ void register_image_format_benchmarks()
             ->UseManualTime()
             ->Iterations(1);
         benchmark::RegisterBenchmark(("BM_Read/" + name).c_str(), BM_Read, &format)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark(("BM_MagickRead/" + name).c_str(), BM_MagickRead, &format)
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(1);
+    }
+    for (const FormatCase& format : kPeerFiles) {
+        const std::string name = format.name;
+        benchmark::RegisterBenchmark(("BM_ReadPeerFile/" + name).c_str(), BM_ReadPeerFile, &format)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
         benchmark::RegisterBenchmark(("BM_MagickRead/" + name).c_str(), BM_MagickRead, &format)

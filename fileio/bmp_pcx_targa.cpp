@@ -68,10 +68,22 @@ void bmp_header_store(const BmpHeader& header, uint8_t* bytes)
     store_le32(bytes + 50, header.colors_important);
 }
 
+bool bmp_top_down(const BmpHeader& header)
+{
+    return header.height < 0;
+}
+
+int32_t bmp_picture_height(const BmpHeader& header)
+{
+    // INT32_MIN has no positive counterpart: it stays negative and is refused.
+    return header.height < 0 && header.height != INT32_MIN ? -header.height : header.height;
+}
+
 int16_t bmp_header_check(const BmpHeader& header)
 {
-    if (header.magic[0] != 'B' || header.magic[1] != 'M' || header.width <= 4 || header.height <= 4 ||
-        header.width > kRasterLargestSide || header.height > kRasterLargestSide)
+    const int32_t height = bmp_picture_height(header);
+    if (header.magic[0] != 'B' || header.magic[1] != 'M' || header.width < 1 || height < 1 ||
+        header.width > kRasterLargestSide || height > kRasterLargestSide)
         return kAlertBmpBadHeader;
     if (header.planes != 1 || (header.bits != 4 && header.bits != 8 && header.bits != 24) ||
         header.compression != 0)
@@ -167,7 +179,7 @@ void pcx_header_store(const PcxHeader& header, uint8_t* bytes)
 
 int16_t pcx_header_check(const PcxHeader& header)
 {
-    if (header.manufacturer != kPcxManufacturer || header.xmin >= header.xmax || header.ymin >= header.ymax ||
+    if (header.manufacturer != kPcxManufacturer || header.xmin > header.xmax || header.ymin > header.ymax ||
         header.bits_per_pixel == 0 || header.bits_per_pixel > 32 || header.planes == 0 || header.planes > 8)
         return kAlertPcxBadHeader;
     const int32_t width = int32_t(header.xmax) - header.xmin + 1;
@@ -315,7 +327,7 @@ void targa_header_store(const TargaHeader& header, uint8_t* bytes)
 
 int16_t targa_header_check(const TargaHeader& header)
 {
-    if (header.image_type > 11 || header.width < 5 || header.height < 5 ||
+    if (header.image_type > 11 || header.width < 1 || header.height < 1 ||
         header.map_length > kTargaMaxMapLength || header.entry_size > 32 ||
         header.width > kRasterLargestSide || header.height > kRasterLargestSide)
         return kAlertTargaBadHeader;

@@ -49,7 +49,7 @@ struct BmpHeader {
     uint32_t data_offset = 0;       // 10: offset of the pixel data
     uint32_t info_size = 0;         // 14: the colour table follows the information header
     int32_t width = 0;              // 18
-    int32_t height = 0;             // 22: rows stored bottom-up
+    int32_t height = 0;             // 22: rows stored bottom-up; negative: top-down
     uint16_t planes = 0;            // 26
     uint16_t bits = 0;              // 28
     uint32_t compression = 0;       // 30
@@ -63,9 +63,13 @@ struct BmpHeader {
 
 BmpHeader bmp_header_parse(const uint8_t* bytes); // kBmpHeaderSize bytes
 void bmp_header_store(const BmpHeader& header, uint8_t* bytes);
+// A negative height stores the rows top row first; the picture's height
+// is its size either way.
+bool bmp_top_down(const BmpHeader& header);
+int32_t bmp_picture_height(const BmpHeader& header);
 // 0 when the reader converts the file; else the message: 144 (not "BM",
-// a side of 4 or less or above 32767), 147 (planes not 1, depth not 4, 8
-// or 24, compression not 0).
+// a side below 1 or above 32767), 147 (planes not 1, depth not 4, 8 or 24,
+// compression not 0).
 int16_t bmp_header_check(const BmpHeader& header);
 // Bytes of a stored row: a multiple of 4.
 int32_t bmp_row_bytes(int32_t width, int32_t bits);
@@ -102,7 +106,7 @@ struct PcxHeader {
 
 PcxHeader pcx_header_parse(const uint8_t* bytes); // kPcxHeaderSize bytes
 void pcx_header_store(const PcxHeader& header, uint8_t* bytes);
-// 0 or message 145: manufacturer not 10, xmin >= xmax, ymin >= ymax, bits 0
+// 0 or message 145: manufacturer not 10, xmin > xmax, ymin > ymax, bits 0
 // or above 32, planes 0 or above 8, or bytes per line too few for the width.
 int16_t pcx_header_check(const PcxHeader& header);
 // True for the bit and plane combinations the reader converts: 1 bit in
@@ -156,7 +160,7 @@ struct TargaHeader {
 TargaHeader targa_header_parse(const uint8_t* bytes); // kTargaHeaderSize bytes
 void targa_header_store(const TargaHeader& header, uint8_t* bytes);
 // 0 or message 146: image type above 11 or not converted (0, 4 to 8),
-// a side below 5, map length above 2048, entry size above 32, or a pixel
+// a side below 1, map length above 2048, entry size above 32, or a pixel
 // depth or map entry size the reader does not convert.
 int16_t targa_header_check(const TargaHeader& header);
 // The header the writer puts before 24-bit bottom-up rows; the ID is the

@@ -105,7 +105,8 @@ class BmpDecoder final : public RasterDecoder {
         if (header.info_size < uint32_t(kBmpInfoHeaderSize))
             return kAlertBmpUnsupported;
         width = header.width;
-        height = header.height;
+        height = bmp_picture_height(header);
+        top_down_ = bmp_top_down(header);
         bits_ = header.bits;
         resolution = float(bmp_resolution_from_ppm(header.x_pixels_per_metre));
         row_bytes_ = bmp_row_bytes(width, bits_);
@@ -156,10 +157,11 @@ class BmpDecoder final : public RasterDecoder {
         }
         return true;
     }
-    int32_t picture_row(int32_t stored) const override { return height - 1 - stored; }
+    int32_t picture_row(int32_t stored) const override { return top_down_ ? stored : height - 1 - stored; }
 
   private:
     BufferedFile* file_ = nullptr;
+    bool top_down_ = false;
     int32_t bits_ = 0;
     int32_t row_bytes_ = 0;
     int32_t data_offset_ = 0;
@@ -222,12 +224,13 @@ class PcxDecoder final : public RasterDecoder {
             return true;
         const int32_t entries = 1 << bits;
         if (header_.version == 3) {
+            // Without a palette: the eight colours, or greys spread from black to white.
             for (int32_t i = 0; i < entries; ++i) {
                 if (header_.bits_per_pixel == 1 && header_.planes == 3)
                     palette_[i] = fill_ | ((i & 4) != 0 ? 0xFF0000u : 0) | ((i & 2) != 0 ? 0xFF00u : 0) |
                                   ((i & 1) != 0 ? 0xFFu : 0);
                 else
-                    palette_[i] = fill_ | uint32_t(i) * 0x010101u;
+                    palette_[i] = fill_ | uint32_t(i * 255 / (entries - 1)) * 0x010101u;
             }
             return true;
         }
@@ -245,6 +248,11 @@ class PcxDecoder final : public RasterDecoder {
         }
         for (int32_t i = 0; i < std::min(entries, 16); ++i)
             palette_[i] = rgb(header_.palette + 3 * i);
+        // Writers of one-bit files often leave the header palette zero and
+        // mean black and white, as the other readers show them.
+        if (entries == 2 &&
+            std::all_of(header_.palette, header_.palette + 6, [](uint8_t b) { return b == 0; }))
+            palette_[1] = fill_ | 0xFFFFFFu;
         return true;
     }
     uint32_t rgb(const uint8_t* triple) const
@@ -739,7 +747,7 @@ bool bmp_probe(int16_t ref_num, int16_t* height, int16_t* width)
     if (!read_probe_header(ref_num, bytes, kBmpHeaderSize))
         return false;
     const BmpHeader header = bmp_header_parse(bytes);
-    return give_probe_size(header.height, header.width, height, width);
+    return give_probe_size(bmp_picture_height(header), header.width, height, width);
 }
 
 bool pcx_probe(int16_t ref_num, int16_t* height, int16_t* width)

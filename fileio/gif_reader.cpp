@@ -334,7 +334,7 @@ int16_t gif_read_pixels(BufferedFile& file, const GifImageHeader& header, Docume
             uint8_t* out = indices.get() + held;
             int32_t room = index_size - held;
             if (!gif_lzw_decode(&in, &in_left, &out, &room, &end_seen, header.min_code_size, first_call))
-                return gif_decoder_pool_left() > 0 ? kAlertGifBadData : kAlertGifPoolFull;
+                return kAlertGifBadData; // the pool holds what any valid stream needs
             first_call = false;
             const int32_t produced = int32_t(out - (indices.get() + held));
             const int32_t used = input->held - in_left;
@@ -448,7 +448,7 @@ bool gif_decoder_alloc()
 {
     GifDecoderState& d = g_gif_decoder;
     d.table.reset(new (std::nothrow) GifDecodeEntry[kGifCodeCount]);
-    d.pool.reset(new (std::nothrow) uint8_t[kGifStringPoolBytes]);
+    d.pool.reset(new (std::nothrow) uint8_t[kGifDecoderPoolBytes]);
     if (!d.table || !d.pool) {
         gif_decoder_free();
         return false;
@@ -475,7 +475,7 @@ void gif_decoder_reset(int16_t min_code_size)
         return;
     const int32_t roots = 1 << min_code_size;
     d.symbol_bits = min_code_size;
-    d.pool_left = kGifStringPoolBytes - roots;
+    d.pool_left = kGifDecoderPoolBytes - roots;
     d.pool_free = roots;
     for (int32_t i = 0; i < kGifCodeCount; ++i)
         d.table[size_t(i)] = GifDecodeEntry{};

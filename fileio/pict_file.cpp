@@ -4,6 +4,7 @@
 #include "fileio/pict_file.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cctype>
 #include <cmath>
@@ -36,13 +37,13 @@ namespace {
 
 // String list 1: the messages and progress titles.
 constexpr int16_t kPictAlertNoMemory = 11;
-constexpr int16_t kPictAlertDamaged = 17;
 constexpr int16_t kPictAlertWriteError = 20;
 constexpr int16_t kPictProgressOpening = 29;
 constexpr int16_t kPictProgressSaving = 30;
 constexpr int16_t kPictAlertEmpty = 43;
 constexpr int16_t kPictAlertNotMade = 73;
 constexpr int16_t kPictAlertTooWide = 219;
+constexpr int16_t kPictAlertNotPict = 587;
 
 // Plane buffers hold a row's four planes and some slack.
 constexpr int32_t kPictPlaneSlack = 64;
@@ -175,6 +176,17 @@ int32_t pict_band_height(int32_t width, int32_t height)
     if (width < 1)
         return std::max(height, 1);
     return std::max(1, std::min(height, kPictBandPixelBytes / (width * 4)));
+}
+
+bool pict_head_parses(const PictProbeHead& head, int32_t held)
+{
+    const PictRect& frame = head.size_frame.frame;
+    if (held < int32_t(sizeof(PictSizeFrame)) + 2 || frame.bottom <= frame.top || frame.right <= frame.left)
+        return false;
+    if (head.version.opcode == kPictVersion1)
+        return true;
+    return held >= kPictProbeHeadBytes && head.version.opcode == kPictVersionOp &&
+           head.version.version == kPictVersion2 && head.header.opcode == kPictHeaderOp;
 }
 
 bool pict_picture_size(const PictProbeHead& head, int32_t* height, int32_t* width, int32_t* resolution)
@@ -514,8 +526,16 @@ void pict_read_picture_data(void* destination, int16_t byte_count)
         stream->bytes_read += byte_count;
         pict_report_progress(stream, before);
     }
-    for (int32_t i = got; i < byte_count; ++i)
-        out[i] = (position + i) % 2 == 0 ? uint8_t(kPictEndOp >> 8) : uint8_t(kPictEndOp & 0xFF);
+    // A picture that claims many rows past its end asks for megabytes of
+    // these: they are copied a request at a time, not made byte by byte.
+    static constexpr auto kEndOps = [] {
+        std::array<uint8_t, 32768 + 2> ops{};
+        for (size_t i = 0; i < ops.size(); ++i)
+            ops[i] = i % 2 == 0 ? uint8_t(kPictEndOp >> 8) : uint8_t(kPictEndOp & 0xFF);
+        return ops;
+    }();
+    if (got < byte_count)
+        std::memcpy(out + got, kEndOps.data() + ((position + got) & 1), size_t(byte_count - got));
 }
 
 bool pict_probe(int16_t ref_num, int16_t* height, int16_t* width)
@@ -525,13 +545,12 @@ bool pict_probe(int16_t ref_num, int16_t* height, int16_t* width)
     if (OktSetFPos(ref_num, kOktFromStart, kPictFileHeaderBytes) != kOktNoErr)
         return false;
     (void)OktFSRead(ref_num, &count, &head);
-    if (count < int32_t(sizeof(PictSizeFrame)))
-        return false;
     if (count < kPictProbeHeadBytes)
         std::memset(reinterpret_cast<uint8_t*>(&head) + count, 0, size_t(kPictProbeHeadBytes - count));
     swap_pict_probe_head(&head);
     int32_t h = 0, w = 0, res = 0;
-    if (!pict_picture_size(head, &h, &w, &res) || h > INT16_MAX || w > INT16_MAX)
+    if (!pict_head_parses(head, count) || !pict_picture_size(head, &h, &w, &res) || h > INT16_MAX ||
+        w > INT16_MAX)
         return false;
     *height = int16_t(h);
     *width = int16_t(w);
@@ -685,14 +704,16 @@ DocumentRecord* pict_read_stream(PictReadStream& stream, int32_t length, const O
     PictProbeHead stored;
     pict_stream_seek(&stream, kPictFileHeaderBytes);
     const int32_t got = pict_stream_read(&stream, &stored, kPictProbeHeadBytes);
-    if (got < int32_t(sizeof(PictSizeFrame))) {
-        (void)alert_message(kPictAlertDamaged);
-        return nullptr;
-    }
     if (got < kPictProbeHeadBytes)
         std::memset(reinterpret_cast<uint8_t*>(&stored) + got, 0, size_t(kPictProbeHeadBytes - got));
     PictProbeHead head = stored;
     swap_pict_probe_head(&head);
+    // A picture file has no magic number: a head that does not parse as a
+    // picture's is another kind of file, not a blank picture.
+    if (!pict_head_parses(head, got)) {
+        (void)alert_message(kPictAlertNotPict);
+        return nullptr;
+    }
     int32_t height = 0, width = 0, resolution = 0;
     if (!pict_picture_size(head, &height, &width, &resolution) || height < 2 || width < 2)
         return nullptr;

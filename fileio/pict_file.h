@@ -41,6 +41,7 @@ constexpr int32_t kPictShortCountRowBytes = 250; // coded lengths take one byte 
 constexpr int32_t kPictPackPiece = 127;          // source bytes coded per OktPackBits call
 constexpr int32_t kPictReadPoolBytes = 128 * 1024;
 
+constexpr uint16_t kPictVersion1 = 0x1101; // a version-1 picture's version opcode and number
 constexpr uint16_t kPictVersionOp = 0x0011;
 constexpr uint16_t kPictVersion2 = 0x02FF;
 constexpr uint16_t kPictHeaderOp = 0x0C00;
@@ -173,6 +174,12 @@ void swap_pict_probe_head(PictProbeHead* record);
 
 // Rows of a written band: min(height, 262,144 / (width x 4)), at least 1.
 int32_t pict_band_height(int32_t width, int32_t height);
+
+// Whether the first `held` bytes at offset 512 (native order, the rest
+// zero) begin a picture: a frame of some size, then the version opcode of
+// version 1 (0x11, 0x01) or of version 2 (0x0011, 0x02FF) followed by the
+// header opcode 0x0C00. A file whose head does not parse is not a picture.
+bool pict_head_parses(const PictProbeHead& head, int32_t held);
 
 // The picture's size in pixels and its resolution (16.16 pixels per inch)
 // from the 40 bytes at offset 512 (native order): the frame's size at 72

@@ -603,38 +603,20 @@ uint32_t pw_resource_section_bytes(const DocumentRecord* document, bool with_mas
 
 // ---- the merged image ----------------------------------------------------
 
-bool pw_write_merged_image(PsdWriteContext& context, const std::vector<MaskRecord*>& masks,
-                           std::vector<uint16_t>* counts, int32_t* counts_at)
+// Every plane of the merged image, row by row: the composited colours, then the masks.
+bool pw_write_merged_planes(PsdWriteContext& context, const std::vector<MaskRecord*>& masks, int32_t planes,
+                            std::vector<uint16_t>* counts)
 {
     BufferedFile* file = context.file;
     DocumentRecord* document = context.document;
     const int32_t rows = document->height;
     const int32_t columns = document->width;
-    const int32_t planes = context.color_channels + int32_t(masks.size());
-    pw_put16(file, context.packbits ? 1 : 0);
-    if (context.packbits) {
-        *counts_at = file->Position();
-        counts->assign(size_t(planes) * size_t(rows), 0);
-        pw_put_zeros(file, 2 * planes * rows);
-    }
-    const bool layered = !list_is_empty(&document->floaters);
-    uint32_t paper_cmyk = 0;
-    if (layered && context.cmyk) {
-        const uint32_t paper = document->paper_color & 0x00FFFFFFu;
-        if (!rgb_to_cmyk_pixels(&paper, &paper_cmyk, 1))
-            return context.failed = true, false;
-    }
     for (int32_t plane = 0; plane < planes; ++plane) {
         const bool color = plane < context.color_channels;
         for (int32_t row = 0; row < rows; ++row) {
             if (!color) {
                 mask_read_row(masks[size_t(plane - context.color_channels)], int16_t(row), 0,
                               int16_t(columns), context.channel_row);
-            } else if (layered) {
-                const int shift = context.cmyk ? 24 - 8 * plane : 16 - 8 * plane;
-                const uint32_t word = context.cmyk ? paper_cmyk : document->paper_color;
-                const auto v = uint8_t(context.cmyk ? 255 - ((word >> shift) & 255) : (word >> shift) & 255);
-                std::fill(context.channel_row, context.channel_row + columns, v);
             } else {
                 read_composited_rows(document, int16_t(row), 0, int16_t(columns), context.pixels);
                 if (!pw_color_channel_bytes(context, context.pixels, columns, int16_t(plane), true,
@@ -655,6 +637,26 @@ bool pw_write_merged_image(PsdWriteContext& context, const std::vector<MaskRecor
         }
     }
     return true;
+}
+
+bool pw_write_merged_image(PsdWriteContext& context, const std::vector<MaskRecord*>& masks,
+                           std::vector<uint16_t>* counts, int32_t* counts_at)
+{
+    BufferedFile* file = context.file;
+    const int32_t rows = context.document->height;
+    const int32_t planes = context.color_channels + int32_t(masks.size());
+    pw_put16(file, context.packbits ? 1 : 0);
+    if (context.packbits) {
+        *counts_at = file->Position();
+        counts->assign(size_t(planes) * size_t(rows), 0);
+        pw_put_zeros(file, 2 * planes * rows);
+    }
+    // The merged image is the picture as composited, floaters and all: the
+    // viewers and thumbnailers that show a file's merged image show that.
+    (void)composite_reset_row_cache();
+    const bool written = pw_write_merged_planes(context, masks, planes, counts);
+    composite_end();
+    return written;
 }
 
 // ---- the layer section ---------------------------------------------------

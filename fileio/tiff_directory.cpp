@@ -26,6 +26,9 @@ enum : uint16_t {
     kTagResolutionUnit = 296,
     kTagPredictor = 317,
     kTagColorMap = 320,
+    kTagTileWidth = 322,
+    kTagTileOffsets = 324,
+    kTagExtraSamples = 338,
 };
 
 constexpr uint32_t kEntrySize = 12;
@@ -48,7 +51,8 @@ uint32_t type_size(uint16_t type)
 }
 
 // The first value of an entry that may hold an array (BitsPerSample and
-// Compression: the other samples are taken to match the first).
+// Compression: the other samples are taken to match the first; ExtraSamples:
+// the alpha sample comes first).
 uint32_t first_value(const TiffSource& source, const TiffEntry& entry)
 {
     uint32_t value = 0;
@@ -108,6 +112,13 @@ void take_entry(const TiffSource& source, const TiffEntry& entry, TiffDirectory*
         break;
     case kTagColorMap:
         directory->color_map = entry;
+        break;
+    case kTagTileWidth:
+    case kTagTileOffsets:
+        directory->tiled = true;
+        break;
+    case kTagExtraSamples:
+        directory->extra_sample_kind = first_value(source, entry);
         break;
     default:
         break;

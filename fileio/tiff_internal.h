@@ -22,6 +22,7 @@ enum : int16_t {
     kTiffAlertCannotMake = 73,
     kTiffAlertPhotometric = 211,
     kTiffCautionSamples = 584,
+    kTiffAlertTiles = 585,
 };
 
 // Field types.
@@ -68,6 +69,8 @@ struct TiffDirectory {
     uint32_t planar = 1;
     uint32_t unit = 2;
     uint32_t predictor = 1;
+    uint32_t extra_sample_kind = 0; // ExtraSamples' first value: 1 associated (premultiplied) alpha
+    bool tiled = false;             // tile tags instead of strips
     bool has_resolution = false;
     uint32_t resolution_at = 0; // offset of the RATIONAL
     TiffEntry strip_offsets;

@@ -123,13 +123,19 @@ int16_t check_directory(const TiffSource& source, const TiffDirectory& d, TiffRe
         return kTiffAlertBits;
     if (s->extra_sample && s->samples > (rgb ? 4 : 5) && !quiet)
         (void)caution_alert_message(kTiffCautionSamples);
-    // RGB and CMYK pixels are converted a byte a sample: 4 bits is for palettes.
-    if (s->color || s->extra_sample) {
-        if (s->bits != 8 && !(s->bits == 4 && s->palette))
+    // RGB and CMYK pixels are converted a byte a sample; palette indexes
+    // and grey levels may be packed several to a byte.
+    const bool packed = s->bits == 1 || s->bits == 2 || s->bits == 4;
+    if (s->palette) {
+        if (s->bits != 8 && !packed)
             return kTiffAlertBits;
-    } else if (s->bits != 8 && s->bits != 6 && s->bits != 4 && s->bits != 1) {
+    } else if (s->color || s->extra_sample) {
+        if (s->bits != 8)
+            return kTiffAlertBits;
+    } else if (s->bits != 8 && s->bits != 6 && !packed) {
         return kTiffAlertBits;
     }
+    s->associated_alpha = s->extra_sample && d.extra_sample_kind == 1;
     if (d.planar != 1) {
         // Three planes of 8-bit red, green and blue are read; four-plane
         // CMYK and alpha planes would be taken for RGB.
@@ -137,6 +143,8 @@ int16_t check_directory(const TiffSource& source, const TiffDirectory& d, TiffRe
             return kTiffAlertPlanes;
         s->planes = 3;
     }
+    if (d.tiled)
+        return kTiffAlertTiles;
     if (s->width < 1 || s->length < 1 || s->width > kMaxSide || s->length > kMaxSide)
         return kTiffAlertCannotMake;
     return 0;
@@ -213,8 +221,10 @@ int16_t allocate_buffers(TiffReadState* s)
     int64_t decoded = int64_t(s->plane_row_bytes) * s->rows_per_strip;
     if (!s->planar)
         decoded = int64_t(tiff_row_bytes(s)) * s->rows_per_strip;
-    if (s->compression == kTiffLzw && decoded > kTiffLzwMaxStrip)
-        return kTiffAlertCompression;
+    // A strip is as large as the picture's rows make it; what its bytes in
+    // the file can decode to bounds the buffer of a strip that claims more.
+    if (s->compression == kTiffLzw)
+        decoded = std::min(decoded, tiff_lzw_most_output(s->largest_strip));
     s->decoded_size = int32_t(std::min<int64_t>(decoded, 0x7FFFFFFF - 2 * kTiffStripSlack));
     const size_t row_bytes = s->planar ? size_t(s->plane_row_bytes) + 128
                                        : size_t(std::max(4, s->samples)) * size_t(s->plane_row_bytes) + 512;
@@ -224,8 +234,10 @@ int16_t allocate_buffers(TiffReadState* s)
         if (s->compression != kTiffNoCompression &&
             !allocate(&s->compressed[p], size_t(s->largest_strip) + 1))
             return kTiffAlertNoMemory;
+        // Only the bytes a strip decodes to are touched: a large buffer is not cleared first.
         if (s->compression == kTiffLzw &&
-            !allocate(&s->decoded[p], size_t(s->decoded_size) + size_t(kTiffStripSlack)))
+            (s->decoded[p] = new (std::nothrow) uint8_t[size_t(s->decoded_size) + size_t(kTiffStripSlack)]) ==
+                nullptr)
             return kTiffAlertNoMemory;
     }
     s->compressed_size = s->largest_strip;
@@ -233,9 +245,14 @@ int16_t allocate_buffers(TiffReadState* s)
         return kTiffAlertNoMemory;
     if (s->compression == kTiffLzw && (s->lzw = new (std::nothrow) TiffLzwTables) == nullptr)
         return kTiffAlertNoMemory;
-    const int32_t levels = s->bits >= 8 ? 256 : 1 << s->bits;
+    // The levels are spread over the whole range (the top level is white),
+    // rounded down as the other readers of the field do (6 bits: 32 gives 129).
+    const int32_t top_level = s->bits >= 8 ? 255 : (1 << s->bits) - 1;
     for (int32_t j = 0; j < 256; ++j)
-        s->scale[j] = uint8_t(std::min(255, j * 256 / levels));
+        s->scale[j] = uint8_t(std::min(j, top_level) * 255 / top_level);
+    if (!s->palette && !s->color && !s->extra_sample)
+        for (int32_t j = 0; j < 256; ++j)
+            s->color_map[j] = s->top_mask | uint32_t(s->scale[j]) * 0x010101u;
     return 0;
 }
 

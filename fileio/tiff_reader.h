@@ -1,10 +1,13 @@
 // fileio/tiff_reader.h: reading TIFF pictures into documents.
 //
-// Accepted: either byte order; grey (1, 4, 6 or 8 bits), palette (4 or 8
-// bits), RGB and CMYK (4 or 8 bits), with an extra (alpha) sample for RGB
-// and CMYK; chunky or separate planes; strips uncompressed, modified
-// Huffman (2), LZW (5, with or without horizontal differencing), PackBits
-// (32773) or ThunderScan (32809). tiff_read_document and tiff_probe are
+// Accepted: either byte order; grey (1, 2, 4, 6 or 8 bits, the levels
+// spread over 0 to 255), palette (1, 2, 4 or 8 bits), RGB and CMYK (8
+// bits), with an extra (alpha) sample for RGB and CMYK, unassociated or
+// associated (premultiplied: the colours are divided by it); chunky or
+// separate planes; strips uncompressed, modified Huffman (2), LZW (5, with
+// or without horizontal differencing, strips of any size), PackBits
+// (32773) or ThunderScan (32809). Tiles, other compressions and other bit
+// depths are refused with their own messages. tiff_read_document and tiff_probe are
 // declared in image_formats.h; the functions below are the reader's own.
 // User-interface thread only: one read runs at a time.
 #pragma once
@@ -23,22 +26,19 @@ enum : int32_t {
     kTiffNextCompression = 32865, // refused with its own message
 };
 
-// The largest LZW decoded strip, and the room the decoder's buffer has past it.
-constexpr int32_t kTiffLzwMaxStrip = 0x40000;
+// The room the decoder's buffer has past the decoded strip.
 constexpr int32_t kTiffStripSlack = 2000;
-// The LZW table: 4096 codes over a 64 KB string pool.
+// The LZW table: 4096 codes, each a string of the decoded strip itself.
 constexpr int32_t kTiffLzwCodes = 4096;
-constexpr int32_t kTiffLzwPoolSize = 0x10000;
 
 struct TiffLzwEntry {
     int32_t length = 0;
-    int32_t offset = 0; // into the pool
+    int32_t offset = 0; // into the decoded strip
 };
 
-// The code table and string pool of the LZW decoder.
+// The code table of the LZW decoder.
 struct TiffLzwTables {
     TiffLzwEntry codes[kTiffLzwCodes];
-    uint8_t pool[kTiffLzwPoolSize];
 };
 
 // A file stream per plane (separate planes use three).
@@ -56,10 +56,11 @@ struct TiffReadState {
     bool planar = false;    // PlanarConfiguration 2
     float resolution = 0;
     bool centimetres = false;
-    uint32_t color_map[256] = {};
+    uint32_t color_map[256] = {}; // palette pixels; for grey, the scaled levels as pixels
     // Derived flags.
     bool color = false;
     bool extra_sample = false;
+    bool associated_alpha = false; // ExtraSamples 1: colours premultiplied by the alpha
     bool white_is_zero = false;
     bool palette = false;
     bool swap = false; // big-endian file
@@ -83,7 +84,8 @@ struct TiffReadState {
     int32_t compressed_size = 0; // capacity of each compressed-strip buffer
     uint8_t* decoded[kTiffMaxPlanes] = {};
     uint8_t* decoded_cursor[kTiffMaxPlanes] = {};
-    int32_t decoded_size = 0; // P, the decoded strip size
+    uint8_t* decoded_end[kTiffMaxPlanes] = {}; // rows past it are zeros
+    int32_t decoded_size = 0; // P, the decoded strip size, or less when no strip can decode to P
     uint32_t* pixels = nullptr;
     uint8_t scale[256] = {};
     TiffLzwTables* lzw = nullptr;
@@ -115,12 +117,17 @@ void tiff_decode_row(TiffReadState* state, uint32_t* destination);
 void tiff_cmyk_row_to_rgb(const uint8_t* source, uint32_t* destination, int32_t count, uint32_t top_mask);
 
 // Decodes one LZW strip of `size` bytes into `destination`, whose capacity
-// is the decoded strip size plus kTiffStripSlack. False when a code is
-// beyond the next free code, a code would pass 4095, the pool is used up,
-// the end code is missing, or the output comes within 1000 bytes of the
-// capacity. *decoded gets the bytes written.
+// is the decoded strip size plus kTiffStripSlack (the decoder may store up
+// to 16 bytes past what it decodes, within that slack). False when a code
+// is beyond the next free code, a code would pass 4095, the end code is
+// missing, or the output comes within 1000 bytes of the capacity.
+// *decoded gets the bytes written.
 bool tiff_lzw_decode_strip(TiffLzwTables* tables, const uint8_t* source, int32_t size, uint8_t* destination,
                            int32_t capacity, int32_t* decoded);
+// The most bytes an LZW strip of `size` bytes can decode to: what bounds
+// the decoded-strip buffer of a strip that claims more rows than its bytes
+// can hold.
+int64_t tiff_lzw_most_output(int64_t size);
 
 // One PackBits row of n bytes from the reader's bytes; false (the reader is
 // left empty) when the row would need more bytes than are left.

@@ -1,6 +1,7 @@
 // fileio/tiff_reader_rows.cpp: the TIFF reader's rows: strips, the row
 // decoders of each compression, the predictor and the pixel conversions.
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -50,9 +51,8 @@ bool start_next_strip(TiffReadState* s)
                 s->decode_error = true;
                 return true;
             }
-            // A short strip leaves zeros, not the last strip's bytes.
-            std::memset(s->decoded[p] + decoded, 0, size_t(s->decoded_size + kTiffStripSlack - decoded));
             s->decoded_cursor[p] = s->decoded[p];
+            s->decoded_end[p] = s->decoded[p] + decoded;
         } else {
             t4_reader_start(&s->bits_in[p], s->compressed[p], take);
         }
@@ -83,8 +83,12 @@ bool decompress_row(TiffReadState* s, int32_t n, bool skip)
         return tiff_thunderscan_row(&s->bits_in[0], s->row[0], s->width);
     case kTiffLzw:
         for (int32_t p = 0; p < s->planes; ++p) {
-            std::memcpy(s->row[p], s->decoded_cursor[p], size_t(n));
-            s->decoded_cursor[p] += n;
+            // A short strip leaves zeros, not the last strip's bytes.
+            const int32_t held =
+                int32_t(std::clamp<ptrdiff_t>(s->decoded_end[p] - s->decoded_cursor[p], 0, n));
+            std::memcpy(s->row[p], s->decoded_cursor[p], size_t(held));
+            std::memset(s->row[p] + held, 0, size_t(n - held));
+            s->decoded_cursor[p] += held;
         }
         return true;
     default:
@@ -108,53 +112,85 @@ void undo_predictor(TiffReadState* s, int32_t n)
     }
 }
 
-void convert_grey(const TiffReadState* s, const uint8_t* row, uint32_t* out)
+// Samples of `Bits` bits, most significant first, each through the table
+// (a palette's colour map, or the grey levels as pixels; 8-bit grey is its
+// own pixel).
+template <int Bits> void indexed_row(const uint8_t* row, const uint32_t* table, uint32_t* out, int32_t width)
 {
-    const uint32_t top = s->top_mask;
-    const auto grey = [top](uint32_t v) { return top | v << 16 | v << 8 | v; };
-    const int32_t w = s->width;
-    switch (s->bits) {
-    case 8:
-        for (int32_t x = 0; x < w; ++x)
-            out[x] = grey(row[x]);
-        break;
-    case 6:
-        for (int32_t x = 0; x < w; ++x) {
-            const uint8_t* b = row + (x / 4) * 3;
-            uint32_t v = 0;
-            switch (x & 3) {
-            case 0:
-                v = b[0] >> 2;
-                break;
-            case 1:
-                v = ((b[0] & 3u) << 4) + (b[1] >> 4);
-                break;
-            case 2:
-                v = ((b[1] & 15u) << 2) + (b[2] >> 6);
-                break;
-            default:
-                v = b[2] & 63u;
-                break;
-            }
-            out[x] = grey(s->scale[v]);
+    constexpr uint32_t kMask = (1u << Bits) - 1;
+    for (int32_t x = 0; x < width; ++x) {
+        const uint32_t bit = uint32_t(x) * Bits;
+        uint32_t v = 0;
+        if constexpr (Bits == 8) {
+            v = row[x];
+        } else if constexpr (8 % Bits == 0) {
+            v = (row[bit >> 3] >> (8 - Bits - (bit & 7))) & kMask;
+        } else {
+            // A sample may run across two bytes.
+            const uint32_t pair = uint32_t(row[bit >> 3]) << 8 | row[(bit >> 3) + 1];
+            v = (pair >> (16 - Bits - (bit & 7))) & kMask;
         }
-        break;
+        out[x] = table[v];
+    }
+}
+
+void convert_indexed(const TiffReadState* s, const uint8_t* row, uint32_t* out)
+{
+    if (!s->palette && s->bits == 8) {
+        for (int32_t x = 0; x < s->width; ++x)
+            out[x] = s->top_mask | uint32_t(row[x]) * 0x010101u;
+        return;
+    }
+    switch (s->bits) {
+    case 1:
+        return indexed_row<1>(row, s->color_map, out, s->width);
+    case 2:
+        return indexed_row<2>(row, s->color_map, out, s->width);
     case 4:
-        for (int32_t x = 0; x < w; ++x)
-            out[x] = grey(s->scale[(x & 1) != 0 ? row[x / 2] & 15u : row[x / 2] >> 4]);
-        break;
-    default: // 1 bit: a set bit is white
-        for (int32_t x = 0; x < w; ++x)
-            out[x] = ((row[x / 8] >> (7 - (x & 7))) & 1u) != 0 ? top | 0xFFFFFFu : top;
-        break;
+        return indexed_row<4>(row, s->color_map, out, s->width);
+    case 6:
+        return indexed_row<6>(row, s->color_map, out, s->width);
+    default:
+        return indexed_row<8>(row, s->color_map, out, s->width);
+    }
+}
+
+// Colour c premultiplied by alpha a, divided out as the other readers of
+// the field do: c x 255 / a rounded down and kept to 255, and for a = 0
+// black, or white where a colour was left.
+const uint8_t* unpremultiply_table()
+{
+    static const std::array<uint8_t, 256 * 256> table = [] {
+        std::array<uint8_t, 256 * 256> t{};
+        for (uint32_t a = 0; a < 256; ++a)
+            for (uint32_t c = 0; c < 256; ++c)
+                t[a * 256 + c] = a == 0 ? (c == 0 ? 0 : 255) : uint8_t(std::min(255u, c * 255 / a));
+        return t;
+    }();
+    return table.data();
+}
+
+// The colour samples of each pixel (the first `colours` of `step`) divided
+// by its alpha sample at `alpha`, in place.
+void unpremultiply_row(uint8_t* row, int32_t width, int32_t step, int32_t colours, int32_t alpha)
+{
+    const uint8_t* table = unpremultiply_table();
+    for (int32_t x = 0; x < width; ++x, row += step) {
+        const uint8_t* divide = table + size_t(row[alpha]) * 256;
+        for (int32_t i = 0; i < colours; ++i)
+            row[i] = divide[row[i]];
     }
 }
 
 void convert_row(TiffReadState* s, uint32_t* out)
 {
     const int32_t w = s->width;
-    const uint8_t* row = s->row[0];
+    uint8_t* row = s->row[0];
     const uint32_t top = s->top_mask;
+    if (s->extra_sample && s->associated_alpha) {
+        const int32_t colours = cmyk_image(s) ? 4 : 3;
+        unpremultiply_row(row, w, s->samples, colours, colours);
+    }
     if (s->extra_sample && !cmyk_image(s)) {
         const int32_t step = s->samples;
         for (int32_t x = 0; x < w; ++x, row += step)
@@ -171,19 +207,13 @@ void convert_row(TiffReadState* s, uint32_t* out)
     } else if (s->planar) {
         for (int32_t x = 0; x < w; ++x)
             out[x] = top | uint32_t(s->row[0][x]) << 16 | uint32_t(s->row[1][x]) << 8 | s->row[2][x];
-    } else if (s->palette && s->bits == 8) {
-        for (int32_t x = 0; x < w; ++x)
-            out[x] = s->color_map[row[x]];
-    } else if (s->palette) {
-        for (int32_t x = 0; x < w; ++x)
-            out[x] = s->color_map[(x & 1) != 0 ? row[x / 2] & 15u : row[x / 2] >> 4];
     } else if (cmyk_image(s)) {
         tiff_cmyk_row_to_rgb(row, out, w, top);
-    } else if (s->color) {
+    } else if (s->color && !s->palette) {
         for (int32_t x = 0; x < w; ++x, row += 3)
             out[x] = top | uint32_t(row[0]) << 16 | uint32_t(row[1]) << 8 | row[2];
     } else {
-        convert_grey(s, row, out);
+        convert_indexed(s, row, out);
     }
 }
 

@@ -40,9 +40,8 @@ constexpr uint32_t kYResolutionAt = 190;
 constexpr uint32_t kBitsAt = 198;
 constexpr int32_t kStripLimit = 32000;
 constexpr int32_t kShortCountLimit = 65535;
-// The value fields of StripOffsets (7th entry) and StripByteCounts (10th).
-constexpr uint32_t kOffsetsValueAt = kEntriesAt + 6 * 12 + 8;
-constexpr uint32_t kCountsValueAt = kEntriesAt + 9 * 12 + 8;
+constexpr uint16_t kExtraSamplesTag = 338;
+constexpr uint32_t kUnassociatedAlpha = 2;
 const uint8_t kWriterTables[] = {8, 'S', 't', 'a', 'n', 'd', 'a', 'r', 'd'};
 
 TiffWriteState g_tiff_write;
@@ -80,26 +79,33 @@ std::vector<uint8_t> file_head(const TiffWriteLayout& layout, int32_t width, int
     put32(h + 4, 8);
     put16(h + 8, kEntryCount);
     struct Entry {
-        uint16_t tag, type;
-        uint32_t count, value;
+        uint16_t tag = 0, type = 0;
+        uint32_t count = 0, value = 0;
     };
     const uint16_t count_type = layout.long_counts ? kTiffLong : kTiffShort;
-    const Entry entries[kEntryCount] = {
-        {254, kTiffLong, 1, 0},
-        {256, kTiffShort, 1, uint32_t(width)},
-        {257, kTiffShort, 1, uint32_t(height)},
-        {258, kTiffShort, uint32_t(layout.samples), kBitsAt},
-        {259, kTiffShort, 1, 1},
-        {262, kTiffShort, 1, cmyk ? 5u : 2u},
-        {273, kTiffLong, uint32_t(layout.strips), layout.strips == 1 ? 0 : layout.offsets_at},
-        {277, kTiffShort, 1, uint32_t(layout.samples)},
-        {278, kTiffLong, 1, uint32_t(layout.rows_per_strip)},
-        {279, count_type, uint32_t(layout.strips), 0},
-        {282, kTiffRational, 1, kXResolutionAt},
-        {283, kTiffRational, 1, kYResolutionAt},
-        {284, kTiffShort, 1, 1},
-        {296, kTiffShort, 1, 2},
-    };
+    // With alpha, ExtraSamples says what the last sample is (the other
+    // readers warn about a sample they are not told of); it takes the place
+    // of NewSubfileType, whose 0 is every reader's default, so that the
+    // layout stays the same. Entries go in tag order.
+    Entry entries[kEntryCount];
+    int32_t n = 0;
+    if (!layout.alpha)
+        entries[n++] = {254, kTiffLong, 1, 0};
+    entries[n++] = {256, kTiffShort, 1, uint32_t(width)};
+    entries[n++] = {257, kTiffShort, 1, uint32_t(height)};
+    entries[n++] = {258, kTiffShort, uint32_t(layout.samples), kBitsAt};
+    entries[n++] = {259, kTiffShort, 1, 1};
+    entries[n++] = {262, kTiffShort, 1, cmyk ? 5u : 2u};
+    entries[n++] = {273, kTiffLong, uint32_t(layout.strips), layout.strips == 1 ? 0 : layout.offsets_at};
+    entries[n++] = {277, kTiffShort, 1, uint32_t(layout.samples)};
+    entries[n++] = {278, kTiffLong, 1, uint32_t(layout.rows_per_strip)};
+    entries[n++] = {279, count_type, uint32_t(layout.strips), 0};
+    entries[n++] = {282, kTiffRational, 1, kXResolutionAt};
+    entries[n++] = {283, kTiffRational, 1, kYResolutionAt};
+    entries[n++] = {284, kTiffShort, 1, 1};
+    entries[n++] = {296, kTiffShort, 1, 2};
+    if (layout.alpha)
+        entries[n++] = {kExtraSamplesTag, kTiffShort, 1, kUnassociatedAlpha};
     for (int32_t i = 0; i < kEntryCount; ++i) {
         uint8_t* e = h + kEntriesAt + 12 * i;
         put16(e, entries[i].tag);
@@ -113,7 +119,7 @@ std::vector<uint8_t> file_head(const TiffWriteLayout& layout, int32_t width, int
     // The table of counts is in its entry when it fits there, else at its area.
     const bool counts_in_entry = layout.long_counts ? layout.strips == 1 : layout.strips <= 2;
     if (!counts_in_entry)
-        put32(h + kCountsValueAt, layout.counts_at);
+        put32(h + layout.counts_value_at, layout.counts_at);
     put32(h + kEntriesAt + 12 * kEntryCount, 0);
     const double scaled = std::floor(double(resolution) * 10000.0 + 0.5);
     const uint32_t numerator = uint32_t(std::clamp(scaled, 0.0, 4294967295.0));
@@ -152,11 +158,11 @@ bool patch_tables(BufferedFile* file, const TiffWriteLayout& layout, const TiffW
         else
             put16(counts.data() + 2 * i, state.strip_counts[i]);
     }
-    const bool offsets_ok = strips == 1 ? write_at(file, kOffsetsValueAt, offsets.data(), 4)
+    const bool offsets_ok = strips == 1 ? write_at(file, layout.offsets_value_at, offsets.data(), 4)
                                         : write_at(file, layout.offsets_at, offsets.data(), strips * 4);
     const bool counts_in_entry = layout.long_counts ? strips == 1 : strips <= 2;
     const bool counts_ok = counts_in_entry
-                               ? write_at(file, kCountsValueAt, counts.data(), 4)
+                               ? write_at(file, layout.counts_value_at, counts.data(), 4)
                                : write_at(file, layout.counts_at, counts.data(), strips * count_size);
     return offsets_ok && counts_ok;
 }
@@ -257,6 +263,12 @@ TiffWriteLayout tiff_write_layout(int32_t width, int32_t height, bool cmyk, bool
     layout.strip_bytes = int32_t(row * layout.rows_per_strip);
     // A strip of one row can be larger than a SHORT counts: then the counts are LONGs.
     layout.long_counts = layout.strip_bytes > kShortCountLimit;
+    layout.alpha = alpha;
+    // The value fields of StripOffsets and StripByteCounts: the 7th and 10th
+    // entries, one earlier with alpha (NewSubfileType gives way).
+    const uint32_t first_entry = alpha ? 1 : 0;
+    layout.offsets_value_at = kEntriesAt + (6 - first_entry) * 12 + 8;
+    layout.counts_value_at = kEntriesAt + (9 - first_entry) * 12 + 8;
     layout.offsets_at = kBitsAt + 2 * uint32_t(layout.samples);
     layout.counts_at = layout.offsets_at + 4 * uint32_t(layout.strips);
     layout.data_at = layout.counts_at + (layout.long_counts ? 4 : 2) * uint32_t(layout.strips);

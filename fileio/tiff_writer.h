@@ -2,8 +2,9 @@
 // TIFF files, RGB or CMYK, with the first user mask as an alpha sample when
 // asked. tiff_write_document is declared in image_formats.h.
 //
-// Layout (n samples, S strips): header at 0, 14 entries from 10, next
-// directory 0 at 178, resolutions at 182 and 190, BitsPerSample at 198, the
+// Layout (n samples, S strips): header at 0, 14 entries from 10 (with
+// alpha, ExtraSamples 2, unassociated alpha, in place of NewSubfileType),
+// next directory 0 at 178, resolutions at 182 and 190, BitsPerSample at 198, the
 // strip offsets at C = 198 + 2n, the strip byte counts at C + 4S, the pixel
 // data from C + 6S. A strip holds at most 32,000 bytes, or one row. When a
 // strip is larger than 65,535 bytes the counts are written as LONGs (the
@@ -48,8 +49,11 @@ struct TiffWriteLayout {
     int32_t strips = 1;
     int32_t strip_bytes = 0;
     bool long_counts = false;
-    uint32_t offsets_at = 0; // C
-    uint32_t counts_at = 0;  // C + 4S
+    bool alpha = false;            // ExtraSamples (2, unassociated) in place of NewSubfileType
+    uint32_t offsets_value_at = 0; // StripOffsets' value field
+    uint32_t counts_value_at = 0;  // StripByteCounts' value field
+    uint32_t offsets_at = 0;       // C
+    uint32_t counts_at = 0;        // C + 4S
     uint32_t data_at = 0;
 };
 TiffWriteLayout tiff_write_layout(int32_t width, int32_t height, bool cmyk, bool alpha);

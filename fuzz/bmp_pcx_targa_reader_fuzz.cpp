@@ -17,12 +17,11 @@ struct RasterFormat {
     FuzzDocumentReader read;
     int16_t (*write)(DocumentRecord*, bool);
     const char* saved_name;
-    int16_t least_side; // BMP sides above 4, PCX xmin < xmax and ymin < ymax, Targa at least 5
 };
 constexpr RasterFormat kFormats[] = {
-    {bmp_read_document, bmp_write_document, "first.bmp", 5},
-    {pcx_read_document, pcx_write_document, "first.pcx", 2},
-    {targa_read_document, targa_write_document, "first.tga", 5},
+    {bmp_read_document, bmp_write_document, "first.bmp"},
+    {pcx_read_document, pcx_write_document, "first.pcx"},
+    {targa_read_document, targa_write_document, "first.tga"},
 };
 
 } // namespace
@@ -41,8 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         fuzz_check(!alert_log().empty(), "a refused file is told");
         return 0;
     }
-    fuzz_check(document->height >= format.least_side && document->width >= format.least_side,
-               "a picture read has the sides its header check allows");
+    fuzz_check(document->height >= 1 && document->width >= 1, "a picture read has pixels");
     // A few bytes of runs can declare a picture of many megapixels; the
     // round trip is kept to smaller pictures.
     if (int32_t(document->height) * document->width > (1 << 18)) {

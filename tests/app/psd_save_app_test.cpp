@@ -185,7 +185,9 @@ TEST_F(PsdSaveApp, TwoLayersSavedAsPhotoshopOpenLayerByLayerInImageMagick)
     ASSERT_TRUE(wait_until([&] { return part(settled(), canvas) == part(painted, canvas); }, 20))
         << read_text(log_);
 
-    // The merged image, the canvas layer, then the two painted layers.
+    // The merged image, the canvas layer, then the two painted layers. The
+    // merged image is the picture as the screen shows it, strokes and all;
+    // the canvas layer is the paper.
     const std::vector<PeerScene> scenes = peer_scenes(file);
     ASSERT_EQ(scenes.size(), 4u) << run_output("identify '" + file + "' 2>&1");
     EXPECT_EQ(scenes[1].label, "Canvas");
@@ -193,10 +195,18 @@ TEST_F(PsdSaveApp, TwoLayersSavedAsPhotoshopOpenLayerByLayerInImageMagick)
         ASSERT_EQ(scenes[size_t(i)].width, kWidth);
         ASSERT_EQ(scenes[size_t(i)].height, kHeight);
         ASSERT_EQ(scenes[size_t(i)].rgba.size(), size_t(kWidth * kHeight * 4));
-        for (int y = 0; y < kHeight; y += 7)
-            for (int x = 0; x < kWidth; x += 7)
-                ASSERT_EQ(scenes[size_t(i)].rgb(x, y), kPaper) << i << " " << x << "," << y;
     }
+    int stroke_pixels = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            ASSERT_EQ(scenes[1].rgb(x, y), kPaper) << x << "," << y;
+            const uint32_t shown = painted.at(canvas.left + x, canvas.top + y);
+            ASSERT_TRUE(shown_as_mixed(shown, scenes[0].rgb(x, y), 255, kPaper))
+                << std::hex << shown << " " << scenes[0].rgb(x, y) << std::dec << " merged at " << x << ","
+                << y;
+            stroke_pixels += scenes[0].rgb(x, y) != kPaper ? 1 : 0;
+        }
+    EXPECT_GT(stroke_pixels, 1000) << "the strokes are in the merged image";
     // Every painted pixel of a layer that no layer above covers shows on the
     // screen as its colour mixed over the paper by its alpha, where the view
     // puts it (actual pixels).

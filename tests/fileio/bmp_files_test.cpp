@@ -2,6 +2,7 @@
 // refusals, and the peer tool's reading of our files and ours of its files.
 #include "shell/front_document.h"
 #include "tests/fileio/bmp_pcx_targa_fixture.h"
+#include "tests/fileio/peer_tools.h"
 
 namespace bmp_files_test {
 namespace {
@@ -14,6 +15,7 @@ struct BmpSpec {
     int32_t table_entries = 0; // stored colour-table entries
     int64_t offset_change = 0; // added to the data offset
     int32_t cut = 0;           // bytes cut from the end
+    bool top_down = false;     // a negative height, the top row stored first
 };
 
 // A bottom-up BMP whose pixel (x, y) of the picture is `index(x, y)` (8 and
@@ -42,7 +44,7 @@ std::vector<uint8_t> bmp_bytes(const BmpSpec& spec)
     put_le32(bytes, uint32_t(offset + spec.offset_change));
     put_le32(bytes, 40);
     put_le32(bytes, uint32_t(spec.width));
-    put_le32(bytes, uint32_t(spec.height));
+    put_le32(bytes, uint32_t(spec.top_down ? -spec.height : spec.height));
     put_le16(bytes, spec.planes);
     put_le16(bytes, spec.bits);
     put_le32(bytes, spec.compression);
@@ -56,7 +58,7 @@ std::vector<uint8_t> bmp_bytes(const BmpSpec& spec)
         bytes.insert(bytes.end(), {uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16), 0});
     }
     for (int32_t stored = 0; stored < spec.height; ++stored) {
-        const int32_t y = spec.height - 1 - stored;
+        const int32_t y = spec.top_down ? stored : spec.height - 1 - stored;
         std::vector<uint8_t> row(size_t(row_bytes), 0);
         for (int32_t x = 0; x < spec.width; ++x) {
             if (spec.bits == 24) {
@@ -201,8 +203,8 @@ TEST_F(BmpFiles, RefusedFilesGiveTheirMessageAndNoDocument)
         BmpSpec spec;
         int16_t alert;
     } cases[] = {
-        {"4 x 4", {4, 4}, kAlertBmpBadHeader},
-        {"5 x 4", {5, 4}, kAlertBmpBadHeader},
+        {"0 wide", {0, 4}, kAlertBmpBadHeader},
+        {"0 high", {5, 0}, kAlertBmpBadHeader},
         {"run-length", {5, 5, 1, 8, 1, 2835, 256}, kAlertBmpUnsupported},
         {"1 bit", {5, 5, 1, 1}, kAlertBmpUnsupported},
         {"32 bits", {5, 5, 1, 32}, kAlertBmpUnsupported},
@@ -272,12 +274,49 @@ TEST_F(BmpFiles, AnEmptyDocumentIsNotWritten)
     EXPECT_TRUE(stray_files({}).empty());
 }
 
+TEST_F(BmpFiles, TopDownAndSmallPicturesOpenWithThePeerToolsPixels)
+{
+    SKIP_WITHOUT_PEER_TOOLS("convert");
+    // Top-down files (a negative height) of each depth, and every small
+    // size down to 1 x 1: the pixels the tool decodes, which are the
+    // picture the bytes were made from.
+    struct Case {
+        const char* name;
+        BmpSpec spec;
+    } cases[] = {
+        {"top_down_24", {6, 8, 1, 24, 0, 2835, 0, 0, 0, true}},
+        {"top_down_8", {6, 8, 1, 8, 0, 2835, 256, 0, 0, true}},
+        {"top_down_4", {7, 8, 1, 4, 0, 2835, 16, 0, 0, true}},
+        {"one_by_one", {1, 1}},
+        {"one_by_one_top_down", {1, 1, 1, 24, 0, 2835, 0, 0, 0, true}},
+        {"four_by_four", {4, 4}},
+        {"two_by_three_8", {2, 3, 1, 8, 0, 2835, 256}},
+        {"one_wide", {1, 7}},
+        {"one_high", {6, 1, 1, 4, 0, 2835, 16}},
+    };
+    for (const Case& c : cases) {
+        const std::string name = std::string(c.name) + ".bmp";
+        ASSERT_TRUE(write_file_bytes(path(name), bmp_bytes(c.spec)));
+        std::vector<uint32_t> want;
+        for (int32_t y = 0; y < c.spec.height; ++y)
+            for (int32_t x = 0; x < c.spec.width; ++x)
+                want.push_back(c.spec.bits == 24 ? colour_at(x, y) : table_colour(index_at(x, y)));
+        EXPECT_EQ(peer_pixels(name), want) << c.name;
+        expect_opens_as(name, want);
+        int16_t height = 0, width = 0;
+        EXPECT_TRUE(probe_with(bmp_probe, name.c_str(), &height, &width)) << c.name;
+        EXPECT_EQ(height, c.spec.height) << c.name;
+        EXPECT_EQ(width, c.spec.width) << c.name;
+    }
+}
+
 TEST_F(BmpFiles, ThePeerToolReadsOurFilesAndWeReadItsFiles)
 {
     const std::vector<uint32_t> pixels = colours(9, 11);
     DocumentRecord* document = document_of(9, 11, pixels);
     ASSERT_TRUE(save_raster(document, "ours.bmp", kFileKindBmp));
     const std::vector<uint32_t> seen = peer_pixels("ours.bmp");
+    EXPECT_EQ(peer_decode(path("ours.bmp")).warnings, "") << "the peer tool reads our file without a warning";
     if (seen.empty())
         FAIL() << "ImageMagick gave no picture: the file is unreadable there, or convert is missing (the "
                   "test command installs it)";

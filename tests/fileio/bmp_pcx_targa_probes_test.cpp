@@ -46,7 +46,7 @@ TEST_F(RasterProbes, EachProbeGivesTheStoredSizeOrNothing)
         int16_t height, width;
     } cases[] = {
         {"BMP", kFileKindBmp, bmp_header(9, 7), true, 7, 9},
-        {"BMP of 2 x 3 (too small to open, a size all the same)", kFileKindBmp, bmp_header(2, 3), true, 3, 2},
+        {"BMP of 2 x 3", kFileKindBmp, bmp_header(2, 3), true, 3, 2},
         {"PCX", kFileKindPcx, pcx_header(9, 7), true, 7, 9},
         {"Targa", kFileKindTarga, targa_header(9, 7), true, 7, 9},
         {"Targa of 32767 x 1", kFileKindTarga, targa_header(32767, 1), true, 1, 32767},
@@ -54,7 +54,7 @@ TEST_F(RasterProbes, EachProbeGivesTheStoredSizeOrNothing)
         {"short PCX", kFileKindPcx, cut(pcx_header(9, 7)), false, -5, -5},
         {"short Targa", kFileKindTarga, cut(targa_header(9, 7)), false, -5, -5},
         {"BMP of width 0", kFileKindBmp, bmp_header(0, 7), false, -5, -5},
-        {"BMP of height -7 (top-down)", kFileKindBmp, bmp_header(9, -7), false, -5, -5},
+        {"BMP of height -7 (top-down)", kFileKindBmp, bmp_header(9, -7), true, 7, 9},
         {"BMP of width 40000", kFileKindBmp, bmp_header(40000, 7), false, -5, -5},
         {"PCX without a width", kFileKindPcx, no_width, false, -5, -5},
         {"Targa of height 0", kFileKindTarga, targa_header(9, 0), false, -5, -5},

@@ -12,6 +12,7 @@
 #include "fileio/image_formats.h"
 #include "shell/front_document.h"
 #include "tests/fileio/gif_test_support.h"
+#include "tests/fileio/peer_tools.h"
 
 namespace {
 
@@ -218,7 +219,7 @@ TEST_F(GifDecoder, TailSharingKeepsAUniformImageInAFewBytesAnEntry)
     ASSERT_TRUE(decode(giftest::lzw_encode(indices, 8), 8, &out, &end, 70000));
     EXPECT_EQ(out, indices);
     // 256 roots, then ~345 entries of one byte each.
-    EXPECT_GE(gif_decoder_pool_left(), kGifStringPoolBytes - 256 - 400);
+    EXPECT_GE(gif_decoder_pool_left(), kGifDecoderPoolBytes - 256 - 400);
 }
 
 // ---- files ------------------------------------------------------------------------
@@ -548,6 +549,40 @@ TEST_P(GifReaderPeer, OpensWithTheSamePixels)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, GifReaderPeer, testing::ValuesIn(kPeerFiles),
+                         [](const auto& case_info) { return std::string(case_info.param.name); });
+
+struct PeerDrawnCase {
+    const char* name;
+    const char* draw; // the peer tool's picture, written as peer.gif
+};
+
+// Pictures whose strings grow long between table clears, and that keep a
+// great many of them apart, as a diagonal line through white does.
+const PeerDrawnCase kPeerDrawn[] = {
+    {"white_with_a_line", "-size 900x700 xc:white -draw 'line 0,0 899,699'"},
+    {"white_with_lines", "-size 1600x1200 xc:white -draw 'line 0,0 1599,1199' -draw 'line 0,1199 1599,0'"},
+    {"two_colour_steps", "-size 1000x800 gradient:black-white -colors 2"},
+    {"many_colours", "-size 640x480 -seed 5 plasma: -colors 256"},
+};
+
+class GifReaderPeerDrawn : public GifFileTest, public testing::WithParamInterface<PeerDrawnCase> {};
+
+TEST_P(GifReaderPeerDrawn, OpensWithTheToolsPixels)
+{
+    SKIP_WITHOUT_PEER_TOOLS("convert");
+    ASSERT_TRUE(giftest::run(std::string("convert ") + GetParam().draw + " '" + path("peer.gif") + "'"));
+    const PeerPicture decoded = peer_decode(path("peer.gif"));
+    ASSERT_TRUE(decoded.read);
+    clear_alert_log();
+    DocumentRecord* document = read_gif("peer.gif");
+    ASSERT_NE(document, nullptr) << last_alert();
+    const std::vector<uint32_t> pixels = pixels_of(document);
+    ASSERT_EQ(pixels.size(), decoded.pixels());
+    for (size_t i = 0; i < pixels.size(); ++i)
+        ASSERT_EQ(pixels[i], decoded.argb(i)) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GifReaderPeerDrawn, testing::ValuesIn(kPeerDrawn),
                          [](const auto& case_info) { return std::string(case_info.param.name); });
 
 } // namespace

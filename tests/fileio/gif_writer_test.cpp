@@ -173,7 +173,10 @@ class GifWriter : public GifFileTest {
     std::vector<uint32_t> peer_rgba(const std::string& name)
     {
         const std::string raw = path(name + ".rgba");
-        EXPECT_TRUE(giftest::run("convert '" + path(name) + "[0]' -depth 8 'rgba:" + raw + "'"));
+        EXPECT_TRUE(
+            giftest::run("convert '" + path(name) + "[0]' -depth 8 'rgba:" + raw + "' 2>'" + raw + ".err'"));
+        EXPECT_EQ(giftest::read_bytes(raw + ".err"), std::vector<uint8_t>{})
+            << "the peer tool reads it without a warning";
         const std::vector<uint8_t> bytes = giftest::read_bytes(raw);
         std::vector<uint32_t> pixels;
         for (size_t i = 0; i + 3 < bytes.size(); i += 4)

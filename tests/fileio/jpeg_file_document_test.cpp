@@ -194,11 +194,16 @@ TEST_F(JpegDocuments, WhatWeWriteDecodesElsewhereToWhatWeReadBack)
         const std::vector<uint32_t> ours = low_bytes(canvas(back));
         // Coding at 80% stays near the picture.
         EXPECT_LE(worst_difference(ours, test_picture(width, height)), 80);
-        ASSERT_TRUE(run("djpeg -pnm -outfile '" + path("d.ppm") + "' '" + path("ours.jpg") + "'"));
+        ASSERT_TRUE(run("djpeg -pnm -outfile '" + path("d.ppm") + "' '" + path("ours.jpg") + "' 2>'" +
+                        path("warnings") + "'"));
+        EXPECT_EQ(file_bytes("warnings"), std::vector<uint8_t>{}) << "djpeg reads our file without a warning";
         const Netpbm djpeg = read_netpbm(path("d.ppm"));
         ASSERT_EQ(djpeg.width, width);
         EXPECT_EQ(djpeg.pixels, ours) << "djpeg decodes the same pixels, progressive " << progressive;
-        ASSERT_TRUE(run("convert '" + path("ours.jpg") + "' ppm:'" + path("m.ppm") + "'"));
+        ASSERT_TRUE(run("convert '" + path("ours.jpg") + "' ppm:'" + path("m.ppm") + "' 2>'" +
+                        path("warnings") + "'"));
+        EXPECT_EQ(file_bytes("warnings"), std::vector<uint8_t>{})
+            << "ImageMagick reads our file without a warning";
         const Netpbm magick = read_netpbm(path("m.ppm"));
         ASSERT_EQ(magick.width, width);
         EXPECT_LE(worst_difference(magick.pixels, ours), 1) << "ImageMagick, progressive " << progressive;

@@ -1,6 +1,7 @@
 // PCX files: the row coder, the header as written and read, the palettes,
 // the refusals, and the peer tool's reading of our files and ours of its.
 #include "tests/fileio/bmp_pcx_targa_fixture.h"
+#include "tests/fileio/peer_tools.h"
 
 namespace pcx_files_test {
 namespace {
@@ -130,30 +131,31 @@ TEST_F(PcxFiles, EachConvertedLayoutOpensThroughItsPalette)
     };
     const uint8_t b = 0b10110001;
     const Case cases[] = {
-        {"version 3, 1 bit: grey 0 and 1",
+        {"version 3, 1 bit: black and white",
          3,
          1,
          1,
          {b, 0},
-         {0x010101, 0, 0x010101, 0x010101, 0, 0, 0, 0x010101}},
+         {0xFFFFFF, 0, 0xFFFFFF, 0xFFFFFF, 0, 0, 0, 0xFFFFFF}},
         {"version 3, 1 bit in 3 planes: eight colours",
          3,
          1,
          3,
          {0b11110000, 0, 0b11001100, 0, 0b10101010, 0},
          {0xFFFFFF, 0x00FFFF, 0xFF00FF, 0x0000FF, 0xFFFF00, 0x00FF00, 0xFF0000, 0x000000}},
-        {"version 3, 2 bits: grey 0 to 3",
+        // Without a palette the greys are spread from black to white: 85 apart, or 17.
+        {"version 3, 2 bits: four greys",
          3,
          2,
          1,
          {0b00011011, 0b11100100},
-         {0, 1 * 0x010101u, 2 * 0x010101u, 3 * 0x010101u, 3 * 0x010101u, 2 * 0x010101u, 1 * 0x010101u, 0}},
-        {"version 3, 1 bit in 4 planes: grey 0 to 15",
+         {0, 0x555555, 0xAAAAAA, 0xFFFFFF, 0xFFFFFF, 0xAAAAAA, 0x555555, 0}},
+        {"version 3, 1 bit in 4 planes: sixteen greys",
          3,
          1,
          4,
          {0x80, 0, 0x80, 0, 0xC0, 0, 0x40, 0},
-         {7 * 0x010101u, 12 * 0x010101u, 0, 0, 0, 0, 0, 0}},
+         {7 * 0x111111u, 12 * 0x111111u, 0, 0, 0, 0, 0, 0}},
         {"8 bits in 3 planes",
          5,
          8,
@@ -227,7 +229,7 @@ TEST_F(PcxFiles, RefusedFilesGiveMessage145AndNoDocument)
     } cases[] = {
         {"manufacturer", 0, 11, 0, 11},      {"bits 0", 3, 0, 3, 0},
         {"bits 33", 3, 33, 3, 33},           {"planes 0", 65, 0, 65, 0},
-        {"planes 9", 65, 9, 65, 9},          {"xmin = xmax", 4, 4, 4, 4},
+        {"planes 9", 65, 9, 65, 9},          {"xmin above xmax", 4, 5, 4, 5},
         {"ymin above ymax", 6, 9, 6, 9},     {"lines too short for the width", 66, 4, 66, 4},
         {"4 bits in 1 plane", 3, 4, 65, 1},  {"1 bit in 2 planes", 3, 1, 65, 2},
         {"8 bits in 4 planes", 3, 8, 65, 4},
@@ -253,12 +255,62 @@ TEST_F(PcxFiles, RefusedFilesGiveMessage145AndNoDocument)
     }
 }
 
+TEST_F(PcxFiles, OneBitFilesAreBlackAndWhiteAsThePeerToolShowsThem)
+{
+    SKIP_WITHOUT_PEER_TOOLS("convert");
+    // 16 x 3 pictures of one bit in one plane: version 3 has no palette,
+    // the others an all-zero header palette, which means black and white: a
+    // set bit white. ImageMagick takes a set bit of these files as black
+    // (its own convention): it shows the same picture, the two swapped.
+    const std::vector<uint8_t> row = {0xA5, 0x0F};
+    std::vector<uint32_t> want, swapped;
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const bool set = ((row[size_t(x / 8)] >> (7 - x % 8)) & 1) != 0;
+            want.push_back(set ? 0xFFFFFFu : 0u);
+            swapped.push_back(set ? 0u : 0xFFFFFFu);
+        }
+    for (const uint8_t version : {0, 2, 3, 5}) {
+        const std::string name = "v" + std::to_string(version) + ".pcx";
+        std::vector<uint8_t> bytes = pcx_head(16, 3, version, 1, 1, 2);
+        for (int y = 0; y < 3; ++y)
+            bytes.insert(bytes.end(), row.begin(), row.end());
+        ASSERT_TRUE(write_file_bytes(path(name), bytes));
+        EXPECT_EQ(peer_pixels(name), swapped) << name;
+        expect_opens_as(name, want);
+    }
+    // A header palette that gives colours keeps them.
+    std::vector<uint8_t> bytes = pcx_head(16, 3, 2, 1, 1, 2);
+    const uint8_t colours[6] = {10, 20, 30, 200, 150, 100};
+    std::copy(std::begin(colours), std::end(colours), bytes.begin() + 16);
+    for (int y = 0; y < 3; ++y)
+        bytes.insert(bytes.end(), row.begin(), row.end());
+    std::vector<uint32_t> coloured = want;
+    for (uint32_t& p : coloured)
+        p = p != 0 ? 0xC89664u : 0x0A141Eu;
+    ASSERT_TRUE(write_file_bytes(path("coloured.pcx"), bytes));
+    expect_opens_as("coloured.pcx", coloured);
+}
+
+TEST_F(PcxFiles, PicturesOneWideOrOneHighOpen)
+{
+    SKIP_WITHOUT_PEER_TOOLS("convert");
+    for (const auto& [width, height] : {std::pair{1, 1}, std::pair{1, 6}, std::pair{7, 1}}) {
+        const std::string name = std::to_string(width) + "x" + std::to_string(height) + ".pcx";
+        const std::vector<uint32_t> source = colours(height, width);
+        ASSERT_TRUE(peer_write(height, width, source, "-type TrueColor", name)) << name;
+        EXPECT_EQ(peer_pixels(name), source) << name;
+        expect_opens_as(name, source);
+    }
+}
+
 TEST_F(PcxFiles, ThePeerToolReadsOurFilesAndWeReadItsFiles)
 {
     const std::vector<uint32_t> pixels = colours(9, 11);
     DocumentRecord* document = document_of(9, 11, pixels, "ours.pcx");
     ASSERT_TRUE(save_raster(document, "ours.pcx", kFileKindPcx));
     const std::vector<uint32_t> seen = peer_pixels("ours.pcx");
+    EXPECT_EQ(peer_decode(path("ours.pcx")).warnings, "") << "the peer tool reads our file without a warning";
     if (seen.empty())
         FAIL() << "ImageMagick gave no picture: the file is unreadable there, or convert is missing (the "
                   "test command installs it)";

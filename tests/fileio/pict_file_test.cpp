@@ -21,6 +21,7 @@
 #include "raster/tile_rows.h"
 #include "raster/tile_store.h"
 #include "shell/front_document.h"
+#include "tests/fileio/peer_tools.h"
 #include "tests/fileio/picture_file_fixture.h"
 #include "tests/support/command_output.h"
 #include "tests/support/silent_alerts.h"
@@ -29,10 +30,10 @@ namespace pict_file_test {
 namespace {
 
 constexpr int16_t kNoMemory = 11;
-constexpr int16_t kDamaged = 17;
 constexpr int16_t kEmpty = 43;
 constexpr int16_t kNotMade = 73;
 constexpr int16_t kTooWide = 219;
+constexpr int16_t kNotPict = 587;
 
 // Runs `command` and gives what it wrote (empty when it failed).
 std::vector<uint8_t> run_output(const std::string& command)
@@ -207,6 +208,30 @@ TEST(PictStream, WithoutAFileEveryByteIsAnEndOpcode)
     pict_read_picture_data(bytes, 6);
     const uint8_t ends[6] = {0x00, 0xFF, 0x00, 0xFF, 0x00, 0xFF};
     EXPECT_EQ(std::memcmp(bytes, ends, 6), 0);
+}
+
+TEST_F(PictFiles, PastTheFilesEndEveryRequestIsEndOpcodesAtEvenOffsets)
+{
+    ASSERT_TRUE(write_file_bytes(path("five.pict"), {1, 2, 3, 4, 5}));
+    const OktFileSpec spec = spec_of("five.pict");
+    PictReadStream stream;
+    ASSERT_EQ(OktHOpen(spec.volume, spec.parID, spec.name, kOktPermRead, &stream.ref_num), kOktNoErr);
+    pict_set_read_stream(&stream);
+    // The file's five bytes, then the end opcode's second byte at offset 5.
+    uint8_t first[8] = {};
+    pict_read_picture_data(first, 8);
+    EXPECT_EQ(std::vector<uint8_t>(first, first + 8),
+              (std::vector<uint8_t>{1, 2, 3, 4, 5, 0xFF, 0x00, 0xFF}));
+    // The largest request, from an even offset, then one from an odd one.
+    std::vector<uint8_t> most(32767, 7);
+    pict_read_picture_data(most.data(), 32767);
+    for (size_t i = 0; i < most.size(); ++i)
+        ASSERT_EQ(most[i], i % 2 == 0 ? 0x00 : 0xFF) << i;
+    uint8_t odd[3] = {};
+    pict_read_picture_data(odd, 3);
+    EXPECT_EQ(std::vector<uint8_t>(odd, odd + 3), (std::vector<uint8_t>{0xFF, 0x00, 0xFF}));
+    pict_set_read_stream(nullptr);
+    OktFSClose(stream.ref_num);
 }
 
 // ---- Writing ----
@@ -430,11 +455,67 @@ TEST_F(PictFiles, FramesOutsideWhatCanBeDrawnAreRefusedBeforeAnyBuffer)
             EXPECT_TRUE(alert_raised(c.alert)) << c.name;
         EXPECT_FALSE(alert_raised(kNoMemory)) << c.name;
     }
-    // A file without even its frame is damaged.
+    // A file without even its frame is no picture.
     ASSERT_TRUE(write_file_bytes(path("short.pict"), std::vector<uint8_t>(good.begin(), good.begin() + 520)));
     clear_alert_log();
     EXPECT_EQ(read("short.pict"), nullptr);
-    EXPECT_TRUE(alert_raised(kDamaged));
+    EXPECT_TRUE(alert_raised(kNotPict));
+}
+
+TEST_F(PictFiles, FilesThatAreNotPicturesAreRefusedAsSuch)
+{
+    SKIP_WITHOUT_PEER_TOOLS("convert");
+    // A picture has no magic number: what tells it is a frame of some size
+    // and the version opcode (and for version 2 the header opcode) after it.
+    ASSERT_TRUE(run_command<std::string>("cd '" + docs_.path() +
+                                             "' && convert -size 700x500 -seed 4 plasma: pic.png && "
+                                             "convert pic.png pic.jpg && convert pic.png pic.tif && "
+                                             "convert pic.png pic.gif && convert pic.png pic.bmp",
+                                         nullptr));
+    DocumentRecord* document = make_picture(4, 10);
+    const std::vector<uint8_t> good = write(document);
+    ASSERT_FALSE(good.empty());
+    std::vector<uint8_t> no_header_op = good;
+    put_be16(no_header_op, 512 + 14, 0x0A00);
+    std::vector<uint8_t> empty_frame = good;
+    put_be16(empty_frame, 512 + 6, 0); // bottom at 72 dpi
+    std::vector<uint8_t> version_3 = good;
+    put_be16(version_3, 512 + 12, 0x03FF);
+    std::vector<uint8_t> text(4000, 'a');
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"png", file_bytes("pic.png")},
+        {"jpeg", file_bytes("pic.jpg")},
+        {"tiff", file_bytes("pic.tif")},
+        {"gif", file_bytes("pic.gif")},
+        {"bmp", file_bytes("pic.bmp")},
+        {"text", text},
+        {"zeros", std::vector<uint8_t>(4000, 0)},
+        {"no_header_opcode", no_header_op},
+        {"empty_frame", empty_frame},
+        {"version_3", version_3},
+    };
+    for (const auto& c : cases) {
+        ASSERT_GT(c.bytes.size(), 600u) << c.name;
+        ASSERT_TRUE(write_file_bytes(path("not.pict"), c.bytes));
+        clear_alert_log();
+        EXPECT_EQ(read("not.pict"), nullptr) << c.name;
+        EXPECT_TRUE(alert_raised(kNotPict)) << c.name;
+        int16_t h = -1, w = -1;
+        EXPECT_FALSE(probe("not.pict", &h, &w)) << c.name;
+    }
+    // A version-1 picture: its frame, 0x11 0x01, then the end opcode.
+    std::vector<uint8_t> version_1(512, 0);
+    version_1.insert(version_1.end(), {0, 13, 0, 0, 0, 0, 0, 30, 0, 40, 0x11, 0x01, 0xFF});
+    ASSERT_TRUE(write_file_bytes(path("v1.pict"), version_1));
+    clear_alert_log();
+    DocumentRecord* opened = read("v1.pict");
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->height, 30);
+    EXPECT_EQ(opened->width, 40);
+    EXPECT_TRUE(alert_log().empty());
 }
 
 TEST_F(PictFiles, WithoutTheExtendedHeaderThePictureOpensAt72WithTheFramesSize)
@@ -524,6 +605,7 @@ TEST_F(PictFiles, OurFilesOpenInImageMagickWithTheSamePixels)
         const std::vector<uint8_t> theirs =
             run_output("convert 'PICT:" + path("pic.pict") + "' -alpha off -depth 8 rgb:-");
         EXPECT_EQ(theirs, rgb_of(pixels(document))) << width;
+        EXPECT_EQ(peer_decode(path("pic.pict")).warnings, "") << width;
     }
 }
 

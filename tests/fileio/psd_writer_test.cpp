@@ -27,6 +27,7 @@
 #include "shell/app_startup.h"
 #include "shell/front_document.h"
 #include "shell/grid.h"
+#include "tests/fileio/peer_tools.h"
 #include "tests/fileio/picture_file_fixture.h"
 #include "tests/support/command_output.h"
 #include "toolkit/buffered_file.h"
@@ -479,7 +480,7 @@ TEST_F(PsdWriterTest, LayeredRecordsCarryTheirKeysFlagsNamesAndBlocks)
     EXPECT_EQ(be16_at(m, 18), 0);
 }
 
-TEST_F(PsdWriterTest, LayerChannelsHoldTheLayerPixelsAndTheMergedImageIsPaper)
+TEST_F(PsdWriterTest, LayerChannelsHoldTheLayerPixels)
 {
     DocumentRecord* document = make(16, 20);
     document->paper_color = 0x00D0E0F0;
@@ -523,10 +524,45 @@ TEST_F(PsdWriterTest, LayerChannelsHoldTheLayerPixelsAndTheMergedImageIsPaper)
             for (int16_t x = 0; x < 3; ++x)
                 want_mask.push_back(uint8_t(y * 30 + x));
         EXPECT_EQ(joined(s.channels[4]), want_mask);
-        // With layers the merged image is the paper colour.
-        EXPECT_EQ(p.merged[0], std::vector<uint8_t>(320, 0xD0));
-        EXPECT_EQ(p.merged[1], std::vector<uint8_t>(320, 0xE0));
-        EXPECT_EQ(p.merged[2], std::vector<uint8_t>(320, 0xF0));
+        // The merged image is the picture, not the paper.
+        EXPECT_NE(p.merged[0], std::vector<uint8_t>(320, 0xD0));
+    }
+}
+
+TEST_F(PsdWriterTest, TheMergedImageOfALayeredDocumentIsThePicture)
+{
+    SKIP_WITHOUT_PEER_TOOLS("convert");
+    // An opaque floater over part of the canvas: the picture is the
+    // floater's pixels there and the canvas's elsewhere, in the file's
+    // merged planes and in what a viewer of merged images shows.
+    DocumentRecord* document = make(12, 18);
+    document->paper_color = 0x00D0E0F0;
+    FloaterRecord* over = add_image(document, {2, 3, 9, 14}, "Over", 9);
+    over->opacity = 0xFFFF;
+    const std::vector<uint32_t> canvas = plane_pixels(&document->color_plane, 12, 18);
+    const std::vector<uint32_t> layer = rows_of(document, over);
+    std::vector<uint32_t> want(canvas.size());
+    for (int32_t y = 0; y < 12; ++y)
+        for (int32_t x = 0; x < 18; ++x) {
+            const bool inside = y >= 2 && y < 9 && x >= 3 && x < 14;
+            want[size_t(y * 18 + x)] =
+                (inside ? layer[size_t((y - 2) * 11 + (x - 3))] : canvas[size_t(y * 18 + x)]) & 0xFFFFFFu;
+        }
+    for (uint8_t option : {uint8_t(0), uint8_t(1)}) {
+        SCOPED_TRACE(int(option));
+        document->save_option = option;
+        const Parsed p = parse(save_psd(document));
+        ASSERT_TRUE(p.ok);
+        ASSERT_EQ(p.merged.size(), 3u);
+        for (size_t i = 0; i < want.size(); ++i)
+            for (size_t c = 0; c < 3; ++c)
+                ASSERT_EQ(p.merged[c][i], uint8_t(want[i] >> (16 - 8 * c))) << i << " " << c;
+        const PeerPicture merged = peer_decode(path("pic.psd") + "[0]");
+        ASSERT_TRUE(merged.read);
+        EXPECT_EQ(merged.warnings, "");
+        ASSERT_EQ(merged.pixels(), want.size());
+        for (size_t i = 0; i < want.size(); ++i)
+            ASSERT_EQ(merged.argb(i), 0xFF000000u | want[i]) << i;
     }
 }
 

@@ -2,6 +2,7 @@
 // maps, run-length packets, alpha, the refusals, and the peer tool's
 // reading of our files and ours of its files.
 #include "tests/fileio/bmp_pcx_targa_fixture.h"
+#include "tests/fileio/peer_tools.h"
 
 namespace targa_files_test {
 namespace {
@@ -203,8 +204,8 @@ TEST_F(TargaFiles, RefusedFilesGiveMessage146AndNoDocument)
         {"type 12", 12, 24, 5, 5, 0, 0, 0},
         {"type 0", 0, 24, 5, 5, 0, 0, 0},
         {"type 4", 4, 24, 5, 5, 0, 0, 0},
-        {"width 4", 2, 24, 4, 5, 0, 0, 0},
-        {"height 4", 2, 24, 5, 4, 0, 0, 0},
+        {"width 0", 2, 24, 0, 5, 0, 0, 0},
+        {"height 0", 2, 24, 5, 0, 0, 0, 0},
         {"map of 2049", 2, 24, 5, 5, 1, 24, 2049},
         {"entry size 33", 2, 24, 5, 5, 1, 33, 1},
         {"8-bit true colour", 2, 8, 5, 5, 0, 0, 0},
@@ -240,12 +241,33 @@ TEST_F(TargaFiles, RefusedFilesGiveMessage146AndNoDocument)
     }
 }
 
+TEST_F(TargaFiles, EverySizeFromOneByOneOpens)
+{
+    SKIP_WITHOUT_PEER_TOOLS("convert");
+    struct Case {
+        int32_t width, height;
+        const char* options;
+    } cases[] = {
+        {1, 1, "-type TrueColor"}, {1, 1, "-type TrueColor -compress RLE"}, {4, 4, "-type TrueColor"},
+        {1, 7, "-type TrueColor"}, {6, 1, "-type TrueColor -compress RLE"}, {3, 2, "-type Palette"},
+    };
+    for (const Case& c : cases) {
+        const std::string name = std::to_string(c.width) + "x" + std::to_string(c.height) + ".tga";
+        SCOPED_TRACE(name + " " + c.options);
+        const std::vector<uint32_t> source = colours(c.height, c.width);
+        ASSERT_TRUE(peer_write(c.height, c.width, source, std::string(c.options) + " -orient TopLeft", name));
+        EXPECT_EQ(peer_pixels(name), source);
+        expect_opens_as(name, source);
+    }
+}
+
 TEST_F(TargaFiles, ThePeerToolReadsOurFilesAndWeReadItsFiles)
 {
     const std::vector<uint32_t> pixels = colours(9, 11);
     DocumentRecord* document = document_of(9, 11, pixels, "ours.tga");
     ASSERT_TRUE(save_raster(document, "ours.tga", kFileKindTarga));
     const std::vector<uint32_t> seen = peer_pixels("ours.tga");
+    EXPECT_EQ(peer_decode(path("ours.tga")).warnings, "") << "the peer tool reads our file without a warning";
     if (seen.empty())
         FAIL() << "ImageMagick gave no picture: the file is unreadable there, or convert is missing (the "
                   "test command installs it)";

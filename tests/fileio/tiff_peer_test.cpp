@@ -12,8 +12,8 @@
 #include "fileio/tiff_internal.h"
 #include "fileio/tiff_writer.h"
 #include "layers/mask_records.h"
+#include "tests/fileio/peer_tools.h"
 #include "tests/fileio/tiff_fixture.h"
-#include "tests/support/command_output.h"
 
 namespace {
 
@@ -22,6 +22,11 @@ constexpr int kPeerWidth = 7, kPeerHeight = 5;
 class TiffPeerTest : public TiffFileTest {
   protected:
     // Runs a shell command in the folder; its standard output, and whether it succeeded.
+    void SetUp() override
+    {
+        TiffFileTest::SetUp();
+        SKIP_WITHOUT_PEER_TOOLS("convert", "tiffcp", "tiffinfo");
+    }
     bool run(const std::string& command, std::vector<uint8_t>* output = nullptr) const
     {
         return run_command("cd '" + docs_.path() + "' && " + command, output);
@@ -37,39 +42,61 @@ class TiffPeerTest : public TiffFileTest {
 
 struct PeerMadeCase {
     const char* name;
-    const char* make;   // the commands that make peer.tif
-    const char* decode; // what the tool itself reads from it
-    char kind;          // 'r' rgb, 'g' grey, 'f' four-bit grey, 'c' cmyk, 'a' rgba
+    const char* make; // the commands that make peer.tif
+    bool cmyk;        // compared by this reader's own CMYK rule, not the tool's colours
 };
 
+// 7 x 5 pictures from raw.rgb, raw.grey, raw.cmyk, raw.rgba and raw.cmyka, and larger
+// ones the tool draws itself, whose strips pass what fixed buffers held.
 const PeerMadeCase kPeerMadeCases[] = {
-    {"rgb_uncompressed", "convert -size 7x5 -depth 8 rgb:raw.rgb peer.tif", "rgb", 'r'},
-    {"rgb_lzw", "convert -size 7x5 -depth 8 rgb:raw.rgb base.tif && tiffcp -c lzw base.tif peer.tif", "rgb",
-     'r'},
+    {"rgb_uncompressed", "convert -size 7x5 -depth 8 rgb:raw.rgb peer.tif", false},
+    {"rgb_lzw", "convert -size 7x5 -depth 8 rgb:raw.rgb base.tif && tiffcp -c lzw base.tif peer.tif", false},
     {"rgb_lzw_differenced",
-     "convert -size 7x5 -depth 8 rgb:raw.rgb base.tif && tiffcp -c lzw:2 base.tif peer.tif", "rgb", 'r'},
+     "convert -size 7x5 -depth 8 rgb:raw.rgb base.tif && tiffcp -c lzw:2 base.tif peer.tif", false},
     {"rgb_packbits",
-     "convert -size 7x5 -depth 8 rgb:raw.rgb base.tif && tiffcp -c packbits base.tif peer.tif", "rgb", 'r'},
+     "convert -size 7x5 -depth 8 rgb:raw.rgb base.tif && tiffcp -c packbits base.tif peer.tif", false},
     {"rgb_separate_planes",
-     "convert -size 7x5 -depth 8 rgb:raw.rgb base.tif && tiffcp -p separate base.tif peer.tif", "rgb", 'r'},
+     "convert -size 7x5 -depth 8 rgb:raw.rgb base.tif && tiffcp -p separate base.tif peer.tif", false},
     {"rgb_separate_planes_lzw",
      "convert -size 7x5 -depth 8 rgb:raw.rgb base.tif && tiffcp -p separate -c lzw:2 -r 2 base.tif peer.tif",
-     "rgb", 'r'},
+     false},
     {"rgb_big_endian", "convert -size 7x5 -depth 8 rgb:raw.rgb base.tif && tiffcp -B base.tif peer.tif",
-     "rgb", 'r'},
+     false},
     {"rgb_big_endian_strips",
-     "convert -size 7x5 -depth 8 rgb:raw.rgb base.tif && tiffcp -B -r 2 -c packbits base.tif peer.tif", "rgb",
-     'r'},
-    {"grey_8_bits", "convert -size 7x5 -depth 8 gray:raw.grey peer.tif", "gray", 'g'},
-    {"grey_4_bits", "convert -size 7x5 -depth 8 gray:raw.grey -depth 4 peer.tif", "gray", 'f'},
-    {"bilevel", "convert -size 7x5 -depth 8 gray:raw.grey -threshold 50% -depth 1 peer.tif", "gray", 'g'},
-    {"palette_8_bits", "convert -size 7x5 -depth 8 rgb:raw.rgb -type Palette peer.tif", "rgb", 'r'},
+     "convert -size 7x5 -depth 8 rgb:raw.rgb base.tif && tiffcp -B -r 2 -c packbits base.tif peer.tif",
+     false},
+    {"grey_8_bits", "convert -size 7x5 -depth 8 gray:raw.grey peer.tif", false},
+    // Every level of a packed grey sample spread over black to white (15 of 4 bits is 255, not 240).
+    {"grey_4_bits", "convert -size 7x5 -depth 8 gray:raw.grey -depth 4 peer.tif", false},
+    {"grey_2_bits", "convert -size 7x5 -depth 8 gray:raw.grey -depth 2 peer.tif", false},
+    {"grey_6_bits", "convert -size 7x5 -depth 8 gray:raw.grey -depth 6 peer.tif", false},
+    {"bilevel", "convert -size 7x5 -depth 8 gray:raw.grey -threshold 50% -depth 1 peer.tif", false},
+    {"palette_8_bits", "convert -size 7x5 -depth 8 rgb:raw.rgb -type Palette peer.tif", false},
     {"palette_4_bits", "convert -size 7x5 -depth 8 rgb:raw.rgb -colors 8 -type Palette -depth 4 peer.tif",
-     "rgb", 'r'},
-    {"cmyk", "convert -size 7x5 -depth 8 cmyk:raw.cmyk peer.tif", "cmyk", 'c'},
+     false},
+    {"palette_2_bits", "convert -size 7x5 -depth 8 rgb:raw.rgb -colors 4 -type Palette -depth 2 peer.tif",
+     false},
+    {"palette_1_bit", "convert -size 7x5 -depth 8 rgb:raw.rgb -colors 2 -type Palette -depth 1 peer.tif",
+     false},
+    {"cmyk", "convert -size 7x5 -depth 8 cmyk:raw.cmyk peer.tif", true},
     {"cmyk_lzw", "convert -size 7x5 -depth 8 cmyk:raw.cmyk base.tif && tiffcp -c lzw base.tif peer.tif",
-     "cmyk", 'c'},
-    {"rgb_alpha", "convert -size 7x5 -depth 8 rgba:raw.rgba peer.tif", "rgba", 'a'},
+     true},
+    {"rgb_alpha", "convert -size 7x5 -depth 8 rgba:raw.rgba peer.tif", false},
+    {"cmyk_alpha", "convert -size 7x5 -depth 8 cmyka:raw.cmyka peer.tif", true},
+    // ExtraSamples 1: the colours are stored premultiplied and read divided out.
+    {"rgb_associated_alpha",
+     "convert -size 7x5 -depth 8 rgba:raw.rgba -define tiff:alpha=associated peer.tif", false},
+    // The tool's own strips of about 1 MB (336 rows of 3,072 bytes), and
+    // one strip of the whole picture kept as it is.
+    {"lzw_strips_of_a_megabyte", "convert -size 1024x768 gradient:red-blue -depth 8 -compress lzw peer.tif",
+     false},
+    {"lzw_one_strip_of_the_whole_picture",
+     "convert -size 640x480 -seed 3 plasma: -depth 8 base.tif && tiffcp -c lzw -r 480 base.tif peer.tif",
+     false},
+    // A strip of 200 KB of white whose strings grow long between clears.
+    {"lzw_long_strings",
+     "convert -size 2000x100 xc:white -depth 8 -compress lzw -define tiff:rows-per-strip=100 peer.tif",
+     false},
 };
 
 class TiffPeerMade : public TiffPeerTest, public testing::WithParamInterface<PeerMadeCase> {};
@@ -81,48 +108,36 @@ TEST_P(TiffPeerMade, OpensWithTheToolsPixels)
     write_raw("raw.grey", 1, 29);
     write_raw("raw.cmyk", 4, 41);
     write_raw("raw.rgba", 4, 53);
+    write_raw("raw.cmyka", 5, 61);
     ASSERT_TRUE(run(c.make)) << c.make;
-    std::vector<uint8_t> decoded;
-    ASSERT_TRUE(run(std::string("convert peer.tif -depth 8 ") + c.decode + ":-", &decoded));
-    const int channels = c.kind == 'r' ? 3 : c.kind == 'g' || c.kind == 'f' ? 1 : 4;
-    ASSERT_EQ(decoded.size(), size_t(kPeerWidth * kPeerHeight * channels));
+    const PeerPicture decoded = peer_decode(path("peer.tif"));
+    ASSERT_TRUE(decoded.read);
+    std::vector<uint8_t> cmyk;
+    ASSERT_TRUE(!c.cmyk || run("convert peer.tif -depth 8 cmyk:-", &cmyk));
     DocumentRecord* document = read_file("peer.tif");
     ASSERT_NE(document, nullptr) << (alert_log().empty() ? 0 : alert_log()[0].index);
-    ASSERT_EQ(document->width, kPeerWidth);
-    ASSERT_EQ(document->height, kPeerHeight);
     const std::vector<uint32_t> pixels = pixels_of(document);
-    for (size_t i = 0; i < pixels.size(); ++i) {
-        const uint8_t* d = decoded.data() + i * size_t(channels);
-        uint32_t want = 0;
-        switch (c.kind) {
-        case 'r':
-            want = 0xFF000000u | uint32_t(d[0]) << 16 | uint32_t(d[1]) << 8 | d[2];
-            break;
-        case 'g':
-            want = 0xFF000000u | d[0] * 0x010101u;
-            break;
-        case 'f': // the tool widens 4 bits by 17, this reader by 16
-            want = 0xFF000000u | (d[0] / 17u * 16u) * 0x010101u;
-            break;
-        case 'c': {
-            const auto ink = [k = int(d[3])](int v) { return uint32_t(255 - std::min(255, v + k)); };
-            want = 0xFF000000u | ink(d[0]) << 16 | ink(d[1]) << 8 | ink(d[2]);
-            break;
+    ASSERT_EQ(decoded.pixels(), pixels.size());
+    const std::vector<MaskRecord*> masks = user_masks_of(document);
+    std::vector<uint8_t> mask(size_t(document->width));
+    for (int16_t y = 0; y < document->height; ++y) {
+        if (!masks.empty()) {
+            ASSERT_TRUE(
+                tile_grid_get_byte_row(&masks[0]->mask_pixels, y, 0, document->width, mask.data(), 0));
         }
-        default: // the alpha goes to the mask
-            want = uint32_t(d[0]) << 16 | uint32_t(d[1]) << 8 | d[2];
-            break;
-        }
-        ASSERT_EQ(pixels[i], want) << c.name << " pixel " << i;
-    }
-    if (c.kind == 'a') {
-        ASSERT_EQ(user_masks_of(document).size(), 1u);
-        std::vector<uint8_t> mask(kPeerWidth);
-        for (int16_t y = 0; y < kPeerHeight; ++y) {
-            ASSERT_TRUE(tile_grid_get_byte_row(&user_masks_of(document)[0]->mask_pixels, y, 0, kPeerWidth,
-                                               mask.data(), 0));
-            for (int x = 0; x < kPeerWidth; ++x)
-                EXPECT_EQ(mask[size_t(x)], decoded[size_t((y * kPeerWidth + x) * 4 + 3)]) << y << "," << x;
+        for (int16_t x = 0; x < document->width; ++x) {
+            const size_t i = size_t(y) * size_t(document->width) + size_t(x);
+            uint32_t want = decoded.argb(i) & 0xFFFFFFu;
+            if (c.cmyk) {
+                const uint8_t* d = cmyk.data() + 4 * i;
+                const auto ink = [k = int(d[3])](int v) { return uint32_t(255 - std::min(255, v + k)); };
+                want = ink(d[0]) << 16 | ink(d[1]) << 8 | ink(d[2]);
+            }
+            // The alpha goes to the mask, the colours of a picture without one are opaque.
+            ASSERT_EQ(pixels[i], (masks.empty() ? 0xFF000000u : 0u) | want)
+                << c.name << " at " << x << "," << y;
+            ASSERT_EQ(masks.empty() ? 255 : mask[size_t(x)], decoded.argb(i) >> 24)
+                << c.name << " at " << x << "," << y;
         }
     }
 }
@@ -130,14 +145,45 @@ TEST_P(TiffPeerMade, OpensWithTheToolsPixels)
 INSTANTIATE_TEST_SUITE_P(Files, TiffPeerMade, testing::ValuesIn(kPeerMadeCases),
                          [](const auto& c) { return std::string(c.param.name); });
 
-TEST_F(TiffPeerTest, GroupThreeFaxIsRefusedCleanly)
+struct PeerRefusedCase {
+    const char* name;
+    const char* make; // the commands that make peer.tif
+    int16_t alert;
+};
+
+// Kinds this reader does not read, each refused with the message that names it.
+const PeerRefusedCase kPeerRefusedCases[] = {
+    {"tiles", "convert -size 40x30 -depth 8 rgb:raw.rgb -define tiff:tile-geometry=16x16 peer.tif",
+     kTiffAlertTiles},
+    {"deflate", "convert -size 40x30 -depth 8 rgb:raw.rgb -compress zip peer.tif", kTiffAlertCompression},
+    {"jpeg", "convert -size 40x30 -depth 8 rgb:raw.rgb -compress jpeg peer.tif", kTiffAlertCompression},
+    {"sixteen_bits", "convert -size 40x30 -depth 8 rgb:raw.rgb -depth 16 peer.tif", kTiffAlertBits},
+    {"group_3_fax",
+     "convert -size 40x30 -depth 8 rgb:raw.rgb -threshold 50% -depth 1 mono.tif && tiffcp -c g3:1d mono.tif "
+     "peer.tif",
+     kTiffAlertCompression},
+    {"group_4_fax",
+     "convert -size 40x30 -depth 8 rgb:raw.rgb -threshold 50% -depth 1 mono.tif && tiffcp -c g4 mono.tif "
+     "peer.tif",
+     kTiffAlertCompression},
+};
+
+class TiffPeerRefused : public TiffPeerTest, public testing::WithParamInterface<PeerRefusedCase> {};
+
+TEST_P(TiffPeerRefused, WithTheMessageThatNamesTheKind)
 {
-    write_raw("raw.grey", 1, 29);
-    ASSERT_TRUE(run("convert -size 7x5 -depth 8 gray:raw.grey -threshold 50% -depth 1 mono.tif && "
-                    "tiffcp -c g3:1d mono.tif peer.tif"));
+    const PeerRefusedCase& c = GetParam();
+    std::vector<uint8_t> raw(40 * 30 * 3);
+    for (size_t i = 0; i < raw.size(); ++i)
+        raw[i] = uint8_t(i * 7);
+    ASSERT_TRUE(write_file_bytes(path("raw.rgb"), raw));
+    ASSERT_TRUE(run(c.make)) << c.make;
     EXPECT_EQ(read_file("peer.tif"), nullptr);
-    EXPECT_EQ(only_alert(), kTiffAlertCompression);
+    EXPECT_EQ(only_alert(), c.alert);
 }
+
+INSTANTIATE_TEST_SUITE_P(Files, TiffPeerRefused, testing::ValuesIn(kPeerRefusedCases),
+                         [](const auto& c) { return std::string(c.param.name); });
 
 TEST_F(TiffPeerTest, FilesWrittenHereOpenThereWithTheSamePixels)
 {
@@ -155,11 +201,14 @@ TEST_F(TiffPeerTest, FilesWrittenHereOpenThereWithTheSamePixels)
         SCOPED_TRACE(c.decode);
         g_tiff_rgb_choice = c.rgb ? 1 : 0;
         ASSERT_EQ(tiff_write_document(document, c.alpha, false), 0);
-        std::vector<uint8_t> report;
-        EXPECT_TRUE(run("tiffinfo ours.tif 2>&1", &report));
-        EXPECT_EQ(std::string(report.begin(), report.end()).find("rror"), std::string::npos);
+        // Neither tool has anything to say about the file: no warning of a
+        // sample the directory does not account for.
+        std::string errors;
+        EXPECT_TRUE(peer_run_quietly("tiffinfo '" + path("ours.tif") + "'", &errors));
+        EXPECT_EQ(errors, "");
         std::vector<uint8_t> decoded;
-        ASSERT_TRUE(run(std::string("convert ours.tif -depth 8 ") + c.decode + ":-", &decoded));
+        ASSERT_TRUE(run(std::string("convert ours.tif -depth 8 ") + c.decode + ":- 2>warnings", &decoded));
+        EXPECT_EQ(file_bytes("warnings"), std::vector<uint8_t>{});
         ASSERT_EQ(decoded.size(), canvas.size() * size_t(c.channels));
         for (size_t i = 0; i < canvas.size(); ++i) {
             const uint8_t* d = decoded.data() + i * size_t(c.channels);

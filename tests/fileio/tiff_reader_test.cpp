@@ -40,10 +40,14 @@ struct TiffGreyCase {
 const TiffGreyCase kGreyCases[] = {
     {"eight_bits_stay", 8, 1, 3, {0, 128, 255}, {0, 128, 255}},
     {"white_is_zero_inverts", 8, 0, 3, {0, 128, 255}, {255, 127, 0}},
-    // 15 of 16 levels is 15 x 256 / 16 = 240, not 255; the odd last pixel is a high nibble.
-    {"four_bits_scale", 4, 1, 3, {0xF0, 0x80}, {240, 0, 128}},
-    // 63 of 64 levels is 252; four values in three bytes, most significant first.
-    {"six_bits_scale", 6, 1, 4, {0xFC, 0x08, 0x01}, {252, 0, 128, 4}},
+    // The levels spread over 0 to 255: 15 of 4 bits is 15 x 255 / 15 = 255,
+    // 8 is 136; the odd last pixel is a high nibble.
+    {"four_bits_scale", 4, 1, 3, {0xF0, 0x80}, {255, 0, 136}},
+    // 63 of 6 bits is white, 32 is 32 x 255 / 63 = 129.5 rounded down; four
+    // values in three bytes, most significant first.
+    {"six_bits_scale", 6, 1, 4, {0xFC, 0x08, 0x01}, {255, 0, 129, 4}},
+    {"two_bits_scale", 2, 1, 5, {0x1B, 0xC0}, {0, 85, 170, 255, 255}},
+    {"two_bits_white_is_zero", 2, 0, 4, {0x1B}, {255, 170, 85, 0}},
     {"one_bit_set_is_white", 1, 1, 3, {0xA0}, {255, 0, 255}},
 };
 
@@ -183,6 +187,38 @@ TEST_F(TiffFileTest, AnAlphaSampleBecomesAUserMask)
     EXPECT_EQ(values[1], 0);
 }
 
+TEST_F(TiffFileTest, AssociatedAlphaIsDividedOut)
+{
+    // ExtraSamples 1 stores colours premultiplied: c x 255 / a, rounded down
+    // as the other readers do (100, 50, 25 at 128 is 199, 99, 49), a colour
+    // above its alpha kept to 255, at alpha 0 a colour left white and none
+    // black. ExtraSamples 2 (unassociated) takes them as they are.
+    const std::vector<uint8_t> rgba = {100, 50, 25, 128, 200, 100, 0, 100, 10, 0, 30, 0, 7, 8, 9, 255};
+    struct Case {
+        uint32_t kind;
+        std::vector<uint32_t> want;
+    };
+    const Case cases[] = {
+        {1, {0x00C76331, 0x00FFFF00, 0x00FF00FF, 0x00070809}},
+        {2, {0x00643219, 0x00C86400, 0x000A001E, 0x00070809}},
+    };
+    for (const Case& c : cases) {
+        DocumentRecord* document = read_bytes(picture_file(4, 1, 2, 4, 8, rgba, {{338, 3, {c.kind}}}));
+        ASSERT_NE(document, nullptr) << c.kind;
+        EXPECT_EQ(pixels_of(document), c.want) << c.kind;
+        ASSERT_EQ(user_masks_of(document).size(), 1u);
+        uint8_t values[4] = {};
+        ASSERT_TRUE(tile_grid_get_byte_row(&user_masks_of(document)[0]->mask_pixels, 0, 0, 4, values, 0));
+        EXPECT_EQ(std::vector<uint8_t>(values, values + 4), (std::vector<uint8_t>{128, 100, 0, 255}))
+            << c.kind;
+    }
+    // CMYK: all four inks are divided (100, 50, 25, 10 at 128 is 199, 99, 49,
+    // 19), then converted: red 255 - (199 + 19) = 37, green 137, blue 187.
+    DocumentRecord* cmyk = read_bytes(picture_file(1, 1, 5, 5, 8, {100, 50, 25, 10, 128}, {{338, 3, {1}}}));
+    ASSERT_NE(cmyk, nullptr);
+    EXPECT_EQ(pixels_of(cmyk), (std::vector<uint32_t>{0x002589BB}));
+}
+
 TEST_F(TiffFileTest, PlacingGivesOpaqueLayerPixels)
 {
     DocumentRecord* document = read_bytes(picture_file(2, 1, 1, 1, 1, {0x80}), true);
@@ -202,6 +238,18 @@ TEST_F(TiffFileTest, PaletteAndCmykPixels)
     ASSERT_NE(palette, nullptr);
     EXPECT_EQ(pixels_of(palette), (std::vector<uint32_t>{0xFF12569A, 0xFFFF0000, 0xFF12569A}));
     EXPECT_TRUE(user_masks_of(palette).empty());
+    // Two and one-bit palettes: four and eight indexes a byte, most significant first.
+    const std::vector<uint32_t> four = {0x0100, 0x0200, 0x0300, 0x0400, 0, 0, 0, 0, 0, 0, 0, 0xFF00};
+    DocumentRecord* two_bits = read_bytes(picture_file(4, 1, 3, 1, 2, {0x1B}, {{320, 3, four}}));
+    ASSERT_NE(two_bits, nullptr);
+    EXPECT_EQ(pixels_of(two_bits), (std::vector<uint32_t>{0xFF010000, 0xFF020000, 0xFF030000, 0xFF0400FF}));
+    const std::vector<uint32_t> two = {0xFF00, 0, 0, 0xFF00, 0, 0};
+    DocumentRecord* one_bit = read_bytes(picture_file(9, 1, 3, 1, 1, {0xA5, 0x80}, {{320, 3, two}}));
+    ASSERT_NE(one_bit, nullptr);
+    std::vector<uint32_t> want;
+    for (int bit : {1, 0, 1, 0, 0, 1, 0, 1, 1})
+        want.push_back(bit != 0 ? 0xFF00FF00u : 0xFFFF0000u);
+    EXPECT_EQ(pixels_of(one_bit), want);
 
     const std::vector<uint8_t> cmyk = {0, 0, 0, 0, 0, 255, 0, 0, 10, 20, 30, 40};
     DocumentRecord* document = read_bytes(picture_file(3, 1, 5, 4, 8, cmyk));
@@ -231,7 +279,7 @@ TEST_F(TiffFileTest, ThunderScanAndModifiedHuffmanStripsBuiltByHand)
     ASSERT_NE(document, nullptr);
     const uint32_t levels[7] = {5, 6, 5, 8, 5, 5, 5};
     for (int x = 0; x < 7; ++x)
-        EXPECT_EQ(pixels_of(document)[size_t(x)], kTiffOpaque | (levels[x] * 16) * 0x010101u) << x;
+        EXPECT_EQ(pixels_of(document)[size_t(x)], kTiffOpaque | (levels[x] * 17) * 0x010101u) << x;
 
     // Three rows of 10, each from a byte boundary: white 3, black 2, white 5;
     // white 10; white 0 and black 12, cut at the width.
@@ -458,7 +506,9 @@ std::vector<TiffRefusedCase> tiff_refused_cases()
         {"predictor_3", tiff_with_tags({{259, 3, {5}}, {317, 3, {3}}}), kTiffAlertCompression},
         {"transparency_mask_kind", tiff_with_tags({{262, 3, {4}}}), kTiffAlertPhotometric},
         {"photometric_6", tiff_with_tags({{262, 3, {6}}}), kTiffAlertPhotometric},
-        {"grey_2_bits", tiff_with_tags({}, 1, 1, 2), kTiffAlertBits},
+        {"grey_3_bits", tiff_with_tags({}, 1, 1, 3), kTiffAlertBits},
+        {"palette_6_bits", tiff_with_tags({{320, 3, std::vector<uint32_t>(192, 0)}}, 1, 3, 6),
+         kTiffAlertBits},
         {"rgb_16_bits", tiff_with_tags({}, 3, 2, 16), kTiffAlertBits},
         {"rgb_4_bits", tiff_with_tags({}, 3, 2, 4), kTiffAlertBits},
         {"rgb_of_one_sample", tiff_with_tags({}, 1, 2, 8), kTiffAlertBits},
@@ -476,8 +526,11 @@ std::vector<TiffRefusedCase> tiff_refused_cases()
         {"separate_planes_one_offset", tiff_with_tags({{284, 3, {2}}, {273, 4, {8, 8}}}, 3, 2),
          kTiffAlertDamaged},
         {"colour_map_past_the_end", tiff_with_tags({{320, 3, {1, 2, 3}}}, 1, 3), kTiffAlertDamaged},
-        {"lzw_strip_above_256_kb", picture_file(600, 600, 1, 1, 8, {1}, {{259, 3, {kTiffLzw}}}),
-         kTiffAlertCompression},
+        // A strip as large as the picture is read however large; one byte of it decodes to nothing.
+        {"lzw_strip_of_600_rows_in_one_byte", picture_file(600, 600, 1, 1, 8, {1}, {{259, 3, {kTiffLzw}}}),
+         kTiffAlertDamaged},
+        {"tiled", tiff_with_tags({{322, 3, {16}}, {323, 3, {16}}, {324, 4, {8}}, {325, 4, {4}}}),
+         kTiffAlertTiles},
         {"bad_packbits", tiff_with_tags({{259, 3, {kTiffPackBits}}}, 1, 1, 8, {0xF0, 1}), kTiffAlertDamaged},
     };
     // A directory whose entries pass the end of the file.

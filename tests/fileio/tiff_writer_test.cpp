@@ -17,6 +17,14 @@ uint32_t tiff_le32(const std::vector<uint8_t>& b, size_t at)
 {
     return tiff_le16(b, at) | tiff_le16(b, at + 2) << 16;
 }
+// Where the entry of `tag` lies in the written file's directory; 0 when it has none.
+size_t tiff_entry_at(const std::vector<uint8_t>& b, uint32_t tag)
+{
+    for (size_t i = 0, count = tiff_le16(b, 8); i < count; ++i)
+        if (tiff_le16(b, 10 + 12 * i) == tag)
+            return 10 + 12 * i;
+    return 0;
+}
 
 struct TiffLayoutCase {
     const char* name;
@@ -143,12 +151,21 @@ TEST_F(TiffWriterTest, CmykWithAlphaFromTheFirstMask)
     const std::vector<uint8_t> bytes = write(document, false, true);
     // Five samples, BitsPerSample at 198, one strip: its offset and count in their entries.
     ASSERT_EQ(bytes.size(), 214u + 60u);
-    EXPECT_EQ(tiff_le16(bytes, 10 + 12 * 5 + 8), 5u);
-    EXPECT_EQ(tiff_le16(bytes, 10 + 12 * 7 + 8), 5u);
-    EXPECT_EQ(tiff_le32(bytes, 10 + 12 * 3 + 4), 5u);
+    EXPECT_EQ(tiff_le16(bytes, 8), 14u);
+    EXPECT_EQ(tiff_le16(bytes, tiff_entry_at(bytes, 262) + 8), 5u);
+    EXPECT_EQ(tiff_le16(bytes, tiff_entry_at(bytes, 277) + 8), 5u);
+    EXPECT_EQ(tiff_le32(bytes, tiff_entry_at(bytes, 258) + 4), 5u);
     for (size_t i = 0; i < 5; ++i)
         EXPECT_EQ(tiff_le16(bytes, 198 + 2 * i), 8u);
-    EXPECT_EQ(tiff_le32(bytes, 10 + 12 * 6 + 8), 214u);
+    EXPECT_EQ(tiff_le32(bytes, tiff_entry_at(bytes, 273) + 8), 214u);
+    EXPECT_EQ(tiff_le32(bytes, tiff_entry_at(bytes, 279) + 8), 60u);
+    // The last sample is said to be unassociated alpha, by the last entry,
+    // in NewSubfileType's place (whose 0 is the default).
+    EXPECT_EQ(tiff_entry_at(bytes, 254), 0u);
+    ASSERT_EQ(tiff_entry_at(bytes, 338), 10u + 12 * 13);
+    EXPECT_EQ(tiff_le16(bytes, 10 + 12 * 13 + 2), 3u);
+    EXPECT_EQ(tiff_le32(bytes, 10 + 12 * 13 + 4), 1u);
+    EXPECT_EQ(tiff_le16(bytes, 10 + 12 * 13 + 8), 2u);
     // Simple rule: C = 255 - R ..., K = min, less K; alpha = the first mask's values.
     const uint8_t cmyk[4][4] = {{0, 255, 255, 0}, {255, 0, 255, 0}, {32, 16, 0, 207}, {0, 0, 0, 0}};
     for (int y = 0; y < 3; ++y)
@@ -172,8 +189,12 @@ TEST_F(TiffWriterTest, CmykWithAlphaFromTheFirstMask)
 TEST_F(TiffWriterTest, AlphaWithoutMasksIsLeftOut)
 {
     DocumentRecord* document = make_document(2, 2, "plain.tif");
-    EXPECT_EQ(tiff_le16(write(document, true, true), 10 + 12 * 7 + 8), 3u);
-    EXPECT_EQ(tiff_le16(write(document, false, true), 10 + 12 * 7 + 8), 4u);
+    for (const bool rgb : {true, false}) {
+        const std::vector<uint8_t> bytes = write(document, rgb, true);
+        EXPECT_EQ(tiff_le16(bytes, 10 + 12 * 7 + 8), rgb ? 3u : 4u);
+        EXPECT_EQ(tiff_entry_at(bytes, 338), 0u) << "no extra sample to tell of";
+        EXPECT_EQ(tiff_entry_at(bytes, 254), 10u);
+    }
 }
 
 TEST_F(TiffWriterTest, RowsAboveASHORTCountGetLONGCounts)
@@ -183,8 +204,8 @@ TEST_F(TiffWriterTest, RowsAboveASHORTCountGetLONGCounts)
     add_user_mask(document, 2, 14000, 0, "alpha");
     const std::vector<uint8_t> bytes = write(document, false, true);
     ASSERT_EQ(bytes.size(), 224u + 140000u);
-    EXPECT_EQ(tiff_le16(bytes, 10 + 12 * 9 + 2), 4u);
-    EXPECT_EQ(tiff_le32(bytes, 10 + 12 * 9 + 8), 216u);
+    EXPECT_EQ(tiff_le16(bytes, tiff_entry_at(bytes, 279) + 2), 4u);
+    EXPECT_EQ(tiff_le32(bytes, tiff_entry_at(bytes, 279) + 8), 216u);
     EXPECT_EQ(tiff_le32(bytes, 208), 224u);
     EXPECT_EQ(tiff_le32(bytes, 212), 70224u);
     EXPECT_EQ(tiff_le32(bytes, 216), 70000u);
