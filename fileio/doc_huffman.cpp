@@ -175,18 +175,21 @@ void write_decode_table(BufferedFile* file, int16_t n)
 
 namespace {
 
-bool doc_child_is_sound(uint16_t child, int16_t n)
+// The inner nodes are listed depth first from the root, so each one's
+// children come after it: a child at or before its parent would make the
+// walk loop, decoding bits into nothing, and open another picture.
+bool doc_child_is_sound(uint16_t child, int16_t parent, int16_t n)
 {
     if (child & kDecodeLeaf)
         return child <= (kDecodeLeaf | 0xFF);
-    return child < n;
+    return child > parent && child < n;
 }
 
 bool doc_table_is_sound(int16_t n)
 {
     for (int16_t i = 0; i < n; ++i)
-        if (!doc_child_is_sound(g_decode_table[i].child0, n) ||
-            !doc_child_is_sound(g_decode_table[i].child1, n))
+        if (!doc_child_is_sound(g_decode_table[i].child0, i, n) ||
+            !doc_child_is_sound(g_decode_table[i].child1, i, n))
             return false;
     return true;
 }

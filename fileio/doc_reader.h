@@ -52,7 +52,10 @@ bool read_document_chunks(DocumentRecord* document, const OktFileSpec* spec, Doc
 bool read_layer_mask_block(FloaterRecord* floater, const OktRect* document_rect, DocBlockReader* reader);
 
 // Reads a shape tree (the shape data of a shape block) from `file` into
-// `shape`. False after its alert (548 or 549) or for damaged data.
+// `shape`, a new shape record: its header, points and link text, and its
+// child shapes into its `floaters` list. False after alert 549 (damaged or
+// too long a record, data past the end, nesting past 32 levels) or 548 (no
+// memory); what was made then hangs on `shape`, which the caller frees.
 bool read_shape_tree(BufferedFile* file, FloaterRecord* shape);
 
 // True once some document read had canvas pixels with a non-zero top byte.

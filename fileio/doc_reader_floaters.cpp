@@ -282,6 +282,7 @@ BlockResult read_shape(ReadRun& run, DocBlockReader& reader)
         free_floater(shape);
         return BlockResult::Stop;
     }
+    set_shape_tree_orientation(shape, 1);
     run.place(shape, shape->depth);
     if ((reader.header.flags & kBlockSelected) != 0)
         run.document->current_floater = shape;
