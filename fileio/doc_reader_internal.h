@@ -48,6 +48,8 @@ struct ReadRun {
     // Makes `container` the top of the stack (while the tree stays within
     // the levels the floater walks follow).
     void push(FloaterRecord* container);
+    // Makes a floater of a block saved selected the document's current one.
+    void make_current(FloaterRecord* floater);
     void progress(const DocBlockReader& reader);
 };
 

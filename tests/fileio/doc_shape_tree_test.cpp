@@ -135,6 +135,7 @@ TEST_F(ShapeFiles, RectangleAndOvalSaveAndOpenTheSame)
     expect_same_shape(read_rectangle, rectangle);
     expect_same_shape(read_oval, oval);
     EXPECT_EQ(back->current_floater, read_oval); // the selected block
+    EXPECT_EQ(back->selected, 0);                // and not the canvas beside it
 
     set_name(back, "again.rif");
     EXPECT_EQ(save(back), first);
