@@ -25,8 +25,9 @@ namespace {
 constexpr size_t kShapeRecordMax = 512;
 // Shapes nest no deeper than this in a file the reader accepts.
 constexpr int kShapeDepthLimit = 32;
-// The least a child takes in the file: its record and its link text size.
-constexpr int64_t kShapeEntryLeast = kShapeHeaderSize + 2;
+// The least a child takes in the file: its record, one point and its link
+// text size.
+constexpr int64_t kShapeEntryLeast = kShapeHeaderSize + kShapePointBytes + 2;
 
 enum class ShapeRead { Ok, Damaged, NoMemory };
 
@@ -68,8 +69,8 @@ ShapeRead read_points(BufferedFile* file, ShapeFloaterRecord* shape, std::vector
 }
 
 // The link text field: a u16 size s, then s bytes of a counted string and
-// a pad byte when s is odd. A size past the counted string's own bytes or
-// the 255 characters a link text holds keeps what fits.
+// a pad byte when s is odd. A counted length past the field, or past the
+// 255 characters a link text holds, is cut to what fits.
 ShapeRead read_link_text(BufferedFile* file, ShapeFloaterRecord* shape, std::vector<uint8_t>& scratch)
 {
     uint8_t size_field[2];
