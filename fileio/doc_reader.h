@@ -8,8 +8,13 @@
 // Files come from outside: every count, length and offset read is bounded
 // by what the file holds before anything is allocated or read, and a
 // damaged file gives its alert and returns null with nothing of the
-// half-read document left registered anywhere. A read owns the shared I/O
-// buffer for its whole run. User-interface thread only.
+// half-read document left registered anywhere. A plane or plane slot that
+// leads outside the file is damage, never an absent plane: reading on would
+// open another picture, or one without a plane the next save would lose.
+// Where the reading may pass over a part (a damaged shape or text layer
+// ends it with the layers before; user masks past 32 are passed over), the
+// document opens with a caution that says what was left out. A read owns
+// the shared I/O buffer for its whole run. User-interface thread only.
 #pragma once
 #include <cstdint>
 
