@@ -516,10 +516,10 @@ std::unique_ptr<DocBlockReader> doc_file_open_read(BufferedFile* file, int16_t l
     return reader;
 }
 
-bool doc_file_select_plane(DocBlockReader& reader, int16_t index)
+DocPlane doc_file_find_plane(DocBlockReader& reader, int16_t index)
 {
     if (!reader.has_rows || index < 0)
-        return false;
+        return DocPlane::Absent;
     uint32_t offset = 0;
     // Planes 0 to 2 hold the block's kind, whatever plane was read before.
     int16_t kind = int16_t(reader.header.pixel_kind);
@@ -527,20 +527,23 @@ bool doc_file_select_plane(DocBlockReader& reader, int16_t index)
         offset = reader.header.plane_offset[index];
     } else {
         if (reader.header.slot_table_offset == 0 || reader.header.version < kDocVersionSlotsRead)
-            return false;
+            return DocPlane::Absent;
         uint8_t slot[kDocSlotSize];
         const int64_t at =
             int64_t(reader.base) + reader.header.slot_table_offset + int64_t(index) * kDocSlotSize;
+        // The table has no count: a walk that leaves the file never met its end.
         if (!doc_read_at(reader, at, slot, kDocSlotSize))
-            return false;
+            return DocPlane::Damaged;
         kind = int16_t(load_be16(slot));
         offset = load_be32(slot + 4);
-        if (doc_kind_bytes(kind) == 0)
-            return false;
+        if (offset != 0 && doc_kind_bytes(kind) == 0)
+            return DocPlane::Damaged;
     }
+    if (offset == 0)
+        return DocPlane::Absent;
     const int64_t start = int64_t(reader.base) + offset;
-    if (offset == 0 || start >= reader.file_length)
-        return false;
+    if (start >= reader.file_length)
+        return DocPlane::Damaged;
     if (reader.batches != nullptr)
         reader.batches->reset();
     reader.mapped.reset();
@@ -548,7 +551,12 @@ bool doc_file_select_plane(DocBlockReader& reader, int16_t index)
     reader.plane_start = start;
     reader.file->Seek(int32_t(start));
     reader.rows_read = 0;
-    return true;
+    return DocPlane::Selected;
+}
+
+bool doc_file_select_plane(DocBlockReader& reader, int16_t index)
+{
+    return doc_file_find_plane(reader, index) == DocPlane::Selected;
 }
 
 bool doc_file_set_plane_size(DocBlockReader& reader, int32_t rows, int32_t width)

@@ -261,8 +261,14 @@ struct DocBlockReader {
 // is missing, an unknown pixel kind or level count, or no memory.
 std::unique_ptr<DocBlockReader> doc_file_open_read(BufferedFile* file, int16_t levels_wanted, int32_t base);
 // Positions the reader at the first row of plane `index` and takes its kind
-// (planes 3 and up from the slot table). False when the plane is absent or
-// its offset lies outside the file.
+// (planes 3 and up from the slot table): Selected. Absent when the block has
+// no such plane (no rows, offset 0, no slot table or a version before the
+// slots); Damaged when the plane's slot lies outside the file, a present
+// slot names a kind without rows, or the plane's offset lies outside the
+// file.
+enum class DocPlane { Absent, Selected, Damaged };
+DocPlane doc_file_find_plane(DocBlockReader& reader, int16_t index);
+// doc_file_find_plane(...) == DocPlane::Selected.
 bool doc_file_select_plane(DocBlockReader& reader, int16_t index);
 // Gives the current plane its own size (rows and width, 1 to 65535);
 // false when it is refused or memory is short.

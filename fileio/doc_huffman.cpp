@@ -182,13 +182,52 @@ bool doc_child_is_sound(uint16_t child, int16_t n)
     return child < n;
 }
 
+// True when a walk from the root can come back to an entry it is still
+// under: such a table decodes bits into nothing and opens another picture.
+// The writer lists the entries depth first, but the order is not relied on
+// (older tables name leaves by entries of their own); a node shared by two
+// branches is no loop. Children are in range here.
+bool doc_table_loops()
+{
+    enum : uint8_t { kUnseen, kOnPath, kDone };
+    uint8_t state[kDecodeEntryMax] = {};
+    // Each frame: an entry and how many of its two children were taken.
+    struct Frame {
+        uint16_t entry;
+        uint8_t taken;
+    };
+    Frame stack[kDecodeEntryMax];
+    int top = 0;
+    stack[top++] = {0, 0};
+    state[0] = kOnPath;
+    while (top > 0) {
+        Frame& frame = stack[top - 1];
+        if (frame.taken == 2) {
+            state[frame.entry] = kDone;
+            --top;
+            continue;
+        }
+        const DecodeEntry& e = g_decode_table[frame.entry];
+        const uint16_t child = frame.taken++ == 0 ? e.child0 : e.child1;
+        if (child & kDecodeLeaf)
+            continue;
+        if (state[child] == kOnPath)
+            return true;
+        if (state[child] == kUnseen) {
+            state[child] = kOnPath;
+            stack[top++] = {child, 0};
+        }
+    }
+    return false;
+}
+
 bool doc_table_is_sound(int16_t n)
 {
     for (int16_t i = 0; i < n; ++i)
         if (!doc_child_is_sound(g_decode_table[i].child0, n) ||
             !doc_child_is_sound(g_decode_table[i].child1, n))
             return false;
-    return true;
+    return !doc_table_loops();
 }
 
 constexpr uint16_t kDocOldLeafMark = 0xFFFF;

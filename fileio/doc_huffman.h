@@ -74,8 +74,9 @@ void write_decode_table(BufferedFile* file, int16_t n);
 // Turns n entries of a decode table in file form (big-endian, inner children
 // as byte offsets, the older leaf form of an entry whose first value is
 // 0xFFFF) into g_decode_table in memory form. False when n is outside 1 to
-// kDecodeEntryMax or a child refers past the table or not to an entry start
-// (nothing a walk could leave the table through).
+// kDecodeEntryMax, a child refers past the table or not to an entry start,
+// or a walk from the root can come back to an entry it is under (nothing a
+// walk could leave the table through or loop in).
 bool load_decode_table(const uint8_t* bytes, int16_t n);
 // Takes n entries already in memory form (the built-in table); false on the
 // same checks.

@@ -4,6 +4,7 @@
 #include "fileio/doc_writer.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 
 #include "fileio/doc_blocks.h"
@@ -18,6 +19,7 @@
 #include "shell/alerts.h"
 #include "shell/progress.h"
 #include "toolkit/buffered_file.h"
+#include "toolkit/counted_string.h"
 #include "toolkit/user_abort.h"
 
 using namespace docio;
@@ -37,10 +39,46 @@ struct CanvasRules {
 };
 CanvasRules g_canvas_rules;
 
+// Caution messages of string list 1: what an open left out of a file that
+// is damaged in a part the reading may pass over.
+constexpr int16_t kAlertLayersLeftOut = 730;
+constexpr int16_t kAlertMasksLeftOut = 731;
+
 struct ReadOutcome {
     DocumentRecord* document = nullptr;
     bool cancelled = false;
+    bool masks_left_out = false;
+    bool layers_left_out = false;
 };
+
+// The layers of a tree: its floaters and those under each (a shape's
+// children are its outlines, not layers).
+int32_t count_layers(const FloaterRecord* container)
+{
+    int32_t count = 0;
+    const CircularList* head = &container->floaters;
+    for (const CircularList* node = head->next; node != head; node = node->next) {
+        const auto* floater = static_cast<const FloaterRecord*>(node);
+        count += 1 + (floater->type == kFloaterShape ? 0 : count_layers(floater));
+    }
+    return count;
+}
+
+// Says what the open left out (after the document is made, so that the
+// person knows what a save of it would keep).
+void tell_left_out(const ReadOutcome& outcome)
+{
+    if (outcome.layers_left_out) {
+        char count[16];
+        std::snprintf(count, sizeof count, "%d", int(count_layers(outcome.document)));
+        uint8_t counted[16];
+        cstr_to_pstr(count, counted);
+        set_alert_param(1, counted);
+        caution_alert_message(kAlertLayersLeftOut);
+    }
+    if (outcome.masks_left_out)
+        caution_alert_message(kAlertMasksLeftOut);
+}
 
 // One whole read into a new document, or into the front picture with `reuse`.
 ReadOutcome read_into(int16_t ref_num, const OktFileSpec* spec, bool reuse, bool read_chunks,
@@ -140,8 +178,10 @@ ReadOutcome read_into(int16_t ref_num, const OktFileSpec* spec, bool reuse, bool
                                       : read_floater_block(run, *reader);
         if (block == BlockResult::Failed || (block == BlockResult::Stop && user_cancelled))
             return fail(block);
-        if (block == BlockResult::Stop)
+        if (block == BlockResult::Stop) {
+            run.layers_left_out = true;
             break;
+        }
     }
     doc_file_close_read(std::move(reader));
     free_pending(run);
@@ -152,6 +192,8 @@ ReadOutcome read_into(int16_t ref_num, const OktFileSpec* spec, bool reuse, bool
             compute_group_bounds(floater);
     }
     outcome.document = document;
+    outcome.masks_left_out = run.masks_left_out;
+    outcome.layers_left_out = run.layers_left_out;
     return outcome;
 }
 
@@ -193,6 +235,8 @@ DocumentRecord* read_native_document(int16_t ref_num, const OktFileSpec* spec, b
         outcome = read_into(ref_num, spec, false, read_document_chunks, path_option, do_not_ask);
     }
     free_io_buffer_pool();
+    if (outcome.document != nullptr)
+        tell_left_out(outcome);
     return outcome.document;
 }
 

@@ -8,8 +8,13 @@
 // Files come from outside: every count, length and offset read is bounded
 // by what the file holds before anything is allocated or read, and a
 // damaged file gives its alert and returns null with nothing of the
-// half-read document left registered anywhere. A read owns the shared I/O
-// buffer for its whole run. User-interface thread only.
+// half-read document left registered anywhere. A plane or plane slot that
+// leads outside the file is damage, never an absent plane: reading on would
+// open another picture, or one without a plane the next save would lose.
+// Where the reading may pass over a part (a damaged shape or text layer
+// ends it with the layers before; user masks past 32 are passed over), the
+// document opens with a caution that says what was left out. A read owns
+// the shared I/O buffer for its whole run. User-interface thread only.
 #pragma once
 #include <cstdint>
 
@@ -52,7 +57,10 @@ bool read_document_chunks(DocumentRecord* document, const OktFileSpec* spec, Doc
 bool read_layer_mask_block(FloaterRecord* floater, const OktRect* document_rect, DocBlockReader* reader);
 
 // Reads a shape tree (the shape data of a shape block) from `file` into
-// `shape`. False after its alert (548 or 549) or for damaged data.
+// `shape`, a new shape record: its header, points and link text, and its
+// child shapes into its `floaters` list. False after alert 549 (damaged or
+// too long a record, data past the end, nesting past 32 levels) or 548 (no
+// memory); what was made then hangs on `shape`, which the caller frees.
 bool read_shape_tree(BufferedFile* file, FloaterRecord* shape);
 
 // True once some document read had canvas pixels with a non-zero top byte.

@@ -40,6 +40,13 @@ void ReadRun::place(FloaterRecord* floater, int32_t depth)
     list_insert_after(head->previous, floater);
 }
 
+void ReadRun::make_current(FloaterRecord* floater)
+{
+    // The canvas is no longer the selected row of the layers list.
+    document->current_floater = floater;
+    document->selected = 0;
+}
+
 void ReadRun::push(FloaterRecord* container)
 {
     // Deeper trees could not be walked whole by the writer.
@@ -219,7 +226,7 @@ BlockResult read_image_floater(ReadRun& run, DocBlockReader& reader, const std::
         if (has_params && params.has_reference)
             run.reference_owner = floater;
         if (floater->selected)
-            run.document->current_floater = floater;
+            run.make_current(floater);
         break;
     case ImageRole::Reference: {
         // The owner's offsets are stored relative to the reference layer.
@@ -267,7 +274,7 @@ BlockResult read_group(ReadRun& run, DocBlockReader& reader, const std::vector<K
     run.place(group, has_params ? params.depth : int32_t(run.stack.size()));
     run.push(group);
     if ((reader.header.flags & kBlockSelected) != 0)
-        run.document->current_floater = group;
+        run.make_current(group);
     run.last_floater = group;
     return BlockResult::Ok;
 }
@@ -282,9 +289,10 @@ BlockResult read_shape(ReadRun& run, DocBlockReader& reader)
         free_floater(shape);
         return BlockResult::Stop;
     }
+    set_shape_tree_orientation(shape, 1);
     run.place(shape, shape->depth);
     if ((reader.header.flags & kBlockSelected) != 0)
-        run.document->current_floater = shape;
+        run.make_current(shape);
     run.last_floater = shape;
     return BlockResult::Ok;
 }
@@ -312,7 +320,7 @@ BlockResult read_text(ReadRun& run, DocBlockReader& reader, const std::vector<Ke
     text->selected = (reader.header.flags & kBlockSelected) != 0 ? 1 : 0;
     run.place(text, depth);
     if (text->selected)
-        run.document->current_floater = text;
+        run.make_current(text);
     run.last_floater = text;
     return BlockResult::Ok;
 }

@@ -36,6 +36,11 @@ struct ReadRun {
     FloaterRecord* plugin = nullptr;
     bool plugin_pixels_pending = false, plugin_source_pending = false, plugin_placed = false;
     int64_t file_length = 1;
+    // What an open that goes on leaves out, to be told once it ends: user
+    // masks past the most a record holds; the layers from a block that
+    // stopped the reading on.
+    bool masks_left_out = false;
+    bool layers_left_out = false;
 
     // Appends `floater` at `depth` (1 = top level): pops containers until it
     // fits, appends it to the container then on top.
@@ -43,6 +48,8 @@ struct ReadRun {
     // Makes `container` the top of the stack (while the tree stays within
     // the levels the floater walks follow).
     void push(FloaterRecord* container);
+    // Makes a floater of a block saved selected the document's current one.
+    void make_current(FloaterRecord* floater);
     void progress(const DocBlockReader& reader);
 };
 

@@ -132,44 +132,61 @@ BlockResult read_canvas(ReadRun& run, DocBlockReader& reader, FloaterRecord* doc
     });
 }
 
+// Which planes an optional plane's slot may hold.
+enum class PlaneRule {
+    AnyPixels, // 32-bit pixels of any kind; a mask there is damage
+    DepthOnly, // the depth plane: a slot of another kind is not it
+};
+
+// An optional 32-bit plane of the block: nothing when absent, else `grid`
+// made (when missing) with `fill` and read.
+BlockResult read_optional_plane(ReadRun& run, DocBlockReader& reader, FloaterRecord* record, int16_t index,
+                                TileGrid* grid, uint32_t fill, int32_t element, PlaneRule rule)
+{
+    const DocPlane plane = doc_file_find_plane(reader, index);
+    if (plane == DocPlane::Damaged)
+        return row_error();
+    if (plane == DocPlane::Absent || (rule == PlaneRule::DepthOnly && reader.pixel_kind != kDocKindDepth))
+        return BlockResult::Ok;
+    if (reader.pixel_kind == kDocKindMask8)
+        return row_error();
+    if (!ensure_plane(record, grid, reader.header.width, reader.header.height, fill, element)) {
+        alert_message(kAlertDocCannotMake);
+        return BlockResult::Failed;
+    }
+    return read_pixel_plane(run, reader, grid);
+}
+
 } // namespace
 
 BlockResult read_block_planes(ReadRun& run, DocBlockReader& reader, FloaterRecord* record, bool document)
 {
     const int32_t height = reader.header.height, width = reader.header.width;
-    BlockResult result = BlockResult::Ok;
-    if (doc_file_select_plane(reader, kPlaneColor)) {
-        if (reader.pixel_kind == kDocKindMask8)
-            return row_error();
-        result =
-            document ? read_canvas(run, reader, record) : read_pixel_plane(run, reader, &record->color_plane);
-    }
+    // Every block with rows holds its colour plane; one whose plane or slot
+    // leads outside the file cannot be read whole, and reading on would open
+    // another picture.
+    if (doc_file_find_plane(reader, kPlaneColor) != DocPlane::Selected || reader.pixel_kind == kDocKindMask8)
+        return row_error();
+    BlockResult result =
+        document ? read_canvas(run, reader, record) : read_pixel_plane(run, reader, &record->color_plane);
     // A document's plane 1 is an older file's water-colour layer, which this
     // build cannot convert; it is not read.
-    if (result == BlockResult::Ok && !document && doc_file_select_plane(reader, kPlaneSecond)) {
-        if (reader.pixel_kind == kDocKindMask8)
-            return row_error();
-        if (!ensure_plane(record, &record->second_plane, width, height, 0xFFFFFFFF, kElementPacked)) {
-            alert_message(kAlertDocCannotMake);
-            return BlockResult::Failed;
-        }
-        result = read_pixel_plane(run, reader, &record->second_plane);
-    }
-    if (result == BlockResult::Ok && doc_file_select_plane(reader, kPlaneMask)) {
-        if (reader.pixel_kind == kDocKindMask8)
-            return row_error();
-        if (!ensure_plane(record, &record->fourth_plane, width, height, 0, kElementPacked)) {
-            alert_message(kAlertDocCannotMake);
-            return BlockResult::Failed;
-        }
-        result = read_pixel_plane(run, reader, &record->fourth_plane);
-    }
+    if (result == BlockResult::Ok && !document)
+        result = read_optional_plane(run, reader, record, kPlaneSecond, &record->second_plane, 0xFFFFFFFF,
+                                     kElementPacked, PlaneRule::AnyPixels);
+    if (result == BlockResult::Ok)
+        result = read_optional_plane(run, reader, record, kPlaneMask, &record->fourth_plane, 0,
+                                     kElementPacked, PlaneRule::AnyPixels);
     int16_t index = kPlaneFirstUserMask;
-    for (; result == BlockResult::Ok && doc_file_select_plane(reader, index); ++index) {
+    DocPlane walk = DocPlane::Absent;
+    for (; result == BlockResult::Ok && (walk = doc_file_find_plane(reader, index)) == DocPlane::Selected;
+         ++index) {
         if (reader.pixel_kind != kDocKindMask8 || record->width < width || record->height < height)
             return row_error();
-        if (list_count(&record->user_masks) >= kMaxUserMasks)
-            continue; // no further mask can be added; the rest are passed over
+        if (list_count(&record->user_masks) >= kMaxUserMasks) {
+            run.masks_left_out = true; // no further mask can be added; the rest are passed over
+            continue;
+        }
         // Named by its 'MASK' chunk, which comes after the rows.
         const uint8_t no_name[1] = {0};
         MaskRecord* mask = add_user_mask(nullptr, record, no_name);
@@ -184,16 +201,15 @@ BlockResult read_block_planes(ReadRun& run, DocBlockReader& reader, FloaterRecor
                                           reinterpret_cast<const uint8_t*>(run.row.data()));
         });
     }
+    if (result != BlockResult::Ok)
+        return result;
+    if (walk == DocPlane::Damaged)
+        return row_error();
     // The slot after the first absent one holds the depth plane.
-    if (result == BlockResult::Ok && reader.header.version >= kDocVersionSlots &&
-        doc_file_select_plane(reader, int16_t(index + 1)) && reader.pixel_kind == kDocKindDepth) {
-        if (!ensure_plane(record, &record->third_plane, width, height, kFlatDepth, kElementInt32)) {
-            alert_message(kAlertDocCannotMake);
-            return BlockResult::Failed;
-        }
-        result = read_pixel_plane(run, reader, &record->third_plane);
-    }
-    return result;
+    if (reader.header.version < kDocVersionSlots)
+        return result;
+    return read_optional_plane(run, reader, record, int16_t(index + 1), &record->third_plane, kFlatDepth,
+                               kElementInt32, PlaneRule::DepthOnly);
 }
 
 namespace {

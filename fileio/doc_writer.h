@@ -78,8 +78,8 @@ bool write_document_chunks(DocumentRecord* document, DocBlockWriter* writer);
 bool write_layer_mask_block(const LayerMaskRecord* mask, bool raw, bool another_block_follows);
 
 // Writes a shape floater's shape data (the shape record, its points, its
-// link text, then each child shape) to `file`. False when the shape's data
-// cannot be had.
+// link text, then each child shape) to `file`; write errors are kept by the
+// file. False when `shape` is not a shape floater.
 bool write_shape_tree(const FloaterRecord* shape, BufferedFile* file);
 
 // The number of rows the floaters below `container` will write, for the

@@ -1,5 +1,4 @@
-// fileio/doc_writer_chunks.cpp: the document's own chunks and the shape
-// data of shape blocks.
+// fileio/doc_writer_chunks.cpp: the document's own chunks.
 #include <algorithm>
 
 #include "fileio/doc_blocks.h"
@@ -77,14 +76,5 @@ bool write_document_chunks(DocumentRecord* document, DocBlockWriter* writer)
          write_unknown_chunks(*writer, extras, kDocumentChunks);
     if (!ok)
         return g_save->fail_no_memory();
-    return true;
-}
-
-bool write_shape_tree(const FloaterRecord* shape, BufferedFile* file)
-{
-    const DocioExtras* extras = docio_extras_of(shape);
-    if (extras == nullptr || extras->shape_data.empty())
-        return false;
-    file->Write(extras->shape_data.data(), int32_t(extras->shape_data.size()));
     return true;
 }

@@ -2,7 +2,7 @@
 // floaters that their records do not carry yet, and the stand-ins for the
 // subsystems whose payloads the file holds.
 //
-// Until the layers, shapes, text, mosaic, annotations,
+// Until the layers, text, mosaic, annotations,
 // liquid-ink and plug-in code keep these themselves, a
 // document or floater read from a file keeps them here, attached to its
 // record (FloaterRecord::attachment), so that a save writes back exactly
@@ -38,8 +38,7 @@ struct DocioExtras : PictureAttachment {
     // Payloads kept whole: 'ANNO', 'QWKT', 'TEXT', 'PGFL', 'MOSA' and any
     // chunk of a type this build does not know, in file order.
     std::vector<KeptChunk> kept;
-    // A shape floater's shape data; a plug-in floater's source image layer (owned).
-    std::vector<uint8_t> shape_data;
+    // A plug-in floater's source image layer (owned).
     FloaterRecord* plugin_source = nullptr;
     // Document: wrap settings.
     WrapSettings wrap;

@@ -63,6 +63,7 @@ struct JpegWriteHandle {
     jpeg_compress_struct info;
     JpegErrorRecord error;
     int32_t created;
+    int32_t finished;      // every byte went to the file
     int32_t finish_failed; // the compression could not be finished
 };
 
@@ -384,6 +385,25 @@ extern "C" int32_t JpegWriteScanline(JpegWriteHandle* h, const void* row)
     return jpeg_write_scanlines(&h->info, rows, 1) == 1 ? 0 : 1;
 }
 
+bool jpeg_write_finish(JpegWriteHandle* h)
+{
+    if (h == nullptr || h->created == 0)
+        return false;
+    if (h->finished != 0 || h->finish_failed != 0)
+        return h->finished != 0;
+    if (h->status != kJpegStatusReady || h->info.next_scanline < h->info.image_height)
+        return false;
+    if (setjmp(h->error.jump) == 0) {
+        jpeg_finish_compress(&h->info);
+        h->finished = 1;
+    } else {
+        // Its last bytes did not reach the file (a full disk, a size limit).
+        h->status = kJpegStatusLibraryError;
+        h->finish_failed = 1;
+    }
+    return h->finished != 0;
+}
+
 extern "C" bool JpegWriteDestroy(JpegWriteHandle* h)
 {
     if (h == nullptr)
@@ -391,12 +411,7 @@ extern "C" bool JpegWriteDestroy(JpegWriteHandle* h)
     // A compression that cannot be finished (its last bytes not written) is
     // reported with the warnings: the file is not whole.
     if (h->created != 0) {
-        if (setjmp(h->error.jump) == 0) {
-            if (h->status == kJpegStatusReady && h->info.next_scanline >= h->info.image_height)
-                jpeg_finish_compress(&h->info);
-        } else {
-            h->finish_failed = 1;
-        }
+        (void)jpeg_write_finish(h);
         if (setjmp(h->error.jump) == 0)
             jpeg_destroy_compress(&h->info);
     }

@@ -134,6 +134,12 @@ int32_t jpeg_read_color_space(const JpegReadHandle* handle);
 int32_t jpeg_read_density_unit(const JpegReadHandle* handle);
 int32_t jpeg_read_density(const JpegReadHandle* handle);
 int32_t jpeg_write_status(const JpegWriteHandle* handle);
+// Finishes the compression once every row is written, handing its last bytes
+// to the file: true when they all went. False when rows are missing, the
+// handle failed, or the file took no more (the status is then 1, a library
+// error, as a failed row write gives). JpegWriteDestroy finishes a handle
+// this was not called for.
+bool jpeg_write_finish(JpegWriteHandle* handle);
 
 // ---- export options ----------------------------------------------------------
 

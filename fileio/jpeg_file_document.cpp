@@ -301,6 +301,12 @@ int16_t jpeg_write_document(DocumentRecord* document, bool interactive)
         alert_message(message);
         return kJpegSaveFailed;
     }
+    // A file the disk or a size limit stops takes the compression's last
+    // bytes only now: it could not be written, which no warning says.
+    if (!jpeg_write_finish(run.handle)) {
+        alert_message(kJpegWriteMessage);
+        return kJpegSaveFailed;
+    }
     const int32_t status = jpeg_write_status(run.handle);
     const bool warned = JpegWriteDestroy(run.handle);
     run.handle = nullptr;

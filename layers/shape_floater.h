@@ -30,18 +30,6 @@ constexpr uint32_t kShapeEvenOddFill = 0x08;
 // The bits every new shape takes from the template.
 constexpr uint32_t kShapeTemplateBits = kFloaterFillOn | kFloaterStrokeOn | kShapeEvenOddFill;
 
-// One Bézier point of a shape's outline: the anchor and the two control
-// points of the segment from this point to the next, all 16.16.
-struct ShapePoint {
-    uint32_t flags = 0;
-    FixedPoint anchor;
-    FixedPoint first_control;  // leaves this point
-    FixedPoint second_control; // arrives at the next point
-    uint32_t reserved[3] = {};
-};
-static_assert(sizeof(ShapePoint) == 40);
-constexpr int32_t kShapePointBytes = 40;
-
 // ShapePoint.flags of the outlines made here.
 constexpr uint32_t kShapePointCorner = 0x110000; // rectangle corners: straight segments
 constexpr uint32_t kShapePointSmooth = 0x10000;  // oval side midpoints

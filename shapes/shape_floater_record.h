@@ -7,7 +7,20 @@
 #include <cstdint>
 
 #include "raster/picture.h"
+#include "toolkit/fixed_point.h"
 #include "toolkit/int_rect.h"
+
+// One Bézier point of a shape's outline: the anchor and the two control
+// points of the segment from this point to the next, all 16.16.
+struct ShapePoint {
+    uint32_t flags = 0;
+    FixedPoint anchor;
+    FixedPoint first_control;  // leaves this point
+    FixedPoint second_control; // arrives at the next point
+    uint32_t reserved[3] = {};
+};
+static_assert(sizeof(ShapePoint) == 40);
+constexpr int32_t kShapePointBytes = 40;
 
 struct ShapeFloaterRecord : FloaterRecord {
     int16_t shape_kind = 0;  // 100 default, 101 rectangle, 102 oval, 103 line
@@ -15,6 +28,7 @@ struct ShapeFloaterRecord : FloaterRecord {
     uint32_t stroke_color = 0;
     int32_t stroke_width = 0; // 16.16
     uint8_t stroke_ends = 0;  // the cap (low nibble) and join (high nibble) codes
+    uint8_t style_extra = 0;  // carried and stored with the shape
     int32_t miter_limit = 0;  // 16.16
     int16_t flatness = 0;
     uint16_t fill_opacity = 0; // 0 invisible, 0xFFFF full

@@ -2,8 +2,8 @@
 // file named on the command line opens in a window titled with its name, a
 // file handed to the running copy opens there, a file that cannot be opened
 // is named in the message its failure has, and a save that cannot be
-// written says so (message 20), leaves the old file whole and the program
-// running. Without a display the program says so and ends.
+// written, in the program's own file or as JPEG, says so (message 20),
+// leaves the old file whole and the program running. Without a display the program says so and ends.
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -145,6 +145,17 @@ struct SaveCase {
     Obstacle obstacle;
 };
 
+// The old file (1 MB) is large enough that the save passes the file-size
+// limit and the free space left beside it, small enough to be quick. The
+// limit leaves room for the program's own files (its scripts file takes
+// 256 KB).
+constexpr int kOldSide = 512;
+constexpr rlim_t kFileSizeLimit = 512 * 1024;
+constexpr size_t kRoomBeside = 256 * 1024;
+// Noise of this side compresses at the JPEG options' default quality to
+// about 700 KB, past the limit and the room beside.
+constexpr int kJpegNoiseSide = 1200;
+
 class FailedSave : public FileProgramTest, public testing::WithParamInterface<SaveCase> {
   protected:
     void TearDown() override
@@ -181,16 +192,43 @@ class FailedSave : public FileProgramTest, public testing::WithParamInterface<Sa
         return {};
     }
 
+    // Starts the program on `path` with the case's obstacle in force: the
+    // file-size limit is inherited, so it is set around the start and
+    // lifted again here; the small disk is mounted by the caller.
+    pid_t start_kept_from_writing(const std::string& path, const std::string& log)
+    {
+        if (GetParam().obstacle != Obstacle::FileSizeLimit)
+            return start({path}, home_.path(), log);
+        rlimit saved{};
+        EXPECT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        rlimit limited = saved;
+        limited.rlim_cur = kFileSizeLimit;
+        EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+        const pid_t pid = start({path}, home_.path(), log);
+        EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+        return pid;
+    }
+
+    // Save As, over the file at `path` typed in the name field, answering
+    // the question about replacing it.
+    ::testing::AssertionResult save_as_over(Window frame, const std::string& path, const std::string& log)
+    {
+        std::vector<unsigned long> shown = settled_pixels(frame);
+        if (!choose_menu_item(frame, kFileMenu, kSaveAsItem, kFileSeparators))
+            return ::testing::AssertionFailure() << "no Save As item\n" << read_text(log);
+        if (!wait_for_change(frame, shown, 20))
+            return ::testing::AssertionFailure() << "no Save As dialog\n" << read_text(log);
+        shown = settled_pixels(frame);
+        type_path(frame, path);
+        key(frame, XK_Return);
+        if (!wait_for_change(frame, shown, 20))
+            return ::testing::AssertionFailure() << "no question about replacing\n" << read_text(log);
+        key(frame, XK_Return); // Replace
+        return ::testing::AssertionSuccess();
+    }
+
     std::string mounted_;
 };
-
-// The old file (1 MB) is large enough that the save passes the file-size
-// limit and the free space left beside it, small enough to be quick. The
-// limit leaves room for the program's own files (its scripts file takes
-// 256 KB).
-constexpr int kOldSide = 512;
-constexpr rlim_t kFileSizeLimit = 512 * 1024;
-constexpr size_t kRoomBeside = 256 * 1024;
 
 } // namespace
 
@@ -215,32 +253,13 @@ TEST_P(FailedSave, SaysTheDiskIsFullKeepsTheOldFileAndRunsOn)
     ASSERT_EQ(file_bytes_at(path), old);
 
     const std::string log = home_.path() + "/program.log";
-    pid_t pid = -1;
-    if (GetParam().obstacle == Obstacle::FileSizeLimit) {
-        // The limit is inherited: set around the start, then lifted again here.
-        rlimit saved{};
-        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-        rlimit limited = saved;
-        limited.rlim_cur = kFileSizeLimit;
-        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-        pid = start({path}, home_.path(), log);
-        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
-    } else {
-        pid = start({path}, home_.path(), log);
-    }
+    const pid_t pid = start_kept_from_writing(path, log);
     const Window frame = wait_for_ready_frame(30);
     ASSERT_NE(frame, 0u) << read_text(log);
     ASSERT_TRUE(wait_for_title(frame, "big.rif", log));
 
     // Save As, over the old file by its full path typed in the name field.
-    std::vector<unsigned long> shown = settled_pixels(frame);
-    ASSERT_TRUE(choose_menu_item(frame, kFileMenu, kSaveAsItem, kFileSeparators)) << read_text(log);
-    ASSERT_TRUE(wait_for_change(frame, shown, 20)) << "no Save As dialog\n" << read_text(log);
-    shown = settled_pixels(frame);
-    type_path(frame, path);
-    key(frame, XK_Return);
-    ASSERT_TRUE(wait_for_change(frame, shown, 20)) << "no question about replacing\n" << read_text(log);
-    key(frame, XK_Return); // Replace
+    ASSERT_TRUE(save_as_over(frame, path, log));
 
     const std::string full = message_text(kDiskFullMessage);
     ASSERT_TRUE(wait_for_message(frame, full, log));
@@ -262,6 +281,54 @@ TEST_P(FailedSave, SaysTheDiskIsFullKeepsTheOldFileAndRunsOn)
     key(frame, XK_Escape);
     EXPECT_EQ(quit(frame, pid), 0) << read_text(log);
     EXPECT_TRUE(file_bytes_at(path) == old);
+}
+
+// Saved as JPEG over an older JPEG file, the save that cannot be written
+// says so in the same words, never that the file was written with
+// warnings, and the old file stays as it was.
+TEST_P(FailedSave, AsJpegSaysTheFileCouldNotBeWrittenAndKeepsTheOldFile)
+{
+    const std::string folder = home_.path() + "/art";
+    fs::create_directory(folder);
+    const std::vector<uint8_t> document = noise_document(kJpegNoiseSide, kJpegNoiseSide);
+    const std::string old_text = "the JPEG saved before";
+    const std::vector<uint8_t> old(old_text.begin(), old_text.end());
+    if (GetParam().obstacle == Obstacle::FullDisk) {
+        const std::string why = mount_small_disk(folder, document.size() + old.size() + kRoomBeside);
+        if (!why.empty())
+            GTEST_SKIP() << "no small disk for the full-disk save: " << why;
+    }
+    const std::string source = folder + "/noise.rif", target = folder + "/big.jpg";
+    write_bytes_at(source, document);
+    write_bytes_at(target, old);
+
+    const std::string log = home_.path() + "/program.log";
+    const pid_t pid = start_kept_from_writing(source, log);
+    const Window frame = wait_for_ready_frame(30);
+    ASSERT_NE(frame, 0u) << read_text(log);
+    ASSERT_TRUE(wait_for_title(frame, "noise.rif", log));
+    std::vector<unsigned long> shown = settled_pixels(frame);
+    ASSERT_TRUE(save_as_over(frame, target, log));
+    ASSERT_TRUE(wait_for_change(frame, shown, 20)) << "no JPEG options dialog\n" << read_text(log);
+    const std::string full = message_text(kDiskFullMessage);
+    // The options' preview is the picture written as JPEG to a temporary
+    // file, which the size limit stops too, in the same words.
+    if (GetParam().obstacle == Obstacle::FileSizeLimit) {
+        ASSERT_TRUE(wait_for_message(frame, full, log));
+        ASSERT_TRUE(dismiss_message(frame, full));
+    }
+    key(frame, XK_Return); // the options as they are
+
+    ASSERT_TRUE(wait_for_message(frame, full, log));
+    EXPECT_EQ(read_text(log).find("alert message 446"), std::string::npos) << read_text(log);
+    ASSERT_TRUE(dismiss_message(frame, full));
+    EXPECT_EQ(waitpid(pid, nullptr, WNOHANG), 0) << "the program ended\n" << read_text(log);
+    EXPECT_TRUE(file_bytes_at(target) == old) << "the old file changed";
+    EXPECT_EQ(names_in(folder), (std::set<std::string>{"big.jpg", "noise.rif"}));
+
+    key(frame, XK_Escape);
+    EXPECT_EQ(quit(frame, pid), 0) << read_text(log);
+    EXPECT_TRUE(file_bytes_at(target) == old);
 }
 
 INSTANTIATE_TEST_SUITE_P(Obstacles, FailedSave,

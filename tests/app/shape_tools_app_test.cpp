@@ -4,7 +4,8 @@
 // the exclusive-or frame the drag draws while the button is held (on paper
 // of a chosen colour its pixels are that colour inverted, along the edges
 // the pointer's path predicts at 100%), the canvas left as it was, and the
-// Layers list's new rows with their default names.
+// Layers list's new rows with their default names. A document holding a
+// shape is saved and opened again with it.
 #include "tests/app/brush_library_fixture.h"
 #include "tests/app/layers_list_fixture.h"
 
@@ -181,6 +182,55 @@ TEST_F(ShapeToolsApp, DragARectangleAndAShiftSquareThenUndoAndRedo)
     ASSERT_TRUE(wait_until([&] { return row_lit(2); }, 10));
     EXPECT_TRUE(row_shows(0, "Rectangle 2"));
     EXPECT_TRUE(row_shows(1, "Rectangle 1"));
+}
+
+// A document holding a shape is saved in the program's own file (Save,
+// the name the dialog offers) and opens again with its shape: the file is
+// there whole, and the reopened window's list shows the shape's row, lit
+// as the current layer, above the canvas's.
+TEST_F(ShapeToolsApp, ADocumentWithAShapeIsSavedAndOpensWithIt)
+{
+    const std::string log = home_.path() + "/program.log";
+    ASSERT_TRUE(start_with_document(kPaper)) << program_test::read_text(log);
+    key(frame_, XK_i);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::string problem;
+    brush_library_app::Reader during;
+    ASSERT_TRUE(drag_shows_frame(20, 30, 120, 80, false, 20, 30, 121, 81, &during, &problem)) << problem;
+    ASSERT_TRUE(wait_until([&] { return !row_empty(1); }, 10)) << "no shape row";
+
+    const std::vector<unsigned long> before = frame_pixels(frame_);
+    command_key(frame_, XK_s);
+    ASSERT_TRUE(wait_for_change(frame_, before, 20)) << "no Save dialog\n" << program_test::read_text(log);
+    key(frame_, XK_Return);
+    // Saved when the file is there and the temporary file it was written
+    // to is gone; a save that fails leaves neither.
+    const std::string saved = home_.path() + "/Untitled-1.rif";
+    const auto only_the_file = [&] {
+        size_t others = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(home_.path()))
+            others += entry.path().filename().string().rfind(".lumarti-save-", 0) == 0;
+        return std::filesystem::exists(saved) && others == 0;
+    };
+    ASSERT_TRUE(wait_until(only_the_file, 20)) << "the document was not saved\n"
+                                               << program_test::read_text(log);
+
+    // Closed (nothing to ask: it is saved) and opened again by its name.
+    command_key(frame_, XK_w);
+    ASSERT_TRUE(wait_until([&] { return row_empty(0); }, 20)) << "the document stayed open";
+    ASSERT_EQ(wait_exit(start({saved}, home_.path(), home_.path() + "/second.log"), 10), 0)
+        << program_test::read_text(home_.path() + "/second.log");
+    ASSERT_TRUE(wait_until([&] { return !row_empty(1); }, 20)) << program_test::read_text(log);
+    EXPECT_TRUE(row_empty(2));
+    EXPECT_TRUE(row_lit(0));
+    EXPECT_FALSE(row_lit(1)) << "the canvas row is lit beside the shape's";
+    // The current row shows its name in the selection's colours, which the
+    // name check does not read; once the canvas row is chosen it shows black
+    // on white.
+    const Rect canvas_row = row_rect(1);
+    click(frame_, canvas_row.left + 110, canvas_row.top + canvas_row.height / 2);
+    ASSERT_TRUE(wait_until([&] { return row_lit(1); }, 10));
+    EXPECT_TRUE(row_shows(0, "Rectangle 1"));
 }
 
 } // namespace

@@ -340,7 +340,14 @@ INSTANTIATE_TEST_SUITE_P(
                     TableCase{"ChildInsideAnEntry", {0x80, 0, 0, 2, 0x80, 1, 0x80, 2}, false},
                     TableCase{"LeafAboveByteRange", {0x80, 0, 0x81, 0, 0, 0, 0, 0}, false},
                     TableCase{"RootInOlderLeafForm", {0xFF, 0xFF, 0, 5}, false},
-                    TableCase{"OlderLeafForm", {0x80, 0, 0, 4, 0xFF, 0xFF, 0, 9}, true}),
+                    TableCase{"OlderLeafForm", {0x80, 0, 0, 4, 0xFF, 0xFF, 0, 9}, true},
+                    // A walk that comes back to an entry it is under loops.
+                    TableCase{"RootLoopsToItself", {0, 0, 0x80, 1}, false},
+                    TableCase{"LoopThroughTwoEntries", {0x80, 0, 0, 4, 0, 0, 0x80, 2}, false},
+                    // Sharing is not looping, whatever the order of the entries.
+                    TableCase{"BothBranchesShareAnEntry", {0, 4, 0, 4, 0x80, 1, 0x80, 2}, true},
+                    TableCase{
+                        "AnEntryNamesAnEarlierOne", {0, 8, 0, 4, 0x80, 1, 0x80, 2, 0, 4, 0x80, 3}, true}),
     [](const testing::TestParamInfo<TableCase>& case_info) { return std::string(case_info.param.name); });
 
 TEST_F(DocHuffman, OlderLeafFormReadsAsTheLeaf)

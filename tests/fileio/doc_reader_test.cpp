@@ -6,6 +6,7 @@
 
 #include "fileio/doc_chunks.h"
 #include "layers/mask_records.h"
+#include "raster/text_services.h"
 #include "shapes/shapes_services.h"
 #include "tests/fileio/document_file_fixture.h"
 
@@ -33,86 +34,188 @@ std::vector<size_t> block_starts(const Bytes& bytes)
     return starts;
 }
 
+// Where the damage goes: the file and its block starts.
+using Damage = std::function<void(Bytes&, const std::vector<size_t>&)>;
+
 struct DamageCase {
     const char* name;
-    std::function<void(Bytes&, const std::vector<size_t>&)> damage;
-    int16_t alert;     // expected alert, 0 for none
-    int floaters_kept; // -1: the document is refused; otherwise the top-level floaters read
+    Damage damage;
+    std::vector<int16_t> alerts; // the messages the open gives, in order
+    int floaters_kept;           // -1: the document is refused; otherwise the top-level floaters read
 };
+
+constexpr int16_t kLayersLeftOut = 730;
+
+// Block 0's slot table: the canvas, plane 1 (absent), the mask plane, one
+// user mask, the end of the masks (absent), the depth plane, one more zero.
+size_t slot_at(const Bytes& b, int index)
+{
+    return be32_at(b, 26) + size_t(index) * 8;
+}
+
+// Points an offset field at a place past the file's end.
+Damage past_the_end(size_t field)
+{
+    return [field](Bytes& b, const std::vector<size_t>&) { put32(b, field, uint32_t(b.size() + 64)); };
+}
 
 class DocReaderTest : public DocumentFileTest, public testing::WithParamInterface<DamageCase> {
   protected:
-    // Blocks: document, group "G", image "I" (in G) with a layer mask, shape, image "J".
+    // Blocks: document (with a mask plane, a user mask and a depth plane),
+    // group "G", image "I" (in G) with a layer mask, shape "S", text, image "J".
     Bytes sample_file()
     {
         DocumentRecord* document = make_document(6, 7);
+        EXPECT_TRUE(tile_grid_init(&document->fourth_plane, document, 7, 6, 0, kElementPacked, 1, 0.0, 0.0));
+        fill_pattern(&document->fourth_plane, 6, 7, 2);
+        add_user_mask(document, 6, 7, 1, "M");
+        EXPECT_TRUE(
+            tile_grid_init(&document->third_plane, document, 7, 6, 0x8000, kElementInt32, 1, 0.0, 0.0));
+        fill_pattern(&document->third_plane, 6, 7, 3);
         FloaterRecord* group = add_group(document, "G");
         FloaterRecord* image = add_image(group, OktRect{1, 1, 4, 5}, "I", 5);
         EXPECT_NE(add_layer_mask(image, OktRect{1, 1, 3, 3}, 0x1FF), nullptr);
-        void* memory = OktNewPtrClear(int32_t(sizeof(ShapeFloaterRecord)));
-        auto* shape = new (memory) ShapeFloaterRecord{};
-        shape->type = kFloaterShape;
-        for (CircularList* list : {&shape->floaters, &shape->paths, &shape->annotations, &shape->user_masks})
+        add_shape(document, OktRect{1, 2, 5, 6}, kShapeKindRectangle, "S");
+        void* memory = OktNewPtrClear(int32_t(sizeof(TextFloaterRecord)));
+        auto* text = new (memory) TextFloaterRecord{};
+        text->type = kFloaterText;
+        for (CircularList* list : {&text->floaters, &text->paths, &text->annotations, &text->user_masks})
             list_init(list);
-        Bytes data(108 + 40 + 2, 0);
-        data[1] = 108;
-        data[11] = 1;
-        docio_extras(shape)->shape_data = data;
-        list_insert_after(document->floaters.previous, shape);
+        KeptChunk record;
+        record.type = kChunkText;
+        record.data = {0, 4, 0, 7, 'a', 'b', 'c'};
+        docio_extras(text)->kept.push_back(record);
+        list_insert_after(document->floaters.previous, text);
         add_image(document, OktRect{0, 0, 2, 2}, "J", 6);
         return save(document);
     }
 };
 
 const DamageCase kDamageCases[] = {
-    {"empty file", [](Bytes& b, const std::vector<size_t>&) { b.clear(); }, kAlertDocReadError, -1},
-    {"header cut short", [](Bytes& b, const std::vector<size_t>&) { b.resize(40); }, kAlertDocReadError, -1},
+    {"empty file", [](Bytes& b, const std::vector<size_t>&) { b.clear(); }, {kAlertDocReadError}, -1},
+    {"header cut short",
+     [](Bytes& b, const std::vector<size_t>&) { b.resize(40); },
+     {kAlertDocReadError},
+     -1},
     // Its header's pixel kind is "l" "e", and its flags say the block has no pixels.
     {"text instead of a document",
      [](Bytes& b, const std::vector<size_t>&) {
          const std::string text = "This is a letter, not a picture. It is long enough for a header.\n";
          b.assign(text.begin(), text.end());
      },
-     kAlertDocBadPixelKind, -1},
-    {"decode table past the end", [](Bytes& b, const std::vector<size_t>&) { b.resize(64 + 256 + 8); },
-     kAlertDocReadError, -1},
-    {"canvas rows cut short", [](Bytes& b, const std::vector<size_t>&) { b.resize(be32_at(b, 14) + 10); },
-     kAlertDocReadError, -1},
-    {"pixel kind 5", [](Bytes& b, const std::vector<size_t>&) { put16(b, 10, 5); }, kAlertDocBadPixelKind,
+     {kAlertDocBadPixelKind},
      -1},
-    {"document width 0", [](Bytes& b, const std::vector<size_t>&) { put16(b, 6, 0); }, kAlertDocReadError,
+    {"decode table past the end",
+     [](Bytes& b, const std::vector<size_t>&) { b.resize(64 + 256 + 8); },
+     {kAlertDocReadError},
      -1},
-    {"document wider than a block may be", [](Bytes& b, const std::vector<size_t>&) { put16(b, 6, 20000); },
-     kAlertDocCannotMake, -1},
-    {"next block offset odd", [](Bytes& b, const std::vector<size_t>&) { put32(b, 56, be32_at(b, 56) + 1); },
-     kAlertDocReadError, -1},
-    {"next block past the end", [](Bytes& b, const std::vector<size_t>&) { put32(b, 56, 0x7FFFFFF0); },
-     kAlertDocReadError, -1},
+    {"canvas rows cut short",
+     [](Bytes& b, const std::vector<size_t>&) { b.resize(be32_at(b, 14) + 10); },
+     {kAlertDocReadError},
+     -1},
+    {"pixel kind 5",
+     [](Bytes& b, const std::vector<size_t>&) { put16(b, 10, 5); },
+     {kAlertDocBadPixelKind},
+     -1},
+    {"document width 0",
+     [](Bytes& b, const std::vector<size_t>&) { put16(b, 6, 0); },
+     {kAlertDocReadError},
+     -1},
+    {"document wider than a block may be",
+     [](Bytes& b, const std::vector<size_t>&) { put16(b, 6, 20000); },
+     {kAlertDocCannotMake},
+     -1},
+    {"next block offset odd",
+     [](Bytes& b, const std::vector<size_t>&) { put32(b, 56, be32_at(b, 56) + 1); },
+     {kAlertDocReadError},
+     -1},
+    {"next block past the end",
+     [](Bytes& b, const std::vector<size_t>&) { put32(b, 56, 0x7FFFFFF0); },
+     {kAlertDocReadError},
+     -1},
+    // Planes and slots that lead outside the file: each would open as
+    // another picture, or without a plane that the next save then loses.
+    {"canvas plane past the end", past_the_end(14), {kAlertDocReadError}, -1},
+    {"canvas plane absent",
+     [](Bytes& b, const std::vector<size_t>&) { put32(b, 14, 0); },
+     {kAlertDocReadError},
+     -1},
+    {"mask plane past the end", past_the_end(22), {kAlertDocReadError}, -1},
+    {"slot table past the end", past_the_end(26), {kAlertDocReadError}, -1},
+    {"user mask slot past the end",
+     [](Bytes& b, const std::vector<size_t>&) { put32(b, slot_at(b, 3) + 4, 0x7FFFFFF0); },
+     {kAlertDocReadError},
+     -1},
+    {"user mask slot of a kind without rows",
+     [](Bytes& b, const std::vector<size_t>&) { put16(b, slot_at(b, 3), 3); },
+     {kAlertDocReadError},
+     -1},
+    {"depth plane slot past the end",
+     [](Bytes& b, const std::vector<size_t>&) { put32(b, slot_at(b, 5) + 4, 0x7FFFFFF0); },
+     {kAlertDocReadError},
+     -1},
+    // The decode table follows the header and the level map; entry 0 is
+    // the root. Its 0 branch led back to itself: rows decoded, to other pixels.
+    {"decode table loops back to its root",
+     [](Bytes& b, const std::vector<size_t>&) { put16(b, 64 + 256, 0); },
+     {kAlertDocReadError},
+     -1},
+    {"layer plane past the end",
+     [](Bytes& b, const std::vector<size_t>& s) { put32(b, s[2] + 14, uint32_t(b.size())); },
+     {kAlertDocReadError},
+     -1},
     {"layer mask block with no floater before it",
      [](Bytes& b, const std::vector<size_t>& s) {
          put16(b, s[1] + 8, uint16_t(be16_at(b, s[1] + 8) | 0x0040));
      },
-     kAlertDocReadError, -1},
+     {kAlertDocReadError},
+     -1},
     {"plug-in block without its record",
      [](Bytes& b, const std::vector<size_t>& s) {
          put16(b, s[1] + 8, uint16_t(be16_at(b, s[1] + 8) | 0x8000));
      },
-     kAlertPluginRecordMissing, -1},
+     {kAlertPluginRecordMissing},
+     -1},
     {"chunk entry longer than the file",
      [](Bytes& b, const std::vector<size_t>& s) { put32(b, s[1] + be32_at(b, s[1] + 52), 0x7FFFFFF0); },
-     kAlertDocReadError, -1},
+     {kAlertDocReadError},
+     -1},
     {"chunk name field past its entry",
      [](Bytes& b, const std::vector<size_t>& s) { put16(b, s[1] + be32_at(b, s[1] + 52) + 16, 0x7000); },
-     kAlertDocReadError, -1},
-    {"shape record longer than 512", [](Bytes& b, const std::vector<size_t>& s) { put16(b, s[4] + 64, 600); },
-     kAlertShapeTooLong, 1},
+     {kAlertDocReadError},
+     -1},
+    // A damaged shape or text layer ends the reading; the document opens
+    // with the layers before it, and says so.
+    {"shape record longer than 512",
+     [](Bytes& b, const std::vector<size_t>& s) { put16(b, s[4] + 64, 600); },
+     {kAlertShapeTooLong, kLayersLeftOut},
+     1},
+    {"shape record of another version",
+     [](Bytes& b, const std::vector<size_t>& s) { put16(b, s[4] + 66, 3); },
+     {kAlertShapeTooLong, kLayersLeftOut},
+     1},
     {"shape children past the data",
-     [](Bytes& b, const std::vector<size_t>& s) { put32(b, s[4] + 64 + 4, 0xFFFFFFFF); }, 0, 1},
+     [](Bytes& b, const std::vector<size_t>& s) { put32(b, s[4] + 64 + 4, 0xFFFFFFFF); },
+     {kAlertShapeTooLong, kLayersLeftOut},
+     1},
     {"shape points past the data",
-     [](Bytes& b, const std::vector<size_t>& s) { put16(b, s[4] + 64 + 86, 0xFFFF); }, 0, 1},
+     [](Bytes& b, const std::vector<size_t>& s) { put16(b, s[4] + 64 + 86, 0x7FFF); },
+     {kAlertShapeTooLong, kLayersLeftOut},
+     1},
+    {"shape link text past the data",
+     [](Bytes& b, const std::vector<size_t>& s) { put16(b, s[4] + 64 + 108 + 5 * 40, 0xFFFF); },
+     {kAlertShapeTooLong, kLayersLeftOut},
+     1},
+    {"text layer without its record",
+     [](Bytes& b, const std::vector<size_t>& s) {
+         put32(b, s[5] + be32_at(b, s[5] + 52) + 4, chunk_code("TEXX"));
+     },
+     {kLayersLeftOut},
+     2},
     {"group deeper than the tree allows",
      [](Bytes& b, const std::vector<size_t>& s) { put16(b, s[1] + be32_at(b, s[1] + 52) + 18 + 28, 0xFFFF); },
-     0, 3},
+     {},
+     4},
 };
 
 INSTANTIATE_TEST_SUITE_P(Damage, DocReaderTest, testing::ValuesIn(kDamageCases),
@@ -124,28 +227,25 @@ INSTANTIATE_TEST_SUITE_P(Damage, DocReaderTest, testing::ValuesIn(kDamageCases),
                              return name;
                          });
 
-TEST_P(DocReaderTest, DamagedFileIsRefusedCleanly)
+TEST_P(DocReaderTest, DamagedFileIsRefusedOrOpensSayingWhatWasLeftOut)
 {
     Bytes bytes = sample_file();
     ASSERT_FALSE(bytes.empty());
     const std::vector<size_t> starts = block_starts(bytes);
-    ASSERT_EQ(starts.size(), 6u); // document, group, image, layer mask, shape, image
+    ASSERT_EQ(starts.size(), 7u); // document, group, image, layer mask, shape, text, image
     GetParam().damage(bytes, starts);
     clear_alert_log();
     DocumentRecord* document = open_bytes(bytes);
-    if (GetParam().alert != 0)
-        EXPECT_TRUE(alert_raised(GetParam().alert));
-    else
-        EXPECT_TRUE(alert_log().empty());
+    std::vector<int16_t> alerts;
+    for (const AlertLogEntry& entry : alert_log())
+        alerts.push_back(entry.index);
+    EXPECT_EQ(alerts, GetParam().alerts);
     if (GetParam().floaters_kept < 0) {
         EXPECT_EQ(document, nullptr);
         return;
     }
     ASSERT_NE(document, nullptr);
-    int count = 0;
-    for (CircularList* node = document->floaters.next; node != &document->floaters; node = node->next)
-        ++count;
-    EXPECT_EQ(count, GetParam().floaters_kept);
+    EXPECT_EQ(list_count(&document->floaters), GetParam().floaters_kept);
 }
 
 TEST_F(DocumentFileTest, UndamagedSampleReadsWhole)
@@ -169,21 +269,6 @@ TEST_F(DocumentFileTest, UndamagedSampleReadsWhole)
 
 namespace {
 
-// Shape data of `levels` shapes each holding the next: records of 108 bytes,
-// one point each, no link text.
-std::vector<uint8_t> nested_shapes(int levels)
-{
-    std::vector<uint8_t> data;
-    for (int level = 0; level < levels; ++level) {
-        std::vector<uint8_t> record(108 + 40 + 2, 0);
-        record[1] = 108;
-        record[11] = 1;
-        record[7] = level + 1 < levels ? 1 : 0; // one child but for the innermost
-        data.insert(data.end(), record.begin(), record.end());
-    }
-    return data;
-}
-
 struct NestCase {
     const char* name;
     int levels;
@@ -203,20 +288,24 @@ TEST_P(ShapeNestingTest, ShapeTreesNestOnlySoDeep)
 {
     DocumentRecord* document = make_document(4, 4);
     add_image(document, OktRect{0, 0, 2, 2}, "Before", 1);
-    void* memory = OktNewPtrClear(int32_t(sizeof(ShapeFloaterRecord)));
-    auto* shape = new (memory) ShapeFloaterRecord{};
-    shape->type = kFloaterShape;
-    for (CircularList* list : {&shape->floaters, &shape->paths, &shape->annotations, &shape->user_masks})
-        list_init(list);
-    docio_extras(shape)->shape_data = nested_shapes(GetParam().levels);
-    list_insert_after(document->floaters.previous, shape);
+    // `levels` shapes, each the only child outline of the one before.
+    ShapeFloaterRecord* outer = add_shape(document, OktRect{0, 0, 3, 3}, kShapeKindRectangle, "Outer");
+    ShapeFloaterRecord* inner = outer;
+    for (int level = 1; level < GetParam().levels; ++level) {
+        ShapeFloaterRecord* child = new_shape_floater(nullptr, OktRect{0, 0, 3, 3}, kShapeKindOval, 4, -1);
+        ASSERT_NE(child, nullptr);
+        list_insert_after(inner->floaters.previous, child);
+        inner = child;
+    }
     ASSERT_FALSE(save(document).empty());
+    clear_alert_log();
     DocumentRecord* back = open();
     ASSERT_NE(back, nullptr);
     // A refused shape ends the reading; the floaters before it stay.
     const auto* last = static_cast<FloaterRecord*>(back->floaters.previous);
     EXPECT_EQ(last->type == kFloaterShape, GetParam().read);
     EXPECT_EQ(static_cast<FloaterRecord*>(back->floaters.next)->name[1], 'B');
+    EXPECT_EQ(alert_log().empty(), GetParam().read);
 }
 
 } // namespace
@@ -310,6 +399,41 @@ TEST_F(DocumentFileTest, ACanvasPixelWithATopByteIsSeenWhereverItLies)
             },
             testing::ExitedWithCode(c.marked_y >= 0 ? 3 : 4), "");
     }
+}
+
+} // namespace
+
+namespace {
+
+// More user masks than a record holds: the walk goes on past the 32nd and
+// finds the depth plane after them; the open says the rest were left out.
+TEST_F(DocumentFileTest, MasksPastTheMostARecordHoldsAreLeftOutAndSaidSo)
+{
+    DocumentRecord* document = make_document(4, 4);
+    for (int i = 0; i < kMaxUserMasks; ++i)
+        add_user_mask(document, 4, 4, 1, "M");
+    ASSERT_TRUE(tile_grid_init(&document->third_plane, document, 4, 4, 0x8000, kElementInt32, 1, 0.0, 0.0));
+    fill_pattern(&document->third_plane, 4, 4, 3);
+    Bytes bytes = save(document);
+    ASSERT_FALSE(bytes.empty());
+    // Slots 3 to 34 are the masks, 35 ends them, 36 is the depth plane and
+    // 37 is zero. A 33rd mask goes in slot 35 (a copy of the first), and the
+    // depth plane one slot on.
+    const size_t table = be32_at(bytes, 26);
+    const auto slot = [&](int i) { return bytes.begin() + std::ptrdiff_t(table + size_t(i) * 8); };
+    ASSERT_EQ(be32_at(bytes, table + 35 * 8 + 4), 0u);
+    ASSERT_EQ(be16_at(bytes, table + 36 * 8), 9);
+    ASSERT_EQ(be32_at(bytes, table + 37 * 8 + 4), 0u);
+    std::copy(slot(36), slot(37), slot(37));
+    std::fill(slot(36), slot(37), uint8_t(0));
+    std::copy(slot(3), slot(4), slot(35));
+    clear_alert_log();
+    DocumentRecord* back = open_bytes(bytes);
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(alert_log().size(), 1u);
+    EXPECT_EQ(alert_log()[0].index, 731);
+    EXPECT_EQ(user_masks_of(back).size(), size_t(kMaxUserMasks));
+    EXPECT_EQ(plane_pixels(&back->third_plane, 4, 4), plane_pixels(&document->third_plane, 4, 4));
 }
 
 } // namespace

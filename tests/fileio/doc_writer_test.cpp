@@ -80,25 +80,6 @@ TEST_P(DocWriterTest, DocumentWithoutFloatersIsOneBlock)
     EXPECT_EQ(back->save_option & 1, GetParam().raw ? 1 : 0);
 }
 
-// A shape record of 108 bytes with no children and one point, then no link text.
-std::vector<uint8_t> shape_bytes(uint16_t depth)
-{
-    std::vector<uint8_t> data(108 + 40 + 2, 0);
-    data[1] = 108;
-    data[3] = 2;
-    data[9] = 2;
-    data[11] = uint8_t(depth);
-    data[14 + 1] = 4; // bounds 4, 6, 20, 30
-    data[16 + 1] = 6;
-    data[18 + 1] = 20;
-    data[20 + 1] = 30;
-    data[26] = 5;
-    std::memcpy(&data[27], "Shape", 5);
-    for (size_t i = 108; i < 148; ++i)
-        data[i] = uint8_t(i);
-    return data;
-}
-
 KeptChunk kept(uint32_t type, int16_t id, std::vector<uint8_t> data, const char* name = "")
 {
     KeptChunk chunk;
@@ -248,14 +229,7 @@ TEST_P(DocWriterTest, EveryFloaterKindRoundTripsByteForByte)
     docio_extras(text)->kept.push_back(kept(kChunkText, 0, {0, 4, 0, 7, 'a', 'b', 'c'}));
     list_insert_after(document->floaters.previous, text);
 
-    memory = OktNewPtrClear(int32_t(sizeof(ShapeFloaterRecord)));
-    auto* shape = new (memory) ShapeFloaterRecord{};
-    shape->type = kFloaterShape;
-    for (CircularList* list : {&shape->floaters, &shape->paths, &shape->annotations, &shape->user_masks})
-        list_init(list);
-    shape->bounds = OktRect{4, 6, 20, 30};
-    docio_extras(shape)->shape_data = shape_bytes(1);
-    list_insert_after(document->floaters.previous, shape);
+    add_shape(document, OktRect{4, 6, 20, 30}, kShapeKindOval, "Shape");
 
     const std::vector<uint8_t> first = save(document);
     ASSERT_FALSE(first.empty());

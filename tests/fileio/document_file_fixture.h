@@ -20,9 +20,11 @@
 #include "fileio/docio_services.h"
 #include "layers/floater_lifecycle.h"
 #include "layers/mask_records.h"
+#include "layers/shape_floater.h"
 #include "platform/okt_files.h"
 #include "raster/picture.h"
 #include "raster/tile_rows.h"
+#include "shapes/shapes_services.h"
 #include "shell/alerts.h"
 #include "tests/raster/tile_store_fixture.h"
 #include "tests/support/default_folder.h"
@@ -113,6 +115,22 @@ class DocumentFileTest : public TileStoreTest {
         std::memcpy(group->name + 1, name, group->name[0]);
         list_insert_after(parent->floaters.previous, group);
         return group;
+    }
+    // A shape of `kind` (a rectangle's or an oval's outline) over `rect`,
+    // filled, named `name`, appended to `parent`.
+    static ShapeFloaterRecord* add_shape(FloaterRecord* parent, const OktRect& rect, int16_t kind,
+                                         const char* name)
+    {
+        ShapeFloaterRecord* shape = new_shape_floater(nullptr, rect, kind, 4, int16_t(kFloaterFillOn));
+        EXPECT_NE(shape, nullptr);
+        if (shape == nullptr)
+            return nullptr;
+        compute_shape_bounds(shape);
+        shape->depth = 1;
+        shape->name[0] = uint8_t(std::strlen(name));
+        std::memcpy(shape->name + 1, name, shape->name[0]);
+        list_insert_after(parent->floaters.previous, shape);
+        return shape;
     }
     // A user mask of the record (height x width) with a pattern of values.
     static void add_user_mask(FloaterRecord* record, int16_t height, int16_t width, uint8_t polarity,

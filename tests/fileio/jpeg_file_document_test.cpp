@@ -3,6 +3,9 @@
 // cjpeg and ImageMagick write opens here with the pixels djpeg gives. Also
 // the quality, density and resolution rules, the top bytes of new and
 // placed pictures, refused colour spaces, and failed saves.
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -300,6 +303,49 @@ TEST_F(JpegDocuments, AFailedSaveWritesNothingAndKeepsTheOldFile)
     set_name(document, "keep.jpg");
     ASSERT_EQ(jpeg_write_document(document, false), kJpegSaveDone);
     EXPECT_EQ(read_bytes(path("keep.jpg")).substr(0, 3), "\xFF\xD8\xFF");
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(docs_.path()))
+        files += entry.path().filename().string().find("keep") != std::string::npos;
+    EXPECT_EQ(files, 1u);
+}
+
+// A save that a full disk or a file-size limit stops says that the file
+// could not be written (message 20), never that it was written with
+// warnings, whether the limit falls among its rows or on its last bytes,
+// and the old file stays as it was with nothing beside it.
+struct StoppedCase {
+    const char* name;
+    int side;
+    rlim_t limit; // bytes the process may write to a file
+};
+class JpegStoppedSave : public JpegDocuments, public testing::WithParamInterface<StoppedCase> {};
+
+const StoppedCase kStoppedCases[] = {
+    // The whole compressed picture waits in the coder's 64 KB until it ends.
+    {"in_its_last_bytes", 16, 64},
+    {"among_its_rows", 700, 64 * 1024},
+};
+INSTANTIATE_TEST_SUITE_P(Limits, JpegStoppedSave, testing::ValuesIn(kStoppedCases),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
+
+TEST_P(JpegStoppedSave, SaysTheFileCouldNotBeWrittenAndKeepsTheOldOne)
+{
+    const int side = GetParam().side;
+    DocumentRecord* document = document_of(side, side, test_picture(side, side), "keep.jpg");
+    put("keep.jpg", "the old file");
+    auto* previous_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit limited = saved;
+    limited.rlim_cur = GetParam().limit;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const int16_t result = jpeg_write_document(document, false);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous_handler);
+
+    EXPECT_EQ(result, kJpegSaveFailed);
+    EXPECT_EQ(messages(), std::vector<int16_t>{kJpegWriteMessage});
+    EXPECT_EQ(read_bytes(path("keep.jpg")), "the old file");
     size_t files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(docs_.path()))
         files += entry.path().filename().string().find("keep") != std::string::npos;
