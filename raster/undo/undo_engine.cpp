@@ -197,6 +197,18 @@ bool undo_begin_layer(DocumentRecord* document, FloaterRecord* layer, uint8_t ma
     return true;
 }
 
+bool undo_keep_mask_view(FloaterRecord* layer)
+{
+    UndoRecord* record = undo_newest_record();
+    if (record == nullptr || record->kind != kKindPixels || record->target != layer ||
+        layer == record->document)
+        return false;
+    record->keeps_mask_view = 1;
+    record->saved_view_2 = layer->mask_in_use;
+    record->saved_view_1 = layer->mask_inverted;
+    return true;
+}
+
 bool undo_save_canvas_area(DocumentRecord* document, const OktRect* rect, uint8_t mask)
 {
     return undo_save_area(document, document, rect ? *rect : whole(document), mask);

@@ -162,6 +162,10 @@ void swap_layer(UndoRecord& record, FloaterRecord& target)
     std::swap(record.saved_origin_h, target.h);
     std::swap(record.saved_origin_v, target.v);
     std::swap(record.saved_bounds, target.bounds);
+    if (record.keeps_mask_view) {
+        std::swap(record.saved_view_2, target.mask_in_use);
+        std::swap(record.saved_view_1, target.mask_inverted);
+    }
     FloaterRecord* top = find_top_level_ancestor(record.document, &target);
     if (top != nullptr && top->type == kFloaterGroup)
         compute_group_bounds(top);

@@ -26,9 +26,11 @@
 #include "brush/variant_record.h"
 #include "color/current_colors.h"
 #include "layers/channel_list.h"
+#include "layers/floater_attribute_commands.h"
 #include "layers/floater_creation.h"
 #include "layers/floater_picking.h"
 #include "layers/mask_records.h"
+#include "layers/paint_bucket.h"
 #include "raster/picture.h"
 #include "raster/tile_rows.h"
 #include "raster/undo/undo_record.h"
@@ -285,6 +287,8 @@ enum class Act : uint8_t {
     kCommand,       // the named command
     kSelectChannel, // a click on the channel list's row of (kind, index)
     kSelectCanvas,  // the canvas made current
+    kBucket,        // the paint bucket clicked at `from`, as its script token plays it
+    kMaskingOff,    // the current layer's mask view set to off (Set Floater Mask View Mode)
 };
 
 struct Operation {
@@ -294,7 +298,7 @@ struct Operation {
     const char* command = nullptr; // kCommand
     uint32_t kind = 0;             // kSelectChannel
     int16_t index = 0;
-    uint32_t colour = 0x000000; // kStroke: the paint colour
+    uint32_t colour = 0x000000; // the current colour
 };
 
 Operation new_layer(int16_t left, int16_t top, int16_t right, int16_t bottom)
@@ -309,10 +313,12 @@ Operation stroke(int16_t x0, int16_t y0, int16_t x1, int16_t y1, uint32_t colour
     op.colour = colour;
     return op;
 }
-Operation command(const char* name)
+// A command, with `colour` the current colour (Fill lays it).
+Operation command(const char* name, uint32_t colour = 0x000000)
 {
     Operation op{Act::kCommand};
     op.command = name;
+    op.colour = colour;
     return op;
 }
 Operation channel(uint32_t kind, int16_t index)
@@ -325,6 +331,17 @@ Operation channel(uint32_t kind, int16_t index)
 Operation canvas()
 {
     return {Act::kSelectCanvas};
+}
+Operation masking_off()
+{
+    return {Act::kMaskingOff};
+}
+Operation bucket(int16_t x, int16_t y, uint32_t colour)
+{
+    Operation op{Act::kBucket};
+    op.from = OktPoint{y, x};
+    op.colour = colour;
+    return op;
 }
 
 struct Sequence {
@@ -339,9 +356,10 @@ const Sequence kSequences[] = {
     {"new_layer_and_a_stroke_on_it", {new_layer(20, 20, 200, 300), stroke(10, 100, 150, 110, 0x3366CC)}},
     // The document mask filled, directly and by strokes: its values come
     // back, and no canvas tile changes.
-    {"document_mask_filled", {command("New Mask"), channel(kDocumentMask, 1), command("Fill")}},
+    {"document_mask_filled", {command("New Mask"), channel(kDocumentMask, 1), command("Fill", 0xFFFFFF)}},
     {"document_mask_stroke",
-     {command("New Mask"), channel(kDocumentMask, 1), stroke(10, 30, 380, 50), stroke(100, 250, 300, 250)}},
+     {command("New Mask"), channel(kDocumentMask, 1), stroke(10, 30, 380, 50, 0xFFFFFF),
+      stroke(100, 250, 300, 250, 0x808080)}},
     // A layer mask stroke that reaches past the layer's left edge, then
     // another inside it.
     {"refitted_layer_mask",
@@ -358,6 +376,11 @@ const Sequence kSequences[] = {
      {new_layer(20, 20, 300, 300), command("Layer Mask New"), channel(kLayerMask, 1),
       stroke(40, 250, 250, 250), channel(0, 0), stroke(-40, 100, 100, 20, 0x0044AA), channel(kLayerMask, 1),
       stroke(30, 260, 200, 260)}},
+    // The paint bucket on the canvas, a document mask, a layer and its layer mask.
+    {"bucket_fills",
+     {stroke(0, 100, 399, 100), bucket(20, 20, 0x0055AA), command("New Mask"), channel(kDocumentMask, 1),
+      bucket(30, 200, 0xFFFFFF), new_layer(20, 20, 300, 300), bucket(40, 40, 0x00AA55),
+      command("Layer Mask New"), channel(kLayerMask, 1), bucket(40, 40, 0x000000)}},
     {"layer_mask_filled",
      {new_layer(20, 20, 200, 300), stroke(30, 40, 150, 40), command("Layer Mask New"), channel(kLayerMask, 1),
       command("Fill")}},
@@ -370,13 +393,20 @@ const Sequence kSequences[] = {
       command("Layer Mask New From Transparency")}},
     {"mask_copied_to_the_layer",
      {new_layer(20, 20, 200, 300), stroke(30, 40, 180, 45, 0xAA00AA), command("New Mask"),
-      channel(kDocumentMask, 1), stroke(0, 40, 250, 40), command("Copy To Floater Mask")}},
+      channel(kDocumentMask, 1), stroke(0, 40, 250, 40, 0xFFFFFF), command("Copy To Floater Mask")}},
+    // Into a layer whose mask is off: the copy turns it on.
+    {"mask_copied_to_a_layer_shown_without_its_mask",
+     {new_layer(20, 20, 200, 300), stroke(30, 40, 180, 45, 0xAA00AA), masking_off(), command("New Mask"),
+      channel(kDocumentMask, 1), stroke(0, 40, 250, 40, 0xFFFFFF), command("Copy To Floater Mask")}},
     {"mask_inverted_cleared_and_deleted",
-     {command("New Mask"), channel(kDocumentMask, 1), stroke(10, 30, 300, 30), command("Invert Mask"),
-      channel(kDocumentMask, 1), command("Clear Mask"), channel(kDocumentMask, 1), command("Delete Mask")}},
-    // The canvas's own selection mask inverted and cleared.
-    {"canvas_mask_inverted_and_cleared",
-     {stroke(10, 30, 300, 30), command("Invert Mask"), command("Clear Mask")}},
+     {command("New Mask"), channel(kDocumentMask, 1), stroke(10, 30, 300, 30, 0xFFFFFF),
+      command("Invert Mask"), channel(kDocumentMask, 1), command("Clear Mask"), channel(kDocumentMask, 1),
+      command("Delete Mask")}},
+    // The canvas's own selection mask inverted; a layer mask inverted and cleared.
+    {"canvas_mask_inverted", {stroke(10, 30, 300, 30), command("Invert Mask")}},
+    {"layer_mask_inverted_and_cleared",
+     {new_layer(20, 20, 300, 300), command("Layer Mask New"), channel(kLayerMask, 1), stroke(30, 40, 280, 60),
+      command("Invert Mask"), channel(kLayerMask, 1), command("Clear Mask")}},
     {"layers_made_and_deleted",
      {new_layer(20, 20, 200, 300), stroke(30, 30, 190, 290, 0x0000FF), new_layer(100, 100, 380, 200),
       stroke(100, 150, 380, 150, 0xFF0000), command("Delete Floater"), canvas(), stroke(0, 310, 399, 310)}},
@@ -384,7 +414,7 @@ const Sequence kSequences[] = {
     // painted: the freed layer is never asked for again.
     {"layer_undone_then_canvas_painted",
      {new_layer(20, 20, 200, 300), stroke(30, 40, 150, 40, 0x3366CC), command("Undo"), command("Undo"),
-      command("Fill"), stroke(30, 200, 350, 210)}},
+      command("Fill", 0x336699), stroke(30, 200, 350, 210)}},
 };
 
 // Each step undone and redone as soon as it is made, or the sequence made
@@ -486,6 +516,7 @@ class MaskLayerUndoModel : public headless_hands::BrushProgramTest,
             paint(op);
             break;
         case Act::kCommand:
+            set_current_color(op.colour, 0);
             run_command(op.command);
             break;
         case Act::kSelectChannel: {
@@ -497,6 +528,18 @@ class MaskLayerUndoModel : public headless_hands::BrushProgramTest,
         case Act::kSelectCanvas:
             run_command("Deselect All Floaters");
             break;
+        case Act::kMaskingOff:
+            set_floater_item_masking(0);
+            break;
+        case Act::kBucket: {
+            set_current_color(op.colour, 0);
+            const FloaterRecord* layer = document_->current_floater;
+            const OktPoint at{int16_t(op.from.v - (layer != nullptr ? layer->v : 0)),
+                              int16_t(op.from.h - (layer != nullptr ? layer->h : 0))};
+            if (paint_bucket_click(at, 1))
+                finish_pending_bucket_fill();
+            break;
+        }
         }
     }
 
@@ -549,6 +592,9 @@ TEST_P(MaskLayerUndoModel, EveryStepUndoesAndRedoesToThePictureItLeft)
             undo_list.push_back(std::move(redo_list.back()));
             redo_list.pop_back();
         } else if (undoable(op)) {
+            // Each operation of the table changes the picture: one that
+            // changed nothing would be a step that undoes nothing.
+            EXPECT_FALSE(difference(after, now).empty()) << name << " changed nothing";
             if (step_by_step) {
                 step(true);
                 expect_picture(now, name + " undone");
