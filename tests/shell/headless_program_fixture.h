@@ -25,6 +25,7 @@
 #include "platform/okt_resources.h"
 #include "platform/okt_windows.h"
 #include "raster/picture.h"
+#include "script/recording_auto.h"
 #include "shell/alerts.h"
 #include "shell/app_startup.h"
 #include "shell/dialog_slider.h"
@@ -149,6 +150,8 @@ class HeadlessProgramTest : public testing::Test {
         shutdown_done = 0;
         quit_requested = 0;
         close_program_documents();
+        // The recording sessions a start opened go with the run, as at quit.
+        close_script_system();
         if (palettes_hidden())
             show_hidden_palettes();
         free_program_controls();

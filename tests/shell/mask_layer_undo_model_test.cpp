@@ -18,17 +18,12 @@
 
 #include <gtest/gtest.h>
 
-#include "brush/build_state.h"
-#include "brush/dab_builder.h"
-#include "brush/engine_table.h"
 #include "brush/paint_procs.h"
 #include "brush/stroke_driver.h"
-#include "brush/variant_record.h"
 #include "color/current_colors.h"
 #include "layers/channel_list.h"
 #include "layers/floater_attribute_commands.h"
 #include "layers/floater_creation.h"
-#include "layers/floater_picking.h"
 #include "layers/mask_records.h"
 #include "layers/paint_bucket.h"
 #include "raster/picture.h"
@@ -38,7 +33,7 @@
 #include "shell/front_document.h"
 #include "shell/new_document_settings.h"
 #include "shell/palette_visibility.h"
-#include "shell/toolbox.h"
+#include "tests/shell/flat_round_brush.h"
 #include "tests/shell/headless_hands.h"
 #include "tests/shell/headless_program_fixture.h"
 
@@ -440,38 +435,12 @@ class MaskLayerUndoModel : public headless_hands::BrushProgramTest,
         document_ = front_document();
         ASSERT_EQ(document_->width, kWidth);
         ASSERT_EQ(document_->height, kHeight);
-        choose_brush();
+        ASSERT_NO_FATAL_FAILURE(choose_flat_round_brush(6.0f));
     }
     void TearDown() override
     {
         undo_set_levels(saved_levels_);
         BrushProgramTest::TearDown();
-    }
-
-    // A round dab of radius 6 laid flat in the paint colour.
-    static void choose_brush()
-    {
-        set_tool(kToolBrush);
-        BrushVariant& v = current_variant;
-        v = BrushVariant{};
-        v.radius_log = 1.01f;
-        v.thinness = 1.0f;
-        v.min_radius_fraction = 1.0f;
-        v.radius = 6.0f;
-        v.dab_type = kDabCircular;
-        v.profile = kProfileLinear;
-        v.pen_type = kMethodFlatOverwrite;
-        v.opacity = 1.0f;
-        for (uint8_t BrushVariant::*animator :
-             {&BrushVariant::radius_animator, &BrushVariant::angle_animator, &BrushVariant::jitter_animator,
-              &BrushVariant::opacity_animator, &BrushVariant::grain_animator,
-              &BrushVariant::graduation_animator, &BrushVariant::depth_animator})
-            v.*animator = kExpressionNone;
-        v.advance = 0.0f;
-        v.min_advance = 3.0f;
-        refresh_brush_parameters();
-        ASSERT_EQ(build_current_dab(false), kDabBuildDone);
-        (void)brush_build_if_stale();
     }
 
     // A stroke as the brush tool drives it: the paint procedures for the
