@@ -203,10 +203,10 @@ bool stroke_in_progress()
 
 void stroke_forget_picture(const FloaterRecord* record)
 {
-    const bool named =
-        record != nullptr && (record == stroke_document || record == stroke_target_layer ||
-                              (stroke_selection != nullptr && stroke_selection->owner == record));
-    if (!named)
+    // The selection's node is not asked: its owner is the target or the
+    // document (a group's layer mask paints the group's rendered copy, which
+    // goes with the group).
+    if (record == nullptr || (record != stroke_document && record != stroke_target_layer))
         return;
     // A played script can free what an open stroke paints: the stroke ends
     // where it is, without touching the record again (the dab engine's end

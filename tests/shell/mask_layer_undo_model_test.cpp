@@ -29,7 +29,6 @@
 #include "raster/picture.h"
 #include "raster/tile_rows.h"
 #include "raster/undo/undo_record.h"
-#include "script/command_dispatch.h"
 #include "shell/front_document.h"
 #include "shell/new_document_settings.h"
 #include "shell/palette_visibility.h"
@@ -40,6 +39,7 @@
 namespace mask_layer_undo_model_test {
 namespace {
 
+using headless_program::dispatch_command;
 using headless_program::key;
 using headless_program::run_until;
 
@@ -464,14 +464,6 @@ class MaskLayerUndoModel : public headless_hands::BrushProgramTest,
         stroke_end();
     }
 
-    static void run_command(const char* name)
-    {
-        uint8_t counted[64];
-        counted[0] = uint8_t(std::strlen(name));
-        std::memcpy(counted + 1, name, counted[0]);
-        dispatch_named_command(counted, nullptr, 0, 0);
-    }
-
     void apply(const Operation& op)
     {
         switch (op.act) {
@@ -486,7 +478,7 @@ class MaskLayerUndoModel : public headless_hands::BrushProgramTest,
             break;
         case Act::kCommand:
             set_current_color(op.colour, 0);
-            run_command(op.command);
+            dispatch_command(op.command);
             break;
         case Act::kSelectChannel: {
             ChannelNode* node = find_channel_by_kind_index(op.kind, op.index);
@@ -495,7 +487,7 @@ class MaskLayerUndoModel : public headless_hands::BrushProgramTest,
             break;
         }
         case Act::kSelectCanvas:
-            run_command("Deselect All Floaters");
+            dispatch_command("Deselect All Floaters");
             break;
         case Act::kMaskingOff:
             set_floater_item_masking(0);
@@ -513,7 +505,7 @@ class MaskLayerUndoModel : public headless_hands::BrushProgramTest,
     }
 
     // Undo or Redo as the Edit menu gives them.
-    void step(bool undo) { run_command(undo ? "Undo" : "Redo"); }
+    void step(bool undo) { dispatch_command(undo ? "Undo" : "Redo"); }
 
     void expect_picture(const PictureCopy& want, const std::string& when)
     {

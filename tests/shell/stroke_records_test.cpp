@@ -14,7 +14,6 @@
 #include "layers/floater_creation.h"
 #include "raster/picture.h"
 #include "raster/tile_rows.h"
-#include "script/command_dispatch.h"
 #include "shell/cursor_feedback.h"
 #include "shell/document_window.h"
 #include "shell/front_document.h"
@@ -26,16 +25,9 @@
 namespace stroke_records_test {
 namespace {
 
+using headless_program::dispatch_command;
 using headless_program::key;
 using headless_program::run_until;
-
-void run_command(const char* name)
-{
-    uint8_t counted[64];
-    counted[0] = uint8_t(std::strlen(name));
-    std::memcpy(counted + 1, name, counted[0]);
-    dispatch_named_command(counted, nullptr, 0, 0);
-}
 
 bool new_picture()
 {
@@ -57,10 +49,11 @@ TEST_F(StrokeRecords, AClosedPicturesLayerIsNotAskedWhenThePointerMovesOverAnoth
     ASSERT_NE(layer, nullptr);
     ASSERT_TRUE(headless_hands::drag(headless_hands::row_path(40, 200, 60)));
     uint32_t painted = 0;
-    ASSERT_TRUE(tile_grid_get_row(&layer->color_plane, int16_t(60 - layer->v), int16_t(100 - layer->h), 1, &painted));
+    ASSERT_TRUE(
+        tile_grid_get_row(&layer->color_plane, int16_t(60 - layer->v), int16_t(100 - layer->h), 1, &painted));
     EXPECT_EQ(painted >> 24, 0u) << "the stroke painted the layer";
 
-    run_command("Delete Floater");
+    dispatch_command("Delete Floater");
     first->changed = 0;
     ASSERT_TRUE(close_front_document());
     EXPECT_EQ(stroke_document, nullptr);
