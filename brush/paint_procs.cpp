@@ -8,6 +8,7 @@
 #include "brush/row_deposit.h"
 #include "brush/row_deposit_more.h"
 #include "brush/span_compositors.h"
+#include "brush/stroke_driver.h"
 #include "brush/stroke_state.h"
 #include "brush/variant_record.h"
 #include "layers/layer_services.h"
@@ -282,7 +283,7 @@ PaintProcInputs current_paint_proc_inputs()
     in.clone_type = current_variant.clone_type;
     in.clone_source = clone_from_source_active();
     in.directional_grain = directional_grain_option();
-    in.canvas = stroke_target_layer == static_cast<FloaterRecord*>(stroke_document);
+    in.canvas = painted_target_layer() == static_cast<FloaterRecord*>(painted_document());
     in.preserve_transparency = get_preserve_transparency() != 0;
     in.plow = impasto_plow_active();
     return in;

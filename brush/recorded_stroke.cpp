@@ -224,12 +224,12 @@ OktRect recorded_stroke_bounds()
                    int16_t(whole_pixels(stroke.max_y) + 1), int16_t(whole_pixels(stroke.max_x) + 1)};
 }
 
-bool replay_stroke(int32_t x, int32_t y, bool centred, bool escape_check, int32_t step, int32_t time_budget)
+namespace {
+
+// replay_stroke once the target is set up.
+bool replay_on_target(int32_t x, int32_t y, bool centred, bool escape_check, int32_t step,
+                      int32_t time_budget)
 {
-    if (!setup_stroke_target()) {
-        alert_message(kStrokeTargetMessage);
-        return false;
-    }
     const FixedPoint origin = target_origin(stroke_target_layer);
     const int32_t tx = x - origin.x, ty = y - origin.y;
     const bool multi = current_variant.stroke_type == kStrokeMulti;
@@ -244,6 +244,20 @@ bool replay_stroke(int32_t x, int32_t y, bool centred, bool escape_check, int32_
               : replay_recorded_points(tx, ty, 0, 0, primary_slot.rgb, escape_check, step, time_budget);
     if (!centred)
         shift_recorded_stroke_to_first_point(false);
+    return result;
+}
+
+} // namespace
+
+bool replay_stroke(int32_t x, int32_t y, bool centred, bool escape_check, int32_t step, int32_t time_budget)
+{
+    if (!setup_stroke_target()) {
+        alert_message(kStrokeTargetMessage);
+        return false;
+    }
+    const bool result = replay_on_target(x, y, centred, escape_check, step, time_budget);
+    // The replayed stroke has no end of its own: its records go here.
+    clear_stroke_target();
     return result;
 }
 

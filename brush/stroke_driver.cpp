@@ -201,6 +201,25 @@ bool stroke_in_progress()
     return stroke_driver.active;
 }
 
+void stroke_forget_picture(const FloaterRecord* record)
+{
+    // The selection's node is not asked: its owner is the target or the
+    // document (a group's layer mask paints the group's rendered copy, which
+    // goes with the group).
+    if (record == nullptr || (record != stroke_document && record != stroke_target_layer))
+        return;
+    // A played script can free what an open stroke paints: the stroke ends
+    // where it is, without touching the record again (the dab engine's end
+    // and the undo close would both reach it).
+    if (stroke_driver.active) {
+        stroke_driver.active = false;
+        stroke_driver.placing = false;
+        stroke_state.aborted = true;
+        stroke_undo_snapshot = 0;
+    }
+    clear_stroke_target();
+}
+
 bool stroke_start(const StrokePoint& point)
 {
     if (!setup_stroke_target())

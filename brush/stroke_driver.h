@@ -14,6 +14,7 @@
 #include "platform/okt_types.h"
 #include "toolkit/fixed_point.h"
 
+struct DocumentRecord;
 struct FloaterRecord;
 
 // ---- Whole strokes (points in picture coordinates)
@@ -41,6 +42,13 @@ bool setup_stroke_target();
 // The layer setup_stroke_target would choose, without its side effects; null
 // without a front document.
 FloaterRecord* find_stroke_target_layer();
+// What the paint procedures and the brush outline are chosen for: the
+// picture and layer set up for the stroke in progress, or, between strokes,
+// the front document and the layer the next stroke would paint (the
+// stroke's records are not kept past its end, so a freed layer is never
+// asked).
+DocumentRecord* painted_document();
+FloaterRecord* painted_target_layer();
 // The target's origin in picture coordinates, 16.16: (0, 0) for the canvas
 // or no target. Stroke points are kept relative to it.
 FixedPoint target_origin(const FloaterRecord* target);

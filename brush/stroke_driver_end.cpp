@@ -198,4 +198,5 @@ void stroke_end()
     }
     close_stroke_undo();
     stroke_driver.active = false;
+    clear_stroke_target();
 }

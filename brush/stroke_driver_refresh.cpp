@@ -57,7 +57,11 @@ void refresh_now()
     FloaterRecord* target = stroke_target_layer;
     OktRect area = state.refresh_area;
     const bool on_layer = target != nullptr && target != document;
-    if (on_layer) {
+    // A stroke into a mask channel changes none of the layer's pixels, so
+    // the layer is neither rendered nor grown: its area lies in the mask's
+    // coordinates, and bounds grown by it would refit a layer mask the
+    // stroke's own undo step keeps tiles of.
+    if (on_layer && !channel_is_mask(stroke_selection)) {
         if (WaterColorLayer* layer = as_watercolor_layer(target)) {
             // The water flows while the stroke is painted: what a step
             // changed joins the stroke's areas and is drawn with them. A
@@ -76,8 +80,10 @@ void refresh_now()
     }
     if (document != nullptr) {
         OktRect in_picture = area;
-        if (on_layer)
-            OktOffsetRect(&in_picture, target->h, target->v);
+        if (on_layer) {
+            const FixedPoint origin = target_origin(target);
+            OktOffsetRect(&in_picture, int16_t(origin.x >> 16), int16_t(origin.y >> 16));
+        }
         update_plugin_floaters_in_rect(document, on_layer ? target : nullptr, in_picture, 0, 1);
         if (state.refresh_procedure != nullptr)
             state.refresh_procedure(document, &in_picture, nullptr);

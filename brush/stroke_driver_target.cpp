@@ -158,6 +158,16 @@ FloaterRecord* find_stroke_target_layer()
     return stroke_target_for(document, get_current_channel(document));
 }
 
+DocumentRecord* painted_document()
+{
+    return stroke_document != nullptr ? stroke_document : front_document();
+}
+
+FloaterRecord* painted_target_layer()
+{
+    return stroke_target_layer != nullptr ? stroke_target_layer : find_stroke_target_layer();
+}
+
 void prepare_stroke_undo(int16_t command_code)
 {
     DocumentRecord* document = stroke_document;

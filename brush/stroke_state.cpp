@@ -37,6 +37,13 @@ void assert_stroke_thread()
     assert(std::this_thread::get_id() == g_stroke_thread);
 }
 
+void clear_stroke_target()
+{
+    stroke_document = nullptr;
+    stroke_target_layer = nullptr;
+    stroke_selection = nullptr;
+}
+
 void reset_stroke_state()
 {
     assert_stroke_thread();

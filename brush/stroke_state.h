@@ -145,10 +145,19 @@ struct DepositRow {
 using StrokeSelection = ChannelNode;
 
 // The picture, the layer painted (the document itself for the canvas) and
-// the selection in force; null outside a stroke.
+// the selection in force; null outside a stroke: setup_stroke_target sets
+// them, the end of a stroke (or of a replayed one) clears them, and a
+// record freed while they name it is forgotten.
 extern DocumentRecord* stroke_document;
 extern FloaterRecord* stroke_target_layer;
 extern StrokeSelection* stroke_selection;
+// Puts the three back to null.
+void clear_stroke_target();
+// `record` (a layer or a document) is being freed: the stroke state forgets
+// it, and a stroke in progress that paints it or its document is given up
+// (it takes no further point and its end does nothing). picture_release
+// calls it.
+void stroke_forget_picture(const FloaterRecord* record);
 // The anchor of straight-line strokes (16.16 h, v); undo steps keep and exchange it.
 extern int32_t g_last_stroke_point[2];
 // The stroke's undo flag: set while the stroke's undo step is open and each

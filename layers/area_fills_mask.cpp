@@ -24,9 +24,12 @@ enum class MaskRule : uint8_t {
     kScreen,   // 255 - ((255 - g) x (255 - m)) / 255
 };
 
-MaskRule mask_rule_of(const FloaterRecord* target, bool on_canvas)
+// A channel's value is replaced whatever the target: the multiplying rules
+// weigh a layer's own top byte, which a channel has none of (with them a
+// fill on a channel would change nothing).
+MaskRule mask_rule_of(const FloaterRecord* target, bool on_canvas, bool channel)
 {
-    if (on_canvas)
+    if (on_canvas || channel)
         return MaskRule::kReplace;
     // The margin planes are the ones made to cover the document.
     const bool doc_aligned = target->has_margin != 0;
@@ -36,19 +39,59 @@ MaskRule mask_rule_of(const FloaterRecord* target, bool on_canvas)
     return masking ? MaskRule::kScreen : MaskRule::kReplace;
 }
 
-MaskRecord* mask_channel_of(const DocumentRecord* document)
+// The current mask channel: its mask, and where its plane holds the value
+// of a target position. User masks lie on their owner, which is the
+// target; a layer mask covers its own rectangle of the picture.
+struct MaskChannel {
+    MaskRecord* mask = nullptr;
+    int32_t dh = 0, dv = 0; // plane position = target position + (dh, dv)
+    int32_t width = 0, height = 0;
+};
+
+MaskChannel mask_channel_of(const DocumentRecord* document, const FloaterRecord* target)
 {
+    MaskChannel found;
     const ChannelNode* channel = get_current_channel(document);
     if (channel == nullptr || channel->mask == nullptr)
-        return nullptr;
+        return found;
     switch (channel->kind) {
     case kChannelKindDocumentMask:
     case kChannelKindFloaterMask:
-    case kChannelKindLayerMask:
-        return static_cast<MaskRecord*>(channel->mask);
-    default:
-        return nullptr;
+        found.mask = static_cast<MaskRecord*>(channel->mask);
+        found.width = target->width;
+        found.height = target->height;
+        return found;
+    case kChannelKindLayerMask: {
+        const auto* mask = static_cast<const LayerMaskRecord*>(channel->mask);
+        const OktRect bounds = mask->GetBounds();
+        const bool layer = target != document;
+        found.mask = static_cast<MaskRecord*>(channel->mask);
+        found.dh = (layer ? target->h : 0) - int32_t(bounds.left);
+        found.dv = (layer ? target->v : 0) - int32_t(bounds.top);
+        found.width = int32_t(bounds.right) - bounds.left;
+        found.height = int32_t(bounds.bottom) - bounds.top;
+        return found;
     }
+    default:
+        return found;
+    }
+}
+
+// The part of target row y, columns [x, x + count), that the channel's
+// plane holds: `skip` pixels of the row are left out in front, `count` taken.
+struct PlaneRun {
+    int16_t y = 0, x = 0, skip = 0, count = 0;
+};
+
+PlaneRun plane_run(const MaskChannel& channel, int16_t y, int16_t x, int16_t count)
+{
+    const int32_t py = y + channel.dv, px = x + channel.dh;
+    if (py < 0 || py >= channel.height)
+        return {};
+    const int32_t left = std::max<int32_t>(px, 0), right = std::min<int32_t>(px + count, channel.width);
+    if (right <= left)
+        return {};
+    return {int16_t(py), int16_t(left), int16_t(left - px), int16_t(right - left)};
 }
 
 // Step 3: the new values from the source's grey, in place of the source.
@@ -95,13 +138,14 @@ bool fill_mask_with_source(FloaterRecord* target, OktRect area, double opacity, 
     if (target == nullptr || !opacity_weight(opacity, &weight))
         return false;
     DocumentRecord* document = document_of(target);
-    MaskRecord* channel = mask_channel_of(document);
+    const MaskChannel plane = mask_channel_of(document, target);
+    MaskRecord* channel = plane.mask;
     // Only the clone source lies over the document here.
     AreaFillFrame frame(document, target, fill_source_bit(kFillSourceClone), preview);
     const AreaFillFrame::Start start = frame.begin(area, 3, &open_mask_area_step, label);
     if (start != AreaFillFrame::Start::kReady)
         return start == AreaFillFrame::Start::kEmpty;
-    const MaskRule rule = mask_rule_of(target, frame.on_canvas());
+    const MaskRule rule = mask_rule_of(target, frame.on_canvas(), channel != nullptr);
     uint32_t* values = frame.buffer(0);
     uint32_t* old = frame.buffer(1);
     uint32_t* backup = frame.buffer(2);
@@ -110,12 +154,14 @@ bool fill_mask_with_source(FloaterRecord* target, OktRect area, double opacity, 
     for (int16_t y = r.top; y < r.bottom; ++y) {
         // The mask row: a channel's values in byte 0 (over the target's
         // pixels when blending), else the target's own top bytes.
+        const PlaneRun run = channel != nullptr ? plane_run(plane, y, r.left, width) : PlaneRun{};
         if (channel != nullptr && !blend)
             std::fill_n(old, width, 0u);
         else
             frame.old_row(y, r.left, width, old);
-        if (channel != nullptr)
-            (void)tile_grid_get_byte_row_to_lane(&channel->mask_pixels, y, r.left, width, old, 0, 0);
+        if (run.count > 0)
+            (void)tile_grid_get_byte_row_to_lane(&channel->mask_pixels, run.y, run.x, run.count,
+                                                 old + run.skip, 0, 0);
         if (blend)
             std::copy_n(old, width, backup);
         frame.source_row(y, r.left, width, values);
@@ -130,7 +176,8 @@ bool fill_mask_with_source(FloaterRecord* target, OktRect area, double opacity, 
             }
             frame.put_row(y, r.left, width, values);
         } else if (channel != nullptr) {
-            mask_write_row_from_lane(channel, y, r.left, width, values, 0);
+            if (run.count > 0)
+                mask_write_row_from_lane(channel, run.y, run.x, run.count, values + run.skip, 0);
         } else {
             frame.put_row(y, r.left, width, values);
         }

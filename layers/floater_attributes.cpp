@@ -43,6 +43,10 @@ void rederive_paint_procs()
         return;
     (void)setup_stroke_target();
     select_paint_procs();
+    // Between strokes the set-up was only to derive the procedures: the
+    // next stroke sets its own target up, and a kept one could outlive its layer.
+    if (!stroke_in_progress())
+        clear_stroke_target();
 }
 
 // Undo kind 20 with the floater's methods, then its field from the state.

@@ -225,6 +225,15 @@ void copy_to_floater_mask()
     OktOffsetRect(&local, int16_t(-floater->h), int16_t(-floater->v));
     if (!undo_begin_layer_area_ex(document, &local, 0, kTokenCopyMaskToFloater))
         return;
+    // The copied values are the floater's transparency, which it shows only
+    // with its mask in use: a floater whose mask is off has it turned on in
+    // the same step, or the copy would change nothing to be seen.
+    if (floater->mask_in_use == 0 && undo_keep_mask_view(floater)) {
+        floater->mask_in_use = 1;
+        floater->mask_inverted = 0;
+        document->current_masking_transparency = 1;
+        document->current_masking_inverted = 0;
+    }
     auto* mask = static_cast<MaskRecord*>(channel->mask);
     const OktPoint origin = mask_origin(*channel);
     for (int32_t y = bounds.top; y < bounds.bottom && width > 0; ++y) {

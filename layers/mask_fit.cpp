@@ -49,6 +49,8 @@ bool rebuild_grid(LayerMaskRecord& mask, const OktRect& from, const OktRect& to)
     tile_grid_free(&mask.mask_pixels);
     mask.mask_pixels = grid;
     tile_grid_set_owner(&mask.mask_pixels, &mask);
+    mask.grid_shift_h += from.left - to.left;
+    mask.grid_shift_v += from.top - to.top;
     forget_thumbnails_of(&mask);
     return true;
 }
@@ -63,6 +65,8 @@ bool extend_mask_grid(LayerMaskRecord& mask, OktRect& m, const OktRect& needed)
     const int32_t right = tiles_for(needed.right - m.right, kMaskColumnsPerTile);
     if (!tile_grid_extend(&mask.mask_pixels, int16_t(above), int16_t(left), int16_t(below), int16_t(right)))
         return false;
+    mask.grid_shift_h += left * kMaskColumnsPerTile;
+    mask.grid_shift_v += above * kTileSide;
     m = OktRect{int16_t(m.top - above * kTileSide), int16_t(m.left - left * kMaskColumnsPerTile),
                 int16_t(m.bottom + below * kTileSide), int16_t(m.right + right * kMaskColumnsPerTile)};
     return true;

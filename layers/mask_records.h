@@ -23,7 +23,8 @@ struct ChannelNode;
 constexpr int16_t kMaxUserMasks = 32;        // per owner
 constexpr int16_t kMaskNameBytes = 64;       // counted, at most 63 characters
 constexpr int32_t kMaskColumnsPerTile = 960; // mask columns of one tile
-constexpr int32_t kMaskWindowBytes = 57600;  // LayerMaskRecord::GetRow's window: 960 x 240
+// LayerMaskRecord::GetRow's window: 960 columns of 240 rows.
+constexpr int32_t kMaskWindowBytes = kMaskColumnsPerTile * kTileSide;
 
 // Alerts.
 constexpr int16_t kAlertMaskMemory = 11;    // a row buffer cannot be had
@@ -60,6 +61,10 @@ struct LayerMaskRecord : MaskRecord {
     uint8_t layer_mask_fill = 255;  // the value of the grid's untouched tiles
     OktRect layer_mask_fit_bounds;  // the floater's bounds when the mask was last fitted
     OktRect layer_mask_rect;        // relative to the top-left of layer_mask_fit_bounds
+    // How far each refit moved the values within the grid, summed since the
+    // mask was made (values to the right, rows down): an undo step that
+    // kept tiles of an older grid finds them there.
+    int32_t grid_shift_h = 0, grid_shift_v = 0;
 
     // The mask's rectangle in picture coordinates.
     OktRect GetBounds() const;

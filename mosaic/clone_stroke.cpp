@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "brush/method_categories.h"
+#include "brush/stroke_driver.h"
 #include "brush/stroke_state.h"
 #include "brush/variant_record.h"
 #include "mosaic/clone_points.h"
@@ -65,8 +66,8 @@ bool clone_from_source_active()
 
 bool impasto_plow_active()
 {
-    return stroke_target_layer != nullptr && stroke_target_layer->third_plane.valid != 0 &&
-           current_variant.plow != 0.0f;
+    const FloaterRecord* target = painted_target_layer();
+    return target != nullptr && target->third_plane.valid != 0 && current_variant.plow != 0.0f;
 }
 
 void clone_stroke_begin(OktPoint point)

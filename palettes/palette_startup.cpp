@@ -145,7 +145,9 @@ bool load_all_palettes(int16_t file)
 
 bool init_font_services()
 {
-    g_palette_scan_converter = new_scan_converter();
+    // A start after an earlier one in the same process keeps its converter.
+    if (g_palette_scan_converter == nullptr)
+        g_palette_scan_converter = new_scan_converter();
     if (g_palette_scan_converter == nullptr)
         return false;
     uint8_t name[256];

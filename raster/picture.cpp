@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "brush/stroke_state.h"
 #include "effects/effect_services.h"
 #include "layers/crop_tool.h"
 #include "layers/floater_lifecycle.h"
@@ -334,6 +335,7 @@ void picture_release(FloaterRecord* record)
     }
     // A record made later at the same address must not find these.
     forget_thumbnails_of(record);
+    stroke_forget_picture(record);
     forget_thumbnails_of(record->layer_mask);
     delete record->nozzle_grid;
     record->nozzle_grid = nullptr;

@@ -12,7 +12,7 @@
 #include "brush/brush_tool.h"
 #include "brush/build_state.h"
 #include "brush/buildstate_services.h"
-#include "brush/stroke_state.h"
+#include "brush/stroke_driver.h"
 #include "brush/variant_record.h"
 #include "media/watercolor_layer.h"
 #include "platform/okt_pixmaps.h"
@@ -156,7 +156,7 @@ bool outline_exists()
 
 bool target_is_dry_water_colour()
 {
-    const FloaterRecord* layer = stroke_target_layer;
+    const FloaterRecord* layer = painted_target_layer();
     return layer != nullptr && layer->type == kFloaterWaterColor && !watercolor_layer_is_wet(layer);
 }
 

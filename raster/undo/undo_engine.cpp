@@ -84,6 +84,19 @@ bool make_snapshots(UndoRecord* record, FloaterRecord* source, int16_t height, i
     return made;
 }
 
+// The step keeps the channel's mask instead of its target's planes; a
+// layer mask with the place of its values in its grid.
+void keep_channel_mask(UndoRecord* record, const ChannelNode* node)
+{
+    record->mask_record = node->mask;
+    if (node->kind != kChannelKindLayerMask)
+        return;
+    const auto* mask = static_cast<const LayerMaskRecord*>(node->mask);
+    record->keeps_layer_mask = 1;
+    record->mask_shift_h = mask->grid_shift_h;
+    record->mask_shift_v = mask->grid_shift_v;
+}
+
 void finish_pixel_step(UndoRecord* record, DocumentRecord* document, FloaterRecord* target, uint8_t mask)
 {
     record->copy_on_write = swap_file_is_open() ? 1 : 0;
@@ -135,10 +148,13 @@ bool undo_begin_canvas(DocumentRecord* document, uint8_t mask, int16_t label, vo
     UndoRecord* record = open_record(document, kKindPixels, label);
     if (record == nullptr)
         return false;
-    // A document mask's step keeps that mask's tiles.
-    const auto* node = static_cast<const ChannelNode*>(channel);
-    if (mask && node != nullptr && node->kind == kChannelKindDocumentMask)
-        record->mask_record = node->mask;
+    // A mask step keeps the tiles of the channel's mask (the one given, else
+    // the current one): a document mask, or a layer mask on its own rectangle.
+    const auto* node =
+        static_cast<const ChannelNode*>(channel != nullptr ? channel : get_current_channel(document));
+    if (mask && node != nullptr && node->mask != nullptr &&
+        (node->kind == kChannelKindDocumentMask || node->kind == kChannelKindLayerMask))
+        keep_channel_mask(record, node);
     if (!make_snapshots(record, document, document->height, document->width, mask)) {
         abandon(record);
         return false;
@@ -165,7 +181,7 @@ bool undo_begin_layer(DocumentRecord* document, FloaterRecord* layer, uint8_t ma
     if (mask && node != nullptr && node->mask != nullptr && node->owner == layer &&
         (node->kind == kChannelKindFloaterMask ||
          (node->kind == kChannelKindLayerMask && node->mask == layer->layer_mask)))
-        record->mask_record = node->mask;
+        keep_channel_mask(record, node);
     if (!make_snapshots(record, layer, layer->height, layer->width, mask)) {
         abandon(record);
         return false;
@@ -178,6 +194,18 @@ bool undo_begin_layer(DocumentRecord* document, FloaterRecord* layer, uint8_t ma
     record->saved_origin_h = layer->h;
     record->saved_origin_v = layer->v;
     record->is_layer = 1;
+    return true;
+}
+
+bool undo_keep_mask_view(FloaterRecord* layer)
+{
+    UndoRecord* record = undo_newest_record();
+    if (record == nullptr || record->kind != kKindPixels || record->target != layer ||
+        layer == record->document)
+        return false;
+    record->keeps_mask_view = 1;
+    record->saved_view_2 = layer->mask_in_use;
+    record->saved_view_1 = layer->mask_inverted;
     return true;
 }
 

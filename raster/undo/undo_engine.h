@@ -66,6 +66,10 @@ bool undo_begin_floater_attributes(FloaterRecord* floater, int16_t dh, int16_t d
 // Kinds 17 to 20 on the front document: the floater's mask-view bytes, opacity,
 // feather or compositing and depth methods as they are before the change.
 bool undo_begin_floater_setting(FloaterRecord* floater, int16_t kind, int16_t label);
+// The newest step, a pixel step on `layer`, also keeps the layer's mask-view
+// pair (mask_in_use, mask_inverted) as it is now, to put back when undone.
+// False without such a step.
+bool undo_keep_mask_view(FloaterRecord* layer);
 // Kind 40: a full copy of the layer's colour plane and its layer mask.
 bool undo_begin_layer_copy(DocumentRecord* document, FloaterRecord* layer, int16_t label);
 // Mask steps (kinds 33 to 39) on `document`:

@@ -213,6 +213,13 @@ struct UndoRecord {
     TileGrid colour_snapshot; // colour plane, or the mask plane of mask_record
     TileGrid plane2_snapshot, plane3_snapshot, plane4_snapshot;
     void* mask_record;
+    // mask_record is a layer mask (channel kind 4), whose grid_shift was
+    // (mask_shift_h, mask_shift_v) when the snapshot was made like its grid.
+    uint8_t keeps_layer_mask;
+    int32_t mask_shift_h, mask_shift_v;
+    // A layer pixel step that also changed the layer's mask-view pair keeps
+    // it in saved_view_2 (mask_in_use) and saved_view_1 (mask_inverted).
+    uint8_t keeps_mask_view;
     void* mask_neighbour;
     void* kept_mask;
     int32_t stroke_point[2]; // 16.16 h, v

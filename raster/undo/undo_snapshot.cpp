@@ -277,8 +277,9 @@ void undo_close_step()
 namespace {
 
 // The mask plane of the record's mask over `rect` (target coordinates). A
-// user mask lies on its owner; a layer mask covers its own rectangle, so the
-// rectangle is moved into the mask's coordinates and cut to its extent. A
+// user mask lies on its owner; a layer mask covers its own rectangle (also
+// when a canvas step keeps it), so the rectangle is moved into the mask's
+// coordinates and cut to its extent. A
 // mask tile covers 960 x 240 values: four 8-bit values to an element.
 bool save_mask_area(UndoRecord* record, FloaterRecord* target, const OktRect& rect)
 {
@@ -287,7 +288,7 @@ bool save_mask_area(UndoRecord* record, FloaterRecord* target, const OktRect& re
         return false;
     int32_t top = rect.top, left = rect.left, bottom = rect.bottom, right = rect.right;
     int32_t height = target->height, width = target->width;
-    if (target != record->document && target->layer_mask == record->mask_record) {
+    if (record->keeps_layer_mask) {
         const OktRect bounds = static_cast<LayerMaskRecord*>(record->mask_record)->GetBounds();
         const int32_t dv = int32_t(target->v) - bounds.top;
         const int32_t dh = int32_t(target->h) - bounds.left;

@@ -155,11 +155,14 @@ class WaterColorDiffusionApp : public BrushPicking<program_test::FillFlipProgram
         }
         return false;
     }
+    // The pointer leaves the canvas so that no brush outline covers it: the
+    // brush tool draws one wherever the pointer rests over a picture it
+    // would paint.
+    void pointer_off_canvas() { move_to(frame_, canvas_.left + 20, std::max(canvas_.top - 30, 0)); }
     void stroke()
     {
         drag(canvas_.left + kFrom, canvas_.top + kRow, canvas_.left + kTo, canvas_.top + kRow, 30);
-        // The pointer leaves the canvas so that no brush outline covers it.
-        move_to(frame_, canvas_.left + 20, std::max(canvas_.top - 30, 0));
+        pointer_off_canvas();
     }
 
     // The front picture closed without saving ("Don't Save" is its N key),
@@ -204,9 +207,13 @@ class WaterColorDiffusionApp : public BrushPicking<program_test::FillFlipProgram
         }
         ASSERT_TRUE(opened) << "no new picture";
         canvas_ = expect_view(program_test::ViewPrediction{kWidth, kHeight, 1.0}, "new picture");
-        ASSERT_EQ(painted(canvas_now()), 0) << "the new picture is not white";
+        pointer_off_canvas();
+        ASSERT_TRUE(wait_until([&] { return painted(canvas_now()) == 0; }, 5))
+            << "the new picture is not white";
         ASSERT_TRUE(scripts_item(kPlaybackScript)) << "Playback Script";
         ASSERT_NO_FATAL_FAILURE(play_last_listed_script());
+        // The script list's click leaves the pointer over the canvas.
+        pointer_off_canvas();
         int changes = 0;
         ASSERT_TRUE(dried(out, &changes)) << "the replay never stopped changing";
     }

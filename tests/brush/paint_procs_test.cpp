@@ -18,6 +18,7 @@
 #include "media/impasto_deposit.h"
 #include "mosaic/clone_rows.h"
 #include "raster/picture.h"
+#include "shell/front_document.h"
 #include "shell/general_prefs.h"
 
 namespace {
@@ -332,6 +333,25 @@ TEST_F(SelectPaintProcs, RewritesTheWetFlag)
         select_paint_procs();
         EXPECT_EQ(current_variant.wet, method >= 22 && method <= 24 ? 1 : 0) << method;
     }
+}
+
+// Between strokes (no stroke target set up) the choice is made for the
+// layer the next stroke paints: the front document's current layer, or its
+// canvas; a click selects the procedures before its stroke starts.
+TEST_F(SelectPaintProcs, BetweenStrokesTheLayerTheNextStrokePaintsChooses)
+{
+    DocumentRecord document;
+    FloaterRecord layer;
+    DocumentRecord* const saved_front = g_front_document;
+    g_front_document = &document;
+    current_variant.pen_type = kMethodEraser;
+    document.current_floater = &layer;
+    select_paint_procs();
+    EXPECT_EQ(paint_procs.row, compose_eraser) << "the current layer";
+    document.current_floater = nullptr;
+    select_paint_procs();
+    EXPECT_EQ(paint_procs.row, deposit_row_eraser) << "the canvas";
+    g_front_document = saved_front;
 }
 
 // The live inputs reach the choice: directional grain, preserve

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "brush/engine_table.h"
+#include "brush/recorded_stroke.h"
 #include "brush/stroke_driver_internal.h"
 #include "layers/floater_attributes.h"
 #include "raster/blend_tables.h"
@@ -166,6 +167,67 @@ TEST_F(StrokeDriverTest, AFloaterIsPaintedInItsOwnCoordinates)
     document_->current_floater = nullptr;
     stroke_target_layer = document_;
     picture_release(floater);
+}
+
+// ---- the stroke's records outlive it no more
+
+// However a stroke ends (the driver's end, or a recorded stroke replayed,
+// which has no end of its own), it leaves its document, target layer and
+// selection behind it: a layer deleted and freed later is named nowhere.
+enum class Ending { kDriverEnd, kReplay };
+class StrokeRecordsEnd : public StrokeDriverTest, public testing::WithParamInterface<Ending> {};
+
+TEST_P(StrokeRecordsEnd, NothingOfTheStrokeIsKept)
+{
+    FloaterRecord* floater = layer_new_image(50, 60, 0);
+    ASSERT_NE(floater, nullptr);
+    document_->current_floater = floater;
+    if (GetParam() == Ending::kDriverEnd) {
+        ASSERT_TRUE(stroke_start(pen_at(5, 5)));
+        stroke_add_point(pen_at(20, 5));
+        EXPECT_EQ(stroke_target_layer, floater) << "the stroke paints the layer";
+        stroke_end();
+    } else {
+        ASSERT_TRUE(recorded_stroke.append(pen_at(0, 0)));
+        ASSERT_TRUE(recorded_stroke.append(pen_at(10, 0)));
+        EXPECT_TRUE(replay_stroke(20 << 16, 20 << 16, true, false, 1, 0));
+        EXPECT_FALSE(g_seen_dabs.empty()) << "the replay painted";
+    }
+    EXPECT_EQ(stroke_document, nullptr);
+    EXPECT_EQ(stroke_target_layer, nullptr);
+    EXPECT_EQ(stroke_selection, nullptr);
+    undo_close_step();
+    document_->current_floater = nullptr;
+    picture_release(floater);
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, StrokeRecordsEnd, testing::Values(Ending::kDriverEnd, Ending::kReplay),
+                         [](const auto& row) {
+                             return std::string(row.param == Ending::kDriverEnd ? "end" : "replay");
+                         });
+
+// A played script can free the layer a stroke is painting: the stroke is
+// given up there, its later points and its end touch nothing.
+TEST_F(StrokeDriverTest, ALayerFreedDuringItsStrokeEndsTheStroke)
+{
+    FloaterRecord* floater = layer_new_image(50, 60, 0);
+    ASSERT_NE(floater, nullptr);
+    document_->current_floater = floater;
+    // No undo step: one would name the layer too (a closed picture frees
+    // its steps with it).
+    document_->undo_off = 1;
+    ASSERT_TRUE(stroke_start(pen_at(5, 5)));
+    ASSERT_TRUE(stroke_in_progress());
+    document_->current_floater = nullptr;
+    picture_release(floater);
+    EXPECT_FALSE(stroke_in_progress());
+    EXPECT_EQ(stroke_target_layer, nullptr);
+    EXPECT_EQ(stroke_document, nullptr);
+    const size_t dabs = g_seen_dabs.size();
+    stroke_add_point(pen_at(30, 5));
+    stroke_end();
+    EXPECT_EQ(g_seen_dabs.size(), dabs) << "no dab after the layer went";
+    document_->undo_off = 0;
 }
 
 // ---- refresh batching

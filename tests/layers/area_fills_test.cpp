@@ -20,6 +20,8 @@
 #include "palettes/palette_obj.h"
 #include "raster/pixel_map_view.h"
 #include "raster/pixmap.h"
+#include "raster/tile_rows.h"
+#include "raster/undo/undo_engine.h"
 #include "raster/undo/undo_record.h"
 #include "raster/vector_switch.h"
 #include "script/command_dispatch.h"
@@ -423,6 +425,42 @@ TEST_F(AreaFills, AMaskChannelTakesTheGreyInItsOwnPlane)
     mask_read_row(mask, 2, 0, kWidth, values.data());
     EXPECT_EQ(values[1], 10) << "below the area";
     expect_canvas_untouched();
+}
+
+// The current layer's layer mask covers its own rectangle of the picture
+// (here the whole document, from its top-left, while the layer starts at
+// (3, 2)): the grey goes into the mask at the picture place of each pixel
+// of the area, the layer's own pixels stay, and the undo step takes the
+// values back.
+TEST_F(AreaFills, ALayerMaskChannelTakesTheGreyAtThePicturePlaceOfTheArea)
+{
+    FloaterRecord* layer = current_layer(3, 2, 4, 6, 0x00112233);
+    ASSERT_TRUE(create_layer_mask(layer, layer->bounds, OktRect{0, 0, kHeight, kWidth}, 200));
+    auto* mask = static_cast<LayerMaskRecord*>(layer->layer_mask);
+    ASSERT_EQ(mask->GetBounds(), (OktRect{0, 0, kHeight, kWidth}));
+    ChannelNode* node = add_channel_node(document_, layer, kChannelKindLayerMask, nullptr, mask);
+    ASSERT_NE(node, nullptr);
+    document_->current_channel = node;
+    fill_state.fill_color = 0x808080;
+    // Rows 1 and 2, columns 2 to 4 of the layer: picture rows 3 and 4, columns 5 to 7.
+    ASSERT_TRUE(fill_mask_with_source(layer, OktRect{1, 2, 3, 5}, 1.0, 0, kLabel, 0));
+    undo_close_step();
+    const OktRect filled{3, 5, 5, 8};
+    const auto expect_mask = [&](auto want, const char* when) {
+        std::vector<uint8_t> values(kWidth);
+        for (int16_t y = 0; y < kHeight; ++y) {
+            ASSERT_TRUE(tile_grid_get_byte_row(&mask->mask_pixels, y, 0, kWidth, values.data(), 0));
+            for (int16_t x = 0; x < kWidth; ++x)
+                EXPECT_EQ(values[size_t(x)], want(x, y)) << when << " at " << x << "," << y;
+        }
+    };
+    expect_mask([&](int16_t x, int16_t y) { return inside(filled, x, y) ? 128 : 200; }, "filled");
+    for (int16_t y = 0; y < 4; ++y)
+        for (int16_t x = 0; x < 6; ++x)
+            EXPECT_EQ(pixel(layer, x, y), 0x00112233u) << "the layer's pixel " << x << "," << y;
+    ASSERT_TRUE(undo_perform(0));
+    expect_mask([](int16_t, int16_t) { return 200; }, "undone");
+    remove_channel_node(document_, node);
 }
 
 // A hand-made clone source whose pixels tell their positions apart, read

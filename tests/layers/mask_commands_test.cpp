@@ -247,6 +247,33 @@ TEST_F(UserMaskCommands, DeleteMaskUndoesToItsPlaceAndAMissingIndexDoesNothing)
     EXPECT_EQ(find_channel_by_kind_index(kChannelKindDocumentMask, 5), nullptr);
 }
 
+// The document mask's values become the floater's transparency at the same
+// place of the picture; a floater whose mask was off has it turned on by
+// the same step, and undo and redo take both back and forth.
+TEST_F(UserMaskCommands, CopyToFloaterMaskMakesTheValuesTheFloatersShownTransparency)
+{
+    FloaterRecord* floater = add_floater(OktRect{10, 20, 40, 60}, 0x00336699);
+    floater->mask_in_use = 0;
+    floater->mask_inverted = 0;
+    new_mask_command();
+    MaskRecord* mask = user_masks_of(document_)[0];
+    const uint8_t value = 90;
+    ASSERT_TRUE(tile_grid_put_byte_row(&mask->mask_pixels, 15, 25, 1, &value));
+    copy_to_floater_mask();
+    EXPECT_EQ(pixel_at(floater, 25, 15), 0x5A336699u) << "the value at the same picture place";
+    EXPECT_EQ(pixel_at(floater, 26, 15), 0x00336699u) << "the mask's 0 elsewhere";
+    EXPECT_EQ(floater->mask_in_use, 1);
+    EXPECT_EQ(floater->mask_inverted, 0);
+    ASSERT_NE(newest(), nullptr);
+    EXPECT_EQ(newest()->label, kTokenCopyMaskToFloater);
+    undo();
+    EXPECT_EQ(pixel_at(floater, 25, 15), 0x00336699u);
+    EXPECT_EQ(floater->mask_in_use, 0);
+    redo();
+    EXPECT_EQ(pixel_at(floater, 25, 15), 0x5A336699u);
+    EXPECT_EQ(floater->mask_in_use, 1);
+}
+
 TEST_F(UserMaskCommands, DuplicatingAMaskCopiesItsValuesAndLooks)
 {
     new_mask_command();

@@ -301,6 +301,20 @@ TEST_F(LayerMasks, TheRowWindowHoldsTheMaskWhereItReachesAndTheFillElsewhere)
     EXPECT_EQ(again[0], 7);
 }
 
+// The window is 960 values wide and 240 rows deep: a mask that covers it
+// fills every row of it, down to the last value of its last row.
+TEST_F(LayerMasks, TheRowWindowHoldsAllItsRows)
+{
+    FloaterRecord* floater = add_floater(OktRect{0, 0, 300, 1000});
+    ASSERT_TRUE(create_layer_mask(floater, floater->bounds, floater->bounds, 40));
+    put_layer_mask(floater, 700, 235, 9);
+    put_layer_mask(floater, 959, 239, 11);
+    const uint8_t* window = static_cast<LayerMaskRecord*>(floater->layer_mask)->GetRow(0, 0);
+    EXPECT_EQ(window[235 * 960 + 700], 9);
+    EXPECT_EQ(window[239 * 960 + 959], 11);
+    EXPECT_EQ(window[239 * 960 + 958], 40);
+}
+
 TEST_F(LayerMasks, ResizingScalesBothRectanglesToTheNearest)
 {
     LayerMaskRecord mask;

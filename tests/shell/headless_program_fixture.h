@@ -7,6 +7,7 @@
 #pragma once
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <thread>
 
@@ -25,6 +26,8 @@
 #include "platform/okt_resources.h"
 #include "platform/okt_windows.h"
 #include "raster/picture.h"
+#include "script/command_dispatch.h"
+#include "script/recording_auto.h"
 #include "shell/alerts.h"
 #include "shell/app_startup.h"
 #include "shell/dialog_slider.h"
@@ -85,6 +88,15 @@ inline void key(uint8_t code, uint8_t character, uint16_t modifiers = 0)
     if (modifiers & kOktCmdKey)
         OktHeadlessPostKey(kOktKeyCommand, 0, 0, false);
     run_for(50);
+}
+
+// The command of that name, as its menu item or key gives it to the dispatcher.
+inline void dispatch_command(const char* name)
+{
+    uint8_t counted[64];
+    counted[0] = uint8_t(std::strlen(name));
+    std::memcpy(counted + 1, name, counted[0]);
+    dispatch_named_command(counted, nullptr, 0, 0);
 }
 
 // Closes the documents a run left open, front first, their changes dropped
@@ -149,6 +161,8 @@ class HeadlessProgramTest : public testing::Test {
         shutdown_done = 0;
         quit_requested = 0;
         close_program_documents();
+        // The recording sessions a start opened go with the run, as at quit.
+        close_script_system();
         if (palettes_hidden())
             show_hidden_palettes();
         free_program_controls();
