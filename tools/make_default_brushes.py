@@ -119,8 +119,8 @@ CATEGORIES = {
         "Grainy Smear": {"pen-type": "GrainDrop", "radius": "9.0", "opacity": "0.2", "grain": "0.8"},
         "Grit Smear": {"pen-type": "HardGrainDrop", "radius": "7.0", "opacity": "0.2", "grain": "0.9",
                        "profile": "Rounded"},
-        # Tints by the selection: inside it the current colour, outside it the
-        # background colour, by the mask's weight.
+        # Tints by the selection: the current colour where it is full (all
+        # over, without one), the background colour where it is empty.
         "Mask Tint": {"pen-type": "MaskColorize", "radius": "10.0", "opacity": "0.5", "profile": "Cubic"},
     }),
     "Oils": ("Camel Hair", "bristles", {
@@ -217,16 +217,14 @@ CATEGORIES = {
                                       "dry-rate": "0.02", "profile": "Cubic"}),
         "Wet Eraser": dict(WASH, **{"pen-type": "WetRemoveDensity", "radius": "10.0", "opacity": "0.7",
                                     "profile": "Rounded"}),
-        "Wash Camel": dict(WASH, **{"dab-type": "WaterColorCamelHair", "radius": "10.0", "feature-size": "0.8",
-                                    "opacity": "0.5", "bristle-random-volume": "0.5"}),
+        "Wash Camel": dict(WASH, **{"dab-type": "WaterColorCamelHair", "radius": "10.0", "opacity": "0.05", "bristle-random-volume": "0.5"}),
         "Wash Flat": dict(WASH, **{"dab-type": "WaterColorFlat", "radius": "10.0", "thinness": "0.3",
-                                   "feature-size": "0.8", "opacity": "0.5"}),
+                                   "opacity": "0.05"}),
         "Wash Knife": dict(WASH, **KNIFE, **{"dab-type": "WaterColorPaletteKnife", "radius": "10.0",
                                     "feature-size": "0.8", "opacity": "0.5"}),
         "Wash Splash": dict(WASH, **{"dab-type": "WaterColorBristleSpray", "radius": "12.0",
-                                     "feature-size": "0.9", "opacity": "0.5"}),
-        "Wash Spray": dict(WASH, **{"dab-type": "WaterColorAirbrush", "radius": "14.0", "feature-size": "0.6",
-                                    "flow": "60.0", "opacity": "0.5"}),
+                                     "opacity": "0.05"}),
+        "Wash Spray": dict(WASH, **{"dab-type": "WaterColorAirbrush", "radius": "14.0", "flow": "400.0"}),
     }),
     # Wet paint on any layer: it stays wet as it is painted, bleeds and
     # gathers at its edge.
@@ -265,16 +263,16 @@ CATEGORIES = {
     # the impasto lighting shows as relief.
     "Impasto": ("Thick Paint", "impasto", {
         "Thick Paint": {"z-drawing-type": "Pen", "z-drawing-mask": "DrawDepth|DrawColor",
-                        "depth": "1.5", "radius": "9.0", "profile": "Rounded"},
+                        "depth": "1.0", "radius": "9.0", "profile": "Rounded"},
         "Impasto Knife": dict(KNIFE, **{"dab-type": "PaletteKnife", "z-drawing-type": "Pen",
-                                        "z-drawing-mask": "DrawDepth|DrawColor", "depth": "1.5",
+                                        "z-drawing-mask": "DrawDepth|DrawColor", "depth": "1.0",
                                         "radius": "10.0", "thinness": "0.2"}),
         "Bristle Impasto": {"dab-type": "CamelHair", "z-drawing-type": "Pen",
-                            "z-drawing-mask": "DrawDepth|DrawColor", "depth": "1.5", "radius": "10.0",
+                            "z-drawing-mask": "DrawDepth|DrawColor", "depth": "1.0", "radius": "10.0",
                             "feature-size": "0.5", "bristle-random-volume": "0.5", "resat": "0.8"},
-        "Clear Relief": {"z-drawing-type": "Pen", "z-drawing-mask": "DrawDepth", "depth": "1.5",
+        "Clear Relief": {"z-drawing-type": "Pen", "z-drawing-mask": "DrawDepth", "depth": "1.0",
                          "radius": "8.0", "profile": "Rounded"},
-        "Gouge": {"z-drawing-type": "Pen", "z-drawing-mask": "Subtract|DrawDepth", "depth": "1.5",
+        "Gouge": {"z-drawing-type": "Pen", "z-drawing-mask": "Subtract|DrawDepth", "depth": "1.0",
                   "radius": "6.0", "profile": "Rounded"},
         "Flattener": {"z-drawing-type": "PenLimit", "z-drawing-mask": "DrawDepth", "depth": "2.0",
                       "radius": "12.0", "profile": "Rounded"},
