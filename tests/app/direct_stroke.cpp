@@ -132,8 +132,8 @@ std::string use_brush(const Brush& brush)
     return {};
 }
 
-std::string paint(const std::string& script, const Brush& brush, int16_t width, int16_t height, uint32_t paper,
-                  Painting* out)
+std::string paint(const std::string& script, const Brush& brush, int16_t width, int16_t height,
+                  uint32_t paper, Painting* out)
 {
     if (!headless_program::HeadlessProgram::start_program())
         return "the program does not start";
@@ -166,7 +166,8 @@ std::string paint(const std::string& script, const Brush& brush, int16_t width, 
     out->points = int(recorded.points.size());
     out->canvas.resize(size_t(width) * size_t(height));
     for (int16_t y = 0; y < height; ++y)
-        tile_grid_get_row(&document->color_plane, y, 0, width, out->canvas.data() + size_t(y) * size_t(width));
+        tile_grid_get_row(&document->color_plane, y, 0, width,
+                          out->canvas.data() + size_t(y) * size_t(width));
     for (uint32_t& pixel : out->canvas)
         pixel &= 0xFFFFFF;
     return {};

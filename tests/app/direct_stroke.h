@@ -18,9 +18,9 @@ struct Brush {
 };
 
 struct Painting {
-    std::string error;             // why nothing was painted; empty when it was
-    int points = 0;                // the stroke points handed to the driver
-    std::vector<uint32_t> canvas;  // width x height canvas pixels, 0xRRGGBB, row by row
+    std::string error;            // why nothing was painted; empty when it was
+    int points = 0;               // the stroke points handed to the driver
+    std::vector<uint32_t> canvas; // width x height canvas pixels, 0xRRGGBB, row by row
 };
 
 // Paints the first stroke of the recording `script` kept in the session file

@@ -84,7 +84,9 @@ TEST_P(DragMatchesEngineApp, ADragChangesExactlyThePixelsTheEngineChanges)
 }
 
 INSTANTIATE_TEST_SUITE_P(Brushes, DragMatchesEngineApp, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<Case>& brush) { return std::string(brush.param.name); });
+                         [](const testing::TestParamInfo<Case>& brush) {
+                             return std::string(brush.param.name);
+                         });
 
 } // namespace
 } // namespace drag_matches_engine_app_test
