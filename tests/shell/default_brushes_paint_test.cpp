@@ -285,12 +285,12 @@ int streaks(const std::vector<double>& profile)
     return count;
 }
 
-// The source a cloner copies: smooth ramps of strong colour, every pixel
-// different from the paper and from black.
+// The source a cloner copies: ramps of red and blue under full green, every
+// pixel far from grey (so that black paint over the paper never passes for
+// it) and from the paper.
 uint32_t photo(int x, int y)
 {
-    return uint32_t(60 + (x * 150) / kWidth) << 16 | uint32_t(200 - (y * 120) / kHeight) << 8 |
-           uint32_t((x + y) % 160 + 40);
+    return uint32_t(30 + x * 100 / kWidth) << 16 | 230u << 8 | uint32_t(30 + y * 100 / kHeight);
 }
 
 // The sum over the band's core of the depth above flat (below for sinking).
@@ -353,6 +353,144 @@ template <typename Test> int ink_pixels(FloaterRecord* layer, Test test)
         for (int16_t x = kFrom - kBand; x <= kTo + kBand; ++x)
             count += test(volume_at(layer, x, y)) ? 1 : 0;
     return count;
+}
+
+// The darkness right of the bar a blender drags, where the path runs on.
+int64_t darkness_right_of_bar()
+{
+    int64_t sum = 0;
+    for (int16_t y = kRow - 10; y <= kRow + 10; ++y)
+        for (int16_t x = kBarX + 12; x < kBarX + 60; ++x)
+            sum += darkness_at(x, y);
+    return sum;
+}
+
+bool inked(float volume)
+{
+    return volume > 0.0f;
+}
+
+// Over the core of the stroke, where the dab covers fully, the paint is
+// heavier or lighter as the paper's grain under it is.
+void expect_paint_follows_grain()
+{
+    std::vector<double> dark, grain;
+    std::vector<uint8_t> row(kCoreTo - kCoreFrom);
+    get_paper_grain_row(kRow, kCoreFrom, int16_t(row.size()), row.data());
+    for (int16_t x = kCoreFrom; x < kCoreTo; ++x) {
+        dark.push_back(darkness_at(x, kRow));
+        grain.push_back(row[size_t(x - kCoreFrom)]);
+    }
+    EXPECT_GE(std::abs(correlation(dark, grain)), 0.3) << "the paint follows the grain";
+}
+
+// Painted rows across the path, more than one pass of the dab covers.
+void expect_several_passes()
+{
+    const std::vector<double> profile = cross_profile();
+    const double top = *std::max_element(profile.begin(), profile.end());
+    const auto rows = std::count_if(profile.begin(), profile.end(), [&](double v) { return v > top / 10; });
+    EXPECT_GT(rows, 2 * current_variant.radius + 2) << "wider than one pass";
+}
+
+// Pigment along the path of a water-colour layer, which spreads as the
+// layer dries.
+void expect_spreading_wash(FloaterRecord* layer)
+{
+    WaterColorLayer* wash = as_watercolor_layer(layer);
+    ASSERT_NE(wash, nullptr) << "paints on a water-colour layer";
+    const int wet = pigmented(wash);
+    EXPECT_GE(wet, (kTo - kFrom) * 4) << "pigment along the path";
+    OktRect changed{};
+    for (int step = 0; step < 40 && watercolor_diffuse_step(wash, &changed); ++step) {
+    }
+    EXPECT_GT(pigmented(wash), wet + wet / 50) << "the wash spreads as it dries";
+}
+
+void expect_wet_cells(FloaterRecord* target)
+{
+    DigitalWet* wet = layer_digital_wet(target);
+    ASSERT_NE(wet, nullptr) << "wet paint cells";
+    int wet_cells = 0;
+    for (int32_t x = kCoreFrom; x < kCoreTo; ++x)
+        wet_cells += wet->IsWet(x, kRow) ? 1 : 0;
+    EXPECT_GE(wet_cells, (kCoreTo - kCoreFrom) / 2) << "the paint is wet";
+}
+
+// Ink volume on a liquid-ink layer along the path, and its rendered ink.
+void expect_ink(FloaterRecord* layer)
+{
+    ASSERT_NE(layer, nullptr);
+    ASSERT_EQ(layer->type, kFloaterLiquidInk) << "paints on a liquid-ink layer";
+    EXPECT_GE(ink_pixels(layer, inked), (kTo - kFrom) * 2) << "ink along the path";
+    EXPECT_GE(count_layer(layer, &FloaterRecord::color_plane, [](uint32_t p) { return (p >> 24) < 128; }),
+              (kTo - kFrom) * 2)
+        << "the ink shows";
+}
+
+// Along the core, painted pixels take the clone source's colour, at full
+// strength or partly over the paper: how far each lies below white points
+// the way the source's pixel does (the paint colour, black, would lie below
+// white evenly in every channel).
+void expect_source_copied()
+{
+    int painted = 0, like_source = 0;
+    for (int16_t y = kRow - 2; y <= kRow + 2; ++y)
+        for (int16_t x = kCoreFrom; x < kCoreTo; ++x) {
+            const uint32_t p = canvas_pixel(x, y), s = photo(x, y);
+            if (p == 0xFFFFFF)
+                continue;
+            ++painted;
+            double dot = 0, pp = 0, ss = 0;
+            for (int shift : {16, 8, 0}) {
+                const double a = 255 - int((p >> shift) & 0xFF), b = 255 - int((s >> shift) & 0xFF);
+                dot += a * b;
+                pp += a * a;
+                ss += b * b;
+            }
+            like_source += dot >= 0.97 * std::sqrt(pp * ss) ? 1 : 0;
+        }
+    EXPECT_GE(painted, (kCoreTo - kCoreFrom) * 5 / 2) << "paints";
+    EXPECT_GE(like_source, painted * 3 / 4) << "copies the source";
+}
+
+// Pixels exactly of the current nozzle's opaque colours lie along the path.
+void expect_nozzle_items()
+{
+    DocumentRecord* nozzle = static_cast<DocumentRecord*>(current_nozzle());
+    std::set<uint32_t> colours;
+    std::vector<uint32_t> row(size_t(nozzle->width));
+    for (int16_t y = 0; y < nozzle->height; ++y) {
+        tile_grid_get_row(&nozzle->color_plane, y, 0, nozzle->width, row.data());
+        for (const uint32_t p : row)
+            if ((p >> 24) == 0 && (p & 0xFFFFFF) != 0xFFFFFF)
+                colours.insert(p & 0xFFFFFF);
+    }
+    int items = 0;
+    for (int16_t y = kRow - kBand; y <= kRow + kBand; ++y)
+        for (int16_t x = kFrom - kBand; x <= kTo + kBand; ++x)
+            items += colours.count(canvas_pixel(x, y)) != 0 ? 1 : 0;
+    EXPECT_GE(items, (kTo - kFrom) * 2) << "lays the nozzle's items";
+}
+
+// What the document was before the variant's stroke, as its kind's check
+// compares with.
+struct Before {
+    int64_t darkness = 0, right_of_bar = 0, pigment = 0, depth = 0;
+    int ink = 0;
+    FloaterRecord* layer = nullptr;
+};
+
+Before measure(DocumentRecord* document)
+{
+    Before b;
+    b.darkness = band_darkness();
+    b.right_of_bar = darkness_right_of_bar();
+    b.layer = document->current_floater;
+    b.pigment = as_watercolor_layer(b.layer) != nullptr ? pigment_total(b.layer) : 0;
+    b.ink = b.layer != nullptr && b.layer->type == kFloaterLiquidInk ? ink_pixels(b.layer, inked) : 0;
+    b.depth = depth_rise(document);
+    return b;
 }
 
 class DefaultBrushesPaint : public headless_hands::BrushProgramTest,
@@ -443,6 +581,10 @@ class DefaultBrushesPaint : public headless_hands::BrushProgramTest,
         ASSERT_TRUE(can_clone_from_source());
     }
 
+    // Lays what the kind's stroke works on: a band, a bar, a wash, ink, a
+    // relief or the clone source.
+    void lay_ground(Kind kind);
+    void check(Kind kind, const Before& before, DocumentRecord* document);
     void paint_and_check(const Expectation& e);
 
     uint32_t saved_colors_[2] = {};
@@ -451,24 +593,15 @@ class DefaultBrushesPaint : public headless_hands::BrushProgramTest,
     std::array<uint8_t, 2> saved_seeded_{};
 };
 
-void DefaultBrushesPaint::paint_and_check(const Expectation& e)
+void DefaultBrushesPaint::lay_ground(Kind kind)
 {
-    const std::string where = std::string(e.category) + "/" + e.variant;
-    SCOPED_TRACE(where);
-    // The sprays, bristles and passes draw the same random values every run.
-    brush_random_set_seed(kSeed);
-    engine_random_set_seed(kSeed);
-    g_randomState = kSeed;
-    g_randomSeeded = 1;
-    ASSERT_NO_FATAL_FAILURE(open_document());
-    DocumentRecord* document = front_document();
-    const auto before_stroke = [&](const char* category, const char* variant, uint32_t colour,
-                                   const std::vector<OktPoint>& path) {
+    const auto laid = [&](const char* category, const char* variant, uint32_t colour,
+                          const std::vector<OktPoint>& along) {
         use(category, variant);
         set_primary_and_secondary_colors(colour, 0xFFFFFF);
-        drag(path);
+        drag(along);
     };
-    switch (e.kind) {
+    switch (kind) {
     case Kind::kPaint:
     case Kind::kGrain:
     case Kind::kStreaks:
@@ -484,218 +617,139 @@ void DefaultBrushesPaint::paint_and_check(const Expectation& e)
         break;
     case Kind::kErase:
     case Kind::kDarken:
-        before_stroke("Pens", "Flat Marker", e.kind == Kind::kErase ? 0x000000 : 0x808080, path());
+        laid("Pens", "Flat Marker", kind == Kind::kErase ? 0x000000 : 0x808080, path());
         break;
     case Kind::kSmear: {
         // A black bar across the path, left of its middle.
         std::vector<OktPoint> bar;
         for (int16_t y = kRow - 15; y <= kRow + 15; y = int16_t(y + 5))
             bar.push_back(OktPoint{y, kBarX});
-        before_stroke("Pens", "Flat Marker", 0x000000, bar);
+        laid("Pens", "Flat Marker", 0x000000, bar);
         break;
     }
     case Kind::kLiftWash:
-        before_stroke("Watercolor", "Round Wash", 0x000000, path());
+        laid("Watercolor", "Round Wash", 0x000000, path());
         break;
     case Kind::kLiftWet:
-        before_stroke("Wet Brushes", "Wet Round", 0x000000, path());
+        laid("Wet Brushes", "Wet Round", 0x000000, path());
         break;
     case Kind::kSoftenInk:
     case Kind::kEraseInk:
-        before_stroke("Liquid Ink", "Ink Brush", 0x000000, path());
+        laid("Liquid Ink", "Ink Brush", 0x000000, path());
         break;
     case Kind::kFlatten:
-        before_stroke("Impasto", "Clear Relief", 0x000000, path());
+        laid("Impasto", "Clear Relief", 0x000000, path());
         break;
     case Kind::kCloneRaise:
     case Kind::kClone:
         ASSERT_NO_FATAL_FAILURE(open_clone_source());
         break;
     }
-    // What the band was before the stroke.
-    const int64_t dark_before = band_darkness();
-    int64_t right_of_bar_before = 0;
-    for (int16_t y = kRow - 10; y <= kRow + 10; ++y)
-        for (int16_t x = kBarX + 12; x < kBarX + 60; ++x)
-            right_of_bar_before += darkness_at(x, y);
-    FloaterRecord* layer_before = document->current_floater;
-    const int64_t pigment_before =
-        layer_before != nullptr && as_watercolor_layer(layer_before) ? pigment_total(layer_before) : 0;
-    const auto inked = [](float v) { return v > 0.0f; };
-    const int ink_before = layer_before != nullptr && layer_before->type == kFloaterLiquidInk
-                               ? ink_pixels(layer_before, inked)
-                               : 0;
-    const int64_t depth_before = depth_rise(document);
+}
 
-    ASSERT_NO_FATAL_FAILURE(use(e.category, e.variant));
-    if (e.kind == Kind::kHose) {
-        // The stroke's drops take the items of a shipped nozzle.
-        select_nozzle_by_name(Counted(e.nozzle));
-        ASSERT_NE(current_nozzle(), nullptr) << e.nozzle;
-    }
-    ASSERT_NO_FATAL_FAILURE(stroke());
-    EXPECT_TRUE(alert_log().empty()) << alert_log().front().text;
-
+void DefaultBrushesPaint::check(Kind kind, const Before& before, DocumentRecord* document)
+{
     FloaterRecord* layer = document->current_floater;
-    switch (e.kind) {
+    const int64_t painted = band_darkness() - before.darkness, path_length = kTo - kFrom;
+    switch (kind) {
     case Kind::kPaint:
-        EXPECT_GE(band_darkness() - dark_before, 765 * (kTo - kFrom) / 2) << "lays paint";
+    case Kind::kTint:
+        EXPECT_GE(painted, 765 * path_length / 2) << "lays paint";
         break;
-    case Kind::kGrain: {
-        // Over the core of the stroke, where the dab covers fully, the paint
-        // is heavier or lighter as the paper's grain under it is.
-        std::vector<double> dark, grain;
-        std::vector<uint8_t> row(kCoreTo - kCoreFrom);
-        for (int16_t y = kRow; y <= kRow; ++y) {
-            get_paper_grain_row(y, kCoreFrom, int16_t(row.size()), row.data());
-            for (int16_t x = kCoreFrom; x < kCoreTo; ++x) {
-                dark.push_back(darkness_at(x, y));
-                grain.push_back(row[size_t(x - kCoreFrom)]);
-            }
-        }
-        EXPECT_GE(band_darkness() - dark_before, 765 * (kTo - kFrom) / 4) << "lays paint";
-        EXPECT_GE(std::abs(correlation(dark, grain)), 0.3) << "the paint follows the grain";
+    case Kind::kGrain:
+        EXPECT_GE(painted, 765 * path_length / 4) << "lays paint";
+        expect_paint_follows_grain();
         break;
-    }
     case Kind::kStreaks:
-        EXPECT_GE(band_darkness() - dark_before, 765 * (kTo - kFrom) / 2) << "lays paint";
+        EXPECT_GE(painted, 765 * path_length / 2) << "lays paint";
         EXPECT_GE(streaks(cross_profile()), 2) << "in streaks";
         break;
-    case Kind::kPasses: {
-        const std::vector<double> profile = cross_profile();
-        const double top = *std::max_element(profile.begin(), profile.end());
-        const auto rows =
-            std::count_if(profile.begin(), profile.end(), [&](double v) { return v > top / 10; });
-        EXPECT_GT(rows, 2 * current_variant.radius + 2) << "wider than one pass";
+    case Kind::kPasses:
+        expect_several_passes();
         break;
-    }
     case Kind::kErase:
-        EXPECT_LT(band_darkness(), dark_before - dark_before / 10) << "takes paint away";
+    case Kind::kLiftWet:
+        EXPECT_LT(band_darkness(), before.darkness - before.darkness / 10) << "takes paint away";
         break;
     case Kind::kDarken:
-        EXPECT_GT(band_darkness(), dark_before + dark_before / 10) << "darkens the paint";
+        EXPECT_GT(band_darkness(), before.darkness + before.darkness / 10) << "darkens the paint";
         break;
-    case Kind::kSmear: {
-        int64_t right_of_bar = 0;
-        for (int16_t y = kRow - 10; y <= kRow + 10; ++y)
-            for (int16_t x = kBarX + 12; x < kBarX + 60; ++x)
-                right_of_bar += darkness_at(x, y);
-        EXPECT_EQ(right_of_bar_before, 0);
-        EXPECT_GE(right_of_bar, 765 * 48 / 4) << "the bar is dragged along the stroke";
+    case Kind::kSmear:
+        EXPECT_EQ(before.right_of_bar, 0);
+        EXPECT_GE(darkness_right_of_bar(), 765 * 48 / 4) << "the bar is dragged along the stroke";
         break;
-    }
-    case Kind::kTint:
-        EXPECT_GE(band_darkness() - dark_before, 765 * (kTo - kFrom) / 2) << "tints";
+    case Kind::kWash:
+        expect_spreading_wash(layer);
         break;
-    case Kind::kWash: {
-        WaterColorLayer* wash = as_watercolor_layer(layer);
-        ASSERT_NE(wash, nullptr) << "paints on a water-colour layer";
-        const int wet = pigmented(wash);
-        EXPECT_GE(wet, (kTo - kFrom) * 4) << "pigment along the path";
-        OktRect changed{};
-        for (int step = 0; step < 40 && watercolor_diffuse_step(wash, &changed); ++step) {
-        }
-        EXPECT_GT(pigmented(wash), wet + wet / 50) << "the wash spreads as it dries";
-        break;
-    }
     case Kind::kLiftWash:
-        ASSERT_EQ(layer, layer_before) << "on the wash's layer";
-        ASSERT_GT(pigment_before, 0);
-        EXPECT_LT(pigment_total(layer), pigment_before - pigment_before / 10) << "lifts pigment";
+        ASSERT_EQ(layer, before.layer) << "on the wash's layer";
+        ASSERT_GT(before.pigment, 0);
+        EXPECT_LT(pigment_total(layer), before.pigment - before.pigment / 10) << "lifts pigment";
         break;
-    case Kind::kWet: {
-        EXPECT_GE(band_darkness() - dark_before, 765 * (kTo - kFrom) / 4) << "lays paint";
-        DigitalWet* wet = layer_digital_wet(layer != nullptr ? layer : document);
-        ASSERT_NE(wet, nullptr) << "wet paint cells";
-        int wet_cells = 0;
-        for (int32_t x = kCoreFrom; x < kCoreTo; ++x)
-            wet_cells += wet->IsWet(x, kRow) ? 1 : 0;
-        EXPECT_GE(wet_cells, (kCoreTo - kCoreFrom) / 2) << "the paint is wet";
-        break;
-    }
-    case Kind::kLiftWet:
-        EXPECT_LT(band_darkness(), dark_before - dark_before / 10) << "lifts wet paint";
+    case Kind::kWet:
+        EXPECT_GE(painted, 765 * path_length / 4) << "lays paint";
+        expect_wet_cells(layer != nullptr ? layer : document);
         break;
     case Kind::kInk:
-        ASSERT_NE(layer, nullptr);
-        ASSERT_EQ(layer->type, kFloaterLiquidInk) << "paints on a liquid-ink layer";
-        EXPECT_GE(ink_pixels(layer, inked), (kTo - kFrom) * 2) << "ink along the path";
-        EXPECT_GE(count_layer(layer, &FloaterRecord::color_plane, [](uint32_t p) { return (p >> 24) < 128; }),
-                  (kTo - kFrom) * 2)
-            << "the ink shows";
+        expect_ink(layer);
         break;
     case Kind::kSoftenInk:
-        ASSERT_EQ(layer, layer_before);
-        ASSERT_GT(ink_before, 0);
-        EXPECT_GT(ink_pixels(layer, inked), ink_before) << "the ink spreads as it softens";
+    case Kind::kEraseInk:
+        ASSERT_EQ(layer, before.layer) << "on the ink's layer";
+        ASSERT_GT(before.ink, 0);
+        if (kind == Kind::kSoftenInk)
+            EXPECT_GT(ink_pixels(layer, inked), before.ink) << "the ink spreads as it softens";
+        else
+            EXPECT_LT(ink_pixels(layer, inked), before.ink / 2) << "takes the ink away";
         break;
     case Kind::kResistInk:
         ASSERT_NE(layer, nullptr);
         ASSERT_EQ(layer->type, kFloaterLiquidInk);
-        EXPECT_GE(ink_pixels(layer, [](float v) { return v < -0.5f; }), (kTo - kFrom) * 4) << "resists";
-        break;
-    case Kind::kEraseInk:
-        ASSERT_EQ(layer, layer_before);
-        ASSERT_GT(ink_before, 0);
-        EXPECT_LT(ink_pixels(layer, inked), ink_before / 2) << "takes the ink away";
+        EXPECT_GE(ink_pixels(layer, [](float v) { return v < -0.5f; }), path_length * 4) << "resists";
         break;
     case Kind::kRaise:
+    case Kind::kCloneRaise:
         EXPECT_GT(depth_rise(document), int64_t(kCoreTo - kCoreFrom) * 256) << "raises the depth";
+        if (kind == Kind::kCloneRaise)
+            expect_source_copied();
         break;
     case Kind::kLower:
         EXPECT_LT(depth_rise(document), -int64_t(kCoreTo - kCoreFrom) * 256) << "lowers the depth";
         break;
     case Kind::kFlatten:
-        ASSERT_GT(depth_before, 0);
-        EXPECT_LT(depth_rise(document), depth_before / 2) << "flattens the relief";
+        ASSERT_GT(before.depth, 0);
+        EXPECT_LT(depth_rise(document), before.depth / 2) << "flattens the relief";
         break;
-    case Kind::kCloneRaise:
-        EXPECT_GT(depth_rise(document), int64_t(kCoreTo - kCoreFrom) * 256) << "raises the depth";
-        [[fallthrough]];
-    case Kind::kClone: {
-        // Along the core, painted pixels take the source's colour, at full
-        // strength or partly over the paper: how far each lies below white
-        // points the way the source's pixel does (the paint colour, black,
-        // would lie below white evenly in every channel).
-        int painted = 0, like_source = 0;
-        for (int16_t y = kRow - 2; y <= kRow + 2; ++y)
-            for (int16_t x = kCoreFrom; x < kCoreTo; ++x) {
-                const uint32_t p = canvas_pixel(x, y), s = photo(x, y);
-                if (p == 0xFFFFFF)
-                    continue;
-                ++painted;
-                double dot = 0, pp = 0, ss = 0;
-                for (int shift : {16, 8, 0}) {
-                    const double a = 255 - int((p >> shift) & 0xFF), b = 255 - int((s >> shift) & 0xFF);
-                    dot += a * b;
-                    pp += a * a;
-                    ss += b * b;
-                }
-                like_source += dot >= 0.97 * std::sqrt(pp * ss) ? 1 : 0;
-            }
-        EXPECT_GE(painted, (kCoreTo - kCoreFrom) * 5 / 2) << "paints";
-        EXPECT_GE(like_source, painted * 3 / 4) << "copies the source";
+    case Kind::kClone:
+        expect_source_copied();
+        break;
+    case Kind::kHose:
+        expect_nozzle_items();
         break;
     }
-    case Kind::kHose: {
-        // Pixels exactly of the nozzle's opaque colours lie along the path.
-        DocumentRecord* nozzle = static_cast<DocumentRecord*>(current_nozzle());
-        std::set<uint32_t> colours;
-        std::vector<uint32_t> row(size_t(nozzle->width));
-        for (int16_t y = 0; y < nozzle->height; ++y) {
-            tile_grid_get_row(&nozzle->color_plane, y, 0, nozzle->width, row.data());
-            for (const uint32_t p : row)
-                if ((p >> 24) == 0 && (p & 0xFFFFFF) != 0xFFFFFF)
-                    colours.insert(p & 0xFFFFFF);
-        }
-        int items = 0;
-        for (int16_t y = kRow - kBand; y <= kRow + kBand; ++y)
-            for (int16_t x = kFrom - kBand; x <= kTo + kBand; ++x)
-                items += colours.count(canvas_pixel(x, y)) != 0 ? 1 : 0;
-        EXPECT_GE(items, (kTo - kFrom) * 2) << "lays the nozzle's items";
-        break;
+}
+
+void DefaultBrushesPaint::paint_and_check(const Expectation& e)
+{
+    SCOPED_TRACE(std::string(e.category) + "/" + e.variant);
+    // The sprays, bristles and passes draw the same random values every run.
+    brush_random_set_seed(kSeed);
+    engine_random_set_seed(kSeed);
+    g_randomState = kSeed;
+    g_randomSeeded = 1;
+    ASSERT_NO_FATAL_FAILURE(open_document());
+    DocumentRecord* document = front_document();
+    ASSERT_NO_FATAL_FAILURE(lay_ground(e.kind));
+    const Before before = measure(document);
+    ASSERT_NO_FATAL_FAILURE(use(e.category, e.variant));
+    if (e.kind == Kind::kHose) {
+        // The stroke's dabs take the items of a shipped nozzle.
+        select_nozzle_by_name(Counted(e.nozzle));
+        ASSERT_NE(current_nozzle(), nullptr) << e.nozzle;
     }
-    }
+    ASSERT_NO_FATAL_FAILURE(stroke());
+    EXPECT_TRUE(alert_log().empty()) << alert_log().front().text;
+    check(e.kind, before, document);
     ASSERT_NO_FATAL_FAILURE(close_documents());
 }
 
