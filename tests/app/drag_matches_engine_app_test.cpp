@@ -49,6 +49,24 @@ constexpr char kScript[] = "drag";
 class DragMatchesEngineApp : public brush_library_app::BrushPicking<program_test::FillFlipProgram>,
                              public testing::WithParamInterface<Case> {
   protected:
+    // Stop Recording, and the recording named `name` in the dialog that
+    // asks (at the screen's top-left, its default name selected): typed
+    // once the dialog shows and stands still, confirmed, and the dialog
+    // waited out.
+    bool stop_recording_named(const std::string& name)
+    {
+        const ScreenRect corner{0, program_test::kMenuBarHeight + 10, 330, 120};
+        const Shot before = still(corner);
+        if (!scripts_item(kRecordScript))
+            return false;
+        if (!program_test::wait_until([&] { return shot(corner) != before; }, 20))
+            return false;
+        (void)still(corner);
+        type_text(frame_, name);
+        key(frame_, XK_Return);
+        return program_test::wait_until([&] { return shot(corner) == before; }, 20);
+    }
+
     const brush_library_app::HeadlessScreen headless_;
 };
 
@@ -65,8 +83,8 @@ TEST_P(DragMatchesEngineApp, ADragChangesExactlyThePixelsTheEngineChanges)
 
     ASSERT_TRUE(scripts_item(kRecordScript)) << "the recording did not start";
     drag(canvas.left + kFromX, canvas.top + kFromY, canvas.left + kToX, canvas.top + kToY, 24);
-    ASSERT_TRUE(stop_recording_as(kScript));
     const Shot seen = part(settled(), canvas);
+    ASSERT_TRUE(stop_recording_named(kScript)) << "the recording was not named";
     quit_without_saving();
 
     const direct_stroke::Painting direct = direct_stroke::paint_recorded_stroke(
