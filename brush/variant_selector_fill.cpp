@@ -146,12 +146,15 @@ void fill_variant_selector(CVariantSelector* selector, const uint8_t* category)
         progress_end();
         OktUseResFile(saved_file);
 
-        if (regenerated && had_choice)
-            (void)write_category_current_variant(wanted, category_choice);
         if (!pstr_equal(remembered_category, current_category_name))
             select_brush_category(remembered_category);
         if (current_variant_index != remembered_number)
             load_variant_at_index(remembered_number);
+        // Last: putting the current variant back remembers it too, and when
+        // the selector fills for a category just chosen, the number it puts
+        // back is the one left in the category before.
+        if (regenerated && had_choice)
+            (void)write_category_current_variant(wanted, category_choice);
         cache_category_cells(wanted, selector->cells());
     }
 

@@ -17,6 +17,7 @@ and density methods (Erasers), the smearing drop methods (Blenders), the
 bristle engines (Oils), the spray and projection engines (Airbrushes) and
 the rendered engine (Rendered).
 """
+import shutil
 import struct
 from pathlib import Path
 
@@ -71,7 +72,20 @@ GROUPS = [
     ("interface-customization-parameters", [("brush-control-flags", ""), ("brush-control-flags2", "")]),
 ]
 
+# What every water-colour variant shares (the engine dab types take the
+# method of the round wash for their static previews).
+WASH = {"pen-type": "GrainWetSubtractive", "wet": "True", "evaporation-threshold": "0.002", "dry-rate": "0.05",
+        "diffusion-amount": "0.5"}
+
+# A palette knife's blade lies along the pen's bearing. A mouse has none:
+# the variant's own, a quarter turn, holds the blade across a stroke drawn
+# from left to right.
+KNIFE = {"mouse-bearing": "0.25"}
+
 # category: (current variant, icon drawer name, {variant: {attribute: value}})
+#
+# Values are written as the program's writer spells them (its number of
+# decimals), so that a shipped file saved unchanged keeps its bytes.
 CATEGORIES = {
     "Pens": ("Pen Tip", "pen", {
         "Pen Tip": {"radius": "2.5", "min-radius-fraction": "0.5", "profile": "Rounded",
@@ -87,6 +101,9 @@ CATEGORIES = {
         "Fine Felt": {"pen-type": "Subtractive", "radius": "2.0", "opacity": "0.8", "profile": "Rounded"},
         "Bristle Felt": {"dab-type": "StaticBristle", "pen-type": "Subtractive", "radius": "8.0",
                          "opacity": "0.6", "factor": "0.8", "rand-rad": "0.5", "profile": "Rounded"},
+        # Build-up without paper grain, soft-edged by the bandpass ramp.
+        "Dry Felt": {"pen-type": "BandpassSubtractive", "radius": "7.0", "opacity": "0.7", "grain": "0.4",
+                     "profile": "Cubic"},
     }),
     "Erasers": ("Eraser", "eraser", {
         "Eraser": {"pen-type": "Eraser", "radius": "8.0", "profile": "Rounded"},
@@ -98,6 +115,13 @@ CATEGORIES = {
         "Smear": {"pen-type": "Drop", "radius": "8.0", "opacity": "0.3", "grain": "0.5"},
         "Hard Smear": {"pen-type": "HardDrop", "radius": "6.0", "opacity": "0.4", "grain": "0.7",
                        "profile": "Rounded"},
+        # The drag follows the paper grain: paint moves on the grain's peaks.
+        "Grainy Smear": {"pen-type": "GrainDrop", "radius": "9.0", "opacity": "0.2", "grain": "0.8"},
+        "Grit Smear": {"pen-type": "HardGrainDrop", "radius": "7.0", "opacity": "0.2", "grain": "0.9",
+                       "profile": "Rounded"},
+        # Tints by the selection: the current colour where it is full (all
+        # over, without one), the background colour where it is empty.
+        "Mask Tint": {"pen-type": "MaskColorize", "radius": "10.0", "opacity": "0.5", "profile": "Cubic"},
     }),
     "Oils": ("Camel Hair", "bristles", {
         "Camel Hair": {"dab-type": "CamelHair", "radius": "10.0", "feature-size": "0.4",
@@ -105,9 +129,16 @@ CATEGORIES = {
                        "bleed": "0.3"},
         "Flat Bristle": {"dab-type": "Flat", "radius": "10.0", "thinness": "0.25", "feature-size": "0.6",
                          "bristle-random-volume": "0.8", "resat": "0.6", "bleed": "0.5"},
-        "Palette Knife": {"dab-type": "PaletteKnife", "radius": "10.0", "thinness": "0.2"},
+        "Palette Knife": dict(KNIFE, **{"dab-type": "PaletteKnife", "radius": "10.0", "thinness": "0.2"}),
         "Bristle Spray": {"dab-type": "BristleSpray", "radius": "12.0", "feature-size": "0.5",
                           "bristle-random-size": "0.7", "bristle-random-volume": "0.4"},
+        # Tines dragged side by side, each with its own load.
+        "Oil Rake": {"stroke-type": "Rake", "radius": "2.0", "bristle-scale": "5.0", "opacity": "0.8",
+                     "njitter": "12", "contact-angle": "1.5", "resat": "0.7",
+                     "bleed": "0.4", "profile": "Rounded"},
+        # The stroke laid again a few times, offset and with varied colour.
+        "Multi Bristle": {"stroke-type": "Multi", "radius": "2.0", "opacity": "0.7",
+                          "njitter": "8", "jitter": "4.0", "v-jitter": "0.2", "profile": "Rounded"},
     }),
     "Airbrushes": ("Airbrush", "spray", {
         "Airbrush": {"dab-type": "Airbrush", "radius": "15.0", "flow": "120.0",
@@ -120,6 +151,156 @@ CATEGORIES = {
         "Rendered Round": {"dab-type": "Rendered", "radius": "6.0"},
         "Rendered Flat": {"dab-type": "Rendered", "radius": "8.0", "thinness": "0.3", "base-angle": "30.0",
                           "profile": "Rounded"},
+    }),
+    # Grainy cover methods: the paper's peaks take the chalk, its valleys
+    # stay clear. The grain setting is how far the chalk reaches down
+    # into the valleys.
+    "Chalk": ("Soft Chalk", "chalk", {
+        "Soft Chalk": {"pen-type": "GrainBandpassOpacity", "radius": "9.0", "grain": "0.1",
+                       "profile": "Rounded"},
+        "Hard Chalk": {"pen-type": "GrainThresholdOverwrite", "radius": "7.0", "grain": "0.09",
+                       "thinness": "0.6", "base-angle": "30.0", "profile": "Rounded"},
+        # The paper's grain in two colours: the current colour on its peaks,
+        # the background colour in its valleys.
+        "Two-Tone Chalk": {"pen-type": "GrainColorize", "radius": "10.0", "opacity": "0.8", "grain": "0.5",
+                           "profile": "Rounded"},
+    }),
+    "Charcoal": ("Soft Charcoal", "charcoal", {
+        "Soft Charcoal": {"pen-type": "GrainFlatOpacity", "radius": "10.0", "opacity": "0.3",
+                          "profile": "Rounded"},
+        "Charcoal Stick": {"pen-type": "Cover", "radius": "8.0", "opacity": "0.5", "thinness": "0.4",
+                           "base-angle": "60.0"},
+        "Gritty Charcoal": {"pen-type": "GrainThresholdSubtractive", "radius": "8.0", "grain": "0.09",
+                            "opacity": "0.5", "profile": "Rounded"},
+    }),
+    # Grainy build-up in thin lines: strokes over strokes grow darker.
+    "Pencils": ("Soft Pencil", "pencil", {
+        "Soft Pencil": {"pen-type": "GrainPenSubtractive", "radius": "2.5", "opacity": "0.25",
+                        "profile": "Rounded"},
+        "Sharp Pencil": {"pen-type": "GrainPenSubtractive", "radius": "1.5", "opacity": "0.3",
+                         "grain": "0.8"},
+        "Color Pencil": {"pen-type": "GrainBandpassOpacity", "radius": "2.5", "grain": "0.09",
+                         "profile": "Rounded"},
+    }),
+    "Crayons": ("Wax Crayon", "crayon", {
+        "Wax Crayon": {"pen-type": "GrainBandpassSubtractive", "radius": "6.0", "grain": "0.12",
+                       "opacity": "0.6", "profile": "Rounded"},
+        "Soft Crayon": {"pen-type": "GrainBandpassSubtractive", "radius": "9.0", "grain": "0.1",
+                        "opacity": "0.45", "thinness": "0.6", "base-angle": "20.0", "profile": "Rounded"},
+        "Crayon Stub": {"pen-type": "GrainThresholdSubtractive", "radius": "5.0", "grain": "0.09",
+                        "opacity": "0.5", "profile": "Rounded"},
+    }),
+    # Cloning: the clone source's pixels, read at the painted point, or at
+    # the offset an option-click sets before the stroke.
+    "Cloners": ("Soft Cloner", "cloner", {
+        "Soft Cloner": {"pen-type": "CloneOpacity", "clone-type": "NormalClone1", "radius": "10.0",
+                        "profile": "Rounded"},
+        "Hard Cloner": {"pen-type": "CloneFlatOverwrite", "clone-type": "NormalClone1", "radius": "8.0",
+                        "profile": "Rounded"},
+        "Grainy Cloner": {"pen-type": "GrainCloneOpacity", "clone-type": "NormalClone1", "radius": "10.0",
+                          "grain": "0.3"},
+        "Chalk Cloner": {"pen-type": "GrainCloneBandpassOpacity", "clone-type": "NormalClone1",
+                         "radius": "10.0", "grain": "0.15"},
+        "Bristle Cloner": {"dab-type": "CamelHair", "clone-sample": "True", "clone-type": "NormalClone1",
+                           "radius": "10.0", "feature-size": "0.5", "bristle-random-volume": "0.4"},
+        "Spray Cloner": {"dab-type": "Airbrush", "clone-sample": "True", "clone-type": "NormalClone1",
+                         "radius": "12.0", "flow": "150.0", "profile": "Trapezoid"},
+    }),
+    # Water and pigment on a water-colour layer: while it is wet the water
+    # flows out over the paper, carrying pigment with it, and slowly dries
+    # (a low evaporation threshold and dry rate, half the difference of
+    # water flowing each step, to the eight neighbours).
+    "Watercolor": ("Round Wash", "wash", {
+        "Round Wash": dict(WASH, **{"pen-type": "GrainWetSubtractive", "radius": "10.0", "opacity": "0.5",
+                                    "profile": "Rounded"}),
+        "Diffuse Wash": dict(WASH, **{"pen-type": "WetDiffuseSubtractive", "radius": "12.0", "opacity": "0.3",
+                                      "dry-rate": "0.02", "profile": "Cubic"}),
+        "Wet Eraser": dict(WASH, **{"pen-type": "WetRemoveDensity", "radius": "10.0", "opacity": "0.7",
+                                    "profile": "Rounded"}),
+        "Wash Camel": dict(WASH, **{"dab-type": "WaterColorCamelHair", "radius": "10.0", "opacity": "0.05", "bristle-random-volume": "0.5"}),
+        "Wash Flat": dict(WASH, **{"dab-type": "WaterColorFlat", "radius": "10.0", "thinness": "0.3",
+                                   "opacity": "0.05"}),
+        "Wash Knife": dict(WASH, **KNIFE, **{"dab-type": "WaterColorPaletteKnife", "radius": "10.0",
+                                    "feature-size": "0.8", "opacity": "0.5"}),
+        "Wash Splash": dict(WASH, **{"dab-type": "WaterColorBristleSpray", "radius": "12.0",
+                                     "opacity": "0.05"}),
+        "Wash Spray": dict(WASH, **{"dab-type": "WaterColorAirbrush", "radius": "14.0", "flow": "400.0"}),
+    }),
+    # Wet paint on any layer: it stays wet as it is painted, bleeds and
+    # gathers at its edge.
+    "Wet Brushes": ("Wet Round", "wet", {
+        "Wet Round": {"pen-type": "GrainDigitalWetSubtractive", "radius": "9.0", "opacity": "0.6",
+                      "grain": "0.6", "wet-fringe": "0.3", "post-diffuse": "1", "profile": "Rounded"},
+        "Wet Build-Up": {"pen-type": "DigitalWetDiffuseSubtractive", "radius": "8.0", "opacity": "0.5",
+                         "grain": "0.6", "wet-fringe": "0.2", "post-diffuse": "1"},
+        "Wet Lifter": {"pen-type": "DigitalWetRemoveDensity", "radius": "9.0", "opacity": "0.6",
+                       "profile": "Rounded"},
+    }),
+    # Ink as a surface on a liquid-ink layer: bristles and drops add volume,
+    # the ink shows where it stands above the threshold.
+    "Liquid Ink": ("Ink Brush", "ink", {
+        "Ink Brush": {"dab-type": "LiquidInkCamelHair", "radius": "10.0",
+                      "bristle-fraction": "0.5", "smoothness": "0.5", "volume": "1.0"},
+        "Flat Ink": {"dab-type": "LiquidInkFlat", "radius": "10.0", "thinness": "0.3",
+                     "bristle-fraction": "0.5", "smoothness": "0.5", "volume": "1.0"},
+        "Ink Knife": {**KNIFE, "dab-type": "LiquidInkPaletteKnife", "radius": "10.0", "feature-size": "0.5",
+                      "bristle-fraction": "0.5", "smoothness": "0.5", "volume": "1.0"},
+        "Ink Splatter": {"dab-type": "LiquidInkBristleSpray", "radius": "12.0",
+                         "bristle-fraction": "0.5", "smoothness": "0.5", "volume": "1.0"},
+        "Ink Spray": {"dab-type": "LiquidInkAirbrush", "radius": "12.0", "flow": "80.0",
+                      "smoothness": "0.5", "volume": "1.0"},
+        "Ink Softener": {"dab-type": "LiquidInkCamelHair", "liquid-ink-type": "SoftenInkPlusColor",
+                         "radius": "10.0", "bristle-fraction": "0.5",
+                         "smoothness": "0.5", "volume": "1.0"},
+        "Ink Resist": {"dab-type": "LiquidInkCamelHair", "liquid-ink-type": "Resist", "radius": "10.0",
+                       "bristle-fraction": "0.5", "smoothness": "0.5",
+                       "volume": "1.0"},
+        "Ink Eraser": {"dab-type": "LiquidInkCamelHair", "liquid-ink-type": "Erase", "radius": "10.0",
+                       "bristle-fraction": "0.5", "smoothness": "0.5",
+                       "volume": "1.0"},
+    }),
+    # Thick paint: strokes raise (or cut into) the picture's depth, which
+    # the impasto lighting shows as relief.
+    "Impasto": ("Thick Paint", "impasto", {
+        "Thick Paint": {"z-drawing-type": "Pen", "z-drawing-mask": "DrawDepth|DrawColor",
+                        "depth": "1.0", "radius": "9.0", "profile": "Rounded"},
+        "Impasto Knife": dict(KNIFE, **{"dab-type": "PaletteKnife", "z-drawing-type": "Pen",
+                                        "z-drawing-mask": "DrawDepth|DrawColor", "depth": "1.0",
+                                        "radius": "10.0", "thinness": "0.2"}),
+        "Bristle Impasto": {"dab-type": "CamelHair", "z-drawing-type": "Pen",
+                            "z-drawing-mask": "DrawDepth|DrawColor", "depth": "1.0", "radius": "10.0",
+                            "feature-size": "0.5", "bristle-random-volume": "0.5", "resat": "0.8"},
+        "Clear Relief": {"z-drawing-type": "Pen", "z-drawing-mask": "DrawDepth", "depth": "1.0",
+                         "radius": "8.0", "profile": "Rounded"},
+        "Gouge": {"z-drawing-type": "Pen", "z-drawing-mask": "Subtract|DrawDepth", "depth": "1.0",
+                  "radius": "6.0", "profile": "Rounded"},
+        "Flattener": {"z-drawing-type": "PenLimit", "z-drawing-mask": "DrawDepth", "depth": "2.0",
+                      "radius": "12.0", "profile": "Rounded"},
+        "Depth Plow": {"z-drawing-type": "Pen", "z-drawing-mask": "DrawDepth", "depth": "1.0", "plow": "1.0",
+                       "radius": "9.0", "profile": "Rounded"},
+        "Grain Emboss": {"pen-type": "GrainFlatOpacity", "z-drawing-type": "PenGrain",
+                         "z-drawing-mask": "DrawDepth", "depth": "2.0", "radius": "10.0", "grain": "0.5"},
+        # Relief from the clone source: its lightness, or its colourfulness.
+        "Clone Relief": {"pen-type": "CloneOpacity", "clone-type": "NormalClone1",
+                         "z-drawing-type": "PenOriginalLum", "z-drawing-mask": "DrawDepth|DrawColor",
+                         "depth": "2.0", "radius": "10.0", "profile": "Rounded"},
+        "Color Relief": {"pen-type": "CloneOpacity", "clone-type": "NormalClone1",
+                         "z-drawing-type": "PenWeaving", "z-drawing-mask": "DrawDepth|DrawColor",
+                         "depth": "1.0", "radius": "10.0", "profile": "Rounded"},
+    }),
+    # Items of the current nozzle laid along the stroke. Each variant lays
+    # the items at their own size for one of the shipped nozzles: Pebbles
+    # (one rank of 12 items of 40 x 30, a brush of 35 pixels) or Leaves (two
+    # ranks, 4 by 2, of 32 x 32).
+    "Image Hose": ("Pebble Path", "hose", {
+        "Pebble Path": {"stroke-type": "ImageHose", "radius": "17.5", "advance": "1.0",
+                        "rank1-animator": "Sequential"},
+        "Pebble Scatter": {"stroke-type": "ImageHose", "radius": "17.5", "advance": "0.8", "jitter": "0.6",
+                           "rank1-animator": "Random"},
+        "Leaf Scatter": {"stroke-type": "ImageHose", "radius": "16.0", "advance": "0.8", "jitter": "0.6",
+                         "rank1-animator": "Random", "rank2-animator": "Random"},
+        "Leaf Trail": {"stroke-type": "ImageHose", "radius": "16.0", "advance": "1.0",
+                       "rank1-animator": "Angle", "rank2-animator": "Random"},
     }),
 }
 
@@ -205,7 +386,65 @@ def icon(kind):
         dot(p, 15, 15, 12, black, soft=True)
     elif kind == "ribbon":
         line(p, WAVE, 4.0, black, soft=True)
+    elif kind == "chalk":
+        grainy_band(p, 9, 21, 0.55, black)
+    elif kind == "charcoal":
+        grainy_band(p, 7, 23, 0.3, black)
+        line(p, [(3, 26), (27, 26)], 1.0, black)
+    elif kind == "pencil":
+        for y in (9, 15, 21):
+            grainy_band(p, y - 1, y + 1, 0.35, black)
+    elif kind == "crayon":
+        grainy_band(p, 8, 22, 0.45, (60, 40, 20))
+        line(p, [(4, 24), (26, 6)], 1.5, black)
+    elif kind == "cloner":
+        # A picture and its copy, the copy's corner painted in.
+        for x0, y0 in ((3, 3), (14, 14)):
+            for k in range(13):
+                for x, y in ((x0 + k, y0), (x0 + k, y0 + 12), (x0, y0 + k), (x0 + 12, y0 + k)):
+                    p[y][x] = black
+        dot(p, 9, 9, 3.5, (128, 128, 128))
+        dot(p, 20, 20, 3.5, (128, 128, 128))
+    elif kind == "wash":
+        # A pale pool that darkens toward its edge, as a drying wash does.
+        for py in range(SIDE):
+            for px in range(SIDE):
+                d = ((px - 15) ** 2 + ((py - 15) * 1.4) ** 2) ** 0.5
+                if d < 12:
+                    level = round(230 - 150 * (d / 12) ** 3)
+                    p[py][px] = (level - 60, level - 20, level)
+        line(p, [(5, 26), (25, 26)], 0.8, black)
+    elif kind == "wet":
+        line(p, WAVE, 4.0, (150, 150, 150), soft=True)
+        line(p, [(p_x, p_y + 4) for p_x, p_y in WAVE], 0.7, black)
+    elif kind == "ink":
+        line(p, WAVE, 3.0, black)
+        dot(p, 24, 22, 2.5, black)
+    elif kind == "impasto":
+        # A raised ridge: lit above, shaded below.
+        line(p, [(4, 13), (26, 13)], 3.0, (230, 230, 230))
+        line(p, [(4, 17), (26, 17)], 3.0, (60, 60, 60))
+        line(p, [(4, 15), (26, 15)], 2.0, (150, 150, 150))
+    elif kind == "hose":
+        for x, y, r in ((6, 20, 3.5), (13, 12, 4.0), (21, 19, 3.0), (25, 8, 3.0)):
+            dot(p, x, y, r, (90, 90, 90))
+            dot(p, x - 1, y - 1, r / 3, black)
     return p
+
+
+def speckle(x, y):
+    # A fixed paper grain in 0 .. 1, from a small integer hash.
+    h = (x * 374761393 + y * 668265263) & 0xFFFFFFFF
+    h = ((h ^ (h >> 13)) * 1274126177) & 0xFFFFFFFF
+    return ((h ^ (h >> 16)) & 0xFF) / 255.0
+
+
+def grainy_band(picture, top, bottom, cover, colour):
+    # A band from row top to row bottom where the grain lets paint through.
+    for y in range(top, bottom + 1):
+        for x in range(3, SIDE - 3):
+            if speckle(x, y) < cover:
+                picture[y][x] = colour
 
 
 # The captured dabs of the Captured variants, by name: coverage as grey, white
@@ -238,20 +477,30 @@ def bmp(picture):
     return header + info + rows
 
 
-def main():
-    LIBRARY.mkdir(parents=True, exist_ok=True)
+def files():
+    # Every file of the library, by its path inside it.
+    out = {}
     for category, (current, kind, variants) in CATEGORIES.items():
         assert current in variants, category
-        folder = LIBRARY / category
-        folder.mkdir(exist_ok=True)
         for name, changes in variants.items():
             assert len(name) <= 15, name  # remembered whole by the category data
-            (folder / f"{name}.xml").write_text(definition(name, changes), encoding="latin-1")
+            out[f"{category}/{name}.xml"] = definition(name, changes).encode("latin-1")
             assert (changes.get("dab-type") == "Captured") == (name in CAPTURED), name
             if name in CAPTURED:
-                (folder / f"{name}.bmp").write_bytes(bmp(CAPTURED[name]()))
-        (folder / "CategoryData.xml").write_text(category_data(current), encoding="latin-1")
-        (LIBRARY / f"{category}.bmp").write_bytes(bmp(icon(kind)))
+                out[f"{category}/{name}.bmp"] = bmp(CAPTURED[name]())
+        out[f"{category}/CategoryData.xml"] = category_data(current).encode("latin-1")
+        out[f"{category}.bmp"] = bmp(icon(kind))
+    return out
+
+
+def main():
+    # Made whole first, then written afresh, so that a variant or category
+    # taken out of the tables leaves no file behind.
+    library = files()
+    shutil.rmtree(LIBRARY, ignore_errors=True)
+    for path, data in library.items():
+        (LIBRARY / path).parent.mkdir(parents=True, exist_ok=True)
+        (LIBRARY / path).write_bytes(data)
 
 
 if __name__ == "__main__":

@@ -129,7 +129,7 @@ TEST_F(BrushLibraryApp, TheShippedVariantListIsUnchangedByASecondLibrary)
     ASSERT_NO_FATAL_FAILURE(start_beside_second_library());
     ASSERT_NO_FATAL_FAILURE(pick(frame_, kCategoryBox, "Blenders"));
     ASSERT_TRUE(label_names(frame_, kLabelTop, "Blenders"));
-    ASSERT_GE(drop_down_row(frame_, kVariantBox, "Smear"), 0) << "the variant list does not drop down";
+    ASSERT_GE(drop_down_row(frame_, kVariantBox, "Hard Smear"), 0) << "the variant list does not drop down";
     // Away from the palette, where no tip names what the pointer rests on.
     move_to(frame_, 100, 600);
     const Box pop_up = pop_up_of(kVariantBox);

@@ -92,6 +92,8 @@ const Box kMenuMarker = kBrushes.local(6, 226, 16, 236);
 // A drop-down's list pop-up in list view: rows of 21 pixels 4 pixels inside
 // it, the pop-up 3 pixels below and right of the box's bottom-left corner.
 constexpr int kRowHeight = 21, kVisibleRows = 6;
+// More rows than any list a test drops down holds.
+constexpr int kMostRows = 64;
 constexpr int kPopUpWidth = 175 + 15 + 22;
 constexpr int kPopUpHeight = kVisibleRows * kRowHeight + 4 + 5;
 inline Box pop_up_of(const Box& box)
@@ -248,31 +250,37 @@ template <class Base> class BrushPicking : public Base {
                     found = row;
             return found >= 0;
         };
-        program_test::wait_until(
-            [&] {
-                return this->pixels(frame, pop_up.left, pop_up.top, pop_up.width, pop_up.height) != under &&
-                       look();
-            },
-            10);
+        const auto pop_up_now = [&] {
+            return this->pixels(frame, pop_up.left, pop_up.top, pop_up.width, pop_up.height);
+        };
+        // Waits until the pop-up shows something else than `from` and has
+        // stopped changing; false when it never changes.
+        const auto settled_after = [&](const std::vector<unsigned long>& from, double seconds) {
+            std::vector<unsigned long> last = from;
+            return program_test::wait_until(
+                [&] {
+                    std::vector<unsigned long> now = pop_up_now();
+                    const bool still = now != from && now == last;
+                    last = std::move(now);
+                    return still;
+                },
+                seconds, 50);
+        };
+        if (settled_after(under, 10))
+            look();
         // A longer list shows the rows round the current one: its scroll
-        // bar's arrows bring the others, a row a click. The bar stands right
-        // of the rows, 16 pixels wide, from a pixel above them to 14 above
-        // their bottom (the pop-up's size box takes the corner); its arrows
-        // are 16 pixels square at its ends.
+        // bar's arrows bring the others, a row a click, up to the list's
+        // end. The bar stands right of the rows, 16 pixels wide, from a pixel
+        // above them to 14 above their bottom (the pop-up's size box takes
+        // the corner); its arrows are 16 pixels square at its ends.
         const int bar = pop_up.left + 4 + 175 + 8, rows_bottom = pop_up.top + 4 + kVisibleRows * kRowHeight;
         for (const int arrow : {pop_up.top + 4 - 1 + 8, rows_bottom + 1 - 15 - 8})
-            for (int click = 0; click < kVisibleRows && found < 0; ++click) {
-                const std::vector<unsigned long> before =
-                    this->pixels(frame, pop_up.left, pop_up.top, pop_up.width, pop_up.height);
+            for (int click = 0; click < kMostRows && found < 0; ++click) {
+                const std::vector<unsigned long> before = pop_up_now();
                 this->click(frame, bar, arrow);
-                if (!program_test::wait_until(
-                        [&] {
-                            return this->pixels(frame, pop_up.left, pop_up.top, pop_up.width,
-                                                pop_up.height) != before;
-                        },
-                        2))
+                if (!settled_after(before, 2))
                     break; // at that end of the list
-                program_test::wait_until(look, 1);
+                look();
             }
         return found;
     }

@@ -77,7 +77,7 @@ TEST_F(CloneSourceApp, CloneTakesTheOriginalAsSourceTheMenuChangesItAndClosingCl
     EXPECT_TRUE(shows_at(clone_at, photo)) << "the closed source still shows under the clone";
     EXPECT_EQ(canvas_item_dimmed(kCanvasTracingPaper), std::optional<bool>(true));
 
-    // A stroke of the Cloner over the clone: there is nothing to clone from,
+    // A stroke of the cloner over the clone: there is nothing to clone from,
     // the alert says so in the middle of the screen, and nothing is painted.
     const ScreenRect middle{palette_app::kAlertMiddle.left, palette_app::kAlertMiddle.top,
                             palette_app::kAlertMiddle.right(), palette_app::kAlertMiddle.bottom()};

@@ -5,10 +5,9 @@
 // The photograph is written here: 160 x 120 pixels of smooth ramps and a
 // diagonal texture, every channel odd, so that the tracing-paper blend of a
 // picture with an identical source ((a >> 1) + (b >> 1) per channel) differs
-// from the picture in every pixel. A cloning variant ("Cloner", the
-// CloneOpacity method at an offset) is added to the private brush library
-// in a category of its own, "Cloners", the third in the Brushes palette's
-// category list.
+// from the picture in every pixel. The cloning brush is the shipped
+// library's Cloners category (the fifth in the Brushes palette's category
+// list) with the variant it starts on.
 #pragma once
 #include <optional>
 #include <set>
@@ -22,6 +21,7 @@ namespace program_test {
 class CloneSourceProgram : public LayerDropsProgram {
   protected:
     static constexpr int kPhotoWidth = 160, kPhotoHeight = 120;
+    static constexpr int kClonersRow = 4;
     // The block of the picture's top-left corner a search matches.
     static constexpr int kBlock = 12;
     // The bar's titles from 0: File 1, Canvas 3, Window 9.
@@ -43,10 +43,9 @@ class CloneSourceProgram : public LayerDropsProgram {
         return ((p >> 1) & 0x7F7F7F) + ((p >> 1) & 0x7F7F7F);
     }
 
-    // Starts the program on photo.rif, picks the Cloner and hides the palettes.
+    // Starts the program on photo.rif, picks a cloner and hides the palettes.
     bool open_photograph()
     {
-        add_cloner_variant();
         const std::string pictures = home_.path() + "/pictures";
         fs::create_directory(pictures);
         write_bytes_at(pictures + "/photo.rif", raw_native_document(kPhotoHeight, kPhotoWidth, photo));
@@ -56,25 +55,7 @@ class CloneSourceProgram : public LayerDropsProgram {
         return frame_ != 0 && pick_cloner() && hide_palettes(frame_);
     }
 
-    // The eraser's definition made a cloner, in a category folder of its own.
-    void add_cloner_variant()
-    {
-        const std::string library = resources() + "/Brushes/Lumarti8 Brushes";
-        std::string definition = read_text(library + "/Erasers/Eraser.xml");
-        for (const auto& [from, to] :
-             {std::pair<std::string, std::string>{"variant-name=\"Eraser\"", "variant-name=\"Cloner\""},
-              {"pen-type=\"Eraser\"", "pen-type=\"CloneOpacity\""},
-              {"clone-type=\"NoOffsetClone0\"", "clone-type=\"NormalClone1\""}}) {
-            const size_t at = definition.find(from);
-            ASSERT_NE(at, std::string::npos) << from;
-            definition.replace(at, from.size(), to);
-        }
-        fs::create_directories(library + "/Cloners");
-        std::ofstream(library + "/Cloners/Cloner.xml") << definition;
-        fs::copy_file(library + "/Erasers.jpg", library + "/Cloners.jpg");
-    }
-
-    // The Brushes palette's category list dropped down and its third row,
+    // The Brushes palette's category list dropped down and its fifth row,
     // the Cloners, picked; the variant label below the category's changes.
     bool pick_cloner()
     {
@@ -88,7 +69,7 @@ class CloneSourceProgram : public LayerDropsProgram {
         if (!wait_until([&] { return pixels(frame_, list_left, list_top, 200, 120) != under; }, 10))
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        click(frame_, list_left + 4 + 80, list_top + 4 + 2 * 21 + 10);
+        click(frame_, list_left + 4 + 80, list_top + 4 + kClonersRow * 21 + 10);
         return wait_until(
             [&] { return pixels(frame_, label.left, label.top, label.width, label.height) != named; }, 10);
     }

@@ -17,13 +17,16 @@ using namespace variant_files_app;
 namespace fs = std::filesystem;
 
 // The shipped library starts in Airbrushes on its first variant; the
-// category has four variants and Pens four, so a fifth, named last in the
-// order of names, takes row 4 of either list. The categories stand in the
-// order of their names, the first not current (Blenders) chosen in the copy
-// dialog's pop-up, Pens four below it and sixth in the category list.
+// category has four variants, so a fifth, named last in the order of names,
+// takes row 4 of its list; Chalk has three, so the copy takes row 3 of its
+// own. The categories stand in the order of their names, the first not
+// current (Blenders) first in the copy dialog's pop-up, Chalk one below it
+// and third in the category list.
 constexpr int kNewRow = 4;
-constexpr int kPensInPopUp = 4;
-constexpr int kPensRow = 5;
+constexpr int kCopyRow = 3;
+constexpr char kCopyCategory[] = "Chalk";
+constexpr int kCopyInPopUp = 1;
+constexpr int kCopyCategoryRow = 2;
 constexpr char kNewName[] = "zmist";
 // The copy dialog's pop-up (its item 4) and the script token naming a variant.
 constexpr int kPopUpLeft = 182, kPopUpTop = 16, kPopUpRight = 324, kPopUpBottom = 38;
@@ -77,7 +80,7 @@ TEST_F(VariantFilesApp, SaveRestoreCopyAndDelete)
     ASSERT_NO_FATAL_FAILURE(start_with_library());
     EXPECT_TRUE(listed(kVariantBox, kNewRow, kNewRow)) << "the saved variant is not listed";
 
-    // Copied to Pens through the dialog's pop-up.
+    // Copied to Chalk through the dialog's pop-up.
     ASSERT_TRUE(brushes_menu(kCopyVariant));
     const dialog_checks::Dialog& copy = dialog(false, 151);
     const std::optional<OktPoint> at = wait_for_dialog(copy);
@@ -86,11 +89,12 @@ TEST_F(VariantFilesApp, SaveRestoreCopyAndDelete)
         press_pop_up(at->h + (kPopUpLeft + kPopUpRight) / 2, at->v + (kPopUpTop + kPopUpBottom) / 2,
                      at->h + 100, at->h + 340);
     ASSERT_TRUE(lit.has_value()) << "the pop-up did not open";
-    ASSERT_TRUE(release_on(lit->left, lit->top + kPensInPopUp * lit->height + lit->height / 2));
+    ASSERT_TRUE(release_on(lit->left, lit->top + kCopyInPopUp * lit->height + lit->height / 2));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     key(frame_, XK_Return);
     ASSERT_TRUE(wait_gone(copy));
-    EXPECT_TRUE(wait_until([&] { return fs::exists(library() + "/Pens/" + kNewName + ".xml"); }, 10));
+    EXPECT_TRUE(wait_until(
+        [&] { return fs::exists(library() + "/" + kCopyCategory + "/" + kNewName + ".xml"); }, 10));
 
     // Deleted once the question is answered with its Delete button.
     ASSERT_TRUE(brushes_menu(kDeleteVariant));
@@ -101,18 +105,18 @@ TEST_F(VariantFilesApp, SaveRestoreCopyAndDelete)
     EXPECT_FALSE(listed(kVariantBox, kNewRow, 0)) << "the deleted variant is still listed";
     EXPECT_FALSE(fs::exists(library() + "/Airbrushes/" + kNewName + ".xml"));
 
-    // The copy is listed in Pens.
-    // Its list is Pens' once the label names another variant.
+    // The copy is listed in Chalk, whose list shows once the label names
+    // another variant.
     const std::vector<unsigned long> variant_before = Pixels(kLabelBottom);
     const Box categories = drop_down(kCategoryBox);
-    pick_row(categories, kPensRow);
+    pick_row(categories, kCopyCategoryRow);
     EXPECT_TRUE(wait_until(
         [&] {
             const std::vector<unsigned long> now = Pixels(kLabelBottom);
             return now != variant_before && has_text(now);
         },
         10));
-    EXPECT_TRUE(listed(kVariantBox, kNewRow, 0)) << "the copy is not listed in Pens";
+    EXPECT_TRUE(listed(kVariantBox, kCopyRow, 0)) << "the copy is not listed in Chalk";
     quit();
 }
 

@@ -138,8 +138,8 @@ class VariantFilesProgramTest : public dialog_screen::DialogScreenTest {
     };
     bool black(int x, int y) { return (pixels(frame_, x, y, 1, 1)[0] & 0xFFFFFF) == 0; }
     // The band lit across row `y` between `from` and `to`: black at least
-    // `min_width` long across the row nearest `y` that is (over or under the
-    // item's name).
+    // `min_width` long and 10 high across the row nearest `y` that is (over
+    // or under the item's name).
     std::optional<Band> black_band(int y, int from, int to, int min_width)
     {
         for (int step = 0; step <= 24; ++step) {
@@ -149,8 +149,12 @@ class VariantFilesProgramTest : public dialog_screen::DialogScreenTest {
                 size_t end = x;
                 while (end < row.size() && (row[end] & 0xFFFFFF) == 0)
                     ++end;
+                // A menu's frame line is black too: only a lit item's band
+                // is as high as an item.
                 if (int(end - x) >= min_width)
-                    return band_at(from + int(x), v);
+                    if (const std::optional<Band> band = band_at(from + int(x), v);
+                        band && band->height >= 10)
+                        return band;
                 x = end;
             }
         }

@@ -1,10 +1,12 @@
-// A stroke of every shipped variant, as a person paints them: each picked
-// by name from the Brushes palette's drop-downs and dragged along its own
-// cell of a white document; the erasers go across a band laid first by a
-// marker (the darkener's band lightened by the soft bleach before it).
-// Every stroke changes its band the way its method does, all along the
-// path the view transform puts under the pointer, and nothing away from
-// it; and it looks as it did when a person last checked it.
+// A stroke of each of the shipped library's plain canvas brushes in the
+// table below, as a person paints them (every shipped variant is painted as
+// its kind, on the headless screen, by tests/shell/default_brushes_paint_
+// test.cpp): each picked by name from the Brushes palette's drop-downs and
+// dragged along its own cell of a white document; the erasers go across a
+// band laid first by a marker (the darkener's band lightened by the soft
+// bleach before it). Every stroke changes its band the way its method does,
+// all along the path the view transform puts under the pointer, and nothing
+// away from it; and it looks as it did when a person last checked it.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -38,7 +40,7 @@ enum class Likeness {
     kExact,    // every pixel
     kNear,     // each pixel within 8 levels: the pick-up of paint varies with the pointer's speed
     kBristles, // means within 16 levels
-    kDrops,    // means within 48 levels
+    kDrops,    // means within 48 levels (also the knife's blade, streaked by its bristles' random loads)
 };
 // The band the stroke goes across.
 enum class Band { kNone, kMarker, kLightened };
@@ -69,7 +71,7 @@ constexpr Variant kVariants[] = {
     {"Oils", "Bristle Spray", Effect::kDarkens, Likeness::kBristles, Band::kNone},
     {"Oils", "Camel Hair", Effect::kDarkens, Likeness::kBristles, Band::kNone},
     {"Oils", "Flat Bristle", Effect::kDarkens, Likeness::kBristles, Band::kNone},
-    {"Oils", "Palette Knife", Effect::kDarkens, Likeness::kBristles, Band::kNone},
+    {"Oils", "Palette Knife", Effect::kDarkens, Likeness::kDrops, Band::kNone},
     {"Pens", "Flat Marker", Effect::kDarkens, Likeness::kExact, Band::kNone},
     {"Pens", "Pen Tip", Effect::kDarkens, Likeness::kNear, Band::kNone},
     {"Pens", "Pixel Pen", Effect::kDarkens, Likeness::kExact, Band::kNone},

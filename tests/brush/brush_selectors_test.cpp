@@ -216,6 +216,31 @@ TEST_F(SelectorLibrary, AMissingIconIsWrittenAndTheCurrentVariantStays)
     EXPECT_EQ(selected_variant_number(), 3);
 }
 
+// A category shown for the first time makes its variants' pictures, which
+// loads each variant in turn: the variant it starts on is still the one its
+// category data remembers, and the data still names it.
+TEST_F(SelectorLibrary, AFirstChosenCategoryStartsOnItsRememberedVariant)
+{
+    Icon("Oils", 30, 30);
+    Icon("Inks", 30, 30);
+    Variant("Oils", "Flat");
+    Variant("Oils", "Round");
+    Variant("Inks", "Brush", false);
+    Variant("Inks", "Nib", false);
+    Variant("Inks", "Pen", false);
+    ASSERT_TRUE(write_category_current_variant(counted("Inks").data(), counted("Pen").data()));
+    select_category_and_variant(counted("Oils").data(), counted("Round").data());
+    ASSERT_EQ(text_of(current_variant_name), "Round");
+
+    select_brush_category(counted("Inks").data());
+    EXPECT_TRUE(fs::exists(root_ / "Inks" / "Brush.nib"));
+    EXPECT_EQ(text_of(current_variant_name), "Pen");
+    EXPECT_EQ(current_variant_index, 3);
+    uint8_t remembered[256] = {};
+    ASSERT_TRUE(read_category_current_variant(counted("Inks").data(), remembered));
+    EXPECT_EQ(text_of(remembered), "Pen");
+}
+
 TEST_F(SelectorLibrary, RefreshingACategoryRefillsOnlyTheSelectorsShowingIt)
 {
     Icon("Oils", 30, 30);

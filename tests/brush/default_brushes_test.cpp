@@ -1,10 +1,12 @@
 // The brush library the program ships, as the build lays it out beside the
 // program: every definition reads without a problem and writes back to the
 // same bytes, every category remembers a variant it holds and has its icon,
-// the library covers the method categories and the engines, and the tablet
-// pointers' starting brushes (string list 29) name shipped variants.
+// the library reaches every dab type, method, stroke type and impasto depth
+// method the engine paints with, and the tablet pointers' starting brushes
+// (string list 29) name shipped variants.
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -129,31 +131,32 @@ TEST(DefaultBrushes, EachCategoryRemembersOneOfItsVariantsAndHasAThirtyPixelIcon
     }
 }
 
-TEST(DefaultBrushes, CoversTheMethodCategoriesAndTheEngines)
+// The methods of the method categories in their order (the mask methods
+// have none; CloneDrop, 18, lays no paint of its own and is left out).
+const std::set<int16_t> kCategoryMethods = {3,  6,  21, 9,  10, 1,  2,  4,  5,  7,  8,  15, 19, 20, 16,
+                                            34, 17, 26, 25, 27, 13, 11, 14, 12, 22, 24, 23, 35, 37, 36};
+
+TEST(DefaultBrushes, ReachesEveryDabTypeMethodStrokeTypeAndDepthMethod)
 {
-    // Method categories 0 to 3 by their methods; the erasing and density
-    // methods by name; the built dabs and the engines by dab type.
-    const std::vector<std::set<int16_t>> category_methods = {
-        {3, 6, 21, 9, 10}, {1, 2, 4, 5, 7, 8}, {15, 19, 20, 16, 34}, {17, 26, 25, 27}};
-    std::set<int16_t> methods;
+    std::set<int16_t> methods, strokes, depth_methods;
     std::set<int32_t> dab_types;
     for (const ShippedVariant& v : shipped_variants(kLibrary)) {
         dab_types.insert(v.record.dab_type);
+        strokes.insert(v.record.stroke_type);
+        depth_methods.insert(v.record.z_drawing_type);
+        // The engines paint by their dab type; the methods are those of static dabs.
         if (v.record.dab_type <= kLastStaticDabType)
             methods.insert(v.record.pen_type);
     }
-    for (size_t c = 0; c < category_methods.size(); ++c) {
-        bool found = false;
-        for (int16_t m : category_methods[c])
-            found |= methods.count(m) != 0;
-        EXPECT_TRUE(found) << "method category " << c;
-    }
-    for (int16_t m : {kMethodEraser, kMethodRemoveDensity, kMethodIncreaseDensity})
-        EXPECT_EQ(methods.count(m), 1u) << "method " << m;
-    for (int32_t type :
-         {kDabCircular, kDabSinglePixel, kDabStaticBristle, kDabCamelHair, kDabFlat, kDabPaletteKnife,
-          kDabBristleSpray, kDabAirbrush, kDabPixelAirbrush, kDabLineAirbrush, kDabProjection, kDabRendered})
+    for (int32_t type = 0; type < kDabTypeCount; ++type)
         EXPECT_EQ(dab_types.count(type), 1u) << "dab type " << type;
+    for (int16_t m : kCategoryMethods)
+        EXPECT_EQ(methods.count(m), 1u) << "method " << m;
+    EXPECT_EQ(methods.count(kMethodCloneDrop), 0u);
+    for (int16_t s : {kStrokeSingle, kStrokeMulti, kStrokeRake, kStrokeImageHose})
+        EXPECT_EQ(strokes.count(s), 1u) << "stroke type " << s;
+    for (int16_t d : {kDepthPen, kDepthPenLimit, kDepthPenGrain, kDepthPenOriginalLum, kDepthPenWeaving})
+        EXPECT_EQ(depth_methods.count(d), 1u) << "impasto depth method " << d;
 }
 
 TEST(DefaultBrushes, EveryCapturedVariantHasItsCapturedDab)
@@ -184,14 +187,24 @@ TEST(DefaultBrushes, TabletPointerBrushesNameShippedVariants)
         OktGetIndString(text, 29, index);
         return std::string(reinterpret_cast<const char*>(text + 1), text[0]);
     };
-    std::set<std::string> present;
-    for (const ShippedVariant& v : shipped_variants(kLibrary))
-        present.insert(v.category + "/" + v.name);
-    for (int16_t c = 2; c <= 8; c += 2)
+    std::map<std::string, const ShippedVariant*> present;
+    const std::vector<ShippedVariant> variants = shipped_variants(kLibrary);
+    for (const ShippedVariant& v : variants)
+        present[v.category + "/" + v.name] = &v;
+    for (int16_t c = 2; c <= 12; c += 2)
         EXPECT_EQ(present.count(item(int16_t(c - 1)) + "/" + item(c)), 1u)
             << "items " << c - 1 << " and " << c << ": " << item(int16_t(c - 1)) << "/" << item(c);
-    for (int16_t empty = 9; empty <= 12; ++empty)
-        EXPECT_EQ(item(empty), "") << empty;
+    // The eraser end's brushes for water colour and liquid ink take paint
+    // away in their medium: a water-colour eraser method, an erasing ink.
+    if (const auto wet = present.find(item(9) + "/" + item(10)); wet != present.end()) {
+        EXPECT_EQ(wet->second->record.pen_type, kMethodWetRemoveDensity);
+        EXPECT_LE(wet->second->record.dab_type, kLastStaticDabType);
+    }
+    if (const auto ink = present.find(item(11) + "/" + item(12)); ink != present.end()) {
+        EXPECT_GE(ink->second->record.dab_type, kDabLiquidInkCamelHair);
+        EXPECT_LE(ink->second->record.dab_type, kDabLiquidInkAirbrush);
+        EXPECT_EQ(ink->second->record.liquid_ink_type, kInkErase);
+    }
     OktCloseResFile(file);
 }
 

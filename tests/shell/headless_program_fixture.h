@@ -134,9 +134,15 @@ inline void free_program_controls()
     g_palette_window_table.clear();
 }
 
-class HeadlessProgramTest : public testing::Test {
-  protected:
-    void SetUp() override
+// The whole program in a copy of the runtime folder, on the headless screen:
+// opened and closed by a test's fixture, or by hand around one part of a
+// test that also does other things.
+class HeadlessProgram {
+  public:
+    virtual ~HeadlessProgram() = default;
+
+    // Lays out the folder, opens its resources and puts up the headless screen.
+    void open_program()
     {
         ASSERT_TRUE(folder_.made());
         for (const std::filesystem::path& file : shipped_runtime_files(LUMARTI_RUNTIME_DIR))
@@ -155,7 +161,7 @@ class HeadlessProgramTest : public testing::Test {
         clear_alert_log();
         saved_new_document_ = new_document_settings();
     }
-    void TearDown() override
+    void close_program()
     {
         OktHeadlessSetIdleHook(nullptr);
         shutdown_done = 0;
@@ -196,6 +202,12 @@ class HeadlessProgramTest : public testing::Test {
 
   private:
     NewDocumentSettings saved_new_document_;
+};
+
+class HeadlessProgramTest : public testing::Test, public HeadlessProgram {
+  protected:
+    void SetUp() override { open_program(); }
+    void TearDown() override { close_program(); }
 };
 
 } // namespace headless_program
