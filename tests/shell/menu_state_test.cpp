@@ -202,7 +202,8 @@ TEST_F(MenuBarTest, ThePerspectiveGridLineSwitchesShowTheirState)
     const OktRect content{40, 40, 200, 300};
     uint8_t title[256];
     front_view_test::set_counted(title, "Doc");
-    OktWindowRecord* window = OktNewCWindow(nullptr, &content, title, true, kOktDocumentProc, kOktInFront, true, 0);
+    OktWindowRecord* window =
+        OktNewCWindow(nullptr, &content, title, true, kOktDocumentProc, kOktInFront, true, 0);
     document->window = window;
     set_front_document(document, window);
     perspective_grid.show_vertical = 1;
