@@ -1,6 +1,7 @@
 // palettes/floating_palette_layout.cpp: stacking the cards of a floating
 // palette, sizing its window to them, and scrolling the column.
 #include <algorithm>
+#include <vector>
 
 #include "palettes/floating_palette.h"
 #include "palettes/floating_palette_internal.h"
@@ -83,15 +84,27 @@ bool same_column(const OktRect& a, const OktRect& b)
     return a.left == b.left || a.right == b.right;
 }
 
+OktRect structure_of(const PaletteRecord& palette)
+{
+    OktRect frame{};
+    OktGetRegionBounds(palette.window->strucRgn, &frame);
+    return frame;
+}
+
 // How far the window may grow down and up (both >= 0).
 struct GrowthRoom {
     int32_t below = 0;
     int32_t above = 0;
 };
 
+// Windows meet by their frames: the room is measured between the frames,
+// so that a palette grown into it stops at the next window's edge rather
+// than under its title. Columns are told by the contents' edges, which line
+// up when the frames do.
 GrowthRoom growth_room(const PaletteRecord& palette)
 {
     const OktRect me = global_port(palette);
+    const OktRect my_frame = structure_of(palette);
     const OktRect screen = monitor_of(OktPoint{me.top, me.left});
     int32_t lowest = screen.bottom;
     int32_t highest = screen.top;
@@ -101,12 +114,55 @@ GrowthRoom growth_room(const PaletteRecord& palette)
         const OktRect r = global_port(*other);
         if (!same_column(r, me))
             return;
+        const OktRect frame = structure_of(*other);
         if (r.top >= me.bottom)
-            lowest = std::min<int32_t>(lowest, r.top);
+            lowest = std::min<int32_t>(lowest, frame.top);
         else if (r.bottom <= me.top)
-            highest = std::max<int32_t>(highest, r.bottom);
+            highest = std::max<int32_t>(highest, frame.bottom);
     });
-    return GrowthRoom{std::max<int32_t>(0, lowest - me.bottom), std::max<int32_t>(0, me.top - highest)};
+    return GrowthRoom{std::max<int32_t>(0, lowest - my_frame.bottom),
+                      std::max<int32_t>(0, my_frame.top - highest)};
+}
+
+void move_window_by(PaletteRecord* palette, int16_t dv)
+{
+    const OktRect me = global_port(*palette);
+    OktMoveWindow(palette->window, me.left, int16_t(me.top + dv), false);
+}
+
+// Growing by `wanted` past the room below: the visible floating palettes
+// below this one in its column move down together, as far as the monitor
+// and any other palette below them (a compiled one stays where it is) let
+// them, so that a card opened above them shows whole instead of scrolling.
+// The distance they moved.
+int32_t push_column_below(const PaletteRecord& palette, int32_t wanted)
+{
+    const OktRect me = global_port(palette);
+    const OktRect screen = monitor_of(OktPoint{me.top, me.left});
+    std::vector<PaletteRecord*> below;
+    int32_t limit = screen.bottom, lowest = me.bottom;
+    for_each_in_added_order<PaletteRecord>(g_palette_list, [&](PaletteRecord* other) {
+        if (other == &palette || other->window == nullptr || !other->window->visible)
+            return;
+        const OktRect r = global_port(*other);
+        if (!same_column(r, me) || r.top < me.bottom)
+            return;
+        const OktRect frame = structure_of(*other);
+        if (is_floating_palette(other)) {
+            below.push_back(other);
+            lowest = std::max<int32_t>(lowest, frame.bottom);
+        } else {
+            limit = std::min<int32_t>(limit, frame.top);
+        }
+    });
+    if (below.empty())
+        return 0;
+    const int32_t push = std::min(wanted, std::max<int32_t>(0, limit - lowest));
+    if (push <= 0)
+        return 0;
+    for (PaletteRecord* other : below)
+        move_window_by(other, int16_t(push));
+    return push;
 }
 
 void size_floating_window(PaletteRecord* palette, int16_t width, int16_t height)
@@ -114,12 +170,6 @@ void size_floating_window(PaletteRecord* palette, int16_t width, int16_t height)
     palette->width = width;
     palette->height = height;
     OktSizeWindow(palette->window, width, height, true);
-}
-
-void move_window_by(PaletteRecord* palette, int16_t dv)
-{
-    const OktRect me = global_port(*palette);
-    OktMoveWindow(palette->window, me.left, int16_t(me.top + dv), false);
 }
 
 // Scrolls so that the card's strip and content lie in the visible part.
@@ -261,7 +311,11 @@ void fit_floating_palette_height(PaletteRecord* palette, score_card_object* reve
     const int16_t width = int16_t(palette->window->portRect.right - palette->window->portRect.left);
     if (change > 0) {
         const GrowthRoom room = growth_room(*palette);
-        const int32_t down = unlimited ? change : std::min(change, room.below);
+        int32_t down = unlimited ? change : std::min(change, room.below);
+        // The palettes below move by the whole growth where they can, so
+        // that the gap above them stays as it was.
+        if (!unlimited && down < change)
+            down = std::min(change, room.below + push_column_below(*palette, change));
         height = int16_t(height + down);
         change -= down;
         if (change > 0 && reveal == nullptr) {

@@ -18,7 +18,7 @@ constexpr size_t kMovieMenu = 8;
 constexpr int kRecordItem = 2;
 // Window > Scripts.
 constexpr size_t kWindowMenu = 9;
-constexpr int kScriptsCardItem = 23;
+constexpr int kScriptsCardItem = 24;
 // The card's title menu: New, Open, Close, a separator, Cut, Copy, Paste.
 constexpr int kOpenItem = 2, kCloseItem = 3, kCopyItem = 6, kPasteItem = 7;
 constexpr int kMenuLine = 19, kMenuSeparator = 8;
