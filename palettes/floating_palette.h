@@ -90,6 +90,10 @@ bool layout_floating_palette(PaletteRecord* palette, bool fit, bool show);
 // Grows or shrinks the window to its cards within the growth room, or
 // without limit; scrolls `reveal` (may be null) into view.
 void fit_floating_palette_height(PaletteRecord* palette, score_card_object* reveal, bool unlimited);
+// Shrinks a palette whose frame reaches over the next window below it in
+// its column (one placed where the layout puts it) so that it ends there;
+// its cards scroll.
+void fit_floating_palette_to_room(PaletteRecord* palette);
 // Places the scroll bar and sets its range; `keep` scrolls back into range.
 void update_palette_scroll_bar(PaletteRecord* palette, bool keep);
 // The scroll measures: minimum 0, the column's total height, the offset and

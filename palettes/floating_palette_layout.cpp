@@ -79,11 +79,6 @@ OktRect monitor_of(OktPoint point)
     return desk;
 }
 
-bool same_column(const OktRect& a, const OktRect& b)
-{
-    return a.left == b.left || a.right == b.right;
-}
-
 OktRect structure_of(const PaletteRecord& palette)
 {
     OktRect frame{};
@@ -91,37 +86,48 @@ OktRect structure_of(const PaletteRecord& palette)
     return frame;
 }
 
-// How far the window may grow down and up (both >= 0).
-struct GrowthRoom {
-    int32_t below = 0;
-    int32_t above = 0;
-};
-
-// Windows meet by their frames: the room is measured between the frames,
-// so that a palette grown into it stops at the next window's edge rather
-// than under its title. Columns are told by the contents' edges, which line
-// up when the frames do.
-GrowthRoom growth_room(const PaletteRecord& palette)
+bool same_column(const OktRect& a, const OktRect& b)
 {
-    const OktRect me = global_port(palette);
-    const OktRect my_frame = structure_of(palette);
-    const OktRect screen = monitor_of(OktPoint{me.top, me.left});
-    int32_t lowest = screen.bottom;
-    int32_t highest = screen.top;
+    return a.left == b.left || a.right == b.right;
+}
+
+// Calls fn(other, frame) for every other visible palette window whose frame
+// stands in this one's column (its left or right edge on this one's).
+// Windows meet by their frames, so columns and rooms are measured on them.
+template <class Fn> void for_each_in_column(const PaletteRecord& palette, Fn fn)
+{
+    const OktRect mine = structure_of(palette);
     for_each_in_added_order<PaletteRecord>(g_palette_list, [&](PaletteRecord* other) {
         if (other == &palette || other->window == nullptr || !other->window->visible)
             return;
-        const OktRect r = global_port(*other);
-        if (!same_column(r, me))
-            return;
         const OktRect frame = structure_of(*other);
-        if (r.top >= me.bottom)
+        if (same_column(frame, mine))
+            fn(other, frame);
+    });
+}
+
+// How far the window may grow down and up (both >= 0), and how far its frame
+// reaches over the next window below (0 when it does not).
+struct GrowthRoom {
+    int32_t below = 0;
+    int32_t above = 0;
+    int32_t overlap = 0;
+};
+
+GrowthRoom growth_room(const PaletteRecord& palette)
+{
+    const OktRect mine = structure_of(palette);
+    const OktRect screen = monitor_of(OktPoint{mine.top, mine.left});
+    int32_t lowest = screen.bottom;
+    int32_t highest = screen.top;
+    for_each_in_column(palette, [&](PaletteRecord*, const OktRect& frame) {
+        if (frame.top >= mine.top)
             lowest = std::min<int32_t>(lowest, frame.top);
-        else if (r.bottom <= me.top)
+        else if (frame.bottom <= mine.top)
             highest = std::max<int32_t>(highest, frame.bottom);
     });
-    return GrowthRoom{std::max<int32_t>(0, lowest - my_frame.bottom),
-                      std::max<int32_t>(0, my_frame.top - highest)};
+    return GrowthRoom{std::max<int32_t>(0, lowest - mine.bottom), std::max<int32_t>(0, mine.top - highest),
+                      std::max<int32_t>(0, mine.bottom - lowest)};
 }
 
 void move_window_by(PaletteRecord* palette, int16_t dv)
@@ -137,17 +143,13 @@ void move_window_by(PaletteRecord* palette, int16_t dv)
 // The distance they moved.
 int32_t push_column_below(const PaletteRecord& palette, int32_t wanted)
 {
-    const OktRect me = global_port(palette);
-    const OktRect screen = monitor_of(OktPoint{me.top, me.left});
+    const OktRect mine = structure_of(palette);
+    const OktRect screen = monitor_of(OktPoint{mine.top, mine.left});
     std::vector<PaletteRecord*> below;
-    int32_t limit = screen.bottom, lowest = me.bottom;
-    for_each_in_added_order<PaletteRecord>(g_palette_list, [&](PaletteRecord* other) {
-        if (other == &palette || other->window == nullptr || !other->window->visible)
+    int32_t limit = screen.bottom, lowest = mine.bottom;
+    for_each_in_column(palette, [&](PaletteRecord* other, const OktRect& frame) {
+        if (frame.top < mine.bottom)
             return;
-        const OktRect r = global_port(*other);
-        if (!same_column(r, me) || r.top < me.bottom)
-            return;
-        const OktRect frame = structure_of(*other);
         if (is_floating_palette(other)) {
             below.push_back(other);
             lowest = std::max<int32_t>(lowest, frame.bottom);
@@ -342,6 +344,22 @@ void fit_floating_palette_height(PaletteRecord* palette, score_card_object* reve
     layout_floating_palette(palette, false, false);
     if (reveal != nullptr && reveal->owner == palette)
         reveal_card(palette, *reveal);
+}
+
+void fit_floating_palette_to_room(PaletteRecord* palette)
+{
+    if (!is_floating_palette(palette) || palette->window == nullptr)
+        return;
+    const int32_t overlap = growth_room(*palette).overlap;
+    if (overlap <= 0)
+        return;
+    const OktRect content = content_of(*palette);
+    const int32_t shrink = std::min<int32_t>(overlap, content.bottom - content.top - kSmallestContentHeight);
+    if (shrink <= 0)
+        return;
+    const OktRect& port = palette->window->portRect;
+    size_floating_window(palette, int16_t(port.right - port.left), int16_t(port.bottom - port.top - shrink));
+    layout_floating_palette(palette, false, false);
 }
 
 void update_palette_scroll_bar(PaletteRecord* palette, bool keep)

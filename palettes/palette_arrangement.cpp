@@ -147,6 +147,18 @@ void place_missing_standard_cards(int16_t* next_top)
 
 } // namespace
 
+void fit_floating_palettes_to_room()
+{
+    for (size_t n = kFirstFloatingPaletteNumber; n < g_palette_window_table.size(); ++n) {
+        PaletteRecord* palette = g_palette_window_table[n];
+        if (palette == nullptr || palette->window == nullptr || !palette->window->visible)
+            continue;
+        fit_floating_palette_to_room(palette);
+        update_palette_scroll_bar(palette, true);
+        invalidate_floating_palette(palette);
+    }
+}
+
 bool compact_colors_mode()
 {
     return (general_prefs().flags & kCompactColorsMode) != 0;

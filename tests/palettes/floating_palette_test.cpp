@@ -245,6 +245,38 @@ TEST_F(FloatingPalette, OpeningACardAboveAnotherPalettePushesItDown)
     EXPECT_GE(global_content(lower).top, lower_top + 50) << "moved down by the card's content and more";
 }
 
+// A palette placed where the layout puts it, fitted to its cards before it
+// had its place, ends at the window below it in its column, not over it.
+TEST_F(FloatingPalette, APaletteReachingOverTheWindowBelowEndsThere)
+{
+    PaletteRecord* first = make({card(3, true), card(8, false)});
+    ASSERT_NE(first, nullptr);
+    PaletteRecord* tall = new_floating_palette(OktPoint{50, 200}, OktPoint{300, 417});
+    PaletteRecord* below = new_floating_palette(OktPoint{130, 200}, OktPoint{170, 417});
+    const PaletteCardRow tall_rows[] = {{3, 1, 1, -1, 0}, {}};
+    const PaletteCardRow below_rows[] = {{8, 0, 1, -1, 0}, {}};
+    place_palette_cards(tall, tall_rows, 2);
+    place_palette_cards(below, below_rows, 2);
+    position_floating_palette(first, false, true);
+    layout_floating_palette(tall, false, true);
+    layout_floating_palette(below, false, true);
+    OktRect tall_frame{}, below_frame{};
+    OktGetRegionBounds(below->window->strucRgn, &below_frame);
+    OktGetRegionBounds(tall->window->strucRgn, &tall_frame);
+    ASSERT_GT(tall_frame.bottom, below_frame.top) << "the fixture overlaps";
+
+    fit_floating_palette_to_room(tall);
+    OktGetRegionBounds(tall->window->strucRgn, &tall_frame);
+    EXPECT_EQ(tall_frame.bottom, below_frame.top);
+    int32_t minimum = 0, total = 0, offset = 0, visible = 0;
+    floating_palette_scroll_range(tall, &minimum, &total, &offset, &visible);
+    EXPECT_LT(visible, total) << "its card scrolls";
+    fit_floating_palette_to_room(below);
+    OktRect again{};
+    OktGetRegionBounds(below->window->strucRgn, &again);
+    EXPECT_EQ(again, below_frame) << "nothing below it: left as it is";
+}
+
 TEST_F(FloatingPalette, ScrollingMovesTheCardsWithinTheRange)
 {
     make({card(3, true), card(8, true)});
