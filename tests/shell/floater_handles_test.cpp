@@ -9,6 +9,7 @@
 #include "layers/floater_attribute_commands.h"
 #include "layers/floater_creation.h"
 #include "layers/floater_transform.h"
+#include "platform/okt_regions.h"
 #include "shell/toolbox.h"
 #include "tests/shell/document_window_fixture.h"
 
@@ -84,8 +85,17 @@ TEST_F(FloaterHandles, APendingTransformShowsItsHandlesWithoutTheMarquee)
     EXPECT_TRUE(handles_shown(document)) << "a plain layer with the marquee";
 
     g_show_floater_marquee = 0;
+    drain_window_events();
     free_transform_command();
     ASSERT_TRUE(floater_has_pending_transform(document->current_floater));
+    // The window is asked to draw the transform's rectangle again, handles
+    // and all: its pending update reaches every box.
+    OktRect pending{};
+    OktGetRegionBounds(document->window->updateRgn, &pending);
+    EXPECT_LE(pending.top, 27);
+    EXPECT_LE(pending.left, 37);
+    EXPECT_GE(pending.bottom, 93);
+    EXPECT_GE(pending.right, 123);
     EXPECT_TRUE(handles_shown(document)) << "the transform's handles";
 }
 
