@@ -81,5 +81,34 @@ TEST_F(CustomPaletteScreen, ATornOffCommandRunsFromItsButtonAndIsThereAfterARest
         << "the restored button did not toggle the Tools palette";
 }
 
+// The organiser renames a custom palette: the row picked, Rename, a name
+// typed into the name dialog and accepted; the palette's title then reads it.
+TEST_F(CustomPaletteScreen, TheOrganizerRenamesAPalette)
+{
+    const std::string label = "Hide Tools", renamed = "Studio Keys";
+    start_program();
+    ASSERT_TRUE(open_tear_off());
+    ASSERT_TRUE(choose_menu_item(frame_, kWindowMenuTitle, 1, {}));
+    ASSERT_TRUE(item_reads(kChoiceItem, label));
+    click_item(kAddItem);
+    ASSERT_TRUE(dialog_gone());
+    ASSERT_TRUE(wait_for_text(label)) << "no palette was made";
+    ASSERT_FALSE(find_text(shot(), renamed));
+
+    ASSERT_TRUE(open_from_menu(kOrganizerItem, kOrganizerDialog));
+    const OktRect list = item(kOrganizerListItem);
+    click(frame_, list.left + 20, list.top + 8); // the first row
+    click_item(kRenameItem);
+    const std::optional<OktPoint> name_dialog = wait_for_dialog(dialog(false, kNameDialog));
+    ASSERT_TRUE(name_dialog) << "Rename showed no name dialog";
+    // The palette's name is selected in the field: typing replaces it.
+    type_text(frame_, "Studio Keys");
+    key(frame_, XK_Return);
+    ASSERT_TRUE(wait_until([&] { return !find_dialog(shot(), dialog(false, kNameDialog)); }, 5));
+    click_item(kDoneItem);
+    ASSERT_TRUE(dialog_gone());
+    EXPECT_TRUE(wait_for_text(renamed)) << "the palette's title does not read the new name";
+}
+
 } // namespace
 } // namespace custom_palette_screen

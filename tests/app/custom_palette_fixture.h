@@ -25,6 +25,8 @@ constexpr int kOrganizerItem = 1;
 constexpr int kAddCommandItem = 2;
 constexpr int16_t kOrganizerDialog = 159;
 constexpr int16_t kDoneItem = 1;
+constexpr int16_t kOrganizerListItem = 4, kRenameItem = 5;
+constexpr int16_t kNameDialog = 519;
 constexpr int16_t kTearOffDialog = 526;
 constexpr int16_t kAddItem = 1;
 constexpr int16_t kCancelItem = 2;
