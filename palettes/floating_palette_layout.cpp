@@ -1,6 +1,7 @@
 // palettes/floating_palette_layout.cpp: stacking the cards of a floating
 // palette, sizing its window to them, and scrolling the column.
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "palettes/floating_palette.h"
@@ -360,6 +361,87 @@ void fit_floating_palette_to_room(PaletteRecord* palette)
     const OktRect& port = palette->window->portRect;
     size_floating_window(palette, int16_t(port.right - port.left), int16_t(port.bottom - port.top - shrink));
     layout_floating_palette(palette, false, false);
+}
+
+namespace {
+
+constexpr int16_t kShowGap = 4;
+constexpr int kMostColumns = 8;
+
+// The frame of a visible palette window (other than `self`) that overlaps
+// `place` and ends lowest, or none.
+std::optional<OktRect> lowest_overlapping(const PaletteRecord* self, const OktRect& place)
+{
+    std::optional<OktRect> found;
+    for_each_in_added_order<PaletteRecord>(g_palette_list, [&](PaletteRecord* other) {
+        if (other == self || other->window == nullptr || !other->window->visible)
+            return;
+        const OktRect frame = structure_of(*other);
+        OktRect both{};
+        if (OktSectRect(&frame, &place, &both) && (!found || frame.bottom > found->bottom))
+            found = frame;
+    });
+    return found;
+}
+
+// The first top at or below `top` where a frame of `size` between `left`
+// and `left + size.h` overlaps no shown palette window and ends inside the
+// monitor.
+std::optional<int32_t> free_top_in_column(const PaletteRecord* self, int32_t left, int32_t top, OktPoint size,
+                                          const OktRect& screen)
+{
+    while (top + size.v <= screen.bottom) {
+        const OktRect place{int16_t(top), int16_t(left), int16_t(top + size.v), int16_t(left + size.h)};
+        const std::optional<OktRect> in_the_way = lowest_overlapping(self, place);
+        if (!in_the_way)
+            return top;
+        top = in_the_way->bottom + kShowGap;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+bool find_room_to_show(PaletteRecord* palette, const score_card_object& card)
+{
+    if (!is_floating_palette(palette) || palette->window == nullptr)
+        return false;
+    const OktRect frame = structure_of(*palette);
+    const OktRect screen = monitor_of(OktPoint{frame.top, frame.left});
+    int32_t needed = frame.bottom - frame.top;
+    if (card.shown == 0)
+        needed += kCardStripPitch;
+    if (card.collapsed != 0)
+        needed += card.content_height;
+    const OktPoint size{int16_t(needed), int16_t(frame.right - frame.left)};
+    const OktRect wanted{frame.top, frame.left, int16_t(frame.top + needed), frame.right};
+    if (wanted.bottom <= screen.bottom && !lowest_overlapping(palette, wanted))
+        return false;
+    // The columns stand right-aligned with the Tools palette, below it.
+    int32_t right = frame.right, top = screen.top;
+    if (const PaletteRecord* tools = palette_by_number(1);
+        tools != nullptr && tools->window != nullptr && tools->window->visible) {
+        const OktRect column = structure_of(*tools);
+        right = column.right;
+        top = column.bottom + kShowGap;
+    }
+    const OktRect port = global_port(*palette);
+    for (int column = 0; column < kMostColumns && right - size.h >= screen.left; ++column) {
+        const int32_t left = right - size.h;
+        if (const std::optional<int32_t> free_top = free_top_in_column(palette, left, top, size, screen)) {
+            OktMoveWindow(palette->window, int16_t(left + (port.left - frame.left)),
+                          int16_t(*free_top + (port.top - frame.top)), false);
+            return true;
+        }
+        right = left - kShowGap;
+    }
+    if (wanted.bottom <= screen.bottom)
+        return false;
+    const int32_t lift = std::min<int32_t>(wanted.bottom - screen.bottom, frame.top - screen.top);
+    if (lift <= 0)
+        return false;
+    move_window_by(palette, int16_t(-lift));
+    return true;
 }
 
 void update_palette_scroll_bar(PaletteRecord* palette, bool keep)

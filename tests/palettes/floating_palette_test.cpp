@@ -277,6 +277,67 @@ TEST_F(FloatingPalette, APaletteReachingOverTheWindowBelowEndsThere)
     EXPECT_EQ(again, below_frame) << "nothing below it: left as it is";
 }
 
+// A hidden palette shown from the Window menu shows where it can be seen
+// and grow: one that would open under a shown palette or past the screen's
+// bottom moves to a free place; one already free stays where it is.
+struct HiddenPaletteCase {
+    const char* name;
+    int16_t top; // of the hidden palette's content, at left 200
+    bool moves;
+};
+
+class HiddenPaletteShows : public FloatingPaletteTest,
+                           public ::testing::WithParamInterface<HiddenPaletteCase> {};
+
+TEST_P(HiddenPaletteShows, WhereItCanBeSeen)
+{
+    const HiddenPaletteCase& c = GetParam();
+    PaletteRecord* first = make({card(8, true), card(3, false, false)});
+    ASSERT_NE(first, nullptr);
+    PaletteRecord* shown = new_floating_palette(OktPoint{100, 200}, OktPoint{300, 417});
+    PaletteRecord* hidden = new_floating_palette(OktPoint{c.top, 200}, OktPoint{int16_t(c.top + 30), 417});
+    ASSERT_NE(shown, nullptr);
+    ASSERT_NE(hidden, nullptr);
+    const PaletteCardRow shown_rows[] = {{8, 1, 1, -1, 0}, {}};
+    const PaletteCardRow hidden_rows[] = {{3, 0, 0, -1, 0}, {}};
+    place_palette_cards(shown, shown_rows, 2);
+    place_palette_cards(hidden, hidden_rows, 2);
+    position_floating_palette(first, false, true);
+    layout_floating_palette(shown, true, true);
+    layout_floating_palette(hidden, false, false);
+    ASSERT_TRUE(shown->window->visible);
+    ASSERT_FALSE(hidden->window->visible);
+    const OktRect before = global_content(hidden);
+
+    show_floating_palette(get_floating_palette_record(3), true, true);
+
+    ASSERT_TRUE(hidden->window->visible);
+    EXPECT_EQ(get_floating_palette_record(3)->collapsed, 0);
+    OktRect frame{}, other{}, both{};
+    OktGetRegionBounds(hidden->window->strucRgn, &frame);
+    OktGetRegionBounds(shown->window->strucRgn, &other);
+    const OktRect after = global_content(hidden);
+    if (c.moves) {
+        EXPECT_FALSE(OktSectRect(&frame, &other, &both)) << "clear of the shown palette";
+        EXPECT_LE(frame.bottom, window_test::kScreen.v) << "inside the screen";
+        int32_t minimum = 0, total = 0, offset = 0, visible = 0;
+        floating_palette_scroll_range(hidden, &minimum, &total, &offset, &visible);
+        EXPECT_EQ(visible, total) << "the opened card shows whole";
+    } else {
+        EXPECT_EQ(after.top, before.top);
+        EXPECT_EQ(after.left, before.left);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(FloatingPalette, HiddenPaletteShows,
+                         ::testing::Values(HiddenPaletteCase{"UnderAShownPalette", 120, true},
+                                           HiddenPaletteCase{"PastTheScreensBottom",
+                                                             int16_t(window_test::kScreen.v - 40), true},
+                                           HiddenPaletteCase{"InFreeRoom", 225, false}),
+                         [](const ::testing::TestParamInfo<HiddenPaletteCase>& param_info) {
+                             return std::string(param_info.param.name);
+                         });
+
 TEST_F(FloatingPalette, ScrollingMovesTheCardsWithinTheRange)
 {
     make({card(3, true), card(8, true)});
