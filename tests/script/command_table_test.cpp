@@ -114,7 +114,8 @@ TEST(CommandTable, CountsOfTheFamiliesAreTheDocumentedOnes)
     // Palette", which shows the Nozzles card); 73 brush-variant parameters
     // recorded after their setter.
     EXPECT_EQ(no_case, 49);
-    EXPECT_STREQ(command_table_row(493)->routine, "toggle_floating_palette");
+    EXPECT_STREQ(command_table_row(493)->routine, "launch_art_material_palette");
+    EXPECT_STREQ(command_table_row(493)->arguments, "33, 1, 1");
     EXPECT_EQ(recorded_parameters, 73);
     // The ids without a name have no operation.
     for (int id : {38, 308, 432, 451, 511, 514, 559}) {
