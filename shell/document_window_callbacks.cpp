@@ -87,8 +87,6 @@ void draw_floater_handles(FloaterRecord* floater, void* context)
         return;
     const DocumentRecord& document = *static_cast<const DocumentRecord*>(context);
     if (floater_has_pending_transform(floater)) {
-        // A pending transform's handles are what the layer adjuster drags:
-        // they show whether or not the floater marquee does.
         // On the source's rectangle as the transform shows it.
         FixedPoint points[kTransformHandleCount];
         if (transform_handle_points(floater, points))
@@ -96,8 +94,6 @@ void draw_floater_handles(FloaterRecord* floater, void* context)
                 draw_floater_handle_box(picture_to_window_fixed(document, p));
         return;
     }
-    if (g_show_floater_marquee == 0)
-        return;
     OktRect bounds{};
     get_floater_bounds(floater, &bounds);
     FixedPoint corners[4];
@@ -276,7 +272,7 @@ void draw_document_view(DocumentRecord* document)
 
 void draw_selected_floater_handles(DocumentRecord* document)
 {
-    if (document == nullptr || document != g_front_document)
+    if (document == nullptr || document != g_front_document || g_show_floater_marquee == 0)
         return;
     OktPenNormal();
     OktPenMode(kOktPatXor);

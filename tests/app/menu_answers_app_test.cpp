@@ -3,7 +3,8 @@
 // selected; Effects > Second-Last Effect, which reads "Fill…" before any
 // effect ran, opens the Fill dialog; Fill on a layer with a stroke, undone
 // and filled again, repaints the view exactly as View > Redraw draws it
-// afresh; Free Transform on a layer shows its eight handles.
+// afresh; with the layers' marquee shown, Free Transform on a layer shows
+// its eight handles, and dragging one leaves none behind.
 #include <algorithm>
 #include <cstdlib>
 #include <utility>
@@ -89,10 +90,11 @@ class EffectsAnswerApp : public FillFlipProgram {
         ASSERT_TRUE(settle_canvas(canvas, &redrawn)) << when;
         EXPECT_TRUE(repainted == redrawn) << "the repaint after " << when << " differs from a fresh redraw";
     }
-    // How many 7 x 7 squares of (nearly) pure black the canvas shows: the
-    // layer adjuster's handles, drawn inverted, so that a dab of the stroke
-    // under one shows through it white (no airbrush dab is that solid).
-    int solid_black_squares(const ScreenRect& canvas)
+    // The 7 x 7 squares of (nearly) pure black the canvas shows, by their
+    // top-left corners: the layer adjuster's handles, drawn inverted, so that
+    // a dab of the stroke under one shows through it white (no airbrush dab
+    // is that solid).
+    std::vector<std::pair<int, int>> solid_black_squares(const ScreenRect& canvas)
     {
         const Shot s = part(settled(), canvas);
         std::vector<std::pair<int, int>> found; // top-left corners, each square once
@@ -110,7 +112,15 @@ class EffectsAnswerApp : public FillFlipProgram {
                 if (black >= 44)
                     found.emplace_back(x, y);
             }
-        return int(found.size());
+        return found;
+    }
+    // Ctrl+Shift+H: the layers' marquee, and with it their handles, shown or
+    // hidden.
+    void toggle_marquee()
+    {
+        hold_key(XK_Shift_L, true);
+        command_key(frame_, XK_h);
+        hold_key(XK_Shift_L, false);
     }
 };
 
@@ -143,15 +153,30 @@ TEST_F(EffectsAnswerApp, AFillOnALayerRepaintsAsAFreshRedrawAlsoAfterUndo)
     quit_without_saving();
 }
 
-TEST_F(EffectsAnswerApp, FreeTransformOnALayerShowsItsEightHandles)
+// The handles follow the layers' marquee: with it shown, Free Transform
+// shows the eight at once, and a corner dragged leaves none behind: the
+// repaint is what a fresh redraw draws.
+TEST_F(EffectsAnswerApp, FreeTransformShowsItsEightHandlesAndADragLeavesNoneBehind)
 {
     ASSERT_TRUE(open_document(kWidth, kHeight, 0xFFFFFF)) << read_text(log_);
     const ScreenRect canvas = expect_view(ViewPrediction{kWidth, kHeight, 1.0}, "opened");
     layer_with_stroke(canvas);
-    ASSERT_EQ(solid_black_squares(canvas), 0) << "handles before any transform";
+    ASSERT_TRUE(solid_black_squares(canvas).empty()) << "handles before any transform";
+    // The brush is current: the marquee shown shows no handles yet. The key
+    // comes before the menu click in the program's queue.
+    toggle_marquee();
     ASSERT_TRUE(flip_item(kFreeTransform));
-    EXPECT_TRUE(wait_until([&] { return solid_black_squares(canvas) >= 8; }, 10))
-        << "Free Transform showed no handles";
+    std::vector<std::pair<int, int>> squares;
+    ASSERT_TRUE(wait_until([&] { return (squares = solid_black_squares(canvas)).size() == 8; }, 10))
+        << "Free Transform showed " << squares.size() << " handles, not 8";
+    // The bottom-right corner: the square farthest down and right.
+    const auto corner = *std::max_element(squares.begin(), squares.end(), [](const auto& a, const auto& b) {
+        return a.first + a.second < b.first + b.second;
+    });
+    drag(corner.first + 3, corner.second + 3, corner.first - 60, corner.second - 20, 10);
+    EXPECT_TRUE(wait_until([&] { return (squares = solid_black_squares(canvas)).size() == 8; }, 10))
+        << squares.size() << " handles after the drag, not 8";
+    expect_repaint_equals_redraw(canvas, "the corner drag");
     quit_without_saving();
 }
 

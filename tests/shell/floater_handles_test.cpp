@@ -1,7 +1,7 @@
-// The handles the layer adjuster draws over the front window: a layer with a
-// pending free transform shows its eight handles (its controls) whether the
-// floater marquee is on or not; a plain layer shows them only with the
-// marquee.
+// The handles the layer adjuster draws over the front window follow the
+// floater marquee, for a plain layer and for one with a pending free
+// transform; Free Transform asks for the transform's rectangle to be drawn
+// again, so that with the marquee shown its handles show at once.
 #include <gtest/gtest.h>
 
 #include "color/current_colors.h"
@@ -74,7 +74,7 @@ class FloaterHandles : public DocumentWindowTest {
     double kept_opacity_ = fill_opacity;
 };
 
-TEST_F(FloaterHandles, APendingTransformShowsItsHandlesWithoutTheMarquee)
+TEST_F(FloaterHandles, HandlesFollowTheMarqueeAndFreeTransformShowsThemAtOnce)
 {
     DocumentRecord* document = open_with_layer();
     ASSERT_NE(document, nullptr);
@@ -84,7 +84,6 @@ TEST_F(FloaterHandles, APendingTransformShowsItsHandlesWithoutTheMarquee)
     g_show_floater_marquee = 1;
     EXPECT_TRUE(handles_shown(document)) << "a plain layer with the marquee";
 
-    g_show_floater_marquee = 0;
     drain_window_events();
     free_transform_command();
     ASSERT_TRUE(floater_has_pending_transform(document->current_floater));
@@ -96,7 +95,9 @@ TEST_F(FloaterHandles, APendingTransformShowsItsHandlesWithoutTheMarquee)
     EXPECT_LE(pending.left, 37);
     EXPECT_GE(pending.bottom, 93);
     EXPECT_GE(pending.right, 123);
-    EXPECT_TRUE(handles_shown(document)) << "the transform's handles";
+    EXPECT_TRUE(handles_shown(document)) << "the transform's handles with the marquee";
+    g_show_floater_marquee = 0;
+    EXPECT_FALSE(handles_shown(document)) << "the transform's handles without the marquee";
 }
 
 } // namespace
