@@ -4,6 +4,7 @@
 
 #include "platform/okt_fixmath.h"
 #include "platform/okt_resources.h"
+#include "platform/okt_text.h"
 #include "platform/plat_system.h"
 #include "shell/dialog_slider.h"
 #include "toolkit/counted_string.h"
@@ -59,6 +60,9 @@ void degrees_format(char* format, std::size_t size)
         OktGetIndString(text, kTitleList, kDegreesTitleJapanese);
     else
         OktGetIndString(text, kMessageList, kDegreesMessage);
+    // String lists are kept in the stored set; the text is drawn in the
+    // system's, where the stored degree sign would read as another letter.
+    OktMacToWinText(text);
     char c_text[256];
     pstr_to_cstr(text, c_text);
     if (text[0] == 0 || !is_one_integer_format(c_text))

@@ -97,7 +97,14 @@ void fill_command(int16_t source, uint8_t record)
     if (perform_fill(target, area, 0)) {
         if (record)
             record_fill();
-        picture_invalidate_rect(document, document->selection_rect);
+        // A layer's whole area may reach past its painted bounds (the
+        // selection rectangle here): the view redraws all that was filled.
+        OktRect filled = area;
+        if (target != document)
+            OktOffsetRect(&filled, target->h, target->v);
+        OktRect redraw{};
+        OktUnionRect(&document->selection_rect, &filled, &redraw);
+        picture_invalidate_rect(document, redraw);
         (void)set_picture_changed(&document->changed, &kPictureChanged);
         update_menus();
     } else {

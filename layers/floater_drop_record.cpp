@@ -8,7 +8,7 @@
 #include "platform/okt_memory.h"
 #include "raster/picture.h"
 #include "raster/undo/undo_record.h"
-#include "shell/toolbox_services.h"
+#include "shell/mask_mode.h"
 
 namespace floater_drops {
 

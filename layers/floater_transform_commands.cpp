@@ -9,6 +9,7 @@
 #include "layers/selection_state.h"
 #include "raster/picture.h"
 #include "raster/undo/undo_engine.h"
+#include "raster/view_mapping.h"
 #include "script/command_dispatch.h"
 #include "script/dispatch_services.h"
 #include "shell/alerts.h"
@@ -98,6 +99,9 @@ void free_transform_command()
     t->feather_amount = f->feather_amount;
     set_current_floater(document, t);
     set_tool(kTransformTool);
+    // The transform's handles are drawn with the view: its rectangle is
+    // drawn again with them (the area grows by the handles' reach).
+    picture_invalidate_rect(document, t->bounds);
     document->current_masking_transparency = 1;
     document->current_masking_inverted = 0;
     update_dynamic_floaters_above(document, t);

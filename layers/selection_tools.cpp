@@ -22,6 +22,7 @@
 #include "shell/dialog_controls.h"
 #include "shell/front_document.h"
 #include "shell/guides.h"
+#include "shell/mask_mode.h"
 #include "shell/toolbox_services.h"
 
 namespace {

@@ -148,6 +148,24 @@ int16_t transform_handle_in_points(const OktPoint window_points[kTransformHandle
     return kNoTransformHandle;
 }
 
+namespace {
+
+// The window squares of the floater's handles, which reach past its bounds
+// (none when it has no handles): the squares the old handles were drawn in
+// are repainted with the floater's old and new bounds, so that none is left.
+size_t handle_squares(const DocumentRecord& document, const FloaterRecord* floater,
+                      OktRect out[kTransformHandleCount])
+{
+    FixedPoint points[kTransformHandleCount];
+    if (!transform_handle_points(floater, points))
+        return 0;
+    for (int16_t id = 0; id < kTransformHandleCount; ++id)
+        out[id] = transform_handle_square(picture_fixed_to_window_point(document, points[id]));
+    return size_t(kTransformHandleCount);
+}
+
+} // namespace
+
 void draw_transform_handles()
 {
     DocumentRecord* document = g_front_document;
@@ -193,6 +211,8 @@ bool transform_handle_hit(OktEventRecord* event, int16_t* out)
     DocumentRecord* document = g_front_document;
     FloaterRecord* floater = document->current_floater;
     const OktRect before = picture_rect_to_window_rect(*document, floater->bounds);
+    OktRect squares_before[kTransformHandleCount];
+    const size_t squares = handle_squares(*document, floater, squares_before);
     const bool command = (event->modifiers & kHandleCommandKey) != 0;
     if (floater->type == kFloaterShape ||
         (floater->type == kFloaterGroup && group_contains_only_shapes(floater))) {
@@ -222,9 +242,14 @@ bool transform_handle_hit(OktEventRecord* event, int16_t* out)
         // (a drag that grows the floater shows it beyond its old bounds).
         AdjusterPortScope port(document->window);
         OktInvalRect(&before);
+        for (size_t i = 0; i < squares; ++i)
+            OktInvalRect(&squares_before[i]);
         if (const FloaterRecord* current = document->current_floater) {
             const OktRect after = picture_rect_to_window_rect(*document, current->bounds);
             OktInvalRect(&after);
+            OktRect squares_after[kTransformHandleCount];
+            for (size_t i = 0, n = handle_squares(*document, current, squares_after); i < n; ++i)
+                OktInvalRect(&squares_after[i]);
         }
     }
     return true;

@@ -1,8 +1,10 @@
-// "Custom Palette Organizer": the list of the custom palettes, to remove,
-// import and export them.
+// "Custom Palette Organizer": the list of the custom palettes, to rename,
+// remove, import and export them.
 #include "palettes/custom_palettes.h"
 
 #include "palettes/custom_palettes_internal.h"
+#include "palettes/palette_content_port.h"
+#include "palettes/palette_locations.h"
 #include "palettes/score_card_object.h"
 #include "platform/okt_controls.h"
 #include "platform/okt_cursors.h"
@@ -23,6 +25,8 @@
 #include "toolkit/file_dialogs.h"
 #include "toolkit/system_services.h"
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -45,6 +49,9 @@ constexpr uint32_t kPaletteFileType = OktFourCC("PALF");
 // The selection is collected into room for this many palettes.
 constexpr size_t kSelectionRoom = 256;
 constexpr uint32_t kOrganizerWaitTicks = 10;
+// The palette-name dialog's first form, and a card name's length.
+constexpr int16_t kRenameMode = 0;
+constexpr uint8_t kCardNameMax = 31;
 
 OktList* g_organizer_list = nullptr;
 
@@ -158,6 +165,28 @@ void remove_selected(Organizer& organizer)
     fill_organizer_list(organizer);
 }
 
+// The one selected palette takes the name the palette-name dialog is given;
+// a card's name holds 31 characters, so a longer one is cut there.
+void rename_selected(Organizer& organizer)
+{
+    const std::vector<score_card_object*> selected = organizer_selection(organizer);
+    if (selected.size() != 1)
+        return;
+    score_card_object* card = selected.front();
+    uint8_t name[256] = {0};
+    std::memcpy(name, card->name, size_t(card->name[0]) + 1);
+    if (!palette_name_dialog(name, kRenameMode))
+        return;
+    const uint8_t length = std::min<uint8_t>(name[0], kCardNameMax);
+    card->name[0] = length;
+    std::memcpy(card->name + 1, name + 1, length);
+    fill_organizer_list(organizer);
+    rebuild_custom_palette_menu();
+    // The card's title strip shows the name.
+    if (OktWindowRecord* window = card->OwnerWindow())
+        palette_invalidate_rect(window, card->bounds);
+}
+
 void click_list(Organizer& organizer, const OktEventRecord& event)
 {
     const OktPoint local = OktGlobalToLocalIn(organizer.dialog, event.where);
@@ -192,7 +221,7 @@ void run_organizer(Organizer& organizer)
             click_list(organizer, event);
             break;
         case kRenameItem:
-            report_not_available("Renaming custom palettes");
+            rename_selected(organizer);
             break;
         case kRemoveItem:
             remove_selected(organizer);

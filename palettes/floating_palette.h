@@ -90,6 +90,16 @@ bool layout_floating_palette(PaletteRecord* palette, bool fit, bool show);
 // Grows or shrinks the window to its cards within the growth room, or
 // without limit; scrolls `reveal` (may be null) into view.
 void fit_floating_palette_height(PaletteRecord* palette, score_card_object* reveal, bool unlimited);
+// Shrinks a palette whose frame reaches over the next window below it in
+// its column (one placed where the layout puts it) so that it ends there;
+// its cards scroll.
+void fit_floating_palette_to_room(PaletteRecord* palette);
+// Before a hidden palette shows `card` open: when the place it needs (its
+// frame grown by the card) is under another shown palette window or past the
+// monitor's bottom, moves it to the first free place of a column, from the
+// Tools palette's column leftwards; where there is none, it stays, lifted
+// above the monitor's bottom. True when it moved.
+bool find_room_to_show(PaletteRecord* palette, const score_card_object& card);
 // Places the scroll bar and sets its range; `keep` scrolls back into range.
 void update_palette_scroll_bar(PaletteRecord* palette, bool keep);
 // The scroll measures: minimum 0, the column's total height, the offset and

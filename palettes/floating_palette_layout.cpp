@@ -1,6 +1,8 @@
 // palettes/floating_palette_layout.cpp: stacking the cards of a floating
 // palette, sizing its window to them, and scrolling the column.
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 #include "palettes/floating_palette.h"
 #include "palettes/floating_palette_internal.h"
@@ -78,35 +80,92 @@ OktRect monitor_of(OktPoint point)
     return desk;
 }
 
+OktRect structure_of(const PaletteRecord& palette)
+{
+    OktRect frame{};
+    OktGetRegionBounds(palette.window->strucRgn, &frame);
+    return frame;
+}
+
 bool same_column(const OktRect& a, const OktRect& b)
 {
     return a.left == b.left || a.right == b.right;
 }
 
-// How far the window may grow down and up (both >= 0).
+// Calls fn(other, frame) for every other visible palette window whose frame
+// stands in this one's column (its left or right edge on this one's).
+// Windows meet by their frames, so columns and rooms are measured on them.
+template <class Fn> void for_each_in_column(const PaletteRecord& palette, Fn fn)
+{
+    const OktRect mine = structure_of(palette);
+    for_each_in_added_order<PaletteRecord>(g_palette_list, [&](PaletteRecord* other) {
+        if (other == &palette || other->window == nullptr || !other->window->visible)
+            return;
+        const OktRect frame = structure_of(*other);
+        if (same_column(frame, mine))
+            fn(other, frame);
+    });
+}
+
+// How far the window may grow down and up (both >= 0), and how far its frame
+// reaches over the next window below (0 when it does not).
 struct GrowthRoom {
     int32_t below = 0;
     int32_t above = 0;
+    int32_t overlap = 0;
 };
 
 GrowthRoom growth_room(const PaletteRecord& palette)
 {
-    const OktRect me = global_port(palette);
-    const OktRect screen = monitor_of(OktPoint{me.top, me.left});
+    const OktRect mine = structure_of(palette);
+    const OktRect screen = monitor_of(OktPoint{mine.top, mine.left});
     int32_t lowest = screen.bottom;
     int32_t highest = screen.top;
-    for_each_in_added_order<PaletteRecord>(g_palette_list, [&](PaletteRecord* other) {
-        if (other == &palette || other->window == nullptr || !other->window->visible)
-            return;
-        const OktRect r = global_port(*other);
-        if (!same_column(r, me))
-            return;
-        if (r.top >= me.bottom)
-            lowest = std::min<int32_t>(lowest, r.top);
-        else if (r.bottom <= me.top)
-            highest = std::max<int32_t>(highest, r.bottom);
+    for_each_in_column(palette, [&](PaletteRecord*, const OktRect& frame) {
+        if (frame.top >= mine.top)
+            lowest = std::min<int32_t>(lowest, frame.top);
+        else if (frame.bottom <= mine.top)
+            highest = std::max<int32_t>(highest, frame.bottom);
     });
-    return GrowthRoom{std::max<int32_t>(0, lowest - me.bottom), std::max<int32_t>(0, me.top - highest)};
+    return GrowthRoom{std::max<int32_t>(0, lowest - mine.bottom), std::max<int32_t>(0, mine.top - highest),
+                      std::max<int32_t>(0, mine.bottom - lowest)};
+}
+
+void move_window_by(PaletteRecord* palette, int16_t dv)
+{
+    const OktRect me = global_port(*palette);
+    OktMoveWindow(palette->window, me.left, int16_t(me.top + dv), false);
+}
+
+// Growing by `wanted` past the room below: the visible floating palettes
+// below this one in its column move down together, as far as the monitor
+// and any other palette below them (a compiled one stays where it is) let
+// them, so that a card opened above them shows whole instead of scrolling.
+// The distance they moved.
+int32_t push_column_below(const PaletteRecord& palette, int32_t wanted)
+{
+    const OktRect mine = structure_of(palette);
+    const OktRect screen = monitor_of(OktPoint{mine.top, mine.left});
+    std::vector<PaletteRecord*> below;
+    int32_t limit = screen.bottom, lowest = mine.bottom;
+    for_each_in_column(palette, [&](PaletteRecord* other, const OktRect& frame) {
+        if (frame.top < mine.bottom)
+            return;
+        if (is_floating_palette(other)) {
+            below.push_back(other);
+            lowest = std::max<int32_t>(lowest, frame.bottom);
+        } else {
+            limit = std::min<int32_t>(limit, frame.top);
+        }
+    });
+    if (below.empty())
+        return 0;
+    const int32_t push = std::min(wanted, std::max<int32_t>(0, limit - lowest));
+    if (push <= 0)
+        return 0;
+    for (PaletteRecord* other : below)
+        move_window_by(other, int16_t(push));
+    return push;
 }
 
 void size_floating_window(PaletteRecord* palette, int16_t width, int16_t height)
@@ -114,12 +173,6 @@ void size_floating_window(PaletteRecord* palette, int16_t width, int16_t height)
     palette->width = width;
     palette->height = height;
     OktSizeWindow(palette->window, width, height, true);
-}
-
-void move_window_by(PaletteRecord* palette, int16_t dv)
-{
-    const OktRect me = global_port(*palette);
-    OktMoveWindow(palette->window, me.left, int16_t(me.top + dv), false);
 }
 
 // Scrolls so that the card's strip and content lie in the visible part.
@@ -261,7 +314,11 @@ void fit_floating_palette_height(PaletteRecord* palette, score_card_object* reve
     const int16_t width = int16_t(palette->window->portRect.right - palette->window->portRect.left);
     if (change > 0) {
         const GrowthRoom room = growth_room(*palette);
-        const int32_t down = unlimited ? change : std::min(change, room.below);
+        int32_t down = unlimited ? change : std::min(change, room.below);
+        // The palettes below move by the whole growth where they can, so
+        // that the gap above them stays as it was.
+        if (!unlimited && down < change)
+            down = std::min(change, room.below + push_column_below(*palette, change));
         height = int16_t(height + down);
         change -= down;
         if (change > 0 && reveal == nullptr) {
@@ -288,6 +345,103 @@ void fit_floating_palette_height(PaletteRecord* palette, score_card_object* reve
     layout_floating_palette(palette, false, false);
     if (reveal != nullptr && reveal->owner == palette)
         reveal_card(palette, *reveal);
+}
+
+void fit_floating_palette_to_room(PaletteRecord* palette)
+{
+    if (!is_floating_palette(palette) || palette->window == nullptr)
+        return;
+    const int32_t overlap = growth_room(*palette).overlap;
+    if (overlap <= 0)
+        return;
+    const OktRect content = content_of(*palette);
+    const int32_t shrink = std::min<int32_t>(overlap, content.bottom - content.top - kSmallestContentHeight);
+    if (shrink <= 0)
+        return;
+    const OktRect& port = palette->window->portRect;
+    size_floating_window(palette, int16_t(port.right - port.left), int16_t(port.bottom - port.top - shrink));
+    layout_floating_palette(palette, false, false);
+}
+
+namespace {
+
+constexpr int16_t kShowGap = 4;
+constexpr int kMostColumns = 8;
+
+// The frame of a visible palette window (other than `self`) that overlaps
+// `place` and ends lowest, or none.
+std::optional<OktRect> lowest_overlapping(const PaletteRecord* self, const OktRect& place)
+{
+    std::optional<OktRect> found;
+    for_each_in_added_order<PaletteRecord>(g_palette_list, [&](PaletteRecord* other) {
+        if (other == self || other->window == nullptr || !other->window->visible)
+            return;
+        const OktRect frame = structure_of(*other);
+        OktRect both{};
+        if (OktSectRect(&frame, &place, &both) && (!found || frame.bottom > found->bottom))
+            found = frame;
+    });
+    return found;
+}
+
+// The first top at or below `top` where a frame of `size` between `left`
+// and `left + size.h` overlaps no shown palette window and ends inside the
+// monitor.
+std::optional<int32_t> free_top_in_column(const PaletteRecord* self, int32_t left, int32_t top, OktPoint size,
+                                          const OktRect& screen)
+{
+    while (top + size.v <= screen.bottom) {
+        const OktRect place{int16_t(top), int16_t(left), int16_t(top + size.v), int16_t(left + size.h)};
+        const std::optional<OktRect> in_the_way = lowest_overlapping(self, place);
+        if (!in_the_way)
+            return top;
+        top = in_the_way->bottom + kShowGap;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+bool find_room_to_show(PaletteRecord* palette, const score_card_object& card)
+{
+    if (!is_floating_palette(palette) || palette->window == nullptr)
+        return false;
+    const OktRect frame = structure_of(*palette);
+    const OktRect screen = monitor_of(OktPoint{frame.top, frame.left});
+    int32_t needed = frame.bottom - frame.top;
+    if (card.shown == 0)
+        needed += kCardStripPitch;
+    if (card.collapsed != 0)
+        needed += card.content_height;
+    const OktPoint size{int16_t(needed), int16_t(frame.right - frame.left)};
+    const OktRect wanted{frame.top, frame.left, int16_t(frame.top + needed), frame.right};
+    if (wanted.bottom <= screen.bottom && !lowest_overlapping(palette, wanted))
+        return false;
+    // The columns stand right-aligned with the Tools palette, below it.
+    int32_t right = frame.right, top = screen.top;
+    if (const PaletteRecord* tools = palette_by_number(1);
+        tools != nullptr && tools->window != nullptr && tools->window->visible) {
+        const OktRect column = structure_of(*tools);
+        right = column.right;
+        top = column.bottom + kShowGap;
+    }
+    const OktRect port = global_port(*palette);
+    for (int column = 0; column < kMostColumns && right - size.h >= screen.left; ++column) {
+        const int32_t left = right - size.h;
+        if (const std::optional<int32_t> free_top = free_top_in_column(palette, left, top, size, screen)) {
+            OktMoveWindow(palette->window, int16_t(left + (port.left - frame.left)),
+                          int16_t(*free_top + (port.top - frame.top)), false);
+            return true;
+        }
+        right = left - kShowGap;
+    }
+    if (wanted.bottom <= screen.bottom)
+        return false;
+    const int32_t lift = std::min<int32_t>(wanted.bottom - screen.bottom, frame.top - screen.top);
+    if (lift <= 0)
+        return false;
+    move_window_by(palette, int16_t(-lift));
+    return true;
 }
 
 void update_palette_scroll_bar(PaletteRecord* palette, bool keep)

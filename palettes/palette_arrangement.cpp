@@ -7,6 +7,7 @@
 #include "palettes/floating_palette.h"
 #include "palettes/floating_palette_internal.h"
 #include "palettes/palette_locations.h"
+#include "palettes/palette_locations_internal.h"
 #include "palettes/palette_records.h"
 #include "palettes/palette_table.h"
 #include "palettes/score_card_object.h"
@@ -85,7 +86,78 @@ void place_in_column(PaletteRecord* palette, int16_t* next_top)
         *next_top = int16_t(*next_top + (frame.bottom - frame.top) + kColumnGap);
 }
 
+PaletteCardDescriptor row_descriptor(const PaletteCardRow& row)
+{
+    PaletteCardDescriptor d{};
+    d.source_palette = kCardSourcePalette;
+    d.palette_number = int16_t(row.palette_number);
+    d.menu_id = row.menu_id;
+    d.open = row.open;
+    d.shown = row.shown;
+    d.content_height = row.content_height;
+    return d;
+}
+
+void relay_grown_palette(PaletteRecord* palette)
+{
+    layout_floating_palette(palette, false, false);
+    fit_floating_palette_height(palette, nullptr, false);
+    update_palette_scroll_bar(palette, true);
+    invalidate_floating_palette(palette);
+}
+
+// A layout saved before a standard card existed names no row for it, and the
+// card would never be made: it joins the palette that holds the rest of its
+// standard group, or a palette of its own when none of the group was placed,
+// open and shown as the standard layout has it.
+void place_missing_standard_cards(int16_t* next_top)
+{
+    PaletteRecord* source = palette_by_number(kCardSourcePalette);
+    for (const std::vector<PaletteCardRow>& group : standard_layout_groups()) {
+        PaletteRecord* home = nullptr;
+        std::vector<PaletteCardDescriptor> missing;
+        for (const PaletteCardRow& row : group) {
+            if (const score_card_object* card = get_floating_palette_record(int16_t(row.palette_number))) {
+                if (home == nullptr)
+                    home = card_palette(*card);
+            } else {
+                missing.push_back(row_descriptor(row));
+            }
+        }
+        if (missing.empty() || source == nullptr)
+            continue;
+        if (home == nullptr) {
+            PaletteRecord* palette = make_floating_palette(0, missing.size(), missing.data());
+            if (palette != nullptr && palette_cards(*palette).empty())
+                dispose_floating_palette(palette);
+            else
+                place_in_column(palette, next_top);
+            continue;
+        }
+        int16_t y = 0;
+        for (const PaletteCardDescriptor& d : missing) {
+            if (add_palette_card(home, source, d.palette_number, d.picture_id, d.title, d.menu_id,
+                                 d.open != 0, d.shown != 0, d.content_height, &y) != nullptr &&
+                d.open != 0)
+                home->palette_flags |= kPaletteLayoutA;
+        }
+        relay_grown_palette(home);
+    }
+}
+
 } // namespace
+
+void fit_floating_palettes_to_room()
+{
+    for (size_t n = kFirstFloatingPaletteNumber; n < g_palette_window_table.size(); ++n) {
+        PaletteRecord* palette = g_palette_window_table[n];
+        if (palette == nullptr || palette->window == nullptr || !palette->window->visible)
+            continue;
+        fit_floating_palette_to_room(palette);
+        update_palette_scroll_bar(palette, true);
+        invalidate_floating_palette(palette);
+    }
+}
 
 bool compact_colors_mode()
 {
@@ -121,6 +193,7 @@ void restore_palette_groups()
         if (r.top == r.left && r.left == r.bottom && r.bottom == r.right)
             place_in_column(palette, &next_top);
     }
+    place_missing_standard_cards(&next_top);
     if (compact_colors_mode())
         swap_colour_cards(true);
 }

@@ -11,6 +11,10 @@ constexpr uint8_t kColorsModeOther = 0x40;
 // Makes a floating palette for every floating entry of the kept saved
 // locations; then, in compact-colours mode, swaps the colour cards.
 void restore_palette_groups();
+// Shrinks every shown floating palette that reaches over the window below
+// it in its column (such as the docked Controls bar) so that it ends there;
+// start-up calls it once the docked palettes have their places.
+void fit_floating_palettes_to_room();
 // Exchanges cards 1 and 7 (places and numbers); false unless both exist.
 bool swap_colour_cards(bool fit);
 // The Standard Colors and Compact Colors commands; true when they switched.

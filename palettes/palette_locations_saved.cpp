@@ -43,7 +43,10 @@ const std::vector<std::vector<PaletteCardRow>>& standard_layout_groups()
     // Each card's title menu is its palette's menu in the program's menus
     // (resources/intl/menus.rtext): Mixer 227, Color Sets 226, Papers 37,
     // Gradients 38, Patterns 39, Weaves 40, the portfolios 542 and 228,
-    // Tracker 54. The colour cards keep menu 17; Color Info has none.
+    // Tracker 54. The colour cards keep menu 17; Color Info and Nozzles have
+    // none. The Channels card opens with the Layers card, so that a first
+    // start shows the canvas's channels; the Nozzles card (33) joins the art
+    // materials, which the image hose's nozzles are.
     static const std::vector<std::vector<PaletteCardRow>> groups = {
         {{1, 1, 1, 17, 0},
          {2, 0, 1, 227, 0},
@@ -51,8 +54,8 @@ const std::vector<std::vector<PaletteCardRow>>& standard_layout_groups()
          {8, 0, 1, -1, 0},
          {10, 0, 1, -1, 0},
          {11, 0, 1, -1, 0}},
-        {{30, 1, 1, 28, 0}, {31, 0, 1, 176, 0}},
-        {{4, 0, 0, 38, 0}, {3, 0, 0, 37, 0}, {5, 0, 0, 39, 0}, {6, 0, 0, 40, 0}},
+        {{30, 1, 1, 28, 0}, {31, 1, 1, 176, 0}},
+        {{4, 0, 0, 38, 0}, {3, 0, 0, 37, 0}, {5, 0, 0, 39, 0}, {6, 0, 0, 40, 0}, {33, 0, 0, -1, 0}},
         {{34, 0, 0, 542, 0}, {35, 0, 0, 228, 0}},
         {{36, 0, 0, -1, 0}},
         {{32, 0, 0, 32, 0}},

@@ -133,6 +133,7 @@ void show_floating_palette(score_card_object* card, bool show, bool open)
     PaletteRecord* palette = card_palette(*card);
     if (show && palette != nullptr) {
         if (!palette->window->visible) {
+            find_room_to_show(palette, *card);
             auto* object = static_cast<FloatingWindowObject*>(window_object_from_window(palette->window));
             if (object != nullptr) {
                 object->shown = object->was_shown = 1;

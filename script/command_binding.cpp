@@ -16,6 +16,33 @@
 
 namespace {
 
+// Calls `fn` with each item of the dynamic menu `menu` that runs the command
+// (counted name).
+template <class Fn> void for_each_command_menu_item(const uint8_t* name, OktMenuHandle menu, Fn fn)
+{
+    if (menu == nullptr || name == nullptr)
+        return;
+    const DynamicMenu* slot = find_dynamic_menu((*menu)->menuID);
+    if (slot == nullptr || slot->items.empty())
+        return;
+    for (int16_t item = 1; item <= slot->count; ++item)
+        if (pstr_equal(slot->items[item]->command, name))
+            fn(item);
+}
+
+// Calls `fn` with the installed menu of each dynamic menu: a slot may
+// outlive the menu it was made for, so the menu is found by its id.
+template <class Fn> void for_each_dynamic_menu(Fn fn)
+{
+    for (int index = 0; index < kDynamicMenuSlotCount; ++index) {
+        const DynamicMenu* slot = dynamic_menu_at(index);
+        if (slot == nullptr || slot->menu_id == -1)
+            continue;
+        if (OktMenuHandle menu = OktGetMenuHandle(slot->menu_id))
+            fn(menu);
+    }
+}
+
 struct CommandBindingStore {
     std::array<std::vector<BoundItem*>, kCommandIndexCount> lists;
     std::deque<BoundItem> records; // never freed while the program runs
@@ -293,19 +320,24 @@ void set_command_items_by_name(const uint8_t* name, bool on)
 
 void set_command_menu_items(const uint8_t* name, OktMenuHandle menu, bool on)
 {
-    if (menu == nullptr || name == nullptr)
-        return;
-    const DynamicMenu* slot = find_dynamic_menu((*menu)->menuID);
-    if (slot == nullptr || slot->items.empty())
-        return;
-    for (int16_t item = 1; item <= slot->count; ++item) {
-        if (!pstr_equal(slot->items[item]->command, name))
-            continue;
+    for_each_command_menu_item(name, menu, [&](int16_t item) {
         if (on)
             OktEnableMenuItem(menu, item);
         else
             OktDisableMenuItem(menu, item);
-    }
+    });
+}
+
+void enable_command_menu_items(const uint8_t* name, bool on)
+{
+    for_each_dynamic_menu([&](OktMenuHandle menu) { set_command_menu_items(name, menu, on); });
+}
+
+void check_command_items(const uint8_t* name, bool checked)
+{
+    for_each_dynamic_menu([&](OktMenuHandle menu) {
+        for_each_command_menu_item(name, menu, [&](int16_t item) { OktCheckMenuItem(menu, item, checked); });
+    });
 }
 
 void find_command_item(int index, const uint8_t* name, int16_t* menu_id, int16_t* item)

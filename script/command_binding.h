@@ -80,6 +80,11 @@ void enable_palette_buttons(bool on);
 void set_command_items_by_name(const uint8_t* name, bool on);
 // The same for the items of one dynamic menu.
 void set_command_menu_items(const uint8_t* name, OktMenuHandle menu, bool on);
+// The same for every dynamic menu of the program.
+void enable_command_menu_items(const uint8_t* name, bool on);
+// Checks or unchecks every item of every dynamic menu that runs the command
+// (counted name), for commands whose check the rules do not keep.
+void check_command_items(const uint8_t* name, bool checked);
 // The first menu item of the index that runs the command: its menu id and
 // item number, both 0 when there is none (and for index -1).
 void find_command_item(int index, const uint8_t* name, int16_t* menu_id, int16_t* item);

@@ -84,11 +84,14 @@ int16_t enable_fade_rule(const EnableRuleInputs& in)
     return rule_of(layer && step->saved_height == layer->height && step->saved_width == layer->width);
 }
 
-// Indexes 23 and 28 share the one-image test and differ without a floater.
-int16_t enable_one_image_rule(const EnableRuleInputs& in, int16_t without_floater)
+// Indexes 23 and 28 share the one-image test and differ with a selection and
+// without a floater. Index 23 lights what acts on a selection ("Float",
+// "Stroke Selection"), so a selection turns it on; index 28 holds back
+// Clear and Cut only while no selection gives them something to act on.
+int16_t enable_one_image_rule(const EnableRuleInputs& in, int16_t with_selection, int16_t without_floater)
 {
     if (in.sel.has_selection)
-        return 0;
+        return with_selection;
     if (!in.sel.has_floater)
         return without_floater;
     return rule_of(in.sel.one_image_alone());
@@ -302,11 +305,11 @@ int16_t enable_selection_rule(const EnableRuleInputs& in, int index)
     case 21:
         return sel.has_selection ? rule_of(!sel.rectangular) : kRuleUnchanged;
     case 23:
-        return enable_one_image_rule(in, 1);
+        return enable_one_image_rule(in, 1, 1);
     case 27:
         return rule_of(sel.has_selection || sel.has_floater);
     case 28:
-        return enable_one_image_rule(in, kRuleUnchanged);
+        return enable_one_image_rule(in, 0, kRuleUnchanged);
     case 117:
         if (!in.document)
             return kRuleUnchanged;

@@ -52,4 +52,5 @@ inline constexpr char kShapeColorsFeature[] = "Choosing shape and mask colors";
 inline constexpr char kSelectionListFeature[] = "The selection list";
 inline constexpr char kFillSelectorFeature[] = "The fill selector";
 inline constexpr char kMixerFeature[] = "The color mixer";
+inline constexpr char kBrushTrackerFeature[] = "The brush tracker";
 inline constexpr char kCollaborationFeature[] = "Collaboration";

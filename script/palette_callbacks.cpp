@@ -240,7 +240,7 @@ constexpr ProcEntry<PaletteClickProc> kScrollBarClick[] = {
     {381, portfolio_list_scroll_click},                // "Image List"
     {102, color_set_list_scroll_click},                // "Color Set List"
     {379, click_not_available<kSelectionListFeature>}, // "Current Paper List", "Selection List"
-    {382, click_not_available<kMixerFeature>},         // "Tracker"
+    {382, click_not_available<kBrushTrackerFeature>},  // "Tracker"
     {233, click_not_available<kCollaborationFeature>}, // "Net User List"
     {291, script_list_scroll_bar},                     // "Script List"
 };

@@ -75,6 +75,7 @@
 #include "shell/delete_command.h"
 #include "shell/file_script_commands.h"
 #include "shell/grid.h"
+#include "shell/mask_mode.h"
 #include "shell/toolbox.h"
 
 namespace {
@@ -131,6 +132,7 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_floating_name_and_options,
     script_cmd_floating_group,
     script_make_fractal_texture,
+    script_cmd_frisket_draw_mode,
     script_cmd_marquee,
     script_cmd_grid_paper,
     script_stroke_playback_at,

@@ -107,6 +107,7 @@
 #include "shell/general_prefs.h"
 #include "shell/grid.h"
 #include "shell/info_box.h"
+#include "shell/mask_mode.h"
 #include "shell/menu_not_available.h"
 #include "shell/modal_dispatch.h"
 #include "shell/monitors.h"
@@ -218,6 +219,7 @@ bool app_init_open_files()
     bind_floating_palette_commands();
     bind_palette_window_commands();
     bind_tool_commands();
+    bind_mask_mode_commands();
     bind_color_commands();
     bind_gradation_commands();
     bind_fractal_pattern_commands();

@@ -103,6 +103,7 @@ bool start_palettes(AppInitState& state)
     // The palette items of the Window menu name what the cards now show.
     update_palette_menu_checks();
     layout_docked_palettes();
+    fit_floating_palettes_to_room();
     init_palette_states();
     // The start variant is current: the brush panel shows its row.
     layout_property_bar();

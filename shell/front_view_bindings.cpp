@@ -11,6 +11,7 @@
 #include "shell/front_view.h"
 #include "shell/front_view_state.h"
 #include "shell/frontview_services.h"
+#include "shell/menu_routing.h"
 #include "shell/menu_state.h"
 #include "shell/menu_texts.h"
 #include "shell/selection_size_dialog.h"
@@ -33,6 +34,17 @@ bool bound_zoom_to_fit(const CommandCall&)
 bool bound_set_last_effect(const CommandCall& call)
 {
     set_last_effect(call.request.menu_id(), call.request.menu_item(), nullptr);
+    return true;
+}
+
+// "Last Effect" and "2nd Last Effect": the remembered effect runs again
+// through its menu item, with the control that asked.
+bool bound_menu_command_router(const CommandCall& call)
+{
+    const auto menu_key = uint32_t(call.value);
+    if (menu_key == 0)
+        return false;
+    menu_command_router(menu_key, 0, call.request.source);
     return true;
 }
 
@@ -83,6 +95,7 @@ void bind_front_view_commands()
     bind_command_routine("set_view_scale", bound_set_view_scale);
     bind_command_routine("zoom_to_fit", bound_zoom_to_fit);
     bind_command_routine("set_last_effect", bound_set_last_effect);
+    bind_command_routine("menu_command_router", bound_menu_command_router);
     bind_command_routine("activate_document", bound_activate_document);
     bind_command_routine("set_brush_draw_style", bound_set_brush_draw_style);
     DispatchServices& services = dispatch_services();

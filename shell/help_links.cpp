@@ -4,15 +4,20 @@
 #include "platform/okt_resources.h"
 #include "platform/okt_text.h"
 #include "platform/plat_program.h"
+#include "shell/alerts.h"
+#include "toolkit/counted_string.h"
 #include "toolkit/qz_string.h"
 #include "toolkit/system_services.h"
 
+#include <cctype>
 #include <cstring>
 #include <string>
 
 namespace {
 
 constexpr char kFileUrlPrefix[] = "file:///";
+// "The desktop could not open “^1”…", with the address.
+constexpr int16_t kHelpOpenFailedMessage = 764;
 
 // Entry `index` of `list` as a C text in the system set; empty when missing.
 std::string list_text(int16_t list, int16_t index)
@@ -21,6 +26,33 @@ std::string list_text(int16_t list, int16_t index)
     OktGetIndString(text, list, index);
     OktMacToWinText(text);
     return std::string(reinterpret_cast<const char*>(text + 1), text[0]);
+}
+
+// Whether the text is an address with a scheme ("https://…") rather than
+// the name of a page of the program folder.
+bool has_scheme(const std::string& text)
+{
+    const size_t colon = text.find("://");
+    if (colon == std::string::npos || colon == 0)
+        return false;
+    for (size_t i = 0; i < colon; ++i)
+        if (!std::isalpha(static_cast<unsigned char>(text[i])))
+            return false;
+    return true;
+}
+
+// Opens `text` as help_address makes it; says so when the desktop's opener
+// cannot open it, naming the address.
+void open_help_text_or_say(const std::string& text)
+{
+    char url[kHelpUrlCapacity];
+    const bool made = help_address(text.c_str(), url, sizeof url);
+    if (made && open_url(url) == 0)
+        return;
+    uint8_t shown[256];
+    cstr_to_pstr(made ? url : text.c_str(), shown);
+    set_alert_param(1, shown);
+    (void)note_alert_message(kHelpOpenFailedMessage);
 }
 
 } // namespace
@@ -77,47 +109,67 @@ QZResult open_url(const char* url)
     return open_document_by_name(text);
 }
 
-QZResult open_help_topic(int16_t list, int16_t index)
+bool help_address(const char* text, char* out, size_t capacity)
 {
-    const std::string name = list_text(list, index);
-    if (name.empty())
-        return kQZCannotOpen;
-    if (index == kHelpWebTopic)
-        return open_url(name.c_str());
-    const std::string path = plat_program_folder() + "/" + name;
+    if (capacity > 0)
+        out[0] = 0;
+    if (text == nullptr || text[0] == 0)
+        return false;
+    if (has_scheme(text)) {
+        const size_t length = std::strlen(text);
+        if (length + 1 > capacity)
+            return false;
+        std::memcpy(out, text, length + 1);
+        return true;
+    }
+    const std::string path = plat_program_folder() + "/" + text;
+    return help_file_url(path.c_str(), out, capacity);
+}
+
+namespace {
+
+QZResult open_help_text(const std::string& text)
+{
     char url[kHelpUrlCapacity];
-    if (!help_file_url(path.c_str(), url, sizeof url))
+    if (!help_address(text.c_str(), url, sizeof url))
         return kQZCannotOpen;
     return open_url(url);
 }
 
+} // namespace
+
+QZResult open_help_topic(int16_t list, int16_t index)
+{
+    return open_help_text(list_text(list, index));
+}
+
 QZResult open_help_url_113()
 {
-    return open_url(list_text(kHelpUrlList, kHelpUrl113).c_str());
+    return open_help_text(list_text(kHelpUrlList, kHelpUrl113));
 }
 
 QZResult open_help_url_155()
 {
-    return open_url(list_text(kHelpUrlList, kHelpUrl155).c_str());
+    return open_help_text(list_text(kHelpUrlList, kHelpUrl155));
 }
 
 bool handle_help_frame_command(uint16_t command)
 {
     switch (command) {
     case kFrameCommandHelpTopic1:
-        (void)open_help_topic(kHelpTopicsList, 1);
+        open_help_text_or_say(list_text(kHelpTopicsList, 1));
         return true;
     case kFrameCommandHelpTopic3:
-        (void)open_help_topic(kHelpTopicsList, 3);
+        open_help_text_or_say(list_text(kHelpTopicsList, 3));
         return true;
     case kFrameCommandHelpTopic5:
-        (void)open_help_topic(kHelpTopicsList, kHelpWebTopic);
+        open_help_text_or_say(list_text(kHelpTopicsList, kHelpWebTopic));
         return true;
     case kFrameCommandHelpUrl113:
-        (void)open_help_url_113();
+        open_help_text_or_say(list_text(kHelpUrlList, kHelpUrl113));
         return true;
     case kFrameCommandHelpUrl155:
-        (void)open_help_url_155();
+        open_help_text_or_say(list_text(kHelpUrlList, kHelpUrl155));
         return true;
     default:
         return false;

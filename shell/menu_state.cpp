@@ -18,6 +18,7 @@
 #include "shell/front_document.h"
 #include "shell/front_view_state.h"
 #include "shell/frontview_services.h"
+#include "shell/grid.h"
 #include "shell/loop_services.h"
 #include "shell/toolbox.h"
 #include "toolkit/counted_string.h"
@@ -83,6 +84,11 @@ bool rectangular_selection_present()
     return document != nullptr && doc_has_selection(document, &rectangular) && rectangular != 0;
 }
 
+bool perspective_grid_present()
+{
+    return front_document_window() != nullptr && perspective_grid_on();
+}
+
 constexpr CommandTarget kCommandTargets[] = {
     {"Clear Current Canvas", front_document_present}, // View > Redraw
     {"Zoom Actual Pixels", front_window_present},
@@ -92,6 +98,9 @@ constexpr CommandTarget kCommandTargets[] = {
     {"Float", selection_present},
     {"Canvas Toggle Impasto", front_document_present},
     {"Edit Rectangular Selection", rectangular_selection_present},
+    // The perspective grid's line switches act on the grid while it shows.
+    {"Toggle Show Vertical Grid", perspective_grid_present},
+    {"Toggle Show Horizontal Grid", perspective_grid_present},
 };
 
 void grey_commands_without_target()
@@ -101,8 +110,28 @@ void grey_commands_without_target()
             continue;
         uint8_t counted[256];
         cstr_to_pstr(target.command, counted);
-        for (int16_t id : kModalMenus)
-            set_command_menu_items(counted, OktGetMenuHandle(id), false);
+        enable_command_menu_items(counted, false);
+    }
+}
+
+// Commands without a rule for their check mark: each shows whether what it
+// switches is on.
+struct CommandCheck {
+    const char* command;
+    bool (*on)();
+};
+
+constexpr CommandCheck kCommandChecks[] = {
+    {"Toggle Show Vertical Grid", [] { return perspective_grid.show_vertical != 0; }},
+    {"Toggle Show Horizontal Grid", [] { return perspective_grid.show_horizontal != 0; }},
+};
+
+void check_commands_by_state()
+{
+    for (const CommandCheck& check : kCommandChecks) {
+        uint8_t counted[256];
+        cstr_to_pstr(check.command, counted);
+        check_command_items(counted, check.on());
     }
 }
 
@@ -348,6 +377,7 @@ void update_menus()
     } else {
         update_all_command_states();
         grey_commands_without_target();
+        check_commands_by_state();
         enable_effect_repeats();
     }
     menu_bar_dirty = true;

@@ -6,11 +6,6 @@
 #include "shell/view_navigation.h"
 #include "toolkit/fixed_point.h"
 
-void mask_mode_popup(int16_t)
-{
-    report_not_available("Choosing the mask display mode");
-}
-
 bool key_picture_present()
 {
     return false;

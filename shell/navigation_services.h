@@ -13,11 +13,6 @@ struct OktControl;
 struct OktRegion;
 struct OktWindowRecord;
 
-// ---- masks
-// The mask display-mode pop-up over the first chrome button: not available
-// yet (the user is told).
-void mask_mode_popup(int16_t mode);
-
 // ---- chrome buttons
 // The chrome shows the key picture button (no 'PKEY' picture is shipped yet: false).
 bool key_picture_present();

@@ -31,6 +31,7 @@
 #include "shell/info_box.h"
 #include "shell/input_services.h"
 #include "shell/loop_services.h"
+#include "shell/mask_mode.h"
 #include "shell/menu_state.h"
 #include "shell/toolbox_internal.h"
 #include "shell/toolbox_services.h"

@@ -10,7 +10,6 @@ void update_shape_palette(FloaterRecord*) {}
 void select_path_tool_group() {}
 void select_normal_tool_group() {}
 void show_path_outlines_on() {}
-void set_mask_mode_and_redraw(int16_t) {}
 
 void text_tool_selected() {}
 void text_tool_deselected() {}

@@ -25,8 +25,6 @@ void select_path_tool_group();
 void select_normal_tool_group();
 // Turns the path outline display on.
 void show_path_outlines_on();
-// Sets the mask display mode and redraws.
-void set_mask_mode_and_redraw(int16_t mode);
 
 // ---- Text
 

@@ -20,6 +20,7 @@
 #include "shell/frontview_services.h"
 #include "shell/grid.h"
 #include "shell/loop_services.h"
+#include "shell/mask_mode.h"
 #include "shell/menu_state.h"
 #include "shell/navigation_services.h"
 #include "shell/view_navigation.h"

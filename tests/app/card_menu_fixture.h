@@ -1,7 +1,7 @@
 // tests/app/card_menu_fixture.h: choosing an item of a palette card's title
 // menu as a person does: press the marker at the right end of the card's
 // strip, move down the menu that pops up with its first item under the
-// pointer and its right end at the screen's edge, let go on the item.
+// pointer, let go on the item.
 #pragma once
 #include <cstdlib>
 #include <functional>
@@ -19,14 +19,38 @@ struct Hands {
     std::function<dialog_screen::Shot()> shot;
 };
 
+// The rightmost column right of `from` where `after` differs from `before`,
+// or -1.
+inline int rightmost_change(const dialog_screen::Shot& before, const dialog_screen::Shot& after, int from)
+{
+    if (before.width != after.width || before.height != after.height)
+        return -1;
+    for (int x = after.width - 1; x > from; --x)
+        for (int v = 0; v < after.height; ++v)
+            if (after.at(x, v) != before.at(x, v))
+                return x;
+    return -1;
+}
+
 // Item `item` (from 1) of the menu of `marker`; false when no menu popped
 // up or the item did not light (the button is then let go off the menu).
 inline bool choose_item(const Hands& hands, const palette_app::Box& marker, int item)
 {
+    hands.move(marker.centre_h(), marker.centre_v());
+    const dialog_screen::Shot closed = hands.shot();
+    hands.press(true);
+    // The menu's right end is the rightmost column that changed when it
+    // popped up (the screen's edge for a card at the screen's right).
+    int right = -1;
+    if (!program_test::wait_until(
+            [&] { return (right = rightmost_change(closed, hands.shot(), marker.right())) > 0; }, 10)) {
+        hands.press(false);
+        return false;
+    }
     // Right of the items' names, where only a highlight paints: the first
     // black run of more than 10 rows from above the strip, its height the
     // items' spacing.
-    const int column = palette_app::kScreenWidth - 9;
+    const int column = right - 8;
     const auto highlight = [&](int* top, int* height) {
         const dialog_screen::Shot s = hands.shot();
         for (int v = marker.top - 20; v < marker.top + 200; ++v) {
@@ -42,8 +66,10 @@ inline bool choose_item(const Hands& hands, const palette_app::Box& marker, int 
         }
         return false;
     };
-    hands.move(marker.centre_h(), marker.centre_v());
-    hands.press(true);
+    // Into the menu along the first item's line: a menu that did not need
+    // to move left to fit opens right of the marker, its first item not yet
+    // lit.
+    hands.move(column - 40, marker.centre_v());
     int first = 0, line = 0, top = 0, height = 0;
     if (!program_test::wait_until([&] { return highlight(&first, &line); }, 10)) {
         hands.press(false);

@@ -44,15 +44,22 @@ class ChannelListApp : public LayersListProgram {
         }
         return std::nullopt;
     }
-    // Window > Channels until the list shows: the standard layout has the
-    // card shown but closed below the Layers card, so the first choice may
-    // hide it and the second shows it open.
+    // The Channels list with its composite row lit: the standard layout
+    // shows the card open below the Layers card; otherwise Window > Channels
+    // until it shows (a choice that hides the card comes first when it was
+    // shown closed). Each choice is looked at once it has changed the frame,
+    // so that the list it hides is not taken for the one it shows.
     bool show_channels()
     {
+        const auto lit_list = [&] { return (channels_ = find_channels()).has_value() && row_lit(0); };
+        if (wait_until(lit_list, 3))
+            return true;
         for (int attempt = 0; attempt < 2; ++attempt) {
+            const std::vector<unsigned long> before = frame_pixels(frame_);
             if (!choose_menu_item(frame_, kWindowMenu, kChannelsItem, kWindowSeparators))
                 return false;
-            if (wait_until([&] { return (channels_ = find_channels()).has_value() && row_lit(0); }, 3))
+            wait_for_change(frame_, before, 10);
+            if (wait_until(lit_list, 3))
                 return true;
         }
         return false;

@@ -81,5 +81,54 @@ TEST_F(CustomPaletteScreen, ATornOffCommandRunsFromItsButtonAndIsThereAfterARest
         << "the restored button did not toggle the Tools palette";
 }
 
+// The organiser renames a custom palette: the row picked, Rename, a name
+// typed into the name dialog and accepted; the palette's title strip is
+// drawn again, and the palettes file written at quit names it so.
+TEST_F(CustomPaletteScreen, TheOrganizerRenamesAPalette)
+{
+    // The keys are typed without shift.
+    const std::string label = "Hide Tools", renamed = "studio keys";
+    start_program();
+    ASSERT_TRUE(open_tear_off());
+    ASSERT_TRUE(choose_menu_item(frame_, kWindowMenuTitle, 1, {}));
+    ASSERT_TRUE(item_reads(kChoiceItem, label));
+    click_item(kAddItem);
+    ASSERT_TRUE(dialog_gone());
+    const std::optional<OktPoint> button = wait_for_text(label);
+    ASSERT_TRUE(button) << "no palette was made";
+    ASSERT_FALSE(find_text(shot(), renamed));
+    // The palette's title strip: the row of 16 pixels above its button.
+    const auto strip = [&] {
+        const Shot s = shot();
+        std::vector<uint32_t> row;
+        for (int v = button->v - 40; v < button->v - 24; ++v)
+            for (int h = button->h - 10; h < button->h + 150; ++h)
+                row.push_back(s.at(h, v));
+        return row;
+    };
+    const std::vector<uint32_t> before = strip();
+
+    ASSERT_TRUE(open_from_menu(kOrganizerItem, kOrganizerDialog));
+    const OktRect list = item(kOrganizerListItem);
+    click(frame_, list.left + 20, list.top + 8); // the first row
+    click_item(kRenameItem);
+    const std::optional<OktPoint> name_dialog = wait_for_dialog(dialog(false, kNameDialog));
+    ASSERT_TRUE(name_dialog) << "Rename showed no name dialog";
+    // The palette's name is selected in the field: typing replaces it.
+    type_text(frame_, renamed);
+    key(frame_, XK_Return);
+    ASSERT_TRUE(wait_until([&] { return !find_dialog(shot(), dialog(false, kNameDialog)); }, 5));
+    click_item(kDoneItem);
+    ASSERT_TRUE(dialog_gone());
+    EXPECT_TRUE(wait_until([&] { return strip() != before; }, 5))
+        << "the palette's title was not drawn again";
+    // Quit writes the palette under its new name.
+    const pid_t first = *running_.begin();
+    command_key(frame_, XK_q);
+    ASSERT_EQ(wait_exit(first, 20), 0) << program_test::read_text(home_.path() + "/program.log");
+    const std::string saved = program_test::read_text(resources() + "/CustomPalettes.pal");
+    EXPECT_NE(saved.find("," + renamed + "</card>"), std::string::npos) << saved;
+}
+
 } // namespace
 } // namespace custom_palette_screen

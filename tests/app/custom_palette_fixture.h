@@ -19,12 +19,14 @@ using program_test::kWindowMenuTitle;
 using program_test::wait_until;
 
 // Window > Custom Palettes > Add Command…, and the dialog it opens.
-constexpr int kCustomPalettesItem = 27;
-const std::set<int> kWindowSeparators{6, 25};
+constexpr int kCustomPalettesItem = 28;
+const std::set<int> kWindowSeparators{6, 26};
 constexpr int kOrganizerItem = 1;
 constexpr int kAddCommandItem = 2;
 constexpr int16_t kOrganizerDialog = 159;
 constexpr int16_t kDoneItem = 1;
+constexpr int16_t kOrganizerListItem = 4, kRenameItem = 5;
+constexpr int16_t kNameDialog = 519;
 constexpr int16_t kTearOffDialog = 526;
 constexpr int16_t kAddItem = 1;
 constexpr int16_t kCancelItem = 2;

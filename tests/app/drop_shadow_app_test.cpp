@@ -194,8 +194,14 @@ class NozzleScaleApp : public FillFlipProgram {
         int lowest = -1, lowest_height = 0;
         for (int v = y; v < y + 420; v += 4) {
             move_to(frame_, column, v);
-            if (wait_until([&] { return highlight_in_column(column, &top, &height) && top + height > v - 2; },
-                           0.15) &&
+            // The highlight under the pointer: a black band lower down the
+            // column (a palette's frame) is no item.
+            if (wait_until(
+                    [&] {
+                        return highlight_in_column(column, &top, &height) && top <= v + 2 &&
+                               top + height > v - 2;
+                    },
+                    0.15) &&
                 top > lowest) {
                 lowest = top;
                 lowest_height = height;

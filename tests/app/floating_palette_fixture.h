@@ -35,7 +35,7 @@ inline const Box kOpenContent = kColorInfo.local(24, 10, 18 + kColorInfoHeight, 
 // Layers and Channels items, its separators.
 constexpr size_t kWindowMenu = 9;
 constexpr int kColorsItem = 7, kSwatchesItem = 9, kColorInfoItem = 10, kLayersItem = 13, kChannelsItem = 14;
-inline const std::set<int> kWindowSeparators{6, 24};
+inline const std::set<int> kWindowSeparators{6, 26};
 
 class FloatingProgramTest : public palette_app::PaletteProgramTest {
   protected:

@@ -1,9 +1,9 @@
 // The about box, the Help menu and the image browser as a person uses them:
 // About… in the first menu shows dialog 15 with the build's version and goes
 // with its OK button; a Help topic and a web page reach the desktop's opener
-// (the test's own, tests/app/fake_opener.h) as one argument each: the help
-// file's "file:///" address with "%20" for each blank, and the address of
-// the web page as it stands; Browse… in the Open dialog shows the folder's
+// (the test's own, tests/app/fake_opener.h) as one argument each: the
+// "file:///" address of a page shipped beside the program, with "%20" for
+// each blank; Browse… in the Open dialog shows the folder's
 // pictures as a grid of cells the screen's size gives, each with its
 // thumbnail or the text that says there is none, its name and its size
 // line, and hands the picked file to the Open command; with no file
@@ -81,19 +81,24 @@ TEST_F(HelpAndAbout, AboutShowsTheVersionAndGoesWithItsOkButton)
     EXPECT_TRUE(wait_until([&] { return !find_dialog(shot(), d); }, 5)) << "OK did not close it";
 }
 
-TEST_F(HelpAndAbout, HelpTopicsAndPagesReachTheOpenerAsOneArgument)
+TEST_F(HelpAndAbout, EveryHelpItemHandsTheOpenerAPageShippedBesideTheProgram)
 {
     start_with_opener();
-    ASSERT_TRUE(choose_menu_item(frame_, kHelpMenuTitle, 1, {}));
-    ASSERT_TRUE(opener_.wait_for(1)) << "the opener never started\n" << opener_.opened();
-    ASSERT_TRUE(choose_menu_item(frame_, kHelpMenuTitle, 3, {}));
-    ASSERT_TRUE(opener_.wait_for(2)) << opener_.opened();
-    // The help file beside the program; the resources folder's path starts
-    // with the slash that ends "file:///".
-    const std::vector<std::string> expected = {"file://" + escaped(resources()) + "/Lumarti8%20Help.html",
-                                               "https://lumarti8.example/"};
+    const char* const pages[] = {"Lumarti8 Help.html", "Lumarti8 Getting Started.html",
+                                 "Lumarti8 on the Web.html", "Lumarti8 Support.html",
+                                 "Lumarti8 Updates.html"};
+    std::vector<std::string> expected;
+    for (int item = 1; item <= 5; ++item) {
+        ASSERT_TRUE(choose_menu_item(frame_, kHelpMenuTitle, item, {})) << item;
+        ASSERT_TRUE(opener_.wait_for(size_t(item))) << "item " << item << "\n" << opener_.opened();
+        // The resources folder's path starts with the slash that ends "file:///".
+        std::string page = pages[item - 1];
+        EXPECT_TRUE(std::filesystem::exists(resources() + "/" + page)) << page << " ships";
+        for (size_t blank; (blank = page.find(' ')) != std::string::npos;)
+            page.replace(blank, 1, "%20");
+        expected.push_back("file://" + escaped(resources()) + "/" + page);
+    }
     EXPECT_EQ(opener_.single_arguments(), expected) << opener_.opened();
-    EXPECT_TRUE(std::filesystem::exists(resources() + "/Lumarti8 Help.html")) << "the topic's file ships";
 }
 
 // ---- The image browser

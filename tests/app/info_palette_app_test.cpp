@@ -86,7 +86,10 @@ TEST_F(InfoPaletteProgram, ShowsTheDocumentAndFollowsTheMouse)
     ASSERT_TRUE(wait_until([&] { return (grey = find_preview(kPreviewGrey)).has_value(); }, 10))
         << "no grey preview framed black";
 
+    // The preview takes the paper's colour too: the canvas is looked for
+    // left of the card.
     paper_ = kPaper;
+    paper_bound_ = grey->left + kCardLeft;
     const std::vector<unsigned long> before = frame_pixels(frame_);
     command_key(frame_, XK_n);
     ASSERT_TRUE(wait_for_change(frame_, before, 10));

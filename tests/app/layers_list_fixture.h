@@ -4,6 +4,7 @@
 // plus 6 (32 + 6 at the starting size), the boxes of a row where the list's
 // layout puts them, and a new document of one paper colour beside it.
 #pragma once
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -96,10 +97,12 @@ class LayersListProgram : public program_test::ProgramTest {
         return locate_layers_list(pixels(frame_, x0, 0, attributes.width - x0, attributes.height), x0,
                                   attributes.width - x0, attributes.height);
     }
-    // The canvas: the bounding box of the paper colour left of the list.
+    // The canvas: the bounding box of the paper colour left of the list, or
+    // left of `paper_bound_` when a palette nearer the canvas shows the
+    // paper's colour too.
     std::optional<Rect> find_paper()
     {
-        const int width = list_->left;
+        const int width = paper_bound_ > 0 ? std::min(paper_bound_, list_->left) : list_->left;
         XWindowAttributes attributes{};
         XGetWindowAttributes(display_, frame_, &attributes);
         const std::vector<unsigned long> all = pixels(frame_, 0, 0, width, attributes.height);
@@ -147,6 +150,7 @@ class LayersListProgram : public program_test::ProgramTest {
     Window frame_ = 0;
     uint32_t paper_ = 0;
     std::optional<Rect> list_, canvas_;
+    int paper_bound_ = 0; // 0: the list's left edge
 };
 
 } // namespace layers_list_app

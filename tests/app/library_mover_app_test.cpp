@@ -117,7 +117,7 @@ class LibraryMoverApp : public DialogScreenTest {
     // the selector's box showing the first shipped paper. Its marker stands
     // at the right end of the card's strip, and the menu pops up with its
     // first item under the pointer, its items a line of the menu font and 4
-    // rows apart, its right end at the screen's edge.
+    // rows apart.
     bool open_paper_mover()
     {
         const std::vector<int> greys = papers_card::shipped_thumbnail("Basic Paper");

@@ -22,9 +22,9 @@ namespace {
 class LibraryReplayApp : public FillFlipProgram {
   protected:
     static constexpr int kWidth = 300, kHeight = 200;
-    // Window (title 9) > Image Portfolio (item 20, a separator at 6).
+    // Window (title 9) > Image Portfolio (item 21, a separator at 6).
     static constexpr size_t kWindowTitle = 9;
-    static constexpr int kImagePortfolioItem = 20;
+    static constexpr int kImagePortfolioItem = 21;
     // Dialog 222 (420 x 232) and its gradient source button.
     static constexpr int kFillDialogWidth = 420, kFillDialogHeight = 232;
     static constexpr OktRect kGradientSource{40, 200, 60, 404};

@@ -85,6 +85,9 @@ const std::set<std::string> kFlips = {"Flip Horizontal", "Flip Vertical"};
 const std::set<std::string> kPerspectiveSettings = {"Reset Grid Position", "Toggle Show Vertical Grid",
                                                     "Toggle Show Horizontal Grid", "Reset Perspective Grid"};
 const std::string kResetGridPosition = "Reset Grid Position";
+// Items that light others of their menu: the perspective grid's line
+// switches act on it while it shows.
+const std::set<std::string> kLightsOthers = {"Toggle Perspective Grid"};
 
 const std::set<std::string> kViewResets = {"Zoom To Fit Screen", "Zoom Actual Pixels", "Reset Zoom",
                                            "Center Image", "Reset Rotate"};
@@ -493,7 +496,7 @@ class MenuWalk : public MenuScreenTest {
         std::map<Outcome, int> counts;
         for (const MenuPath& path : all_menus()) {
             const SourceMenu& menu = menus_.at(path.id);
-            const std::vector<size_t> enabled = enabled_items(path);
+            std::vector<size_t> enabled = enabled_items(path);
             for (size_t i = 1; i <= menu.items.size(); ++i) {
                 const SourceItem& item = menu.items[i - 1];
                 if (item.separator || item.submenu != 0 || item.command == kQuit || item.command == kClose)
@@ -522,6 +525,9 @@ class MenuWalk : public MenuScreenTest {
                         if (path.id == kLayersMenu)
                             (void)choose(path, item_of(kLayersMenu, kSelectAllLayers));
                     }
+                    // The items it lights are chosen after it.
+                    if (kLightsOthers.count(item.command) && outcome != Outcome::kDisabled)
+                        enabled = enabled_items(path);
                     if (item.command == kRecordStroke && outcome == Outcome::kSilent)
                         outcome = stroke_changes(path);
                     if (path.id == kHelpMenu && outcome == Outcome::kSilent && opener_.wait_for(++opened_))

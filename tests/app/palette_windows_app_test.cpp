@@ -27,8 +27,8 @@ class PaletteWindowsApp : public PaletteWindowsTest {};
 
 // Window > Arrange Palettes and its items: Save Layout…, Delete Layout…,
 // then the saved layouts after the second separator.
-constexpr int kArrangeItem = 26;
-const std::set<int> kWindowSeparators{6, 25};
+constexpr int kArrangeItem = 27;
+const std::set<int> kWindowSeparators{6, 26};
 constexpr int kSaveLayoutItem = 3, kDeleteLayoutItem = 4, kFirstLayoutItem = 6;
 const std::set<int> kArrangeSeparators{2, 5};
 // The two dialogs' contents where their resources put them: the name

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "tests/app/clone_source_fixture.h"
+#include "tests/app/dialog_fixture.h"
 
 namespace program_test {
 namespace {
@@ -147,27 +148,21 @@ TEST_F(PatternApp, DefineTwiceCaptureAndCheckOutShowOnTheCard)
     })) << "the pattern still repeats";
 
     // Capture Pattern of the whole photograph: the dialog's pane repeats a
-    // 48 x 36 thumbnail of it.
-    // The dialog is found as what changed between the photograph's window
-    // and the card (over which the pointer leaves a tip).
-    const ScreenRect frame = whole_frame();
-    const ScreenRect right_part{photos[0].h + kPhotoWidth + 40, 0, preview_.h - kPreviewLeft - 10,
-                                frame.bottom};
-    const Shot before = shot(right_part);
+    // 48 x 36 thumbnail of it. The dialog is found by the frame round its
+    // 460 x 260 content.
     card_menu(kCaptureItem);
-    std::optional<ScreenRect> dialog;
+    std::optional<OktPoint> content;
     ASSERT_TRUE(wait_until(
         [&] {
-            dialog = changed_area(before, shot(right_part));
-            return dialog && dialog->width() >= 460 && dialog->height() >= 260;
+            const Shot whole = shot(whole_frame());
+            const dialog_screen::Shot s{whole.area.width(), whole.area.height(), whole.pixels};
+            return (content = dialog_screen::find_dialog_of_size(s, 460, 260)).has_value();
         },
         10))
         << "no Capture Pattern dialog";
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    // The pane, from the corner of the dialog's 460 x 260 content (a frame
-    // of 2 pixels right and below it).
-    const Shot box = shot(*dialog);
-    const int content_left = dialog->right - 2 - 460, content_top = dialog->bottom - 2 - 260;
+    const int content_left = content->h, content_top = content->v;
+    const Shot box = shot(ScreenRect{content_left, content_top, content_left + 460, content_top + 260});
     const int pane_left = content_left + kPaneInset, pane_top = content_top + kPaneInset;
     int repeats = 0, differs = 0;
     for (int y = pane_top; y + kThumbnailRows < pane_top + kPhotoHeight; ++y)

@@ -30,8 +30,8 @@ constexpr int kWidth = 400, kHeight = 300;
 constexpr uint32_t kPaper = 0xC8E6C8;
 // Where the item is dropped, in picture pixels.
 constexpr int kDropX = 60, kDropY = 50;
-// The Window menu: Image Portfolio is item 20, separators at 6 and 25.
-constexpr int kImagePortfolioItem = 20;
+// The Window menu: Image Portfolio is item 21, separators at 6 and 26.
+constexpr int kImagePortfolioItem = 21;
 // The Image List's frame and cells: cells 34 pixels apart, the third
 // item the landscape (the library lists its items in file order).
 constexpr uint32_t kListFrame = 0x999999;

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -326,16 +327,21 @@ class ProgramTest : public testing::Test {
     // Item `item` of the menu of a card's title strip whose arrow is at
     // (x, y) of `frame`: pressed on the arrow, the menu pops up with its
     // first item under the pointer, items 19 pixels high below `separators`
-    // lines of 8 (the item counted without them); let go on the item.
+    // lines of 8 (the item counted without them); let go on the item. The
+    // menu opens right of the arrow, or moved left as far as it must to end
+    // at the screen's edge: just right of the arrow lies inside it either way.
     void strip_menu(Window frame, int x, int y, int item, int separators = 0)
     {
         constexpr int kItemHeight = 19, kSeparatorHeight = 8;
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(display_, frame, &attributes);
+        const int inside = x + std::clamp((attributes.width - 1 - x) / 2, 2, 20);
         move_to(frame, x, y);
         button(true);
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        move_to(frame, x - 60, y + 3);
+        move_to(frame, inside, y + 3);
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        move_to(frame, x - 60, y + 2 + (item - 1) * kItemHeight + separators * kSeparatorHeight);
+        move_to(frame, inside, y + 2 + (item - 1) * kItemHeight + separators * kSeparatorHeight);
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         button(false);
     }

@@ -3,6 +3,8 @@
 // value edited by a double click in its dialog, the row still opened once
 // the script is closed and opened again, three rows selected by a click and
 // a shift-click, copied and pasted before another row.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "tests/app/palette_fixture.h"
@@ -18,7 +20,7 @@ constexpr size_t kMovieMenu = 8;
 constexpr int kRecordItem = 2;
 // Window > Scripts.
 constexpr size_t kWindowMenu = 9;
-constexpr int kScriptsCardItem = 23;
+constexpr int kScriptsCardItem = 24;
 // The card's title menu: New, Open, Close, a separator, Cut, Copy, Paste.
 constexpr int kOpenItem = 2, kCloseItem = 3, kCopyItem = 6, kPasteItem = 7;
 constexpr int kMenuLine = 19, kMenuSeparator = 8;
@@ -41,15 +43,19 @@ class ScriptListApp : public ScriptListProgramTest {
         int v = y + 3;
         for (int i = 1; i < item; ++i)
             v += i == 4 ? kMenuSeparator : kMenuLine;
-        // The menu stands over what is left of the arrow once it has opened;
-        // a loaded machine may take more than a moment to draw it.
-        const auto under_menu = [&] { return pixels(frame_, x - 60, y + 3, 50, v - y + kMenuLine); };
+        // The menu opens right of the arrow, or moved left as far as it must
+        // to end at the screen's edge: just right of the arrow lies inside it
+        // either way. A loaded machine may take more than a moment to draw it.
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(display_, frame_, &attributes);
+        const int inside = x + std::clamp((attributes.width - 1 - x) / 2, 2, 20);
+        const auto under_menu = [&] { return pixels(frame_, inside - 1, y + 3, 3, v - y + kMenuLine); };
         const std::vector<unsigned long> before = under_menu();
         button(true);
         wait_until([&] { return under_menu() != before; }, 10);
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        move_to(frame_, x - 18, y + 3);
-        move_to(frame_, x - 18, v);
+        move_to(frame_, inside, y + 3);
+        move_to(frame_, inside, v);
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         button(false);
         std::this_thread::sleep_for(std::chrono::milliseconds(300));

@@ -311,9 +311,10 @@ class DegreesFormat : public WithResources {
 
 TEST_F(DegreesFormat, UnitTextComesFromTheLocalizedFormat)
 {
-    // The program's own: the number and the degree sign (Mac Roman 0xA1).
-    EXPECT_EQ(angle_text(0x19220), "90\xA1");
-    EXPECT_EQ(angle_text(0), "0\xA1");
+    // The program's own: the number and the degree sign, stored as Mac
+    // Roman 0xA1 and shown in the system set (Windows-1252 0xB0).
+    EXPECT_EQ(angle_text(0x19220), "90\xB0");
+    EXPECT_EQ(angle_text(0), "0\xB0");
     use_format(" %d deg");
     EXPECT_EQ(angle_text(0x19220), "90 deg");
 }

@@ -5,6 +5,7 @@
 #include "palettes/floating_palette.h"
 #include "palettes/floating_palette_internal.h"
 
+#include <cstring>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -12,12 +13,17 @@
 #include "palettes/palette_arrangement.h"
 #include "palettes/palette_colors.h"
 #include "palettes/palette_content.h"
+#include "palettes/palette_locations.h"
 #include "palettes/palette_table.h"
 #include "palettes/score_card_object.h"
 #include "palettes/scroll_bar_object.h"
+#include "platform/okt_memory.h"
+#include "platform/okt_resfile.h"
+#include "platform/okt_resources.h"
 #include "script/command_dispatch.h"
 #include "tests/palettes/floating_palette_fixture.h"
 #include "tests/support/not_available_notes.h"
+#include "tests/support/temp_folder.h"
 
 namespace floating_palette_test {
 
@@ -169,7 +175,9 @@ TEST_F(FloatingPalette, APaletteGrownUpwardsMovesBackDownWhenItShrinks)
     const OktRect before = global_content(low);
     fit_floating_palette_height(low, nullptr, false);
     const OktRect grown = global_content(low);
-    EXPECT_EQ(grown.bottom, window_test::kScreen.v) << "down to the screen's bottom first";
+    OktRect frame{};
+    OktGetRegionBounds(low->window->strucRgn, &frame);
+    EXPECT_EQ(frame.bottom, window_test::kScreen.v) << "down to the screen's bottom first, frame and all";
     EXPECT_LT(grown.top, before.top) << "then up";
     EXPECT_NE(low->palette_flags & kPaletteMovedUp, 0u);
     int32_t minimum = 0, total = 0, offset = 0, visible = 0;
@@ -182,6 +190,153 @@ TEST_F(FloatingPalette, APaletteGrownUpwardsMovesBackDownWhenItShrinks)
     EXPECT_EQ(global_content(low).top, before.top) << "back by the amount it went up";
     EXPECT_EQ(low->palette_flags & kPaletteMovedUp, 0u);
 }
+
+// A card opened in the upper of two palettes stacked in a column shows
+// whole: the lower palette moves down to make the room, rather than the
+// upper one scrolling its cards.
+TEST_F(FloatingPalette, OpeningACardAboveAnotherPalettePushesItDown)
+{
+    // The cards are made in one palette, then moved into the two.
+    PaletteRecord* first = make({card(8, false), card(9, false), card(3, false)});
+    ASSERT_NE(first, nullptr);
+    PaletteRecord* upper = new_floating_palette(OktPoint{100, 200}, OktPoint{137, 417});
+    PaletteRecord* lower = new_floating_palette(OktPoint{142, 200}, OktPoint{178, 417});
+    ASSERT_NE(upper, nullptr);
+    ASSERT_NE(lower, nullptr);
+    const PaletteCardRow upper_rows[] = {{8, 0, 1, -1, 0}, {9, 0, 1, -1, 0}, {}};
+    const PaletteCardRow lower_rows[] = {{3, 0, 1, -1, 0}, {}};
+    place_palette_cards(upper, upper_rows, 3);
+    place_palette_cards(lower, lower_rows, 2);
+    position_floating_palette(first, false, true);
+    for (PaletteRecord* p : {upper, lower}) {
+        layout_floating_palette(p, true, true);
+        fit_floating_palette_height(p, nullptr, false);
+    }
+    // The lower one stands 4 pixels under the upper one's frame.
+    OktRect upper_frame{};
+    OktGetRegionBounds(upper->window->strucRgn, &upper_frame);
+    const OktRect lower_content = global_content(lower);
+    OktMoveWindow(lower->window, lower_content.left,
+                  int16_t(upper_frame.bottom + 4 +
+                          (lower_content.top -
+                           [&] {
+                               OktRect f{};
+                               OktGetRegionBounds(lower->window->strucRgn, &f);
+                               return f.top;
+                           }())),
+                  false);
+    OktRect lower_frame{};
+    OktGetRegionBounds(lower->window->strucRgn, &lower_frame);
+    const int16_t gap = int16_t(lower_frame.top - upper_frame.bottom);
+    const int16_t lower_top = global_content(lower).top;
+
+    score_card_object* swatches = get_floating_palette_record(9);
+    swatches->Open(true);
+    layout_floating_palette(upper, false, false);
+    fit_floating_palette_height(upper, swatches, false);
+
+    int32_t minimum = 0, total = 0, offset = 0, visible = 0;
+    floating_palette_scroll_range(upper, &minimum, &total, &offset, &visible);
+    EXPECT_EQ(visible, total) << "the opened card shows whole";
+    EXPECT_EQ(offset, 0);
+    OktGetRegionBounds(upper->window->strucRgn, &upper_frame);
+    OktGetRegionBounds(lower->window->strucRgn, &lower_frame);
+    EXPECT_EQ(lower_frame.top - upper_frame.bottom, gap) << "the lower palette keeps its gap below";
+    EXPECT_GE(global_content(lower).top, lower_top + 50) << "moved down by the card's content and more";
+}
+
+// A palette placed where the layout puts it, fitted to its cards before it
+// had its place, ends at the window below it in its column, not over it.
+TEST_F(FloatingPalette, APaletteReachingOverTheWindowBelowEndsThere)
+{
+    PaletteRecord* first = make({card(3, true), card(8, false)});
+    ASSERT_NE(first, nullptr);
+    PaletteRecord* tall = new_floating_palette(OktPoint{50, 200}, OktPoint{300, 417});
+    PaletteRecord* below = new_floating_palette(OktPoint{130, 200}, OktPoint{170, 417});
+    const PaletteCardRow tall_rows[] = {{3, 1, 1, -1, 0}, {}};
+    const PaletteCardRow below_rows[] = {{8, 0, 1, -1, 0}, {}};
+    place_palette_cards(tall, tall_rows, 2);
+    place_palette_cards(below, below_rows, 2);
+    position_floating_palette(first, false, true);
+    layout_floating_palette(tall, false, true);
+    layout_floating_palette(below, false, true);
+    OktRect tall_frame{}, below_frame{};
+    OktGetRegionBounds(below->window->strucRgn, &below_frame);
+    OktGetRegionBounds(tall->window->strucRgn, &tall_frame);
+    ASSERT_GT(tall_frame.bottom, below_frame.top) << "the fixture overlaps";
+
+    fit_floating_palette_to_room(tall);
+    OktGetRegionBounds(tall->window->strucRgn, &tall_frame);
+    EXPECT_EQ(tall_frame.bottom, below_frame.top);
+    int32_t minimum = 0, total = 0, offset = 0, visible = 0;
+    floating_palette_scroll_range(tall, &minimum, &total, &offset, &visible);
+    EXPECT_LT(visible, total) << "its card scrolls";
+    fit_floating_palette_to_room(below);
+    OktRect again{};
+    OktGetRegionBounds(below->window->strucRgn, &again);
+    EXPECT_EQ(again, below_frame) << "nothing below it: left as it is";
+}
+
+// A hidden palette shown from the Window menu shows where it can be seen
+// and grow: one that would open under a shown palette or past the screen's
+// bottom moves to a free place; one already free stays where it is.
+struct HiddenPaletteCase {
+    const char* name;
+    int16_t top; // of the hidden palette's content, at left 200
+    bool moves;
+};
+
+class HiddenPaletteShows : public FloatingPaletteTest,
+                           public ::testing::WithParamInterface<HiddenPaletteCase> {};
+
+TEST_P(HiddenPaletteShows, WhereItCanBeSeen)
+{
+    const HiddenPaletteCase& c = GetParam();
+    PaletteRecord* first = make({card(8, true), card(3, false, false)});
+    ASSERT_NE(first, nullptr);
+    PaletteRecord* shown = new_floating_palette(OktPoint{100, 200}, OktPoint{300, 417});
+    PaletteRecord* hidden = new_floating_palette(OktPoint{c.top, 200}, OktPoint{int16_t(c.top + 30), 417});
+    ASSERT_NE(shown, nullptr);
+    ASSERT_NE(hidden, nullptr);
+    const PaletteCardRow shown_rows[] = {{8, 1, 1, -1, 0}, {}};
+    const PaletteCardRow hidden_rows[] = {{3, 0, 0, -1, 0}, {}};
+    place_palette_cards(shown, shown_rows, 2);
+    place_palette_cards(hidden, hidden_rows, 2);
+    position_floating_palette(first, false, true);
+    layout_floating_palette(shown, true, true);
+    layout_floating_palette(hidden, false, false);
+    ASSERT_TRUE(shown->window->visible);
+    ASSERT_FALSE(hidden->window->visible);
+    const OktRect before = global_content(hidden);
+
+    show_floating_palette(get_floating_palette_record(3), true, true);
+
+    ASSERT_TRUE(hidden->window->visible);
+    EXPECT_EQ(get_floating_palette_record(3)->collapsed, 0);
+    OktRect frame{}, other{}, both{};
+    OktGetRegionBounds(hidden->window->strucRgn, &frame);
+    OktGetRegionBounds(shown->window->strucRgn, &other);
+    const OktRect after = global_content(hidden);
+    if (c.moves) {
+        EXPECT_FALSE(OktSectRect(&frame, &other, &both)) << "clear of the shown palette";
+        EXPECT_LE(frame.bottom, window_test::kScreen.v) << "inside the screen";
+        int32_t minimum = 0, total = 0, offset = 0, visible = 0;
+        floating_palette_scroll_range(hidden, &minimum, &total, &offset, &visible);
+        EXPECT_EQ(visible, total) << "the opened card shows whole";
+    } else {
+        EXPECT_EQ(after.top, before.top);
+        EXPECT_EQ(after.left, before.left);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(FloatingPalette, HiddenPaletteShows,
+                         ::testing::Values(HiddenPaletteCase{"UnderAShownPalette", 120, true},
+                                           HiddenPaletteCase{"PastTheScreensBottom",
+                                                             int16_t(window_test::kScreen.v - 40), true},
+                                           HiddenPaletteCase{"InFreeRoom", 225, false}),
+                         [](const ::testing::TestParamInfo<HiddenPaletteCase>& param_info) {
+                             return std::string(param_info.param.name);
+                         });
 
 TEST_F(FloatingPalette, ScrollingMovesTheCardsWithinTheRange)
 {
@@ -283,6 +438,53 @@ TEST_F(FloatingPalette, TheToggleAndLaunchRowsWorkOnTheirCardsOrSaySoWithoutOne)
     EXPECT_EQ(NotAvailableNotes::texts(),
               std::vector<std::string>{"This palette is not available in this version."});
     reset_command_routines();
+}
+
+// A layout saved before a standard card existed has no row for it: the
+// card is made all the same, in the palette of its standard group's other
+// cards, or in a palette of its own when none of them was placed.
+TEST_F(FloatingPalette, ACardALayoutSavedBeforeItExistedIsStillMade)
+{
+    // The saved layout: one palette of the colour card (open) and Color Info.
+    PaletteLocations record;
+    PaletteLocationEntry entry;
+    entry.palette_number = kFirstFloatingPaletteNumber;
+    entry.kind = kFloatingPaletteEntry;
+    entry.shown = entry.shown_before_hide = 1;
+    entry.rows[0] = {1, 1, 1, 17, 0};
+    entry.rows[1] = {8, 0, 1, -1, 0};
+    record.entries.push_back(entry);
+    record.header.count = 1;
+    const std::vector<uint8_t> bytes = encode_palette_locations(record);
+    TempFolder folder;
+    ASSERT_TRUE(folder.made());
+    std::vector<uint8_t> empty;
+    ASSERT_EQ(OktSerializeResFile(OktResFileModel{}, empty), OktResFileStatus::Ok);
+    const std::string path = folder.path() + "/prefs.rsr";
+    ASSERT_TRUE(write_file_bytes(path, empty.data(), empty.size()));
+    const int16_t file = OktOpenResFile(path.c_str(), kOktResReadWrite);
+    ASSERT_GT(file, 0);
+    OktHandle h = OktNewHandle(int32_t(bytes.size()));
+    std::memcpy(*h, bytes.data(), bytes.size());
+    OktAddResource(h, kPaletteLocationsType, 1, nullptr);
+    ASSERT_TRUE(load_saved_palette_locations(1));
+
+    restore_palette_groups();
+    free_saved_palette_locations();
+    OktCloseResFile(file);
+
+    score_card_object* colors = get_floating_palette_record(1);
+    score_card_object* swatches = get_floating_palette_record(9);
+    score_card_object* papers = get_floating_palette_record(3);
+    ASSERT_NE(colors, nullptr);
+    ASSERT_NE(swatches, nullptr) << "the Swatches card the old layout did not name";
+    ASSERT_NE(papers, nullptr) << "the Papers card of a group the old layout did not name";
+    EXPECT_EQ(card_palette(*swatches), card_palette(*colors)) << "beside the colour cards";
+    EXPECT_EQ(numbers(card_palette(*colors)), (std::vector<int16_t>{1, 8, 9}));
+    EXPECT_EQ(swatches->shown, 1);
+    EXPECT_EQ(swatches->collapsed, 1);
+    EXPECT_NE(card_palette(*papers), card_palette(*colors));
+    EXPECT_EQ(papers->shown, 0) << "the art materials start hidden";
 }
 
 TEST(PaletteKinds, ListsStretchAndTheRestKeepTheirSize)

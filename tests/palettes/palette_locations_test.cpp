@@ -198,7 +198,7 @@ TEST(StandardPaletteLayout, CascadesTheFirstThreeAndHoldsTheNineGroups)
         int cards;
         uint8_t shown;
     };
-    const Group groups[] = {{6, 1, 6, 1},   {7, 30, 2, 1},  {8, 4, 4, 0},   {9, 34, 2, 0}, {10, 36, 1, 0},
+    const Group groups[] = {{6, 1, 6, 1},   {7, 30, 2, 1},  {8, 4, 5, 0},   {9, 34, 2, 0}, {10, 36, 1, 0},
                             {11, 32, 1, 0}, {12, 37, 1, 0}, {13, 38, 1, 0}, {14, 7, 1, 0}};
     int rows = 0;
     for (size_t g = 0; g < 9; ++g) {
@@ -211,10 +211,18 @@ TEST(StandardPaletteLayout, CascadesTheFirstThreeAndHoldsTheNineGroups)
         EXPECT_EQ(e.content, OktRect{});
         rows += palette_card_row_count(e) + 1;
     }
-    EXPECT_EQ(rows, 28);
-    // Spot checks of the table's rows: card 31 (Channels) and card 38 (Tracker).
+    EXPECT_EQ(rows, 29);
+    // Spot checks of the table's rows: card 31 (Channels), open beside the
+    // Layers card, card 33 (Nozzles) with the art materials, and card 38
+    // (Tracker).
     EXPECT_EQ(layout.entries[4].rows[1].palette_number, 31);
     EXPECT_EQ(layout.entries[4].rows[1].menu_id, 176);
+    EXPECT_EQ(layout.entries[4].rows[1].open, 1);
+    EXPECT_EQ(layout.entries[4].rows[1].shown, 1);
+    EXPECT_EQ(layout.entries[5].rows[4].palette_number, 33);
+    EXPECT_EQ(layout.entries[5].rows[4].menu_id, -1);
+    EXPECT_EQ(layout.entries[5].rows[4].open, 0);
+    EXPECT_EQ(layout.entries[5].rows[4].shown, 0);
     EXPECT_EQ(layout.entries[10].rows[0].open, 1);
     EXPECT_EQ(layout.entries[10].rows[0].shown, 0);
     // The art-material cards and the portfolios head with their own palette

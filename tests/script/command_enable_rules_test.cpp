@@ -247,9 +247,14 @@ TEST_F(EnableRulesTest, Selections)
 {
     document_->has_selection = 1;
     document_->rect_selection = 1;
-    expect_rules({{16, 1}, {18, 1}, {20, 0}, {21, 0}, {23, 0}, {27, 1}, {28, 0}, {117, 1}});
-    expect_enabled({"Capture Brush", "Deselect", "Copy", "Cut", "Clear", "Convert Selection to Path"}, true);
-    expect_enabled({"Float", "Make Selection Color Set"}, false);
+    expect_rules({{16, 1}, {18, 1}, {20, 0}, {21, 0}, {23, 1}, {27, 1}, {28, 0}, {117, 1}});
+    // What acts on a selection lights with one: the shell greys Float
+    // without a selection, so a rule that greyed it with one left it dark.
+    expect_enabled({"Capture Brush", "Deselect", "Copy", "Cut", "Clear", "Convert Selection to Path", "Float",
+                    "Make Selection Color Set"},
+                   true);
+    // Stroke Selection also wants a path taking part in the selection.
+    expect_enabled({"Stroke Selection"}, false);
 
     document_->rect_selection = 0;
     document_->marquee_traced = 1;

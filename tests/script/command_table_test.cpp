@@ -110,9 +110,12 @@ TEST(CommandTable, CountsOfTheFamiliesAreTheDocumentedOnes)
             ++recorded_parameters;
         }
     }
-    // 50 ids without an operation; 73 brush-variant parameters recorded
-    // after their setter.
-    EXPECT_EQ(no_case, 50);
+    // 49 ids without an operation (the table's 50 less "Show Nozzles
+    // Palette", which shows the Nozzles card); 73 brush-variant parameters
+    // recorded after their setter.
+    EXPECT_EQ(no_case, 49);
+    EXPECT_STREQ(command_table_row(493)->routine, "launch_art_material_palette");
+    EXPECT_STREQ(command_table_row(493)->arguments, "33, 1, 1");
     EXPECT_EQ(recorded_parameters, 73);
     // The ids without a name have no operation.
     for (int id : {38, 308, 432, 451, 511, 514, 559}) {

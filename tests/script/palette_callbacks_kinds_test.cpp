@@ -72,10 +72,11 @@ using SliderKindUnits = alert_screen::AlertScreen;
 
 TEST_F(SliderKindUnits, AnAngleWithItsUnitTakesTheLocalizedFormat)
 {
-    // String list 1 item 373: the number and the degree sign (Mac Roman 0xA1).
+    // String list 1 item 373: the number and the degree sign, shown in the
+    // system set (stored as Mac Roman 0xA1, drawn as Windows-1252 0xB0).
     uint8_t text[256] = {};
     slider_proc_for_kind(1)(0x19220, text, true);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(text + 1), text[0]), "90\xA1");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(text + 1), text[0]), "90\xB0");
 }
 
 } // namespace

@@ -347,7 +347,7 @@ TEST_F(PaletteCallbackNotes, AClickOnAFeatureNotBuiltSaysSoAndIsHandled)
         {[&] { return rect_program_click_proc(mixer.bytes)(nullptr, mouse_down()); },
          "The color mixer is not available in this version."},
         {[&] { return scroll_bar_click_proc(tracker.bytes)(nullptr, mouse_down()); },
-         "The color mixer is not available in this version."},
+         "The brush tracker is not available in this version."},
     };
     for (const Case& c : cases) {
         NotAvailableNotes notes;

@@ -6,6 +6,7 @@
 
 #include "script/command_dispatch.h"
 #include "script/dispatch_services.h"
+#include "script/dynamic_menu.h"
 #include "script/menu_services.h"
 #include "tests/shell/front_view_fixture.h"
 
@@ -55,6 +56,46 @@ TEST_F(BoundCommands, ZoomInReachesTheViewScale)
     document->window = nullptr;
     OktDisposeWindow(window);
     EXPECT_EQ(document->zoom, 1019434);
+}
+
+// "Last Effect" and "2nd Last Effect" run the remembered items again: here
+// a menu whose first item zooms in, remembered second-last.
+TEST_F(BoundCommands, TheRememberedEffectsRunThroughTheirMenuItems)
+{
+    DocumentRecord* document = make_document(100, 100, "Doc");
+    const OktRect content{40, 40, 200, 300};
+    uint8_t title[256];
+    front_view_test::set_counted(title, "Doc");
+    OktWindowRecord* window =
+        OktNewCWindow(nullptr, &content, title, true, kOktDocumentProc, kOktInFront, true, 0);
+    document->window = window;
+    set_front_document(document, window);
+    constexpr int16_t kMenu = 170;
+    uint8_t menu_title[256], item[256];
+    front_view_test::set_counted(menu_title, "Effects");
+    front_view_test::set_counted(item, "Zoom In|Zoom In");
+    OktMenuHandle menu = OktNewMenu(kMenu, menu_title);
+    OktAppendMenu(menu, item);
+    refresh_dynamic_menu(menu);
+    set_last_effect(kMenu, 1, nullptr);
+    set_last_effect(kInitialLastEffect.menu_id, kInitialLastEffect.item, nullptr);
+
+    document->zoom = 14 << 16;
+    dispatch("2nd Last Effect", 0);
+    const OktFixed once = document->zoom;
+    set_last_effect(kMenu, 1, nullptr);
+    document->zoom = 14 << 16;
+    dispatch("Last Effect", 0);
+    const OktFixed again = document->zoom;
+
+    clear_dynamic_menu(kMenu);
+    OktDisposeMenu(menu);
+    reset_last_effects();
+    set_front_document(nullptr, nullptr);
+    document->window = nullptr;
+    OktDisposeWindow(window);
+    EXPECT_EQ(once, 1019434) << "2nd Last Effect did not run the item";
+    EXPECT_EQ(again, 1019434) << "Last Effect did not run the item";
 }
 
 // An effect run from a menu becomes the last effect.

@@ -9,6 +9,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -117,26 +119,49 @@ class HelpOpening : public alert_screen::AlertScreen {
     std::string program_, opener_;
 };
 
-TEST_F(HelpOpening, EachFrameCommandHandsTheOpenerOneAddress)
+TEST_F(HelpOpening, EachFrameCommandHandsTheOpenerOnePageOfTheProgramFolder)
 {
     // The folder's path with slashes for its backslash and "%20" for its blank.
     const std::string folder = folder_.path().substr(1) + "/Program%20Files/Lumarti8/";
     const struct {
         uint16_t command;
-        std::string address;
+        std::string page;
     } cases[] = {
-        {129, "file:///" + folder + "Lumarti8%20Help.html"},
-        {130, "file:///" + folder + "Lumarti8%20Getting%20Started.html"},
-        {131, "https://lumarti8.example/"},
-        {154, "https://lumarti8.example/support"},
-        {155, "https://lumarti8.example/updates"},
+        {129, "Lumarti8%20Help.html"},           {130, "Lumarti8%20Getting%20Started.html"},
+        {131, "Lumarti8%20on%20the%20Web.html"}, {154, "Lumarti8%20Support.html"},
+        {155, "Lumarti8%20Updates.html"},
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(handle_help_frame_command(c.command)) << c.command;
-        EXPECT_EQ(opened(), "1\n" + c.address + "\n") << c.command;
+        EXPECT_EQ(opened(), "1\nfile:///" + folder + c.page + "\n") << c.command;
     }
+    EXPECT_TRUE(alert_log().empty());
     for (const uint16_t other : {uint16_t(0), uint16_t(128), uint16_t(157)})
         EXPECT_FALSE(handle_help_frame_command(other)) << other;
+}
+
+// The pages the menu names ship beside the program.
+TEST(HelpPages, EveryPageTheMenuNamesIsShipped)
+{
+    for (const char* page : {"Lumarti8 Help.html", "Lumarti8 Getting Started.html",
+                             "Lumarti8 on the Web.html", "Lumarti8 Support.html", "Lumarti8 Updates.html"})
+        EXPECT_TRUE(std::filesystem::exists(std::string(LUMARTI_RUNTIME_DIR) + "/" + page)) << page;
+}
+
+TEST(HelpAddress, ANameIsAPageOfTheProgramFolderAndAnAddressStaysAsItIs)
+{
+    char out[kHelpUrlCapacity];
+    ASSERT_TRUE(help_address("https://a.example/x y", out, sizeof out));
+    EXPECT_STREQ(out, "https://a.example/x y");
+    ASSERT_TRUE(help_address("Page.html", out, sizeof out));
+    EXPECT_EQ(std::string(out).substr(0, 8), "file:///");
+    EXPECT_EQ(std::string(out).substr(std::strlen(out) - 10), "/Page.html");
+    // A colon without a scheme before it is a name.
+    ASSERT_TRUE(help_address("://x.html", out, sizeof out));
+    EXPECT_EQ(std::string(out).substr(0, 8), "file:///");
+    EXPECT_FALSE(help_address("", out, sizeof out));
+    EXPECT_FALSE(help_address("https://a.example/", out, 5));
+    EXPECT_EQ(out[0], 0);
 }
 
 TEST_F(HelpOpening, AnAddressCannotRunAnythingThroughAShell)
@@ -146,7 +171,7 @@ TEST_F(HelpOpening, AnAddressCannotRunAnythingThroughAShell)
     EXPECT_EQ(opened(), "1\nhttps://lumarti8.example/a'b;touch%20x\n");
 }
 
-TEST_F(HelpOpening, FailuresShowNothingAndAnswerTheToolkitsCode)
+TEST_F(HelpOpening, TheCallsAnswerTheToolkitsCodeAndShowNothing)
 {
     EXPECT_EQ(open_url(""), kQZCannotOpen);
     EXPECT_EQ(open_url(std::string(kHelpUrlCapacity, 'a').c_str()), kQZCannotOpen) << "too long";
@@ -155,6 +180,21 @@ TEST_F(HelpOpening, FailuresShowNothingAndAnswerTheToolkitsCode)
     EXPECT_EQ(open_help_url_113(), kQZCannotOpen);
     EXPECT_EQ(open_help_topic(kHelpTopicsList, 1), kQZCannotOpen);
     EXPECT_TRUE(alert_log().empty()) << "nothing is shown";
+}
+
+// A Help menu command whose page the desktop's opener cannot open tells the
+// user, naming the address so that it can be opened by hand.
+TEST_F(HelpOpening, TheMenuCommandsSayWhenTheOpenerFails)
+{
+    set_alerts_silent(true); // the message is logged, not waited on
+    plat_shell_set_opener((folder_.path() + "/no-opener").c_str());
+    ASSERT_TRUE(handle_help_frame_command(155));
+    ASSERT_EQ(alert_log().size(), 1u);
+    const AlertLogEntry& said = alert_log().back();
+    EXPECT_EQ(said.list, 1);
+    EXPECT_EQ(said.index, 764);
+    const std::string folder = folder_.path().substr(1) + "/Program Files/Lumarti8/";
+    EXPECT_EQ(said.params[0], "file:///" + folder + "Lumarti8 Updates.html");
 }
 
 } // namespace

@@ -30,6 +30,7 @@
 #include "shell/general_prefs.h"
 #include "shell/grid.h"
 #include "shell/input_services.h"
+#include "shell/mask_mode.h"
 #include "shell/render_services.h"
 #include "shell/toolbox.h"
 #include "shell/window_object.h"
@@ -181,6 +182,26 @@ TEST_F(KeyCommands, DigitsSetTheBrushOpacityAndZeroIsFull)
     ASSERT_EQ(headers.size(), 2u);
     EXPECT_EQ(headers[0], (RecordedHeader{5, 2}));
     EXPECT_EQ(headers[1], (RecordedHeader{5, 2}));
+}
+
+// The keys 1 to 3 typing another character (here with shift) choose the
+// mask mode: everywhere, outside the selection, inside it; nothing is
+// recorded and nothing says "not available".
+TEST_F(KeyCommands, ShiftedOneToThreeChooseTheMaskMode)
+{
+    bind_mask_mode_commands();
+    const struct {
+        uint8_t character, code;
+        uint8_t limit_on, outside;
+    } cases[] = {{'@', kOktKey2, 1, 0}, {'#', kOktKey3, 1, 1}, {'!', kOktKey1, 0, 1}};
+    for (const auto& c : cases) {
+        press(c.character, c.code, kOktShiftKey);
+        EXPECT_EQ(document_->draw_limit_on, c.limit_on) << c.character;
+        EXPECT_EQ(document_->draw_limit_outside, c.outside) << c.character;
+    }
+    EXPECT_TRUE(alert_log().empty());
+    EXPECT_TRUE(recorded().empty());
+    reset_command_routines();
 }
 
 TEST_F(KeyCommands, FiveRecordsHalfOpacityAs32768)

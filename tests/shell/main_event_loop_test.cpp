@@ -69,6 +69,8 @@ class MainEventLoop : public WindowObjectTest {
     {
         event_loop_regions_dispose();
         quit_requested = 0;
+        // A case that plays leaves no playback behind for the next.
+        playback_state() = PlaybackState{};
         WindowObjectTest::TearDown();
     }
 };

@@ -247,6 +247,36 @@ TEST_F(MenuResources, DynamicItemsNameCommandsAMenuPickRuns)
     }
 }
 
+// The menus the script editor's descriptors name for the parameters kept as
+// menu choices exist, with a title for the parameter's name and an item for
+// every value.
+TEST_F(MenuResources, TheMenusOfTheMenuChoiceParametersExist)
+{
+    const struct {
+        int16_t id;
+        int16_t items;
+    } cases[] = {
+        {100, 10}, // the expression sources, None to Sequential
+        {102, 10}, // the nozzle ranks' sources
+        {533, 10}, // the volume's sources
+        {132, 26}, // compositing methods 0 to 25
+        {212, 4},  // depth methods 0 to 3
+    };
+    for (const auto& c : cases) {
+        OktMenuHandle h = OktGetMenu(c.id);
+        ASSERT_NE(h, nullptr) << "menu " << c.id;
+        uint8_t title[256];
+        OktGetMenuTitle(h, title);
+        EXPECT_GT(title[0], 0) << "menu " << c.id;
+        EXPECT_EQ(OktCountMenuItems(h), c.items) << "menu " << c.id;
+        for (int16_t item = 1; item <= OktCountMenuItems(h); ++item) {
+            EXPECT_FALSE(is_separator(h, item)) << "menu " << c.id << " item " << item;
+            EXPECT_TRUE(OktIsMenuItemEnabled(h, item)) << "menu " << c.id << " item " << item;
+        }
+        OktDisposeMenu(h);
+    }
+}
+
 TEST_F(MenuResources, PlainMenusHoldLabelsOnly)
 {
     for (const int16_t id : kPlainMenus) {

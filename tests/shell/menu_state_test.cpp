@@ -8,6 +8,7 @@
 
 #include "platform/okt_resources.h"
 #include "raster/undo/undo_engine.h"
+#include "shell/grid.h"
 #include "tests/shell/front_view_fixture.h"
 
 namespace menu_state_test {
@@ -180,6 +181,55 @@ TEST_F(MenuBarTest, CommandsWithNothingToActOnAreGreyed)
     document->rect_selection = 1;
     update_menus();
     EXPECT_TRUE(enabled(kTargetCases[6])) << "Edit Rectangle with a rectangular selection";
+}
+
+// Show Vertical Lines and Show Horizontal Lines switch the perspective
+// grid's lines: dimmed while no perspective grid shows in a front window,
+// and each checked while its lines are drawn.
+TEST_F(MenuBarTest, ThePerspectiveGridLineSwitchesShowTheirState)
+{
+    install_menu(148, true);
+    const PerspectiveGrid kept_grid = perspective_grid;
+    const uint8_t kept_shown = grid_shown, kept_mode = grid_perspective_mode;
+    OktMenuHandle grid = OktGetMenuHandle(148);
+    const int16_t vertical = item_labelled(148, "Show Vertical Lines");
+    const int16_t horizontal = item_labelled(148, "Show Horizontal Lines");
+    ASSERT_NE(vertical, 0);
+    ASSERT_NE(horizontal, 0);
+    const auto checked = [&](int16_t item) { return OktGetItemMark(grid, item) == kOktCheckMark; };
+
+    DocumentRecord* document = make_document(40, 40, "Doc");
+    const OktRect content{40, 40, 200, 300};
+    uint8_t title[256];
+    front_view_test::set_counted(title, "Doc");
+    OktWindowRecord* window =
+        OktNewCWindow(nullptr, &content, title, true, kOktDocumentProc, kOktInFront, true, 0);
+    document->window = window;
+    set_front_document(document, window);
+    perspective_grid.show_vertical = 1;
+    perspective_grid.show_horizontal = 0;
+    update_menus();
+    EXPECT_FALSE(OktIsMenuItemEnabled(grid, vertical)) << "no perspective grid shows";
+    EXPECT_FALSE(OktIsMenuItemEnabled(grid, horizontal));
+    grid_shown = 1;
+    grid_perspective_mode = 1;
+    update_menus();
+    const bool both_enabled = OktIsMenuItemEnabled(grid, vertical) && OktIsMenuItemEnabled(grid, horizontal);
+    const bool first_checks = checked(vertical) && !checked(horizontal);
+    perspective_grid.show_vertical = 0;
+    perspective_grid.show_horizontal = 1;
+    update_menus();
+    const bool second_checks = !checked(vertical) && checked(horizontal);
+
+    set_front_document(nullptr, nullptr);
+    document->window = nullptr;
+    OktDisposeWindow(window);
+    perspective_grid = kept_grid;
+    grid_shown = kept_shown;
+    grid_perspective_mode = kept_mode;
+    EXPECT_TRUE(both_enabled) << "the perspective grid shows";
+    EXPECT_TRUE(first_checks) << "vertical lines on, horizontal off";
+    EXPECT_TRUE(second_checks) << "vertical lines off, horizontal on";
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "raster/pixmap.h"
 #include "raster/tile_rows.h"
 #include "shell/grid.h"
+#include "shell/mask_mode.h"
 #include "shell/menu_state.h"
 #include "tests/shell/view_navigation_fixture.h"
 #include "tests/support/not_available_notes.h"
@@ -160,7 +161,6 @@ struct NotBuiltButton {
 const NotBuiltButton kNotBuiltButtons[] = {
     {"TracingPaper", {7, 392}, "Tracing paper is not available in this version."},
     {"OutputPreview", {37, 392}, "The output preview is not available in this version."},
-    {"MaskMode", {292, 8}, "Choosing the mask display mode is not available in this version."},
 };
 
 class NotBuiltChrome : public NavigationTest, public testing::WithParamInterface<NotBuiltButton> {};
@@ -178,6 +178,34 @@ TEST_P(NotBuiltChrome, ButtonsTellTheUser)
 
 INSTANTIATE_TEST_SUITE_P(Buttons, NotBuiltChrome, testing::ValuesIn(kNotBuiltButtons),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// The first button at the bottom left pops up the three mask modes over
+// it; the cell the button is released on becomes the mode.
+TEST_F(NavigationTest, TheMaskButtonPopsUpTheModesAndTheReleaseChooses)
+{
+    ASSERT_NE(open_document(100, 100, 300, 400, true), nullptr);
+    NotAvailableNotes notes;
+    OktWindowRecord* popup = nullptr;
+    OktRect popup_rect{};
+    // The button stays down from the press while the pop-up tracks it.
+    const OktEventRecord click = press({292, 8});
+    window_test::Script script({[&] {
+        popup = OktFrontWindow();
+        popup_rect = popup->contentRect;
+        // The third cell: inside the selection.
+        OktHeadlessPostMouse(int16_t(popup_rect.left + 130), int16_t(popup_rect.top + 20), 1, false);
+    }});
+    OktEventRecord event = click;
+    EXPECT_TRUE(document_chrome_click(&event));
+    ASSERT_NE(popup, nullptr);
+    EXPECT_NE(popup, document_->window) << "the modes pop up in a window of their own";
+    EXPECT_EQ(popup_rect.right - popup_rect.left, kMaskModePopupWidth);
+    EXPECT_EQ(popup_rect.bottom - popup_rect.top, kMaskModePopupHeight);
+    EXPECT_EQ(OktFrontWindow(), document_->window) << "the pop-up goes with the release";
+    EXPECT_EQ(document_->draw_limit_on, 1);
+    EXPECT_EQ(document_->draw_limit_outside, 1);
+    EXPECT_TRUE(NotAvailableNotes::texts().empty());
+}
 
 // The impasto button gives the document impasto and shows its relief, then hides it.
 TEST_F(NavigationTest, ImpastoButtonTogglesTheRelief)
