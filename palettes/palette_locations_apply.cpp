@@ -100,6 +100,11 @@ void free_locations(OktHandle handle, bool rejected)
         return;
     }
     OktRemoveResource(handle);
+    if (OktResError() != kOktNoErr) {
+        // A protected record stays in its file: only its handle goes.
+        OktReleaseResource(handle);
+        return;
+    }
     OktUpdateResFile(OktCurResFile());
     OktDisposeHandle(handle);
 }

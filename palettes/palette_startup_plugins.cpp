@@ -60,7 +60,10 @@ void add_plugin_palette_record(OktHandle icon, int32_t value, const uint8_t* nam
         const auto id = static_cast<int16_t>(list_count(&g_plugin_palette_list) + 1);
         if (OktHandle old = OktGet1Resource(kPluginIconResType, id)) {
             OktRemoveResource(old);
-            OktDisposeHandle(old);
+            if (OktResError() == kOktNoErr)
+                OktDisposeHandle(old);
+            else
+                OktReleaseResource(old); // protected: it stays, and so does the map's handle
         }
         // The file keeps a copy: the record owns its own icon.
         OktHandle stored = icon;
