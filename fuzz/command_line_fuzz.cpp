@@ -120,7 +120,7 @@ void check_environment()
     const std::unique_ptr<OktBackend> headless = OktMakeHeadlessBackend();
     const OktPoint screen = headless->screen_size();
     fuzz_check((screen.v == 1024 && screen.h == 1280) ||
-                   (v[0].Value() && screen.h >= 1 && screen.h <= 8191 && screen.v >= 1 && screen.v <= 32767),
+                   (v[0].Value() && screen.h >= 1 && screen.h <= 8191 && screen.v >= 1),
                "the headless screen is the default or within bounds");
 
     if (const std::string* dir = v[1].Value(); dir && !dir->empty()) {

@@ -9,15 +9,11 @@
 #include <gtest/gtest.h>
 
 #include "platform/okt_print.h"
+#include "tests/platform/menu_test_support.h"
 
 namespace {
 
-std::string item_text(OktMenuHandle menu, int16_t item)
-{
-    uint8_t text[256];
-    OktGetMenuItemText(menu, item, text);
-    return std::string(reinterpret_cast<const char*>(text + 1), text[0]);
-}
+using menu_test::item_text;
 
 TEST(PrintQueues, TheDefaultComesFirstAndInstancesAreLeftOut)
 {

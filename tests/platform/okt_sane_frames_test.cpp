@@ -10,15 +10,15 @@
 
 namespace {
 
-// A device whose reads answer from a script: each a length to claim and
-// how many of those bytes it really writes.
+// A device whose reads answer from a script: each the length it claims and
+// its status; it writes no more than the room given.
 class ScriptedDevice : public SaneFrameSource {
   public:
-    struct Read {
+    struct Answer {
         SANE_Int claimed;
         SANE_Status status = SANE_STATUS_GOOD;
     };
-    explicit ScriptedDevice(std::vector<Read> reads) : reads_(std::move(reads)) {}
+    explicit ScriptedDevice(std::vector<Answer> reads) : reads_(std::move(reads)) {}
 
     SANE_Status Read(SANE_Byte* out, SANE_Int max, SANE_Int* length) override
     {
@@ -37,13 +37,13 @@ class ScriptedDevice : public SaneFrameSource {
     }
 
   private:
-    std::vector<Read> reads_;
+    std::vector<Answer> reads_;
     size_t next_ = 0;
 };
 
 struct BlockCase {
     const char* what;
-    std::vector<ScriptedDevice::Read> reads;
+    std::vector<ScriptedDevice::Answer> reads;
     uint16_t result;
     uint32_t rows;
 };
