@@ -65,6 +65,10 @@ void add_oval_edges(CScanConverter* converter, const IntRect& rect, const FixedA
 // transform, within the clip; false when there is nothing to draw.
 bool outline_pixel_rect(const IntRect& bounds, const FixedAffine& transform, const IntRect& clip,
                         IntRect* out);
+// The same with the transformed bounds grown by `grow` (16.16 target units)
+// on every side before rounding.
+bool grown_outline_pixel_rect(const IntRect& bounds, int32_t grow, const FixedAffine& transform,
+                              const IntRect& clip, IntRect* out);
 
 // Row procedures (ScanRowProc) over a ColorSpanTarget and a CoverageSpanTarget.
 void color_span_proc(void* target, int32_t row, int32_t x, int32_t count, const int32_t* coverage);

@@ -49,24 +49,22 @@ class StrokeOutliner {
     BezierFlattener* flattener_ = nullptr;
     CShape* contour_ = nullptr;
     FixedAffine transform_;
-    int32_t clip_left_ = 0, clip_top_ = 0, clip_right_ = 0, clip_bottom_ = 0;
-    int16_t backward_count_ = 0;
+    int32_t clip_left_ = 0, clip_top_ = 0; // pixels
+    int32_t backward_count_ = 0;
     FixedPoint backward_first_, backward_last_;
-    int16_t forward_count_ = 0;
+    int32_t forward_count_ = 0;
     FixedPoint forward_first_, forward_last_;
-    FixedPoint vertex_, previous_vertex_;
-    int32_t length_ = 0, previous_length_ = 0;
+    FixedPoint vertex_, previous_vertex_; // 16.16 target pixels
     FixedPoint segment_, previous_segment_;
-    FixedPoint n_, previous_n_;
+    FixedPoint n_, previous_n_; // the direction at half the stroke width
     FixedPoint perpendicular_, previous_perpendicular_;
-    double segment_angle_ = 0, arc_angle_ = 0;
-    FixedPoint first_vertex_;
-    int16_t vertex_counter_ = 0;
-    double arc_step_ = 0;
+    FixedPoint first_vertex_; // of a closed contour
+    int32_t vertex_counter_ = 0;
+    double arc_step_ = 0;   // radians
     double half_width_ = 0; // pixels
-    // The contour being stroked.
+    // The tree's line styles.
     uint8_t cap_ = 0, join_ = 0;
-    bool open_ = false;
+    bool open_ = false; // the contour being stroked
     int32_t miter_limit_ = 0x10000;
 };
 
