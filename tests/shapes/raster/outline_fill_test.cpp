@@ -146,8 +146,8 @@ TEST(ScaleCoverageRow, UnitesCoverageIntoBytes)
         int32_t opacity, coverage;
         uint8_t before, after;
     } const cases[] = {
-        {0x10000, 0x10000, 10, 255}, {0x10000, 0, 10, 10},        {0x10000, -5, 10, 10},
-        {0x10000, 0x8000, 55, 155},  {0x8000, 0x10000, 55, 155},  {0x8000, 0x10000, 0, 128},
+        {0x10000, 0x10000, 10, 255}, {0x10000, 0, 10, 10},       {0x10000, -5, 10, 10},
+        {0x10000, 0x8000, 55, 155},  {0x8000, 0x10000, 55, 155}, {0x8000, 0x10000, 0, 128},
         {0x8000, 0x8000, 0, 64},     {0, 0x10000, 10, 10},
     };
     for (const Case& c : cases) {
@@ -198,6 +198,18 @@ TEST(FillOval, FillsTheInscribedEllipseOfTheTransformedRectangle)
     EXPECT_EQ(v.at(20, 1), kBackground);
 }
 
+// The stroke band's coverage over the whole 8-bit view.
+void stroke_into(View8& v, CShape* shape)
+{
+    CScanConverter sc;
+    ASSERT_TRUE(sc.Begin(kScanNonZero, int16_t(v.view.width), int16_t(v.view.height)));
+    outline_stroke::StrokeOutliner o;
+    o.Init(&sc, path_flattener(), shape, identity(), IntRect{0, 0, v.view.width, v.view.height});
+    o.Run();
+    CoverageSpanTarget target{&v.view, kOne};
+    sc.Render(&target, coverage_span_proc);
+}
+
 TEST(StrokeShapeOutline, ButtAndSquareCapsOfAStraightSegment)
 {
     struct Case {
@@ -205,7 +217,6 @@ TEST(StrokeShapeOutline, ButtAndSquareCapsOfAStraightSegment)
         double left, right;
     } const cases[] = {{kCapButt, 4, 16}, {kCapSquare, 2, 18}};
     for (const Case& c : cases) {
-        CScanConverter sc;
         View8 v(20, 12);
         std::unique_ptr<CShape> s(new CShape);
         s->Begin();
@@ -214,13 +225,7 @@ TEST(StrokeShapeOutline, ButtAndSquareCapsOfAStraightSegment)
         s->stroke_width = 4 * kOne;
         s->line_styles = c.cap;
         s->UpdateBounds();
-        // Stroke into a coverage map through the same converter.
-        ASSERT_TRUE(sc.Begin(kScanNonZero, 20, 12));
-        outline_stroke::StrokeOutliner o;
-        o.Init(&sc, path_flattener(), s.get(), identity(), IntRect{0, 0, 20, 12});
-        o.Run();
-        CoverageSpanTarget target{&v.view, kOne};
-        sc.Render(&target, coverage_span_proc);
+        stroke_into(v, s.get());
         for (int32_t y = 0; y < 12; ++y)
             for (int32_t x = 0; x < 20; ++x) {
                 const bool inside = x >= c.left && x < c.right && y >= 4 && y < 8;
@@ -247,8 +252,8 @@ TEST(StrokeShapeOutline, RoundCapsAndArcSteps)
     s->flags |= kShapeOutlineStroked;
     s->UpdateBounds();
     stroke_shape_outline(&sc, s.get(), 0, identity(), v.view, IntRect{0, 0, 30, 16});
-    EXPECT_EQ(v.at(4, 8), kRed);  // inside the start's half circle
-    EXPECT_EQ(v.at(25, 8), kRed); // and the end's
+    EXPECT_EQ(v.at(4, 8), kRed);        // inside the start's half circle
+    EXPECT_EQ(v.at(25, 8), kRed);       // and the end's
     EXPECT_EQ(v.at(3, 3), kBackground); // beyond the rounding
     EXPECT_EQ(v.at(15, 4), kRed);
     EXPECT_EQ(v.at(15, 2), kBackground);
@@ -259,21 +264,15 @@ TEST(StrokeShapeOutline, RoundCapsAndArcSteps)
 TEST(StrokeShapeOutline, MiterLimitBevelsOrKeepsTheCorners)
 {
     for (int32_t limit : {kOne, 2 * kOne}) {
-        CScanConverter sc;
         View8 v(20, 20);
         std::unique_ptr<CShape> s(rectangle(5, 5, 15, 15));
         s->stroke_width = 4 * kOne;
         s->miter_limit = limit;
-        ASSERT_TRUE(sc.Begin(kScanNonZero, 20, 20));
-        outline_stroke::StrokeOutliner o;
-        o.Init(&sc, path_flattener(), s.get(), identity(), IntRect{0, 0, 20, 20});
-        o.Run();
-        CoverageSpanTarget target{&v.view, kOne};
-        sc.Render(&target, coverage_span_proc);
-        EXPECT_EQ(v.at(10, 3), 255);                     // the band along the top
-        EXPECT_EQ(v.at(10, 10), 0);                      // the inside stays empty
+        stroke_into(v, s.get());
+        EXPECT_EQ(v.at(10, 3), 255);                    // the band along the top
+        EXPECT_EQ(v.at(10, 10), 0);                     // the inside stays empty
         EXPECT_EQ(v.at(3, 3), limit == kOne ? 0 : 255); // the outer corner
-        EXPECT_EQ(v.at(6, 6), 255);                      // the inner corner
+        EXPECT_EQ(v.at(6, 6), 255);                     // the inner corner
     }
 }
 

@@ -217,6 +217,56 @@ TEST(ScanConverter, FloatEdgesRoundToTheNearestUnit)
     EXPECT_EQ(g.at(1, 1), 0x8000);
 }
 
+struct RowCheck {
+    int32_t width = 0, height = 0, last_row = -1;
+    bool in_bounds = true, increasing = true;
+};
+
+void checking_proc(void* user, int32_t row, int32_t first, int32_t count, const int32_t*)
+{
+    auto* c = static_cast<RowCheck*>(user);
+    c->in_bounds =
+        c->in_bounds && row >= 0 && row < c->height && first >= 0 && count > 0 && first + count <= c->width;
+    c->increasing = c->increasing && row > c->last_row;
+    c->last_row = row;
+}
+
+// Arbitrary edges, far outside the target and in any orientation, with huge
+// and degenerate coordinates: rows come in order and inside the target.
+TEST(ScanConverter, ArbitraryEdgesStayInsideTheTarget)
+{
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    CScanConverter sc;
+    for (int32_t round = 0; round < 300; ++round) {
+        const int16_t w = int16_t(1 + next() % 40), h = int16_t(1 + next() % 30);
+        ASSERT_TRUE(sc.Begin(round & 1 ? kScanEvenOdd : kScanNonZero, w, h));
+        const int32_t n = int32_t(next() % 12);
+        for (int32_t i = 0; i < n; ++i) {
+            auto coordinate = [&]() -> int32_t {
+                switch (next() % 4) {
+                case 0:
+                    return int32_t(next() % (64 * kOne)) - 8 * kOne;
+                case 1:
+                    return int32_t(next() << 8); // anywhere in 32 bits
+                case 2:
+                    return int32_t(next() % 8) * kOne;
+                default:
+                    return int32_t(next() % 200) * kOne / 3 - 10 * kOne;
+                }
+            };
+            sc.AddEdge(coordinate(), coordinate(), coordinate(), coordinate());
+        }
+        RowCheck check{w, h};
+        sc.Render(&check, checking_proc);
+        EXPECT_TRUE(check.in_bounds) << round;
+        EXPECT_TRUE(check.increasing) << round;
+    }
+}
+
 TEST(ScanConverter, FixedPointHelpers)
 {
     EXPECT_EQ(fixed_ratio(1, 3), 0x5555);

@@ -122,9 +122,11 @@ TEST(CShape, ContainmentThroughHolesAndIslands)
         bool inside;
     } const cases[] = {{1, 1, true}, {3, 3, false}, {5, 5, true}, {11, 5, false}, {9, 5, true}};
     for (bool even_odd : {false, true}) {
-        outer->flags = even_odd ? (outer->flags | kShapeOutlineEvenOdd) : (outer->flags & ~kShapeOutlineEvenOdd);
+        outer->flags =
+            even_odd ? (outer->flags | kShapeOutlineEvenOdd) : (outer->flags & ~kShapeOutlineEvenOdd);
         for (const Case& c : cases)
-            EXPECT_EQ(outer->Contains(px(c.x, c.y)), c.inside) << c.x << "," << c.y << " even-odd " << even_odd;
+            EXPECT_EQ(outer->Contains(px(c.x, c.y)), c.inside)
+                << c.x << "," << c.y << " even-odd " << even_odd;
     }
     // Containment counts a contour's children: the island's corners lie in
     // the island, not in the ring of the hole.
@@ -150,7 +152,8 @@ TEST(CShape, OpenContourIsClosedForContainmentAndHasNoIncomingHandleAtItsStart)
     } seen;
     PathVisitor v;
     v.Init(PathVisitor::kSegments);
-    v.segment = [](void* context, ShapePoint*, const FixedPoint* incoming, FixedPoint, FixedPoint) -> int16_t {
+    v.segment = [](void* context, ShapePoint*, const FixedPoint* incoming, FixedPoint,
+                   FixedPoint) -> int16_t {
         auto* s = static_cast<Seen*>(context);
         if (s->calls++ == 0)
             s->first_had_incoming = incoming != nullptr;
@@ -166,7 +169,9 @@ TEST(CShape, StopAnswersReportThePointIndexOrMinusOneFromTheEnd)
     std::unique_ptr<CShape> c(polygon({px(0, 0), px(4, 0), px(4, 4), px(0, 4)}));
     PathVisitor v;
     v.Init(PathVisitor::kStop | PathVisitor::kFlatten);
-    v.point = [](void*, FixedPoint p, ShapePoint*) -> int16_t { return p == FixedPoint{4 * 0x10000, 4 * 0x10000}; };
+    v.point = [](void*, FixedPoint p, ShapePoint*) -> int16_t {
+        return p == FixedPoint{4 * 0x10000, 4 * 0x10000};
+    };
     EXPECT_EQ(c->Visit(v, nullptr), 1);
     EXPECT_EQ(v.hit_index, 1);
     EXPECT_EQ(v.hit_contour, c.get());
@@ -185,9 +190,9 @@ TEST(CShape, StrokedBoundsGrowByHalfTheWidthAndSquareCapsOfOpenContoursByMore)
         uint8_t styles;
         int32_t grow;
     } const cases[] = {
-        {false, 0x10, 2 * kOne},           // round joins: half the width
-        {true, 0x12, 3 * kOne},            // square caps: 1.5 times half the width
-        {true, 0x11, 2 * kOne},            // round caps
+        {false, 0x10, 2 * kOne}, // round joins: half the width
+        {true, 0x12, 3 * kOne},  // square caps: 1.5 times half the width
+        {true, 0x11, 2 * kOne},  // round caps
     };
     for (const Case& c : cases) {
         std::unique_ptr<CShape> s(new CShape);
