@@ -22,6 +22,8 @@
 #if LUMARTI_HAVE_SANE
 #include <sane/sane.h>
 #include <sane/saneopts.h>
+
+#include "platform/okt_sane_frames.h"
 #endif
 
 namespace {
@@ -47,9 +49,7 @@ struct SaneManager {
     std::string default_device; // the user's last choice; empty: the first device
     SANE_Handle handle = nullptr;
     bool started = false;
-    SANE_Parameters parameters{};
-    int32_t rows_in_frame = 0; // rows of the current frame already handed over
-    bool frame_ended = false;
+    SaneFrameState frame;
     TW_FIX32 resolution; // read before the scan starts: devices refuse options while scanning
 };
 
@@ -168,30 +168,30 @@ TW_FIX32 read_resolution()
 
 void image_info(TW_IMAGEINFO* info)
 {
-    const SANE_Parameters& p = manager().parameters;
-    *info = TW_IMAGEINFO{};
-    info->XResolution = info->YResolution = manager().resolution;
-    info->ImageWidth = p.pixels_per_line;
-    info->ImageLength = p.lines < 0 ? -1 : p.lines;
-    const bool grey = p.format == SANE_FRAME_GRAY;
-    info->SamplesPerPixel = grey ? 1 : 3;
-    for (int i = 0; i < info->SamplesPerPixel; ++i)
-        info->BitsPerSample[i] = int16_t(p.depth);
-    info->BitsPerPixel = int16_t(p.depth * info->SamplesPerPixel);
-    info->Planar = p.format == SANE_FRAME_RED || p.format == SANE_FRAME_GREEN || p.format == SANE_FRAME_BLUE;
-    info->PixelType = grey ? TWPT_GRAY : TWPT_RGB;
-    info->Compression = TWCP_NONE;
+    sane_frame_image_info(manager().frame.parameters, manager().resolution, info);
 }
+
+// The open device's frames.
+class DeviceFrames : public SaneFrameSource {
+  public:
+    SANE_Status Read(SANE_Byte* out, SANE_Int max, SANE_Int* length) override
+    {
+        return sane_read(manager().handle, out, max, length);
+    }
+    bool StartFrame(SANE_Parameters* parameters) override
+    {
+        return sane_start(manager().handle) == SANE_STATUS_GOOD &&
+               sane_get_parameters(manager().handle, parameters) == SANE_STATUS_GOOD;
+    }
+};
 
 bool start_frame()
 {
     SaneManager& m = manager();
-    if (sane_start(m.handle) != SANE_STATUS_GOOD ||
-        sane_get_parameters(m.handle, &m.parameters) != SANE_STATUS_GOOD)
+    DeviceFrames device;
+    if (!sane_frame_start(m.frame, device))
         return false;
     m.started = true;
-    m.rows_in_frame = 0;
-    m.frame_ended = false;
     return true;
 }
 
@@ -203,50 +203,13 @@ void stop_scan()
     m.started = false;
 }
 
-uint16_t return_code(SANE_Status status)
-{
-    return status == SANE_STATUS_CANCELLED ? TWRC_CANCEL : TWRC_FAILURE;
-}
-
-// Fills the block with whole rows of the current frame; XFERDONE with the
-// last frame's last rows. Bytes of a row cut short by the device's end are
-// left out.
 uint16_t transfer_block(TW_IMAGEMEMXFER* block)
 {
     SaneManager& m = manager();
-    if (!m.started || m.parameters.bytes_per_line <= 0)
+    if (!m.started)
         return TWRC_FAILURE;
-    if (m.frame_ended) {
-        if (m.parameters.last_frame || !start_frame())
-            return TWRC_FAILURE;
-    }
-    const uint32_t line = uint32_t(m.parameters.bytes_per_line);
-    const uint32_t rows = block->Memory.Length / line;
-    if (rows == 0 || block->Memory.TheMem == nullptr)
-        return TWRC_FAILURE;
-    auto* out = static_cast<SANE_Byte*>(block->Memory.TheMem);
-    const uint32_t wanted = rows * line;
-    uint32_t got = 0;
-    while (got < wanted) {
-        SANE_Int length = 0;
-        const SANE_Status status = sane_read(m.handle, out + got, SANE_Int(wanted - got), &length);
-        if (status == SANE_STATUS_EOF) {
-            m.frame_ended = true;
-            break;
-        }
-        if (status != SANE_STATUS_GOOD)
-            return return_code(status);
-        got += uint32_t(std::max<SANE_Int>(length, 0));
-    }
-    block->Compression = TWCP_NONE;
-    block->BytesPerRow = line;
-    block->Columns = uint32_t(m.parameters.pixels_per_line);
-    block->Rows = got / line;
-    block->XOffset = 0;
-    block->YOffset = uint32_t(m.rows_in_frame);
-    block->BytesWritten = block->Rows * line;
-    m.rows_in_frame += int32_t(block->Rows);
-    return m.frame_ended && m.parameters.last_frame ? TWRC_XFERDONE : TWRC_SUCCESS;
+    DeviceFrames device;
+    return sane_frame_transfer_block(m.frame, device, block);
 }
 
 // The source dialog: a pop-up of the devices in the middle of the screen,
@@ -386,14 +349,9 @@ uint16_t control_request(uint16_t data_type, uint16_t message, void* data)
         event->TWMessage = uint16_t(native->wparam);
         return TWRC_DSEVENT;
     }
-    case DAT_SETUPMEMXFER: {
-        auto* sizes = static_cast<TW_SETUPMEMXFER*>(data);
-        const uint32_t line = uint32_t(std::max<SANE_Int>(m.parameters.bytes_per_line, 1));
-        sizes->MinBufSize = line;
-        sizes->Preferred = line * std::max<uint32_t>(1, 65536 / line);
-        sizes->MaxBufSize = sizes->Preferred * 4;
+    case DAT_SETUPMEMXFER:
+        sane_frame_buffer_sizes(m.frame.parameters, static_cast<TW_SETUPMEMXFER*>(data));
         return TWRC_SUCCESS;
-    }
     case DAT_PENDINGXFERS:
         static_cast<TW_PENDINGXFERS*>(data)->Count = 0;
         stop_scan();
