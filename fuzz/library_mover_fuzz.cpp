@@ -29,7 +29,6 @@
 #include "materials/library_mover.h"
 #include "platform/okt_memory.h"
 #include "platform/okt_resources.h"
-#include "shell/alerts.h"
 #include "toolkit/user_abort.h"
 
 namespace {
@@ -177,6 +176,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         fuzz_block_copy(kBlockTypes[choice], data + 2, size - 2);
     else
         fuzz_resource_copy(kind, data + 2, size - 2);
-    clear_alert_log();
     return 0;
 }
