@@ -82,6 +82,16 @@ bool image_accepted(const TW_IMAGEINFO& info)
            (info.SamplesPerPixel == 1 && info.BitsPerPixel == 8);
 }
 
+// Tells the user that the manager gave up on a source that stopped
+// answering, when it did since the last look; true when it did.
+bool report_lost_source()
+{
+    if (!plat_twain_take_source_lost())
+        return false;
+    alert_message(kAlertTwainSourceLost);
+    return true;
+}
+
 // Runs `command` with the message filter installed and removes it after.
 template <class Command> void with_message_filter(Command command)
 {
@@ -299,25 +309,31 @@ void twain_select_source()
 {
     with_message_filter([] {
         if (!twain_load_manager()) {
-            report_not_available("Select TWAIN Source (no scanner interface)");
+            if (!report_lost_source())
+                report_not_available("Select TWAIN Source (no scanner interface)");
             return;
         }
         twain_user_select();
         twain_unload_manager();
+        (void)report_lost_source();
     });
 }
 
 void twain_acquire()
 {
     acquire_trim_memory();
-    with_message_filter(twain_run_acquisition);
+    with_message_filter([] {
+        twain_run_acquisition();
+        (void)report_lost_source();
+    });
 }
 
 void twain_run_acquisition()
 {
     TwainState& state = twain_state();
     if (!twain_load_manager()) {
-        report_not_available("TWAIN Acquire (no scanner interface)");
+        if (!report_lost_source())
+            report_not_available("TWAIN Acquire (no scanner interface)");
         return;
     }
     // Id 0 and no product name ask the manager for its default source, the
@@ -325,7 +341,8 @@ void twain_run_acquisition()
     state.source.Id = 0;
     state.source.ProductName[0] = 0;
     if (!twain_open_source()) {
-        report_not_available("TWAIN Acquire (no scanner or camera was found)");
+        if (!report_lost_source())
+            report_not_available("TWAIN Acquire (no scanner or camera was found)");
         return;
     }
     ask_for_memory_transfer();
