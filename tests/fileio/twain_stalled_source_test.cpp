@@ -17,7 +17,6 @@
 #include "fileio/twain_acquire.h"
 #include "platform/okt_native.h"
 #include "platform/sane_calls.h"
-#include "raster/tile_rows.h"
 #include "shell/alerts.h"
 #include "tests/shell/document_window_fixture.h"
 
@@ -37,17 +36,20 @@ struct StallingDevice {
     int returned = 0; // stalled calls that returned once released
     int read_at = 0;  // bytes of the image read so far
 
-    void maybe_stall(Stall call)
+    // True when `call` stalled; the caller then touches the device no more,
+    // since the test may be gone once it is let go.
+    bool stalls(Stall call)
     {
         std::unique_lock lock(mutex);
         if (call != stall)
-            return;
+            return false;
         ++stuck;
         changed.notify_all();
         changed.wait(lock, [&] { return released; });
         --stuck;
         ++returned;
         changed.notify_all();
+        return true;
     }
 };
 StallingDevice* g_device = nullptr;
@@ -64,11 +66,10 @@ const SaneCalls kStallingCalls{
         return SANE_STATUS_GOOD;
     },
     [](SANE_String_Const, SANE_Handle* handle) {
-        g_device->maybe_stall(Stall::kOpen);
         *handle = &g_handle;
-        return SANE_STATUS_GOOD;
+        return g_device->stalls(Stall::kOpen) ? SANE_STATUS_IO_ERROR : SANE_STATUS_GOOD;
     },
-    [](SANE_Handle) { g_device->maybe_stall(Stall::kClose); },
+    [](SANE_Handle) { (void)g_device->stalls(Stall::kClose); },
     [](SANE_Handle, SANE_Int) -> const SANE_Option_Descriptor* { return nullptr; },
     [](SANE_Handle, SANE_Int, SANE_Action, void*, SANE_Int*) { return SANE_STATUS_INVAL; },
     [](SANE_Handle, SANE_Parameters* parameters) {
@@ -78,13 +79,13 @@ const SaneCalls kStallingCalls{
         return SANE_STATUS_GOOD;
     },
     [](SANE_Handle) {
-        g_device->maybe_stall(Stall::kStart);
         g_device->read_at = 0;
-        return SANE_STATUS_GOOD;
+        return g_device->stalls(Stall::kStart) ? SANE_STATUS_IO_ERROR : SANE_STATUS_GOOD;
     },
     [](SANE_Handle, SANE_Byte* data, SANE_Int max_length, SANE_Int* length) {
-        g_device->maybe_stall(Stall::kRead);
         *length = 0;
+        if (g_device->stalls(Stall::kRead))
+            return SANE_STATUS_IO_ERROR;
         constexpr int kBytes = StallingDevice::kWidth * StallingDevice::kHeight;
         if (g_device->read_at == kBytes)
             return SANE_STATUS_EOF;
@@ -92,7 +93,7 @@ const SaneCalls kStallingCalls{
             data[(*length)++] = SANE_Byte(10 * g_device->read_at++);
         return SANE_STATUS_GOOD;
     },
-    [](SANE_Handle) { g_device->maybe_stall(Stall::kCancel); },
+    [](SANE_Handle) { (void)g_device->stalls(Stall::kCancel); },
 };
 
 struct StallCase {
@@ -143,19 +144,6 @@ class TwainStalledSource : public DocumentWindowTest, public testing::WithParamI
         for (const AlertLogEntry& entry : alert_log())
             n += entry.list == kGeneralMessagesList && entry.index == kAlertTwainSourceLost ? 1 : 0;
         return n;
-    }
-    static std::vector<uint32_t> front_canvas()
-    {
-        std::vector<uint32_t> pixels;
-        DocumentRecord* document = front_document();
-        if (document == nullptr)
-            return pixels;
-        std::vector<uint32_t> row(size_t(document->width));
-        for (int16_t y = 0; y < document->height; ++y) {
-            EXPECT_TRUE(tile_grid_get_row(&document->color_plane, y, 0, document->width, row.data()));
-            pixels.insert(pixels.end(), row.begin(), row.end());
-        }
-        return pixels;
     }
     static std::vector<uint32_t> device_picture()
     {
