@@ -408,8 +408,10 @@ void twain_memory_transfer(const TW_IMAGEINFO& info)
     TW_SETUPMEMXFER sizes;
     (void)call_source(DG_CONTROL, DAT_SETUPMEMXFER, MSG_GET, &sizes);
     int32_t size = 0;
-    void* buffer = acquire_alloc_buffer(int32_t(std::min<uint32_t>(sizes.MinBufSize, INT32_MAX)),
-                                        int32_t(std::min<uint32_t>(sizes.Preferred, INT32_MAX)), &size);
+    // Copies of the sizes: the record's fields are packed.
+    void* buffer =
+        acquire_alloc_buffer(int32_t(std::min(uint32_t(sizes.MinBufSize), uint32_t(INT32_MAX))),
+                             int32_t(std::min(uint32_t(sizes.Preferred), uint32_t(INT32_MAX))), &size);
     if (buffer == nullptr) {
         acquire_end(false);
         return;

@@ -169,7 +169,7 @@ uint16_t set_capability(const TW_CAPABILITY& capability)
         return TWRC_SUCCESS;
     TW_ENUMERATION head;
     std::memcpy(&head, *capability.hContainer, sizeof head);
-    const uint32_t count = std::min<uint32_t>(head.NumItems, 16);
+    const uint32_t count = std::min(uint32_t(head.NumItems), 16u); // a copy: the field is packed
     for (uint32_t i = 0; i < count; ++i) {
         uint16_t type = 0;
         std::memcpy(&type, *capability.hContainer + sizeof head + i * sizeof type, sizeof type);
