@@ -109,8 +109,8 @@ TEST_F(TwainManager, AGreyImageComesInWholeRowBlocksAsScanimageReadsIt)
         block.Memory = {TWMF_APPOWNS | TWMF_POINTER, uint32_t(buffer.size()), buffer.data()};
         answer = image(DAT_IMAGEMEMXFER, &block);
         ASSERT_TRUE(answer == TWRC_SUCCESS || answer == TWRC_XFERDONE) << answer;
-        ASSERT_LE(block.Rows, 2u);
-        ASSERT_EQ(block.Columns, uint32_t(reference.width));
+        ASSERT_LE(uint32_t(block.Rows), 2u); // copies: the fields are packed
+        ASSERT_EQ(uint32_t(block.Columns), uint32_t(reference.width));
         ASSERT_LE((block.YOffset + block.Rows) * block.BytesPerRow, image_bytes.size());
         std::memcpy(image_bytes.data() + block.YOffset * block.BytesPerRow, buffer.data(),
                     block.Rows * block.BytesPerRow);
