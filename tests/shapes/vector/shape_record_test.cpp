@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "layers/shape_floater.h"
@@ -55,7 +56,7 @@ TEST_F(BezierBuffer, FlatteningCountsAndEnds)
         int32_t min_count, max_count;
     } cases[] = {
         {px(0, 0), px(0, 0), px(10, 10), px(10, 10), kOne, 2, 2},
-        {px(0, 0), px(1, 0), px(2, 0), px(3, 0), kOne, 3, 3}, // flat: one forced halving
+        {px(0, 0), px(1, 0), px(2, 0), px(3, 0), kOne, 5, 5}, // flat: halved once, then each half kept
         {px(0, 0), px(0, 100), px(100, 100), px(100, 0), kOne / 4, 5, kBezierMaxPoints},
         {px(0, 0), px(0, 30000), px(30000, 30000), px(30000, 0), 1, kBezierMaxPoints, kBezierMaxPoints},
         // A loop whose chord has no length still ends.
@@ -216,10 +217,10 @@ TEST_F(BezierBuffer, ReversingAndOrienting)
     p[3] = p[0];
     std::vector<ShapePoint> before(p, p + 4);
     reverse_shape_points(shape);
-    // The segment that left point 2 for point 0 now leaves point 0 (the old 2) reversed.
+    // The closing segment (old 2 to old 0) now leaves the last point, old 0, backwards.
     EXPECT_EQ(p[0].anchor, before[2].anchor);
-    EXPECT_EQ(p[2].first_control, before[0].second_control);
-    EXPECT_EQ(p[2].second_control, before[0].first_control);
+    EXPECT_EQ(p[2].first_control, before[2].second_control);
+    EXPECT_EQ(p[2].second_control, before[2].first_control);
     EXPECT_EQ(p[0].first_control, before[1].second_control);
     EXPECT_EQ(p[0].flags, before[2].flags);
     reverse_shape_points(shape);
