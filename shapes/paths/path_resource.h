@@ -8,7 +8,10 @@
 // survive that turn. Every offset and size read is checked against the
 // block before a byte is used. User-interface thread only.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <span>
+#include <vector>
 
 #include "platform/okt_types.h"
 
@@ -39,10 +42,17 @@ bool path_resource_bounds(OktHandle resource, IntRect* rect);
 int16_t path_resource_crossings(OktHandle resource, int32_t* xs, int32_t y);
 // Every stored point p becomes (nx + (p.x - x0) * scale, ny + (p.y - y0) * scale).
 void transform_path_resource(OktHandle resource, int32_t scale, int32_t x0, int32_t y0, int32_t nx, int32_t ny);
-// The native document's paths chunk at open: the whole picture becomes the
-// marquee bounds and the mask holds pixels; a 'QWKT' block's paths join the
-// document's path list.
-void read_document_paths(DocumentRecord* document, OktHandle chunk);
+// The native document's paths chunk at open (file form): the whole picture
+// becomes the marquee bounds and the mask holds pixels; a 'QWKT' chunk's
+// paths join the document's path list.
+void read_document_paths(DocumentRecord* document, std::span<const uint8_t> chunk);
+
+// The file form (big-endian words, as files and script payloads hold it).
+// Reading appends the block's paths (false, the list emptied, when the block
+// is damaged or memory runs out); writing takes the paths as
+// write_path_list_resource does.
+bool read_path_list_file_form(CircularList* list, std::span<const uint8_t> bytes, bool select);
+bool write_path_list_file_form(CircularList* list, uint16_t mask, std::vector<uint8_t>* out);
 
 // The same forms over bytes (the block's memory order), for the fuzz target
 // and callers that hold a plain buffer.
