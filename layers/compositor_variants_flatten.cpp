@@ -21,6 +21,7 @@
 #include "shapes/shape_floater_record.h"
 #include "shapes/shapes_services.h"
 #include "shell/alerts.h"
+#include "shapes/paths/path_record.h"
 
 namespace {
 

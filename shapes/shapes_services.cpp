@@ -31,32 +31,11 @@ void fill_glyph_outline(CScanConverter*, const GlyphContour&, int16_t, const Fix
 {
 }
 
-void free_path_list(CircularList*) {}
-
-void copy_path_list(CircularList*, const CircularList*) {}
-
-CircularList* duplicate_path(const CircularList*)
-{
-    return nullptr;
-}
-
 void copy_annotations(FloaterRecord*, const FloaterRecord*) {}
 
 ShapeFloaterRecord* duplicate_shape_record(const ShapeFloaterRecord*)
 {
     return nullptr;
-}
-
-void apply_path_transforms(CircularList*, FixedPoint) {}
-
-OktHandle write_path_list_resource(CircularList*, uint32_t)
-{
-    return nullptr;
-}
-
-bool read_path_library_item(CircularList*, OktHandle)
-{
-    return false;
 }
 
 void compute_shape_bounds(ShapeFloaterRecord* shape)
@@ -109,11 +88,6 @@ bool shape_hit_stroke(FixedPoint, const ShapeFloaterRecord*)
     return false;
 }
 
-bool path_list_has_attached_selection(const CircularList*)
-{
-    return false;
-}
-
 bool shape_render_cached_layers(ShapeFloaterRecord*, FloaterRecord** fill_layer, FloaterRecord** stroke_layer)
 {
     *fill_layer = nullptr;
@@ -154,11 +128,6 @@ bool rasterize_shape(ShapeFloaterRecord*)
 {
     report_not_available("Converting shapes to layers");
     return false;
-}
-
-CircularList* find_path_at_point(const FixedPoint*, CircularList*)
-{
-    return nullptr;
 }
 
 void transform_shape_tree(FloaterRecord*, ShapePointCallback) {}

@@ -34,34 +34,11 @@ CScanConverter* new_scan_converter();
 void fill_glyph_outline(CScanConverter* converter, const GlyphContour& contour, int16_t mode,
                         const FixedAffine& transform, PixelMapView& view, const IntRect& clip);
 
-// Frees every path of a list.
-void free_path_list(CircularList* head);
-// Appends copies of the source list's paths to `destination`; no path can
-// exist yet, so there is nothing to copy.
-void copy_path_list(CircularList* destination, const CircularList* source);
-// A copy of one path (with its sub-paths), or null: no path record exists
-// yet, so there is nothing to copy.
-CircularList* duplicate_path(const CircularList* path);
 // Appends copies of the source's annotations to the target's list; no
 // annotation can exist yet, so there is nothing to copy.
 void copy_annotations(FloaterRecord* target, const FloaterRecord* source);
 // A copy of the shape floater, or null: shapes cannot be copied yet.
 ShapeFloaterRecord* duplicate_shape_record(const ShapeFloaterRecord* shape);
-// True when a path of the list carries flag 0x2000 with a selection block
-// attached (no path record exists yet: always false).
-bool path_list_has_attached_selection(const CircularList* head);
-// Moves the paths of a list by a 16.16 offset.
-void apply_path_transforms(CircularList* head, FixedPoint offset);
-// A 'QWKT' path-list resource of the list's paths (all of them when `flags`
-// is 0, else those carrying a flag of it), or null: no path record exists
-// yet, so there is nothing to write.
-OktHandle write_path_list_resource(CircularList* head, uint32_t flags);
-// Reads the paths of a 'QWKT' path resource into the list; true when it did.
-// No path record exists yet: reads nothing and answers false.
-bool read_path_library_item(CircularList* head, OktHandle resource);
-// The innermost path of the list that contains the 16.16 point, or null (no
-// path record exists yet: always null).
-CircularList* find_path_at_point(const FixedPoint* point, CircularList* paths);
 // Recomputes a shape's bounds from its outline: the anchors and control
 // points of its points (the stroke is not drawn yet, so its width, join and
 // cap do not count); a shape without points keeps its bounds.

@@ -11,6 +11,7 @@
 #include "raster/undo/undo_record.h"
 #include "shapes/shape_floater_record.h"
 #include "shapes/shapes_services.h"
+#include "shapes/paths/path_record.h"
 
 namespace {
 

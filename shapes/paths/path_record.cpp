@@ -270,6 +270,15 @@ bool path_is_active(const PathRecord* path)
     return active;
 }
 
+bool path_list_has_attached_selection(const CircularList* list)
+{
+    bool found = false;
+    for_each_path_node(const_cast<CircularList*>(list), [&](PathRecord* path) {
+        found = found || ((path->flags & kPathActive) && path->points != nullptr);
+    });
+    return found;
+}
+
 bool path_is_empty(const PathRecord* path)
 {
     return !path->group && (path->point_count <= 0 || !path->points) &&

@@ -124,6 +124,8 @@ bool path_contains_point(FixedPoint point, PathRecord* path);
 PathRecord* find_path_at_point(const FixedPoint* point, CircularList* list);
 // True for an active plain path, or a group with an active member.
 bool path_is_active(const PathRecord* path);
+// True when a top-level path of the list is active and has its point block.
+bool path_list_has_attached_selection(const CircularList* list);
 // True when the path has neither points nor control points.
 bool path_is_empty(const PathRecord* path);
 
