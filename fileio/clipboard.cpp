@@ -28,6 +28,7 @@
 #include "shell/new_document_settings.h"
 #include "toolkit/circular_list.h"
 #include "toolkit/user_abort.h"
+#include "shapes/paths/path_record.h"
 
 using namespace clipboard_detail;
 

@@ -32,6 +32,7 @@
 #include "shell/new_document_settings.h"
 #include "shell/progress.h"
 #include "shell/toolbox.h"
+#include "shapes/paths/path_record.h"
 
 using namespace clipboard_detail;
 
@@ -126,7 +127,7 @@ void copy_paths(const FloaterRecord* from, DocumentRecord* to)
 {
     for (const CircularList* path = from->paths.next; path != nullptr && path != &from->paths;
          path = path->next) {
-        if (CircularList* copy = duplicate_path(path))
+        if (PathRecord* copy = duplicate_path(as_path(path)))
             list_insert_after(to->paths.previous, copy);
     }
 }

@@ -28,6 +28,7 @@
 #include "toolkit/buffered_file.h"
 #include "toolkit/circular_list.h"
 #include "toolkit/user_abort.h"
+#include "shapes/paths/path_resource.h"
 
 namespace docio {
 
@@ -147,7 +148,7 @@ void keep_image_chunks(FloaterRecord* floater, DocioExtras* extras, const std::v
     }
     if (const KeptChunk* paths = find_chunk(chunks, kChunkPaths, 0);
         paths != nullptr && path_chunk_valid(paths->data))
-        extras->kept.push_back(*paths);
+        (void)read_path_list_file_form(&floater->paths, paths->data, false);
     read_note_chunk(floater, chunks);
     keep_unknown_chunks(extras, chunks, kImageKnown);
 }

@@ -31,6 +31,7 @@
 #include "shell/menu_state.h"
 #include "shell/view_navigation.h"
 #include "toolkit/circular_list.h"
+#include "shapes/paths/path_record.h"
 
 namespace {
 

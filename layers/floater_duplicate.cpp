@@ -21,6 +21,7 @@
 #include "shell/front_document.h"
 #include "shell/progress.h"
 #include "text/text_services.h"
+#include "shapes/paths/path_record.h"
 
 namespace {
 

@@ -22,6 +22,7 @@
 #include "shapes/shapes_services.h"
 #include "shell/front_document.h"
 #include "toolkit/counted_string.h"
+#include "shapes/paths/path_record.h"
 
 namespace {
 

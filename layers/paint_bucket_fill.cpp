@@ -30,6 +30,7 @@
 #include "shell/menu_state.h"
 #include "toolkit/fixed_point.h"
 #include "toolkit/user_abort.h"
+#include "shapes/paths/path_record.h"
 
 namespace {
 

@@ -36,6 +36,7 @@
 #include "shell/menu_state.h"
 #include "shell/progress.h"
 #include "toolkit/circular_list.h"
+#include "shapes/paths/path_record.h"
 
 ScalePercent g_scale_percent;
 ScaleCentre g_scale_centre;

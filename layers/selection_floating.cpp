@@ -36,6 +36,7 @@
 #include "shell/front_document.h"
 #include "shell/menu_state.h"
 #include "toolkit/circular_list.h"
+#include "shapes/paths/path_record.h"
 
 using selection_floating::move_depth;
 using selection_floating::read_canvas_under;
@@ -312,8 +313,10 @@ void copy_selection_paths(const CircularList* from, CircularList* to)
     for (const CircularList* path = from->next; path != from; path = path->next) {
         if (!path_tree_has_flag_0x2000(path))
             continue;
-        if (CircularList* copy = duplicate_path(path))
+        if (PathRecord* copy = duplicate_path(as_path(path))) {
+            copy->flags &= uint16_t(~kPathSelected);
             list_insert_after(to->previous, copy);
+        }
     }
 }
 

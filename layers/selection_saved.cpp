@@ -8,6 +8,7 @@
 #include "raster/row_buffer.h"
 #include "raster/tile_rows.h"
 #include "shapes/shapes_services.h"
+#include "shapes/paths/path_record.h"
 
 namespace {
 

@@ -33,6 +33,8 @@
 #include <cstring>
 #include <memory>
 #include <vector>
+#include "shapes/paths/path_record.h"
+#include "shapes/paths/path_resource.h"
 
 LibraryNozzleState g_current_nozzle;
 

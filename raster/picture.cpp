@@ -34,6 +34,7 @@
 #include "shell/toolbox.h"
 #include "shell/view_navigation.h"
 #include "shell/view_scale.h"
+#include "shapes/paths/path_record.h"
 
 namespace {
 

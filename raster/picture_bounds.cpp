@@ -13,6 +13,7 @@
 #include "raster/tile_rows.h"
 #include "shapes/shapes_services.h"
 #include "shell/front_document.h"
+#include "shapes/paths/path_record.h"
 
 namespace {
 

@@ -32,6 +32,7 @@
 #include "shell/menu_state.h"
 #include "shell/progress.h"
 #include "toolkit/circular_list.h"
+#include "shapes/paths/path_record.h"
 
 namespace {
 

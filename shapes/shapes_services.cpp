@@ -21,38 +21,7 @@ constexpr int16_t kAlertBadSelectionPath = 551;
 
 } // namespace
 
-CScanConverter* new_scan_converter()
-{
-    return new (std::nothrow) CScanConverter;
-}
-
-void fill_glyph_outline(CScanConverter*, const GlyphContour&, int16_t, const FixedAffine&, PixelMapView&,
-                        const IntRect&)
-{
-}
-
-void free_path_list(CircularList*) {}
-
-void copy_path_list(CircularList*, const CircularList*) {}
-
-CircularList* duplicate_path(const CircularList*)
-{
-    return nullptr;
-}
-
 void copy_annotations(FloaterRecord*, const FloaterRecord*) {}
-
-void apply_path_transforms(CircularList*, FixedPoint) {}
-
-OktHandle write_path_list_resource(CircularList*, uint32_t)
-{
-    return nullptr;
-}
-
-bool read_path_library_item(CircularList*, OktHandle)
-{
-    return false;
-}
 
 void swap_shape_points(UndoShapePointsEntry& entry)
 {
@@ -66,33 +35,6 @@ void swap_shape_points(UndoShapePointsEntry& entry)
     std::swap(shape->extent, entry.extent);
     shape->h = shape->bounds.left;
     shape->v = shape->bounds.top;
-}
-
-bool shape_hit_fill(FixedPoint, const ShapeRecord*)
-{
-    return false;
-}
-
-bool shape_hit_stroke(FixedPoint, const ShapeRecord*)
-{
-    return false;
-}
-
-bool path_list_has_attached_selection(const CircularList*)
-{
-    return false;
-}
-
-bool shape_render_cached_layers(ShapeRecord*, FloaterRecord** fill_layer, FloaterRecord** stroke_layer)
-{
-    *fill_layer = nullptr;
-    *stroke_layer = nullptr;
-    return false;
-}
-
-void composite_shape_row(ShapeRecord*, const OktRect*, int16_t, uint32_t*, int16_t, int16_t,
-                         const OktRect*, int16_t, int16_t, uint8_t)
-{
 }
 
 void show_shape_tree_points(FloaterRecord*) {}
@@ -111,25 +53,6 @@ CircularList* parse_selection_path(OktHandle)
 }
 
 void record_item_selection_path(int16_t) {}
-bool render_shape_layers(ShapeRecord*, FloaterRecord** fill_layer, FloaterRecord** stroke_layer)
-{
-    *fill_layer = nullptr;
-    *stroke_layer = nullptr;
-    report_not_available("Dropping shapes");
-    return false;
-}
-
-bool rasterize_shape(ShapeRecord*)
-{
-    report_not_available("Converting shapes to layers");
-    return false;
-}
-
-CircularList* find_path_at_point(const FixedPoint*, CircularList*)
-{
-    return nullptr;
-}
-
 void transform_shape_tree(FloaterRecord*, ShapePointCallback) {}
 
 void walk_path_points(CircularList*, ShapePointCallback) {}

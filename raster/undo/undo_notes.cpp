@@ -11,6 +11,7 @@
 #include "raster/undo/undo_record.h"
 #include "shapes/vector/shape_record.h"
 #include "shapes/shapes_services.h"
+#include "shapes/paths/path_record.h"
 
 namespace {
 

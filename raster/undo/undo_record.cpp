@@ -15,6 +15,7 @@
 #include "raster/picture.h"
 #include "raster/undo/undo_kinds.h"
 #include "shapes/shapes_services.h"
+#include "shapes/paths/path_record.h"
 
 UndoRecord* barrier_undo = nullptr;
 UndoRecord* barrier_redo = nullptr;

@@ -14,29 +14,13 @@
 #include <cstdint>
 
 #include "raster/picture.h"
+#include "shapes/shape_point.h"
 #include "toolkit/fixed_point.h"
 #include "toolkit/int_rect.h"
 
 struct DocumentRecord;
 
-// ---- ShapePoint
-
-// One Bézier point of a shape's outline: the anchor and the two control
-// points of the segment from this point to the next, all 16.16.
-struct ShapePoint {
-    uint32_t flags = 0;
-    FixedPoint anchor;
-    FixedPoint first_control;  // leaves this point
-    FixedPoint second_control; // arrives at the next point
-    uint32_t reserved[3] = {};
-};
-static_assert(sizeof(ShapePoint) == 40);
-constexpr int32_t kShapePointBytes = 40;
-
-// ShapePoint.flags
-constexpr uint32_t kShapePointSegmentMask = 0xF0000; // segment kind
-constexpr uint32_t kShapePointBezier = 0x10000;      // a Bézier segment leaves the point
-constexpr uint32_t kShapePointIsCorner = 0x100000;   // the two handles move independently
+// ShapePoint.flags beside the segment kind and the corner bit (shapes/shape_point.h)
 constexpr uint32_t kShapePointSelected = 0x200000;
 constexpr uint32_t kShapePointRedraw = 0x400000;       // the leaving segment must be redrawn
 constexpr uint32_t kShapePointHandlesShown = 0x800000; // the handles are shown and selected
