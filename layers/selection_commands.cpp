@@ -71,8 +71,7 @@ bool make_rect_selection(OktRect rect, int16_t mode)
     DocumentRecord* document = front_document();
     if (document == nullptr)
         return false;
-    ShapeRecord* shape =
-        new_shape_floater(document, rect, kShapeKindRectangle, kShapeStyle, kShapeMarker);
+    ShapeRecord* shape = new_shape_floater(document, rect, kShapeKindRectangle, kShapeStyle, kShapeMarker);
     if (shape == nullptr)
         return false;
     (void)undo_begin_selection(document, kLabelRectangleSelection);
@@ -94,8 +93,7 @@ void set_rectangular_selection_to_canvas(DocumentRecord* document)
     if (document == nullptr)
         return;
     const OktRect canvas = canvas_of(*document);
-    ShapeRecord* shape =
-        new_shape_floater(document, canvas, kShapeKindRectangle, kShapeStyle, kShapeMarker);
+    ShapeRecord* shape = new_shape_floater(document, canvas, kShapeKindRectangle, kShapeStyle, kShapeMarker);
     if (shape == nullptr)
         return;
     (void)set_marquee_visible(0);

@@ -11,9 +11,9 @@
 #include "raster/tile_store.h"
 #include "shapes/vector/shape_render.h"
 #include "shell/render_services.h"
-#include "toolkit/origin_affine.h"
 #include "shell/view_render.h"
 #include "shell/view_render_internal.h"
+#include "toolkit/origin_affine.h"
 
 namespace view_render {
 

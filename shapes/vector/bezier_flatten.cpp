@@ -158,7 +158,8 @@ bool flatten_bezier_with_t(const FixedPoint& start, const FixedPoint& first, con
             depth == 0 ? tolerance : chord_distance(frame.curve[0], frame.curve[3], left[3]);
         if (flatness >= tolerance && depth + 1 < kBezierStackFrames) {
             frame.stage = 1;
-            frames[depth + 1] = SubdivisionFrame{{left[0], left[1], left[2], left[3]}, {}, frame.t0, t_mid, 0, {}};
+            frames[depth + 1] =
+                SubdivisionFrame{{left[0], left[1], left[2], left[3]}, {}, frame.t0, t_mid, 0, {}};
             ++depth;
             continue;
         }

@@ -23,7 +23,8 @@
 
 namespace {
 
-bool draws_something(const ShapeRecord& shape) {
+bool draws_something(const ShapeRecord& shape)
+{
     const bool fill = (shape.flags & kFloaterFillOn) != 0;
     const bool stroke = (shape.flags & kFloaterStrokeOn) != 0 && shape.stroke_width > 0;
     return (fill || stroke) && shape.point_count > 1;
@@ -31,7 +32,8 @@ bool draws_something(const ShapeRecord& shape) {
 
 // An image layer over the shape's frame holding one pass, with the pass's
 // outline as its path; null when memory runs out.
-FloaterRecord* render_pass_layer(ShapeRecord* shape, int16_t pass) {
+FloaterRecord* render_pass_layer(ShapeRecord* shape, int16_t pass)
+{
     const OktRect frame = shape->bounds;
     if (frame.bottom <= frame.top || frame.right <= frame.left)
         return nullptr;
@@ -42,7 +44,8 @@ FloaterRecord* render_pass_layer(ShapeRecord* shape, int16_t pass) {
     layer->h = frame.left;
     layer->v = frame.top;
     render_shape_into_layer_tiles(shape, layer, pass);
-    layer->composite_method = pass == kShapePassFill ? shape_fill_method(*shape) : shape_stroke_method(*shape);
+    layer->composite_method =
+        pass == kShapePassFill ? shape_fill_method(*shape) : shape_stroke_method(*shape);
     if (PathRecord* path = shape_to_path(shape, pass)) {
         list_insert_after(layer->paths.previous, path);
         apply_path_transforms(&layer->paths, FixedPoint{-frame.left * kFixedOne, -frame.top * kFixedOne});
@@ -52,12 +55,13 @@ FloaterRecord* render_pass_layer(ShapeRecord* shape, int16_t pass) {
 
 } // namespace
 
-void render_shape_into_layer_tiles(ShapeRecord* shape, FloaterRecord* layer, int16_t pass) {
+void render_shape_into_layer_tiles(ShapeRecord* shape, FloaterRecord* layer, int16_t pass)
+{
     // The layer's bounds in its own coordinates.
     const int32_t top = layer->bounds.top - layer->v, left = layer->bounds.left - layer->h;
     const int32_t bottom = layer->bounds.bottom - layer->v, right = layer->bounds.right - layer->h;
-    const uint32_t colour = ((pass == kShapePassFill ? shape->fill_color : shape->stroke_color) & 0x00FFFFFF) |
-                            0xFF000000u;
+    const uint32_t colour =
+        ((pass == kShapePassFill ? shape->fill_color : shape->stroke_color) & 0x00FFFFFF) | 0xFF000000u;
     for (int32_t row = std::max(top, 0) / kTileSide; row * kTileSide < bottom; ++row) {
         for (int32_t column = std::max(left, 0) / kTileSide; column * kTileSide < right; ++column) {
             const TileSlotHandle tile =
@@ -67,12 +71,13 @@ void render_shape_into_layer_tiles(ShapeRecord* shape, FloaterRecord* layer, int
             uint32_t* pixels = tile_slot_of(tile)->data;
             std::fill_n(pixels, kTileElements, colour);
             const int32_t tile_top = row * kTileSide, tile_left = column * kTileSide;
-            const OktRect origin{int16_t(std::max(top, tile_top) - tile_top), int16_t(std::max(left, tile_left) - tile_left),
+            const OktRect origin{int16_t(std::max(top, tile_top) - tile_top),
+                                 int16_t(std::max(left, tile_left) - tile_left),
                                  int16_t(std::min(bottom, tile_top + kTileSide) - tile_top),
                                  int16_t(std::min(right, tile_left + kTileSide) - tile_left)};
-            const OktRect area{int16_t(origin.top + tile_top + layer->v), int16_t(origin.left + tile_left + layer->h),
-                               int16_t(origin.bottom + tile_top + layer->v),
-                               int16_t(origin.right + tile_left + layer->h)};
+            const OktRect area{
+                int16_t(origin.top + tile_top + layer->v), int16_t(origin.left + tile_left + layer->h),
+                int16_t(origin.bottom + tile_top + layer->v), int16_t(origin.right + tile_left + layer->h)};
             composite_shape_row(shape, area, 1, pixels, kTileSide, kTileSide, origin, pass, 1, 0);
         }
     }
@@ -81,7 +86,8 @@ void render_shape_into_layer_tiles(ShapeRecord* shape, FloaterRecord* layer, int
     layer->selected = 0;
 }
 
-bool render_shape_into_layers(ShapeRecord* shape, FloaterRecord** fill_layer, FloaterRecord** stroke_layer) {
+bool render_shape_into_layers(ShapeRecord* shape, FloaterRecord** fill_layer, FloaterRecord** stroke_layer)
+{
     *fill_layer = nullptr;
     *stroke_layer = nullptr;
     if (!draws_something(*shape))
@@ -106,7 +112,8 @@ bool render_shape_into_layers(ShapeRecord* shape, FloaterRecord** fill_layer, Fl
     return true;
 }
 
-bool render_shape_layers(ShapeRecord* shape, FloaterRecord** fill_layer, FloaterRecord** stroke_layer) {
+bool render_shape_layers(ShapeRecord* shape, FloaterRecord** fill_layer, FloaterRecord** stroke_layer)
+{
     if (!render_shape_into_layers(shape, fill_layer, stroke_layer))
         return false;
     // Each layer composites through the shape's own layer mask.
@@ -116,7 +123,8 @@ bool render_shape_layers(ShapeRecord* shape, FloaterRecord** fill_layer, Floater
     return true;
 }
 
-bool rasterize_shape(ShapeRecord* shape) {
+bool rasterize_shape(ShapeRecord* shape)
+{
     DocumentRecord* document = front_document();
     if (document == nullptr || !draws_something(*shape))
         return false;

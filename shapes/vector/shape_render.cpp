@@ -19,18 +19,22 @@ namespace {
 // Curves are flattened at a quarter pixel for filling.
 constexpr int32_t kFillTolerance = 0x4000;
 
-bool on_an_end(const FixedPoint& handle, const FixedPoint& a, const FixedPoint& b) {
+bool on_an_end(const FixedPoint& handle, const FixedPoint& a, const FixedPoint& b)
+{
     return handle == a || handle == b;
 }
 
 // The fill outline's edges of one shape (and its children) in clip
 // coordinates; curves wholly above or below the clip's rows are skipped.
-void add_outline_edges(CScanConverter& converter, ShapeRecord* shape, const OriginAffine& to_clip, int32_t height) {
+void add_outline_edges(CScanConverter& converter, ShapeRecord* shape, const OriginAffine& to_clip,
+                       int32_t height)
+{
     const bool locked = lock_shape(shape);
     const ShapePoint* points = shape_points(shape);
-    const int32_t n = points && size_t(OktGetHandleSize(shape->points)) >= shape_points_bytes(shape->point_count)
-                          ? shape->point_count
-                          : 0;
+    const int32_t n =
+        points && size_t(OktGetHandleSize(shape->points)) >= shape_points_bytes(shape->point_count)
+            ? shape->point_count
+            : 0;
     const bool open = shape->flags & kShapeOpenPath;
     const int32_t segments = open ? n - 1 : n;
     for (int32_t i = 0; i < segments; ++i) {
@@ -39,7 +43,8 @@ void add_outline_edges(CScanConverter& converter, ShapeRecord* shape, const Orig
         FixedPoint a, b;
         to_clip.MapPointTo(p.anchor, &a);
         to_clip.MapPointTo(q.anchor, &b);
-        if (on_an_end(p.first_control, p.anchor, q.anchor) && on_an_end(p.second_control, p.anchor, q.anchor)) {
+        if (on_an_end(p.first_control, p.anchor, q.anchor) &&
+            on_an_end(p.second_control, p.anchor, q.anchor)) {
             converter.AddEdge(a.x, a.y, b.x, b.y);
             continue;
         }
@@ -71,27 +76,32 @@ void add_outline_edges(CScanConverter& converter, ShapeRecord* shape, const Orig
     }
 }
 
-void span_proc(void* user, int32_t row, int32_t first, int32_t count, const int32_t* coverage) {
+void span_proc(void* user, int32_t row, int32_t first, int32_t count, const int32_t* coverage)
+{
     write_shape_span(*static_cast<ShapeSpanTarget*>(user), row, first, count, coverage);
 }
 
-int32_t pass_opacity(const ShapeRecord& shape, int16_t pass) {
+int32_t pass_opacity(const ShapeRecord& shape, int16_t pass)
+{
     const uint16_t opacity = pass == kShapePassFill ? shape.fill_opacity : shape.stroke_opacity;
     return opacity == 0xFFFF ? kFixedOne : opacity;
 }
 
-int32_t floor_pixel(int32_t v) {
+int32_t floor_pixel(int32_t v)
+{
     return v >> 16;
 }
 
-int32_t ceil_pixel(int32_t v) {
+int32_t ceil_pixel(int32_t v)
+{
     return static_cast<int32_t>((int64_t(v) + 0xFFFF) >> 16);
 }
 
 // One pass through `transform` (picture to block, 16.16) into the block's
 // `origin` rectangle.
-void render_pass(ShapeRecord* shape, const OriginAffine& transform, uint32_t* pixels, int16_t height, int16_t width,
-                 const OktRect& origin, int16_t pass, uint8_t mask_mode, uint8_t opaque_mode) {
+void render_pass(ShapeRecord* shape, const OriginAffine& transform, uint32_t* pixels, int16_t height,
+                 int16_t width, const OktRect& origin, int16_t pass, uint8_t mask_mode, uint8_t opaque_mode)
+{
     // Each pass tests its own opacity.
     const int32_t opacity = pass_opacity(*shape, pass);
     if (opacity == 0 || pixels == nullptr || height <= 0 || width <= 0)
@@ -149,8 +159,10 @@ void render_pass(ShapeRecord* shape, const OriginAffine& transform, uint32_t* pi
 
 } // namespace
 
-void composite_shape_row(ShapeRecord* shape, const OktRect& area, int16_t scale, uint32_t* pixels, int16_t height,
-                         int16_t width, const OktRect& origin, int16_t pass, uint8_t mask_mode, uint8_t opaque_mode) {
+void composite_shape_row(ShapeRecord* shape, const OktRect& area, int16_t scale, uint32_t* pixels,
+                         int16_t height, int16_t width, const OktRect& origin, int16_t pass,
+                         uint8_t mask_mode, uint8_t opaque_mode)
+{
     const int32_t divisor = scale > 0 ? scale : 1;
     const int32_t factor = fixed_ratio(1, divisor);
     OriginAffine transform;
@@ -160,7 +172,8 @@ void composite_shape_row(ShapeRecord* shape, const OktRect& area, int16_t scale,
 }
 
 void render_shape_tile(ShapeRecord* shape, const OriginAffine& transform, uint32_t* pixels, int16_t height,
-                       int16_t width, const OktRect& origin, int16_t pass) {
+                       int16_t width, const OktRect& origin, int16_t pass)
+{
     OriginAffine moved = transform;
     moved.OffsetOutput({origin.left * kFixedOne, origin.top * kFixedOne});
     render_pass(shape, moved, pixels, height, width, origin, pass, 0, 0);

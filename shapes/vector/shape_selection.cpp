@@ -31,7 +31,8 @@
 namespace {
 
 // One outline (no children) as a path with its control points and polygon.
-PathRecord* outline_to_path(ShapeRecord* shape) {
+PathRecord* outline_to_path(ShapeRecord* shape)
+{
     PathRecord* path = new_path_record();
     if (path == nullptr)
         return nullptr;
@@ -63,7 +64,8 @@ PathRecord* outline_to_path(ShapeRecord* shape) {
     return path;
 }
 
-PathRecord* fill_outline_to_path(ShapeRecord* shape) {
+PathRecord* fill_outline_to_path(ShapeRecord* shape)
+{
     PathRecord* path = outline_to_path(shape);
     if (path == nullptr)
         return nullptr;
@@ -88,14 +90,16 @@ PathRecord* fill_outline_to_path(ShapeRecord* shape) {
 
 } // namespace
 
-PathRecord* shape_to_path(ShapeRecord* shape, int16_t pass) {
+PathRecord* shape_to_path(ShapeRecord* shape, int16_t pass)
+{
     PathRecord* path = pass == kShapePassFill ? fill_outline_to_path(shape) : stroke_to_path(shape);
     if (path != nullptr)
         compute_path_bounds(path);
     return path;
 }
 
-bool shape_to_selection_path(ShapeRecord* shape, int16_t mode, bool keep, bool record) {
+bool shape_to_selection_path(ShapeRecord* shape, int16_t mode, bool keep, bool record)
+{
     DocumentRecord* document = front_document();
     if (document == nullptr)
         return false;
@@ -138,7 +142,8 @@ struct MakeSelection {
     bool left_a_shape = false;
 };
 
-void convert_selected_shape(FloaterRecord* floater, void* context) {
+void convert_selected_shape(FloaterRecord* floater, void* context)
+{
     auto& state = *static_cast<MakeSelection*>(context);
     if (floater->type != kFloaterShape)
         return;
@@ -156,7 +161,8 @@ void convert_selected_shape(FloaterRecord* floater, void* context) {
 
 } // namespace
 
-bool make_selection() {
+bool make_selection()
+{
     DocumentRecord* document = front_document();
     if (document == nullptr)
         return false;
@@ -183,7 +189,8 @@ bool make_selection() {
     return true;
 }
 
-void update_selection_display() {
+void update_selection_display()
+{
     DocumentRecord* document = front_document();
     if (document == nullptr)
         return;
