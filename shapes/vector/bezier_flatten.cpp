@@ -40,9 +40,9 @@ FixedPoint midpoint(const FixedPoint& a, const FixedPoint& b)
     return {half(a.x, b.x), half(a.y, b.y)};
 }
 
-// Splits `c` at its middle: left holds the first half, right the second;
-// left[3] == right[0] is the midpoint.
-void split(const FixedPoint c[4], FixedPoint left[4], FixedPoint right[4])
+} // namespace
+
+void split_bezier(const FixedPoint c[4], FixedPoint left[4], FixedPoint right[4])
 {
     const FixedPoint ab = midpoint(c[0], c[1]);
     const FixedPoint bc = midpoint(c[1], c[2]);
@@ -59,6 +59,8 @@ void split(const FixedPoint c[4], FixedPoint left[4], FixedPoint right[4])
     right[2] = cd;
     right[3] = c[3];
 }
+
+namespace {
 
 // The distance of `mid` from the chord start-end; a zero chord measures the
 // distance from the start.
@@ -144,7 +146,7 @@ bool flatten_bezier_with_t(const FixedPoint& start, const FixedPoint& first, con
             continue;
         }
         FixedPoint left[4], right[4];
-        split(frame.curve, left, right);
+        split_bezier(frame.curve, left, right);
         const int32_t t_mid = half(frame.t0, frame.t1);
         if (frame.stage == 1) {
             frame.stage = 2;

@@ -112,6 +112,10 @@ void release_bezier_buffer();
 // its chord, at most 8 times (at most 513 points). False without the blocks.
 bool flatten_bezier_with_t(const FixedPoint& start, const FixedPoint& first, const FixedPoint& second,
                            const FixedPoint& end, int32_t tolerance);
+// Halves the cubic c by de Casteljau averaging (each average truncated
+// toward zero): left gets the first half, right the second, sharing the
+// midpoint.
+void split_bezier(const FixedPoint c[4], FixedPoint left[4], FixedPoint right[4]);
 // The points of the last flattening (t included) and their count.
 const FlattenedPoint* bezier_buffer_points();
 int32_t bezier_buffer_count();

@@ -24,6 +24,33 @@ bool on_an_end(const FixedPoint& handle, const FixedPoint& a, const FixedPoint& 
     return handle == a || handle == b;
 }
 
+// A curve is halved this many times at most while it reaches past the
+// clip's rows, so that a one-row clip flattens only the pieces that cross it.
+constexpr int kRowClipDepth = 8;
+
+// The edges of a curve in clip coordinates: pieces wholly above or below
+// the clip's rows cross none of them and are left out; the rest are
+// flattened.
+void add_curve_edges(CScanConverter& converter, const FixedPoint c[4], int32_t height, int depth)
+{
+    const int32_t top = std::min({c[0].y, c[1].y, c[2].y, c[3].y});
+    const int32_t bottom = std::max({c[0].y, c[1].y, c[2].y, c[3].y});
+    if (bottom < 0 || (top >> 16) >= height)
+        return;
+    if (depth < kRowClipDepth && (top < 0 || (bottom >> 16) >= height)) {
+        FixedPoint left[4], right[4];
+        split_bezier(c, left, right);
+        add_curve_edges(converter, left, height, depth + 1);
+        add_curve_edges(converter, right, height, depth + 1);
+        return;
+    }
+    g_shared_flattener->Flatten(c[0], c[1], c[2], c[3], kFillTolerance);
+    const FixedPoint* flat = nullptr;
+    const int16_t count = g_shared_flattener->GetPoints(&flat);
+    for (int16_t k = 1; k < count; ++k)
+        converter.AddEdge(flat[k - 1].x, flat[k - 1].y, flat[k].x, flat[k].y);
+}
+
 // The fill outline's edges of one shape (and its children) in clip
 // coordinates; curves wholly above or below the clip's rows are skipped.
 void add_outline_edges(CScanConverter& converter, ShapeRecord* shape, const OriginAffine& to_clip,
@@ -51,15 +78,8 @@ void add_outline_edges(CScanConverter& converter, ShapeRecord* shape, const Orig
         FixedPoint h1, h2;
         to_clip.MapPointTo(p.first_control, &h1);
         to_clip.MapPointTo(p.second_control, &h2);
-        const int32_t top = std::min({a.y, b.y, h1.y, h2.y});
-        const int32_t bottom = std::max({a.y, b.y, h1.y, h2.y});
-        if (bottom < 0 || (top >> 16) >= height)
-            continue;
-        g_shared_flattener->Flatten(a, h1, h2, b, kFillTolerance);
-        const FixedPoint* flat = nullptr;
-        const int16_t count = g_shared_flattener->GetPoints(&flat);
-        for (int16_t k = 1; k < count; ++k)
-            converter.AddEdge(flat[k - 1].x, flat[k - 1].y, flat[k].x, flat[k].y);
+        const FixedPoint curve[4] = {a, h1, h2, b};
+        add_curve_edges(converter, curve, height, 0);
     }
     if (open && n > 1) {
         FixedPoint a, b;
