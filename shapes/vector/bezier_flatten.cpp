@@ -126,7 +126,8 @@ int32_t bezier_buffer_count()
 bool flatten_bezier_with_t(const FixedPoint& start, const FixedPoint& first, const FixedPoint& second,
                            const FixedPoint& end, int32_t tolerance)
 {
-    if (point_block == nullptr || stack_block == nullptr)
+    // The blocks are made at start; a flattening before that makes them.
+    if ((point_block == nullptr || stack_block == nullptr) && !init_bezier_buffer())
         return false;
     prepare_bezier_buffer();
     point_count = 0;

@@ -11,6 +11,7 @@
 #include "layers/selection_state.h"
 #include "layers/shape_floater.h"
 #include "platform/okt_geometry.h"
+#include "platform/okt_memory.h"
 #include "raster/picture.h"
 #include "raster/tile_store.h"
 #include "raster/undo/undo_engine.h"
@@ -27,7 +28,10 @@ bool draws_something(const ShapeRecord& shape)
 {
     const bool fill = (shape.flags & kFloaterFillOn) != 0;
     const bool stroke = (shape.flags & kFloaterStrokeOn) != 0 && shape.stroke_width > 0;
-    return (fill || stroke) && shape.point_count > 1;
+    // A record whose point block is missing or shorter than its count has no outline to draw.
+    const bool outline = shape.points != nullptr && shape.point_count > 1 &&
+                         size_t(OktGetHandleSize(shape.points)) >= shape_points_bytes(shape.point_count);
+    return (fill || stroke) && outline;
 }
 
 // An image layer over the shape's frame holding one pass, with the pass's

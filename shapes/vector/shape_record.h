@@ -109,7 +109,8 @@ void release_bezier_buffer();
 // Flattens the cubic start, first handle, second handle, end into the point
 // buffer: a straight segment (handles on their anchors) gives its two ends;
 // a curve is halved until each midpoint lies within `tolerance` (16.16) of
-// its chord, at most 8 times (at most 513 points). False without the blocks.
+// its chord, at most 8 times (at most 513 points). False when the blocks
+// (made here when missing) cannot be had.
 bool flatten_bezier_with_t(const FixedPoint& start, const FixedPoint& first, const FixedPoint& second,
                            const FixedPoint& end, int32_t tolerance);
 // Halves the cubic c by de Casteljau averaging (each average truncated

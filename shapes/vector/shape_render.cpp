@@ -126,7 +126,11 @@ void render_pass(ShapeRecord* shape, const OriginAffine& transform, uint32_t* pi
     const int32_t opacity = pass_opacity(*shape, pass);
     if (opacity == 0 || pixels == nullptr || height <= 0 || width <= 0)
         return;
-    if (g_scan_converter == nullptr || g_shared_flattener == nullptr)
+    // The converter, flattener and colour row are made at start; a render
+    // before that makes them.
+    if ((g_scan_converter == nullptr || g_shared_flattener == nullptr) && !make_shared_scan_converter())
+        return;
+    if (shape_colour_row() == nullptr && !init_shape_tables())
         return;
     if (pass == kShapePassStroke && shape->stroke_width <= 0)
         return;

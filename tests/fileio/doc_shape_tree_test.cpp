@@ -105,6 +105,9 @@ TEST_F(ShapeFiles, RectangleAndOvalSaveAndOpenTheSame)
     ASSERT_NE(hole, nullptr);
     compute_shape_bounds(hole);
     list_insert_after(oval->floaters.previous, hole);
+    // Oriented as the tools make them and as reading leaves them.
+    for (ShapeRecord* shape : {rectangle, oval})
+        (void)set_shape_tree_orientation(shape, 1);
 
     clear_alert_log();
     const Bytes first = save(document);
