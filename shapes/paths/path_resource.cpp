@@ -11,8 +11,8 @@
 #include "raster/picture.h"
 #include "shapes/paths/path_curves.h"
 #include "shapes/paths/path_record.h"
-#include "shapes/paths/path_walk_internal.h"
 #include "shapes/paths/path_resource_internal.h"
+#include "shapes/paths/path_walk_internal.h"
 #include "toolkit/int_rect.h"
 
 static_assert(std::endian::native == std::endian::little, "the memory form is little-endian words");
@@ -32,7 +32,10 @@ constexpr FlagBit kFlagBits[] = {
     {1u << 21, kPathCarried},      {kInverted, kPathInverted},
 };
 
-bool written(const PathRecord* path) { return path->group || !path_is_empty(path); }
+bool written(const PathRecord* path)
+{
+    return path->group || !path_is_empty(path);
+}
 
 size_t name_size(const PathRecord* path)
 {
@@ -126,8 +129,9 @@ size_t write_record(ByteWriter& w, PathRecord* path, size_t r, bool skip)
     const PathControlPoint* cp = path_control_points(path);
     for (size_t i = 0; i < k; ++i) {
         const size_t at = r + 28 + 4 * c + names + kPathControlPointBytes * i;
-        const int32_t words[7] = {cp[i].flags,          cp[i].anchor.x,        cp[i].anchor.y,       cp[i].first_handle.x,
-                                  cp[i].first_handle.y, cp[i].second_handle.x, cp[i].second_handle.y};
+        const int32_t words[7] = {cp[i].flags,          cp[i].anchor.x,       cp[i].anchor.y,
+                                  cp[i].first_handle.x, cp[i].first_handle.y, cp[i].second_handle.x,
+                                  cp[i].second_handle.y};
         for (size_t j = 0; j < 7; ++j)
             w.word(at + 4 * j, uint32_t(words[j]));
     }
@@ -229,7 +233,10 @@ namespace {
 
 class ByteReader {
   public:
-    ByteReader(const uint8_t* bytes, size_t size, PathByteOrder order) : bytes_(bytes), size_(size), order_(order) {}
+    ByteReader(const uint8_t* bytes, size_t size, PathByteOrder order)
+        : bytes_(bytes), size_(size), order_(order)
+    {
+    }
     size_t size() const { return size_; }
     // True when [at, at + count) lies inside the block.
     bool holds(size_t at, size_t count) const { return at <= size_ && count <= size_ - at; }
@@ -362,12 +369,15 @@ PathRecord* read_record(const ByteReader& in, size_t r, const uint8_t* name, boo
     return path;
 }
 
-bool is_path_resource(const ByteReader& in) { return in.holds(0, 8) && in.word(0) == kPathResourceType; }
+bool is_path_resource(const ByteReader& in)
+{
+    return in.holds(0, 8) && in.word(0) == kPathResourceType;
+}
 
 } // namespace
 
-bool read_path_records(CircularList* list, const uint8_t* bytes, size_t size, PathByteOrder order, bool select,
-                       const uint8_t* name)
+bool read_path_records(CircularList* list, const uint8_t* bytes, size_t size, PathByteOrder order,
+                       bool select, const uint8_t* name)
 {
     const ByteReader in(bytes, size, order);
     if (!is_path_resource(in))
@@ -388,7 +398,8 @@ bool read_path_records(CircularList* list, const uint8_t* bytes, size_t size, Pa
     return true;
 }
 
-bool read_path_list_bytes(CircularList* list, const uint8_t* bytes, size_t size, bool select, const uint8_t* name)
+bool read_path_list_bytes(CircularList* list, const uint8_t* bytes, size_t size, bool select,
+                          const uint8_t* name)
 {
     if (list_is_empty(list))
         list_init(list);
@@ -402,14 +413,15 @@ bool read_path_list_bytes(CircularList* list, const uint8_t* bytes, size_t size,
 bool read_path_library_item(CircularList* list, OktHandle resource, bool select, const uint8_t* name)
 {
     const size_t size = resource && *resource ? size_t(OktGetHandleSize(resource)) : 0;
-    return read_path_list_bytes(list, size ? reinterpret_cast<const uint8_t*>(*resource) : nullptr, size, select,
-                                name);
+    return read_path_list_bytes(list, size ? reinterpret_cast<const uint8_t*>(*resource) : nullptr, size,
+                                select, name);
 }
 
 PathRecord* read_single_path_resource(OktHandle resource)
 {
     const size_t size = resource && *resource ? size_t(OktGetHandleSize(resource)) : 0;
-    const ByteReader in(size ? reinterpret_cast<const uint8_t*>(*resource) : nullptr, size, PathByteOrder::Memory);
+    const ByteReader in(size ? reinterpret_cast<const uint8_t*>(*resource) : nullptr, size,
+                        PathByteOrder::Memory);
     if (!is_path_resource(in) || in.word(4) != 1 || !in.holds(8, 4)) {
         OktSysBeep(1);
         return nullptr;
@@ -522,7 +534,8 @@ int16_t path_resource_crossings(OktHandle resource, int32_t* xs, int32_t y)
     auto points_of = [&](size_t at, uint32_t w) {
         for (uint32_t i = 0; i + 1 < w; ++i) {
             const size_t p = at + 8 * size_t(i);
-            edge(int32_t(in.word(p)), int32_t(in.word(p + 4)), int32_t(in.word(p + 8)), int32_t(in.word(p + 12)));
+            edge(int32_t(in.word(p)), int32_t(in.word(p + 4)), int32_t(in.word(p + 8)),
+                 int32_t(in.word(p + 12)));
         }
     };
     if (!is_path_resource(in)) {
@@ -538,7 +551,8 @@ int16_t path_resource_crossings(OktHandle resource, int32_t* xs, int32_t y)
     return count;
 }
 
-void transform_path_resource(OktHandle resource, int32_t scale, int32_t x0, int32_t y0, int32_t nx, int32_t ny)
+void transform_path_resource(OktHandle resource, int32_t scale, int32_t x0, int32_t y0, int32_t nx,
+                             int32_t ny)
 {
     const Block b = block_of(resource);
     const ByteReader in(b.bytes, b.size, PathByteOrder::Memory);
