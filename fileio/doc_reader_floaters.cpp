@@ -282,7 +282,7 @@ BlockResult read_group(ReadRun& run, DocBlockReader& reader, const std::vector<K
 
 BlockResult read_shape(ReadRun& run, DocBlockReader& reader)
 {
-    auto* shape = new_head<ShapeFloaterRecord>(kFloaterShape);
+    auto* shape = new_head<ShapeRecord>(kFloaterShape);
     if (shape == nullptr)
         return failed(kAlertShapeNotMade);
     reader.file->Seek(reader.base + kDocHeaderSize);

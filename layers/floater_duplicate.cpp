@@ -291,7 +291,7 @@ FloaterRecord* duplicate_by_type(FloaterRecord* target, FloaterRecord* source, c
     case kFloaterGroup:
         return duplicate_group(source, destination);
     case kFloaterShape:
-        return duplicate_shape_record(static_cast<ShapeFloaterRecord*>(source));
+        return duplicate_shape_record(static_cast<ShapeRecord*>(source));
     case kFloaterPlugin:
         return copy_plugin_floater(source);
     case kFloaterText:

@@ -70,7 +70,7 @@ bool make_rect_selection(OktRect rect, int16_t mode)
         return false;
     if (!shape_selections_available())
         return false;
-    ShapeFloaterRecord* shape =
+    ShapeRecord* shape =
         new_shape_floater(document, rect, kShapeKindRectangle, kShapeStyle, kShapeMarker);
     if (shape == nullptr)
         return false;
@@ -94,7 +94,7 @@ void set_rectangular_selection_to_canvas(DocumentRecord* document)
     const OktRect canvas = canvas_of(*document);
     if (!shape_selections_available())
         return;
-    ShapeFloaterRecord* shape =
+    ShapeRecord* shape =
         new_shape_floater(document, canvas, kShapeKindRectangle, kShapeStyle, kShapeMarker);
     if (shape == nullptr)
         return;

@@ -167,7 +167,7 @@ void make_oval_selection(DocumentRecord* document, const OktRect& rect, const Ok
 {
     if (!shape_selections_available())
         return;
-    ShapeFloaterRecord* shape = new_shape_floater(document, rect, kShapeKindOval, kOvalStyle, kOvalMarker);
+    ShapeRecord* shape = new_shape_floater(document, rect, kShapeKindOval, kOvalStyle, kOvalMarker);
     if (shape == nullptr)
         return;
     // The step keeps the rectangle from before the drag.

@@ -142,7 +142,7 @@ void draw_shape_drag_feedback(const OktRect& rect, uint8_t erase_only, int16_t k
     OktClipRect(&kOktWideOpenRect);
 }
 
-void add_made_shape(DocumentRecord* document, ShapeFloaterRecord* shape, const OktRect& rect, int16_t kind,
+void add_made_shape(DocumentRecord* document, ShapeRecord* shape, const OktRect& rect, int16_t kind,
                     int16_t recorded_flags, bool set_winding)
 {
     if ((shape->flags & kFloaterFillOn) != 0)
@@ -172,7 +172,7 @@ bool create_dragged_shape(const OktRect& rect, int16_t kind)
     if (document == nullptr)
         return false;
     const int16_t count = kind == kShapeKindRectangle || kind == kShapeKindOval ? 4 : 0;
-    ShapeFloaterRecord* shape = new_shape_floater(document, rect, kind, count, -1);
+    ShapeRecord* shape = new_shape_floater(document, rect, kind, count, -1);
     if (shape == nullptr) {
         update_menus();
         alert_message(kAlertShapeOutOfMemory);

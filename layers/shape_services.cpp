@@ -9,7 +9,7 @@ bool shape_selections_available()
     return false;
 }
 
-void selection_from_floater_mask(ShapeFloaterRecord* shape, int16_t, int16_t, uint8_t)
+void selection_from_floater_mask(ShapeRecord* shape, int16_t, int16_t, uint8_t)
 {
     free_shape_floater(shape);
 }

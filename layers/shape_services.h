@@ -13,7 +13,7 @@
 
 struct CircularList;
 struct DocumentRecord;
-struct ShapeFloaterRecord;
+struct ShapeRecord;
 
 // Whether a shape can be turned into a selection; until selection paths
 // exist the user is told that rectangle and oval selections are not
@@ -21,7 +21,7 @@ struct ShapeFloaterRecord;
 bool shape_selections_available();
 // Turns the shape into a selection path, combines it with the selection by
 // `mode` and frees the shape.
-void selection_from_floater_mask(ShapeFloaterRecord* shape, int16_t mode, int16_t zero, uint8_t flag);
+void selection_from_floater_mask(ShapeRecord* shape, int16_t mode, int16_t zero, uint8_t flag);
 // A path traced around the mask inside `rect`; null (the user told) when none.
 CircularList* trace_mask_into_paths(DocumentRecord* document, const OktRect& rect);
 // A traced path with no sub-path (nothing to keep).

@@ -33,7 +33,7 @@ bool stack_point_in_bounds(const OktRect& bounds, int32_t x, int32_t y)
 // A fill or a stroke of a shape at one pixel: its rendered layer when it has
 // one, else its colour where the point hits it (blended, or replacing the
 // result in the layers-only composite).
-void stack_shape_part_at(ShapeFloaterRecord* shape, uint8_t stroke, int16_t lx, int16_t ly, int16_t x,
+void stack_shape_part_at(ShapeRecord* shape, uint8_t stroke, int16_t lx, int16_t ly, int16_t x,
                          int16_t y, StackPixelMode mode, uint32_t* result)
 {
     FloaterRecord* cached = stroke ? shape->cached_stroke_layer : shape->cached_fill_layer;
@@ -81,7 +81,7 @@ void stack_composite_floaters_at(DocumentRecord* document, const FloaterRecord* 
         case kFloaterGroup: // its children come in its place
             break;
         case kFloaterShape: {
-            auto* shape = static_cast<ShapeFloaterRecord*>(floater);
+            auto* shape = static_cast<ShapeRecord*>(floater);
             stack_shape_part_at(shape, 0, lx, ly, x, y, mode, result);
             stack_shape_part_at(shape, 1, lx, ly, x, y, mode, result);
             break;
@@ -139,7 +139,7 @@ void blend_pixel(const FloaterRecord* layer, uint32_t* destination, uint32_t sou
     g_row_blender(destination, &source, 1);
 }
 
-void blend_pixel_method(const ShapeFloaterRecord* shape, uint32_t* destination, uint32_t source,
+void blend_pixel_method(const ShapeRecord* shape, uint32_t* destination, uint32_t source,
                         uint8_t stroke)
 {
     select_shape_row_blender(shape->flags, shape->fill_opacity, shape->stroke_opacity, stroke);

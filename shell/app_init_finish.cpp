@@ -37,6 +37,8 @@
 #include "shell/property_bar.h"
 #include "shell/splash.h"
 #include "shell/startup_services.h"
+#include "shapes/vector/shape_record.h"
+#include "shapes/vector/shape_render.h"
 #include "shell/window_object.h"
 #include "toolkit/recorded_paths.h"
 
