@@ -39,7 +39,8 @@ std::vector<FixedPoint> star_points(int n, double outer, double inner, double wo
     for (int i = 0; i < n; ++i) {
         const double a = 2 * std::numbers::pi * i / n;
         const double r = (i % 2 ? inner : outer) + wobble * std::sin(37.0 * a);
-        points.push_back(FixedPoint{int32_t((2000 + r * std::cos(a)) * 65536), int32_t((1500 + r * std::sin(a)) * 65536)});
+        points.push_back(
+            FixedPoint{int32_t((2000 + r * std::cos(a)) * 65536), int32_t((1500 + r * std::sin(a)) * 65536)});
     }
     return points;
 }
@@ -58,7 +59,11 @@ PathRecord* path_of(const std::vector<FixedPoint>& points, uint16_t flags)
     return path;
 }
 
-const std::vector<FixedPoint>& star() { static const auto s = star_points(1000, 1400, 500); return s; }
+const std::vector<FixedPoint>& star()
+{
+    static const auto s = star_points(1000, 1400, 500);
+    return s;
+}
 
 void BM_RasterizePathStar(benchmark::State& state)
 {
@@ -82,7 +87,7 @@ void BM_RasterizePathStar(benchmark::State& state)
 void BM_SimpleSampledStar(benchmark::State& state)
 {
     const std::vector<FixedPoint>& p = star();
-    std::vector<uint8_t> mask(size_t(kPixels));
+    std::vector<uint8_t> mask(static_cast<size_t>(kPixels));
     std::vector<uint16_t> counts(kWidth);
     std::vector<double> xs;
     const size_t n = p.size();
@@ -101,7 +106,8 @@ void BM_SimpleSampledStar(benchmark::State& state)
                 }
                 std::sort(xs.begin(), xs.end());
                 for (size_t k = 0; k + 1 < xs.size(); k += 2)
-                    for (int s = std::max(0, int(std::ceil(xs[k] * 4 - 0.5))); s < std::min(kWidth * 4, int(std::ceil(xs[k + 1] * 4 - 0.5))); ++s)
+                    for (int s = std::max(0, int(std::ceil(xs[k] * 4 - 0.5)));
+                         s < std::min(kWidth * 4, int(std::ceil(xs[k + 1] * 4 - 0.5))); ++s)
                         ++counts[size_t(s >> 2)];
             }
             uint8_t* row = mask.data() + size_t(y) * kWidth;
@@ -137,7 +143,11 @@ void BM_CairoA8FillStar(benchmark::State& state)
 BENCHMARK(BM_CairoA8FillStar)->Unit(benchmark::kMillisecond);
 #endif
 
-const std::vector<FixedPoint>& outline() { static const auto s = star_points(10000, 1000, 1000, 40); return s; }
+const std::vector<FixedPoint>& outline()
+{
+    static const auto s = star_points(10000, 1000, 1000, 40);
+    return s;
+}
 
 void BM_WidenFrisket10000(benchmark::State& state)
 {
@@ -216,4 +226,7 @@ BENCHMARK(BM_FitPathCurves10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PathResourceWriteRead)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PathResourceMemcpy)->Unit(benchmark::kMicrosecond);
 
-int main(int argc, char** argv) { return run_whole_plane_benchmarks(argc, argv, 2); }
+int main(int argc, char** argv)
+{
+    return run_whole_plane_benchmarks(argc, argv, 2);
+}

@@ -14,24 +14,13 @@
 #include <cstdint>
 
 #include "raster/picture.h"
+#include "shapes/shape_point.h"
 #include "toolkit/fixed_point.h"
 #include "toolkit/int_rect.h"
 
 struct DocumentRecord;
 
-// ---- ShapePoint
-
-// One Bézier point of a shape's outline: the anchor and the two control
-// points of the segment from this point to the next, all 16.16.
-struct ShapePoint {
-    uint32_t flags = 0;
-    FixedPoint anchor;
-    FixedPoint first_control;  // leaves this point
-    FixedPoint second_control; // arrives at the next point
-    uint32_t reserved[3] = {};
-};
-static_assert(sizeof(ShapePoint) == 40);
-constexpr int32_t kShapePointBytes = 40;
+// ---- ShapePoint (shapes/shape_point.h)
 
 // ShapePoint.flags
 constexpr uint32_t kShapePointSegmentMask = 0xF0000; // segment kind

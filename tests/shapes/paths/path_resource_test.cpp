@@ -62,15 +62,53 @@ TEST(PathResource, GoldenBytesOfAGroupWithAHole)
     path_test::add_child(group, outer);
     list.add(group);
     const std::vector<uint8_t> expected = be({
-        0x51574B54, 1,       12,                                                // header
-        0,          44,      0x30000001, 44,      0,       65535,   0,       0, // group at 12: open, group,
-                                                                                // one child at 44
-        5,          80,      0x42800001, 120,     0,       65535,   0x20000, 0, // outer at 44: name, active,
-                                                                                // winding
-        0x02616200,                                                             // "ab" as a counted string
-        0,          0,       0x40000,    0,       0x40000, 0x40000, 0,       0x40000, 0, 0, // its points
-        4,          148,     0x02000000, 0,       65535,   0,       0, // hole at 120: active
-        0x10000,    0x10000, 0x10000,    0x20000, 0x20000, 0x20000, 0x10000, 0x10000,
+        0x51574B54,
+        1,
+        12, // header
+        0,
+        44,
+        0x30000001,
+        44,
+        0,
+        65535,
+        0,
+        0, // group at 12: open, group,
+           // one child at 44
+        5,
+        80,
+        0x42800001,
+        120,
+        0,
+        65535,
+        0x20000,
+        0,          // outer at 44: name, active,
+                    // winding
+        0x02616200, // "ab" as a counted string
+        0,
+        0,
+        0x40000,
+        0,
+        0x40000,
+        0x40000,
+        0,
+        0x40000,
+        0,
+        0, // its points
+        4,
+        148,
+        0x02000000,
+        0,
+        65535,
+        0,
+        0, // hole at 120: active
+        0x10000,
+        0x10000,
+        0x10000,
+        0x20000,
+        0x20000,
+        0x20000,
+        0x10000,
+        0x10000,
     });
     EXPECT_EQ(file_form(&list.head), expected);
 
