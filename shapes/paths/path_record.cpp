@@ -352,13 +352,6 @@ void free_path(PathRecord* path)
         list_unlink(child);
         free_path(child);
     });
-    if (!list_is_empty(&path->crossings))
-        for (CircularList* node = path->crossings.next; node != &path->crossings;) {
-            CircularList* next = node->next;
-            static_cast<CrossingNode*>(node)->~CrossingNode();
-            OktDisposePtr(node);
-            node = next;
-        }
     path->~PathRecord();
     OktDisposePtr(path);
 }
