@@ -206,6 +206,36 @@ void BM_PathResourceWriteRead(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * bytes);
 }
 
+// The two halves apart: writing the block, and reading it into a list.
+void BM_PathResourceWrite(benchmark::State& state)
+{
+    ResourceScene scene;
+    int64_t bytes = 0;
+    for (auto _ : state) {
+        OktHandle block = write_path_list_resource(&scene.list, 0);
+        if (!block)
+            std::abort();
+        bytes = OktGetHandleSize(block);
+        OktDisposeHandle(block);
+    }
+    state.SetBytesProcessed(state.iterations() * bytes);
+}
+
+void BM_PathResourceRead(benchmark::State& state)
+{
+    ResourceScene scene;
+    OktHandle block = write_path_list_resource(&scene.list, 0);
+    for (auto _ : state) {
+        CircularList back;
+        list_init(&back);
+        if (!read_path_library_item(&back, block))
+            std::abort();
+        free_path_list(&back);
+    }
+    state.SetBytesProcessed(state.iterations() * int64_t(OktGetHandleSize(block)));
+    OktDisposeHandle(block);
+}
+
 void BM_PathResourceMemcpy(benchmark::State& state)
 {
     const size_t bytes = 8 + 100 * (4 + 28 + 1001 * 8);
@@ -224,6 +254,8 @@ BENCHMARK(BM_SimpleSampledStar)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WidenFrisket10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FitPathCurves10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PathResourceWriteRead)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PathResourceWrite)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PathResourceRead)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PathResourceMemcpy)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)

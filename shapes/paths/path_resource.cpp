@@ -79,6 +79,18 @@ class ByteWriter {
             v = __builtin_bswap32(v);
         std::memcpy(out_ + at, &v, 4);
     }
+    // `count` words from `at`, each as word() writes it.
+    void words(size_t at, const uint32_t* from, size_t count)
+    {
+        if (order_ == PathByteOrder::Memory) {
+            std::memcpy(out_ + at, from, 4 * count);
+            return;
+        }
+        for (size_t i = 0; i < count; ++i) {
+            const uint32_t v = __builtin_bswap32(from[i]);
+            std::memcpy(out_ + at + 4 * i, &v, 4);
+        }
+    }
     // The counted name padded to `size`, in the order the form keeps names.
     void name(size_t at, const uint8_t* counted, size_t size)
     {
@@ -137,12 +149,9 @@ size_t write_record(ByteWriter& w, PathRecord* path, size_t r, bool skip)
     }
     size_t end = point_offset;
     if (points) {
-        const FixedPoint* p = path_points(path);
-        for (int i = 0; i <= path->point_count; ++i) {
-            w.word(end, uint32_t(p[i].x));
-            w.word(end + 4, uint32_t(p[i].y));
-            end += 8;
-        }
+        const size_t words = 2 * (size_t(path->point_count) + 1);
+        w.words(end, reinterpret_cast<const uint32_t*>(path_points(path)), words);
+        end += 4 * words;
     }
     for (size_t i = 0; i < c; ++i) {
         w.word(r + 12 + 4 * i, uint32_t(end));
@@ -178,16 +187,20 @@ std::vector<PathRecord*> taken_paths(CircularList* list, uint16_t mask)
     return taken;
 }
 
-bool write_path_records(const std::vector<PathRecord*>& paths, bool skip, PathByteOrder order,
-                        std::vector<uint8_t>* out)
+namespace {
+
+// The resource's size, or 0 when it would not fit in 32 bits.
+size_t resource_size(const std::vector<PathRecord*>& paths, bool skip)
 {
     size_t total = 8 + 4 * paths.size();
     for (PathRecord* path : paths)
         total += record_size(path, skip);
-    if (total > size_t(INT32_MAX))
-        return false;
-    out->assign(total, 0);
-    ByteWriter w(out->data(), order);
+    return total > size_t(INT32_MAX) ? 0 : total;
+}
+
+void write_resource(const std::vector<PathRecord*>& paths, bool skip, PathByteOrder order, uint8_t* out)
+{
+    ByteWriter w(out, order);
     w.word(0, kPathResourceType);
     w.word(4, uint32_t(paths.size()));
     size_t r = 8 + 4 * paths.size();
@@ -195,36 +208,39 @@ bool write_path_records(const std::vector<PathRecord*>& paths, bool skip, PathBy
         w.word(8 + 4 * i, uint32_t(r));
         r = write_record(w, paths[i], r, skip);
     }
-    return true;
 }
 
-namespace {
-
-OktHandle to_handle(const std::vector<uint8_t>& bytes)
+OktHandle resource_block(const std::vector<PathRecord*>& paths, bool skip)
 {
-    OktHandle block = OktNewHandle(int32_t(bytes.size()));
+    const size_t size = resource_size(paths, skip);
+    OktHandle block = size ? OktNewHandle(int32_t(size)) : nullptr;
     if (block)
-        std::memcpy(*block, bytes.data(), bytes.size());
+        write_resource(paths, skip, PathByteOrder::Memory, reinterpret_cast<uint8_t*>(*block));
     return block;
 }
 
 } // namespace
 
+bool write_path_records(const std::vector<PathRecord*>& paths, bool skip, PathByteOrder order,
+                        std::vector<uint8_t>* out)
+{
+    const size_t size = resource_size(paths, skip);
+    if (size == 0)
+        return false;
+    out->resize(size);
+    write_resource(paths, skip, order, out->data());
+    return true;
+}
+
 OktHandle write_path_list_resource(CircularList* list, uint16_t mask, bool skip_curve_points)
 {
-    std::vector<uint8_t> bytes;
-    if (!write_path_records(taken_paths(list, mask), skip_curve_points, PathByteOrder::Memory, &bytes))
-        return nullptr;
-    return to_handle(bytes);
+    return resource_block(taken_paths(list, mask), skip_curve_points);
 }
 
 OktHandle write_path_resource(PathRecord* path, bool skip_curve_points)
 {
     prepare_taken(path, 0);
-    std::vector<uint8_t> bytes;
-    if (!write_path_records({path}, skip_curve_points, PathByteOrder::Memory, &bytes))
-        return nullptr;
-    return to_handle(bytes);
+    return resource_block({path}, skip_curve_points);
 }
 
 // ---- reading
@@ -245,6 +261,14 @@ class ByteReader {
         uint32_t v;
         std::memcpy(&v, bytes_ + at, 4);
         return order_ == PathByteOrder::BigEndian ? __builtin_bswap32(v) : v;
+    }
+    // `count` words from `at` into `to`, each as word() reads it.
+    void words(size_t at, uint32_t* to, size_t count) const
+    {
+        std::memcpy(to, bytes_ + at, 4 * count);
+        if (order_ == PathByteOrder::BigEndian)
+            for (size_t i = 0; i < count; ++i)
+                to[i] = __builtin_bswap32(to[i]);
     }
     // The counted name at `at` (within `size` bytes), in natural order.
     void name(size_t at, size_t size, uint8_t out[kPathNameMax + 2]) const
@@ -271,9 +295,7 @@ OktHandle read_points(const ByteReader& in, size_t at, uint32_t count)
     OktHandle block = OktNewHandle(int32_t(count * 8));
     if (!block)
         return nullptr;
-    auto* p = reinterpret_cast<int32_t*>(*block);
-    for (uint32_t i = 0; i < 2 * count; ++i)
-        p[i] = int32_t(in.word(at + 4 * size_t(i)));
+    in.words(at, reinterpret_cast<uint32_t*>(*block), 2 * size_t(count));
     return block;
 }
 
