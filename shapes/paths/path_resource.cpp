@@ -290,12 +290,23 @@ class ByteReader {
     PathByteOrder order_;
 };
 
+// Stored coordinates are kept within +-16383 pixels, the largest picture's
+// reach, so that differences and sums of two of them stay in 32 bits.
+void clamp_coordinates(uint32_t* words, size_t count)
+{
+    constexpr int32_t kReach = 0x3FFF0000;
+    for (size_t i = 0; i < count; ++i)
+        words[i] = uint32_t(std::clamp(int32_t(words[i]), -kReach, kReach));
+}
+
 OktHandle read_points(const ByteReader& in, size_t at, uint32_t count)
 {
     OktHandle block = OktNewHandle(int32_t(count * 8));
     if (!block)
         return nullptr;
-    in.words(at, reinterpret_cast<uint32_t*>(*block), 2 * size_t(count));
+    auto* p = reinterpret_cast<uint32_t*>(*block);
+    in.words(at, p, 2 * size_t(count));
+    clamp_coordinates(p, 2 * size_t(count));
     return block;
 }
 
@@ -361,9 +372,10 @@ PathRecord* read_record(const ByteReader& in, size_t r, const uint8_t* name, boo
             path->control_points = OktNewHandle(int32_t(k) * kPathControlPointBytes);
             if (!path->control_points)
                 return fail();
-            auto* cp = reinterpret_cast<int32_t*>(*path->control_points);
-            for (size_t i = 0; i < 7 * size_t(k); ++i)
-                cp[i] = int32_t(in.word(at + 4 * i));
+            auto* cp = reinterpret_cast<uint32_t*>(*path->control_points);
+            in.words(at, cp, 7 * size_t(k));
+            for (size_t i = 0; i < k; ++i)
+                clamp_coordinates(cp + 7 * i + 1, 6); // the flags word stays as stored
             path->control_count = int16_t(k);
             if (w == 0) {
                 OktDisposeHandle(path->points);

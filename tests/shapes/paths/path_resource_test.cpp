@@ -261,6 +261,21 @@ TEST(PathResource, CrossingsStopAtFifty)
     OktDisposeHandle(block);
 }
 
+TEST(PathResource, StoredCoordinatesAreKeptWithinThePicturesReach)
+{
+    const std::vector<uint8_t> bytes =
+        be({0x51574B54, 1,       12,         4,          68, 0x06000000, 0,          65535, 0,
+            1,          0x10000, 0x7FFFFFFF, 0x80000000, 0,  0,          0,          0, // one control point
+            0x7FFFFFFF, 0,       0x80000000, 0,          0,  0x7FFFFFFF, 0x7FFFFFFF, 0});
+    PathList list;
+    ASSERT_TRUE(read_path_list_file_form(&list.head, bytes, false));
+    const FixedPoint* p = path_points(list.first());
+    EXPECT_EQ(p[0].x, 0x3FFF0000);
+    EXPECT_EQ(p[1].x, -0x3FFF0000);
+    EXPECT_EQ(path_control_points(list.first())[0].flags, 0x10000);
+    EXPECT_EQ(path_control_points(list.first())[0].anchor, (FixedPoint{0x3FFF0000, -0x3FFF0000}));
+}
+
 TEST(PathResource, DamagedResourcesAreRefusedWithTheListEmpty)
 {
     PathList good;
