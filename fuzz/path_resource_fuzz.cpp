@@ -1,6 +1,8 @@
 // fuzz/path_resource_fuzz.cpp: path lists read from 'QWKT' path resources in
 // the file form (big-endian words). A list the reader accepts must write out
-// and read back to the same bytes; a refused one leaves the list empty.
+// and read back; from the second writing on the bytes stay the same (the
+// first may differ: a curve path stored without points gets them rebuilt by
+// flattening when it is read again). A refused resource leaves the list empty.
 //
 // Input: the resource's bytes.
 #include <cstring>
@@ -22,15 +24,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     std::vector<uint8_t> written;
-    if (write_path_list_file_form(&list, 0, &written)) {
-        CircularList again;
-        list_init(&again);
-        fuzz_check(read_path_list_file_form(&again, written, false), "a written list reads back");
-        std::vector<uint8_t> rewritten;
-        fuzz_check(write_path_list_file_form(&again, 0, &rewritten) && rewritten == written,
-                   "a list reads back the same");
-        free_path_list(&again);
+    for (int round = 0; round < 2 && write_path_list_file_form(&list, 0, &written); ++round) {
+        free_path_list(&list);
+        fuzz_check(read_path_list_file_form(&list, written, false), "a written list reads back");
     }
+    std::vector<uint8_t> rewritten;
+    if (!written.empty())
+        fuzz_check(write_path_list_file_form(&list, 0, &rewritten) && rewritten == written,
+                   "a list reads back the same");
     free_path_list(&list);
     return 0;
 }
