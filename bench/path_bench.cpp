@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench/tile_cache_bench_main.h"
+#include "layers/shape_floater.h"
 #include "platform/okt_memory.h"
 #include "raster/picture.h"
 #include "shapes/paths/path_curves.h"
@@ -20,6 +21,10 @@
 #include "shapes/paths/path_record.h"
 #include "shapes/paths/path_resource.h"
 #include "shapes/paths/path_widen.h"
+#include "shapes/paths/stroke_outline.h"
+#include "shapes/raster/scan_converter.h"
+#include "shapes/vector/shape_record.h"
+#include "toolkit/origin_affine.h"
 
 #if LUMARTI_BENCH_HAVE_CAIRO
 #include <cairo.h>
@@ -143,6 +148,90 @@ void BM_CairoA8FillStar(benchmark::State& state)
 BENCHMARK(BM_CairoA8FillStar)->Unit(benchmark::kMillisecond);
 #endif
 
+// A 1000-vertex open polyline waving across the picture.
+std::vector<FixedPoint> polyline_points()
+{
+    std::vector<FixedPoint> points;
+    for (int i = 0; i < 1000; ++i)
+        points.push_back(
+            FixedPoint{int32_t((20 + i * 3.9) * 65536), int32_t((1500 + 1200 * std::sin(i * 0.05)) * 65536)});
+    return points;
+}
+
+ShapeRecord* polyline_shape(double width)
+{
+    const std::vector<FixedPoint> points = polyline_points();
+    ShapeRecord* shape = alloc_shape_record();
+    const auto n = int16_t(points.size());
+    if (!shape || alloc_shape_points(shape, n) != 0)
+        std::abort();
+    ShapePoint* p = shape_points(shape);
+    for (int16_t i = 0; i < n; ++i) {
+        p[i].flags = kShapePointBezier | kShapePointIsCorner;
+        p[i].anchor = p[i].first_control = points[size_t(i)];
+        p[i].second_control = points[size_t((i + 1) % n)];
+    }
+    p[n - 1].flags = kShapePointIsCorner;
+    p[n] = p[0];
+    shape->flags = kFloaterStrokeOn | kShapeOpenPath;
+    shape->stroke_width = int32_t(width * 65536);
+    shape->stroke_ends = 0x00; // butt caps, mitre joins
+    shape->miter_limit = 4 << 16;
+    return shape;
+}
+
+struct CoverageTarget {
+    std::vector<uint8_t> bytes = std::vector<uint8_t>(static_cast<size_t>(kPixels));
+};
+
+void write_coverage(void* user, int32_t row, int32_t first, int32_t count, const int32_t* coverage)
+{
+    uint8_t* out = static_cast<CoverageTarget*>(user)->bytes.data() + size_t(row) * kWidth + first;
+    for (int32_t i = 0; i < count; ++i)
+        out[i] = uint8_t(std::clamp(coverage[i], 0, 0x10000) * 255 >> 16);
+}
+
+void BM_ScanShapeStroke(benchmark::State& state)
+{
+    if (!init_bezier_buffer() || !make_shared_scan_converter())
+        std::abort();
+    ShapeRecord* shape = polyline_shape(12);
+    CoverageTarget target;
+    OriginAffine identity;
+    for (auto _ : state) {
+        if (!g_scan_converter->Begin(kScanNonZero, kWidth, kHeight))
+            std::abort();
+        scan_shape_stroke(shape, identity, FixedPoint{});
+        (void)g_scan_converter->Render(&target, write_coverage);
+        benchmark::DoNotOptimize(target.bytes.data());
+    }
+    free_shape_floater(shape);
+}
+
+#if LUMARTI_BENCH_HAVE_CAIRO
+void BM_CairoA8StrokePolyline(benchmark::State& state)
+{
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, kWidth, kHeight);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_line_width(cr, 12);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
+    const std::vector<FixedPoint> p = polyline_points();
+    for (auto _ : state) {
+        cairo_new_path(cr);
+        cairo_move_to(cr, p[0].x / 65536.0, p[0].y / 65536.0);
+        for (size_t i = 1; i < p.size(); ++i)
+            cairo_line_to(cr, p[i].x / 65536.0, p[i].y / 65536.0);
+        cairo_stroke(cr);
+        cairo_surface_flush(surface);
+        benchmark::DoNotOptimize(cairo_image_surface_get_data(surface));
+    }
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+}
+BENCHMARK(BM_CairoA8StrokePolyline)->Unit(benchmark::kMillisecond);
+#endif
+
 const std::vector<FixedPoint>& outline()
 {
     static const auto s = star_points(10000, 1000, 1000, 40);
@@ -251,6 +340,7 @@ void BM_PathResourceMemcpy(benchmark::State& state)
 
 BENCHMARK(BM_RasterizePathStar)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SimpleSampledStar)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanShapeStroke)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WidenFrisket10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FitPathCurves10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PathResourceWriteRead)->Unit(benchmark::kMicrosecond);
