@@ -167,11 +167,11 @@ ShapeRecord* polyline_shape(double width)
         std::abort();
     ShapePoint* p = shape_points(shape);
     for (int16_t i = 0; i < n; ++i) {
-        p[i].flags = kShapePointBezier | kShapePointIsCorner;
+        p[i].flags = kShapePointCubic | kShapePointCornerBit;
         p[i].anchor = p[i].first_control = points[size_t(i)];
         p[i].second_control = points[size_t((i + 1) % n)];
     }
-    p[n - 1].flags = kShapePointIsCorner;
+    p[n - 1].flags = kShapePointCornerBit;
     p[n] = p[0];
     shape->flags = kFloaterStrokeOn | kShapeOpenPath;
     shape->stroke_width = int32_t(width * 65536);

@@ -21,6 +21,7 @@
 #include "shapes/paths/path_record.h"
 #include "shapes/shapes_services.h"
 #include "shapes/vector/shape_record.h"
+#include "shapes/vector/shape_render.h"
 #include "shell/alerts.h"
 
 namespace {
@@ -242,7 +243,7 @@ int32_t rasterize_shape_floaters(FloaterRecord* container, bool marked_only, boo
                 return;
             FloaterRecord* fill = nullptr;
             FloaterRecord* stroke = nullptr;
-            if (!shape_render_cached_layers(shape, &fill, &stroke)) {
+            if (!render_shape_into_layers(shape, &fill, &stroke)) {
                 // Once per call; the shape keeps no layers and is drawn directly.
                 if (!state.alerted)
                     alert_message(kAlertOutOfMemory);

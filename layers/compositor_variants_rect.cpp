@@ -19,6 +19,7 @@
 #include "raster/text_services.h"
 #include "shapes/vector/shape_record.h"
 #include "shapes/shapes_services.h"
+#include "shapes/vector/shape_render.h"
 #include "shell/front_document.h"
 
 namespace {
@@ -76,9 +77,9 @@ void draw_vector_floater(FloaterRecord* floater, const RectBuffer& buffer)
     }
     auto* shape = static_cast<ShapeRecord*>(floater);
     if ((shape->flags & kFloaterFillOn) != 0)
-        composite_shape_row(shape, &part, 1, buffer.pixels, rows, int16_t(buffer.width), &relative, 0, 0, 0);
+        composite_shape_row(shape, part, 1, buffer.pixels, rows, int16_t(buffer.width), relative, 0, 0, 0);
     if ((shape->flags & kFloaterStrokeOn) != 0)
-        composite_shape_row(shape, &part, 1, buffer.pixels, rows, int16_t(buffer.width), &relative, 1, 0, 0);
+        composite_shape_row(shape, part, 1, buffer.pixels, rows, int16_t(buffer.width), relative, 1, 0, 0);
 }
 
 // A floater as composite_rect draws it over the buffer: pixels row by row

@@ -15,6 +15,7 @@
 #include "raster/tile_rows.h"
 #include "shapes/vector/shape_record.h"
 #include "shapes/shapes_services.h"
+#include "shapes/vector/shape_render.h"
 #include "shell/alerts.h"
 #include "shell/progress.h"
 #include "text/text_services.h"

@@ -22,6 +22,7 @@
 #include "script/recording.h"
 #include "shapes/vector/shape_record.h"
 #include "shapes/shapes_services.h"
+#include "shapes/vector/shape_render.h"
 #include "shell/alerts.h"
 #include "shell/front_document.h"
 #include "text/text_services.h"

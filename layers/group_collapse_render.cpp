@@ -22,6 +22,7 @@
 #include "raster/tile_rows.h"
 #include "shapes/vector/shape_record.h"
 #include "shapes/shapes_services.h"
+#include "shapes/vector/shape_render.h"
 #include "shell/alerts.h"
 #include "shell/front_document.h"
 #include "shell/progress.h"
@@ -146,7 +147,7 @@ void render_shape(ShapeRecord* shape, FloaterRecord* target, bool apply_layer_ma
     tell_plugins_above(shape);
     FloaterRecord* fill = nullptr;
     FloaterRecord* stroke = nullptr;
-    if (!shape_render_cached_layers(shape, &fill, &stroke)) {
+    if (!render_shape_into_layers(shape, &fill, &stroke)) {
         alert_message(kAlertOutOfMemory);
         return;
     }

@@ -157,6 +157,7 @@ void add_made_shape(DocumentRecord* document, ShapeRecord* shape, const OktRect&
     list_insert_after(document->floaters.previous, shape);
     (void)undo_note_object_added(shape, nullptr);
     undo_close_step();
+    picture_invalidate_rect(document, shape->bounds); // the new shape is drawn
     select_floater(document, shape, 1, 0, 0);
     (void)set_picture_changed(&document->changed, &kPictureChanged);
     update_menus();

@@ -13,6 +13,7 @@
 #include "raster/tile_rows.h"
 #include "shapes/vector/shape_record.h"
 #include "shapes/shapes_services.h"
+#include "shapes/vector/shape_render.h"
 
 namespace {
 
@@ -114,7 +115,7 @@ void CShapeThumbnail::RenderContentRow(int16_t y, int16_t x, int16_t count, int1
             const uint16_t opacity = *side.opacity;
             shape->flags &= ~side.method_bits;
             *side.opacity = kFullOpacity;
-            composite_shape_row(shape, &part, 1, buffer, 1, count, &relative, side.which, 0, 0);
+            composite_shape_row(shape, part, 1, buffer, 1, count, relative, side.which, 0, 0);
             shape->flags = flags;
             *side.opacity = opacity;
         }

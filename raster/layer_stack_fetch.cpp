@@ -9,6 +9,7 @@
 #include "raster/raster_sampling.h"
 #include "raster/row_blenders.h"
 #include "shapes/shapes_services.h"
+#include "shapes/vector/shape_render.h"
 
 #include <initializer_list>
 
@@ -48,7 +49,7 @@ bool stack_shape_layers_ready(ShapeRecord* shape)
         return true;
     FloaterRecord* fill_layer = nullptr;
     FloaterRecord* stroke_layer = nullptr;
-    if (!shape_render_cached_layers(shape, &fill_layer, &stroke_layer))
+    if (!render_shape_into_layers(shape, &fill_layer, &stroke_layer))
         return false; // the old layers, if any, stay
     picture_release(shape->cached_fill_layer);
     picture_release(shape->cached_stroke_layer);

@@ -9,6 +9,7 @@
 #include "raster/raster_sampling.h"
 #include "raster/row_blenders.h"
 #include "raster/text_services.h"
+#include "shapes/paths/stroke_outline.h"
 #include "shapes/shapes_services.h"
 #include "toolkit/circular_list.h"
 
@@ -46,7 +47,7 @@ void stack_shape_part_at(ShapeRecord* shape, uint8_t stroke, int16_t lx, int16_t
     if ((shape->flags & on) == 0 || opacity == 0)
         return;
     const FixedPoint point{int32_t(x) * 0x10000, int32_t(y) * 0x10000};
-    if (!(stroke ? shape_hit_stroke(point, shape) : shape_hit_fill(point, shape)))
+    if (!(stroke ? point_in_shape_stroke(point, shape) : point_in_shape_fill(point, shape)))
         return;
     const uint32_t color = stroke ? shape->stroke_color : shape->fill_color;
     if (mode == StackPixelMode::layers_only)

@@ -117,7 +117,8 @@ void PixelMapView::Release()
 }
 
 void PixelMapView::InitOver(void* new_base, int32_t row_bytes, int32_t new_width, int32_t new_height,
-                            int32_t new_depth, int32_t bits, int32_t bytes_per_pixel, bool top_down, bool owns)
+                            int32_t new_depth, int32_t bits, int32_t bytes_per_pixel, bool top_down,
+                            bool owns)
 {
     base = new_base;
     rowBytes = row_bytes;

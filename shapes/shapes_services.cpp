@@ -37,28 +37,6 @@ void swap_shape_points(UndoShapePointsEntry& entry)
     shape->v = shape->bounds.top;
 }
 
-bool shape_hit_fill(FixedPoint, const ShapeRecord*)
-{
-    return false;
-}
-
-bool shape_hit_stroke(FixedPoint, const ShapeRecord*)
-{
-    return false;
-}
-
-bool shape_render_cached_layers(ShapeRecord*, FloaterRecord** fill_layer, FloaterRecord** stroke_layer)
-{
-    *fill_layer = nullptr;
-    *stroke_layer = nullptr;
-    return false;
-}
-
-void composite_shape_row(ShapeRecord*, const OktRect*, int16_t, uint32_t*, int16_t, int16_t,
-                         const OktRect*, int16_t, int16_t, uint8_t)
-{
-}
-
 void show_shape_tree_points(FloaterRecord*) {}
 
 void hide_shape_tree_points(FloaterRecord*) {}
@@ -75,20 +53,6 @@ CircularList* parse_selection_path(OktHandle)
 }
 
 void record_item_selection_path(int16_t) {}
-bool render_shape_layers(ShapeRecord*, FloaterRecord** fill_layer, FloaterRecord** stroke_layer)
-{
-    *fill_layer = nullptr;
-    *stroke_layer = nullptr;
-    report_not_available("Dropping shapes");
-    return false;
-}
-
-bool rasterize_shape(ShapeRecord*)
-{
-    report_not_available("Converting shapes to layers");
-    return false;
-}
-
 void transform_shape_tree(FloaterRecord*, ShapePointCallback) {}
 
 void walk_path_points(CircularList*, ShapePointCallback) {}

@@ -22,23 +22,6 @@ void copy_annotations(FloaterRecord* target, const FloaterRecord* source);
 // with the entry's (a resize step's shape-point entry).
 void swap_shape_points(UndoShapePointsEntry& entry);
 
-// True when the 16.16 document point lies inside the shape's filled area
-//.
-bool shape_hit_fill(FixedPoint point, const ShapeRecord* shape);
-// True when the 16.16 document point lies on the shape's stroke.
-bool shape_hit_stroke(FixedPoint point, const ShapeRecord* shape);
-// Draws the shape's fill (`which` 0) or stroke (1) over `rows` x `width`
-// pixels of `destination`, limited to `clip` (picture coordinates) whose
-// place in the destination is `relative_clip`; with `depth_mode` set it lays
-// its coverage into the top bytes of a depth row instead. `one` is 1 and
-// `zero` 0 in every call.
-void composite_shape_row(ShapeRecord* shape, const OktRect* clip, int16_t one, uint32_t* destination,
-                         int16_t rows, int16_t width, const OktRect* relative_clip, int16_t which,
-                         int16_t zero, uint8_t depth_mode);
-// Renders the shape's fill and stroke into new layers over its bounds; false,
-// both outputs null, when that cannot be done.
-[[nodiscard]] bool shape_render_cached_layers(ShapeRecord* shape, FloaterRecord** fill_layer,
-                                              FloaterRecord** stroke_layer);
 
 // ---- point walks and shape redraws (no path or shape outline is drawn yet)
 
@@ -84,10 +67,3 @@ CircularList* parse_selection_path(OktHandle path);
 // Records the current item selection as a path (token 218); nothing is
 // recorded while paths are not available.
 void record_item_selection_path(int16_t flag);
-// ---- Shapes into pixels: not available yet (the user is told; false)
-
-// Renders the shape's fill and stroke into two new temporary image layers,
-// each carrying the shape's layer mask, for a drop into the canvas.
-bool render_shape_layers(ShapeRecord* shape, FloaterRecord** fill_layer, FloaterRecord** stroke_layer);
-// Turns the shape into an image floater in its place.
-bool rasterize_shape(ShapeRecord* shape);

@@ -14,20 +14,20 @@ namespace {
 
 // One level of the subdivision: the sub-curve, its parameter interval and
 // its stage (76 bytes, as the stack block is laid out).
-struct BezierFrame {
+struct SubdivisionFrame {
     FixedPoint curve[4];
     FixedPoint reserved[3];
     int32_t t0 = 0, t1 = 0;
     int32_t stage = 0;
     int32_t unused[2] = {};
 };
-static_assert(sizeof(BezierFrame) * kBezierStackFrames == kBezierStackBlockBytes);
+static_assert(sizeof(SubdivisionFrame) * kBezierStackFrames == kBezierStackBlockBytes);
 static_assert(sizeof(FlattenedPoint) * (kBezierMaxPoints + 3) <= kBezierPointBlockBytes);
 
 void* point_block = nullptr;
 void* stack_block = nullptr;
 FlattenedPoint* points = nullptr;
-BezierFrame* frames = nullptr;
+SubdivisionFrame* frames = nullptr;
 int32_t point_count = 0;
 
 int32_t half(int32_t a, int32_t b)
@@ -106,7 +106,7 @@ void free_bezier_buffer()
 void prepare_bezier_buffer()
 {
     points = static_cast<FlattenedPoint*>(point_block);
-    frames = static_cast<BezierFrame*>(stack_block);
+    frames = static_cast<SubdivisionFrame*>(stack_block);
 }
 
 void release_bezier_buffer() {}
@@ -136,9 +136,9 @@ bool flatten_bezier_with_t(const FixedPoint& start, const FixedPoint& first, con
     // Each frame is examined (stage 0), then its second half is pushed
     // (stage 1), then it is done (stage 2): the walk of a recursive halving.
     int depth = 0;
-    frames[0] = BezierFrame{{start, first, second, end}, {}, 0, kFixedOne, 0, {}};
+    frames[0] = SubdivisionFrame{{start, first, second, end}, {}, 0, kFixedOne, 0, {}};
     while (depth >= 0) {
-        BezierFrame& frame = frames[depth];
+        SubdivisionFrame& frame = frames[depth];
         if (frame.stage == 2) {
             --depth;
             continue;
@@ -149,7 +149,7 @@ bool flatten_bezier_with_t(const FixedPoint& start, const FixedPoint& first, con
         if (frame.stage == 1) {
             frame.stage = 2;
             frames[depth + 1] =
-                BezierFrame{{right[0], right[1], right[2], right[3]}, {}, t_mid, frame.t1, 0, {}};
+                SubdivisionFrame{{right[0], right[1], right[2], right[3]}, {}, t_mid, frame.t1, 0, {}};
             ++depth;
             continue;
         }
@@ -158,7 +158,8 @@ bool flatten_bezier_with_t(const FixedPoint& start, const FixedPoint& first, con
             depth == 0 ? tolerance : chord_distance(frame.curve[0], frame.curve[3], left[3]);
         if (flatness >= tolerance && depth + 1 < kBezierStackFrames) {
             frame.stage = 1;
-            frames[depth + 1] = BezierFrame{{left[0], left[1], left[2], left[3]}, {}, frame.t0, t_mid, 0, {}};
+            frames[depth + 1] =
+                SubdivisionFrame{{left[0], left[1], left[2], left[3]}, {}, frame.t0, t_mid, 0, {}};
             ++depth;
             continue;
         }

@@ -55,7 +55,7 @@ bool corner_directions(const ShapePoint* points, int32_t n, int32_t i, Vec* u, V
     const ShapePoint& p = points[i];
     const ShapePoint& prev = points[i > 0 ? i - 1 : n - 1];
     const FixedPoint& incoming = prev.second_control;
-    if (p.flags & kShapePointIsCorner) {
+    if (p.flags & kShapePointCornerBit) {
         *u = incoming == p.anchor ? diff(p.anchor, prev.first_control) : diff(p.anchor, incoming);
         *v = p.first_control == p.anchor ? diff(p.second_control, p.anchor) : diff(p.first_control, p.anchor);
         return true;

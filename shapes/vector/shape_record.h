@@ -20,12 +20,7 @@
 
 struct DocumentRecord;
 
-// ---- ShapePoint (shapes/shape_point.h)
-
-// ShapePoint.flags
-constexpr uint32_t kShapePointSegmentMask = 0xF0000; // segment kind
-constexpr uint32_t kShapePointBezier = 0x10000;      // a Bézier segment leaves the point
-constexpr uint32_t kShapePointIsCorner = 0x100000;   // the two handles move independently
+// ShapePoint.flags beside the segment kind and the corner bit (shapes/shape_point.h)
 constexpr uint32_t kShapePointSelected = 0x200000;
 constexpr uint32_t kShapePointRedraw = 0x400000;       // the leaving segment must be redrawn
 constexpr uint32_t kShapePointHandlesShown = 0x800000; // the handles are shown and selected

@@ -84,3 +84,7 @@ bool shape_to_selection_path(ShapeRecord* shape, int16_t mode, bool keep, bool r
 // "Make Selection": the selected closed shapes become selection paths; alert
 // 541 names the ones left. False without a front document.
 bool make_selection();
+
+// Binds Make Selection and the Widen, Contract, Border and Smooth selection
+// commands to their routines; a start-up step.
+void bind_shape_commands();

@@ -93,7 +93,7 @@ bool flatten_segments(ShapeRecord* shape, ShapeVisitor& visitor, ShapePoint* poi
             if (hit(visitor, answer, shape, -1, 0))
                 return true;
         } else if (visitor.flags & kVisitFlatten && visitor.on_line_to &&
-                   (point.flags & kShapePointSegmentMask) == kShapePointBezier) {
+                   (point.flags & kShapePointKindMask) == kShapePointCubic) {
             prepare_bezier_buffer();
             if (!flatten_bezier_with_t(seen(visitor, point.anchor), seen(visitor, point.first_control),
                                        seen(visitor, point.second_control),

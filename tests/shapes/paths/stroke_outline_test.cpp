@@ -30,13 +30,13 @@ struct StrokeShape {
         for (int16_t i = 0; i < n; ++i) {
             const auto& [x, y] = anchors[size_t(i)];
             const auto& [nx, ny] = anchors[size_t((i + 1) % n)];
-            p[i].flags = kShapePointBezier | kShapePointIsCorner;
+            p[i].flags = kShapePointCubic | kShapePointCornerBit;
             p[i].anchor = FixedPoint{fx(x), fx(y)};
             p[i].first_control = p[i].anchor;
             p[i].second_control = FixedPoint{fx(nx), fx(ny)};
         }
         if (open)
-            p[n - 1].flags = kShapePointIsCorner;
+            p[n - 1].flags = kShapePointCornerBit;
         p[n] = p[0];
         shape->flags = kFloaterStrokeOn | (open ? kShapeOpenPath : 0);
         shape->stroke_width = fx(width);

@@ -34,13 +34,13 @@ ShapeRecord* polygon(const std::vector<FixedPoint>& anchors, uint32_t flags = kF
     ShapePoint* points = shape_points(shape);
     for (int16_t i = 0; i < n; ++i) {
         const FixedPoint& next = anchors[size_t((i + 1) % n)];
-        points[i].flags = kShapePointBezier | kShapePointIsCorner;
+        points[i].flags = kShapePointCubic | kShapePointCornerBit;
         points[i].anchor = anchors[size_t(i)];
         points[i].first_control = anchors[size_t(i)];
         points[i].second_control = next;
     }
     if (flags & kShapeOpenPath)
-        points[n - 1].flags = kShapePointIsCorner; // no segment leaves the last point
+        points[n - 1].flags = kShapePointCornerBit; // no segment leaves the last point
     points[n] = points[0];
     shape->point_count = n;
     shape->flags = flags;
@@ -209,7 +209,7 @@ TEST_F(BezierBuffer, ReversingAndOrienting)
     shape->point_count = 3;
     ShapePoint* p = shape_points(shape);
     for (int i = 0; i < 3; ++i) {
-        p[i].flags = kShapePointBezier | uint32_t(i);
+        p[i].flags = kShapePointCubic | uint32_t(i);
         p[i].anchor = px(i * 10, i * i);
         p[i].first_control = px(i * 10 + 1, 50 + i);
         p[i].second_control = px(i * 10 + 2, 70 + i);
