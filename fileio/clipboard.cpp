@@ -20,6 +20,7 @@
 #include "raster/row_buffer.h"
 #include "raster/tile_rows.h"
 #include "raster/tile_store.h"
+#include "shapes/paths/path_record.h"
 #include "shapes/shapes_services.h"
 #include "shell/alerts.h"
 #include "shell/document_window.h"
@@ -28,7 +29,6 @@
 #include "shell/new_document_settings.h"
 #include "toolkit/circular_list.h"
 #include "toolkit/user_abort.h"
-#include "shapes/paths/path_record.h"
 
 using namespace clipboard_detail;
 

@@ -24,6 +24,7 @@
 #include "raster/undo/undo_kinds.h"
 #include "raster/undo/undo_record.h"
 #include "script/token_payload.h"
+#include "shapes/paths/path_record.h"
 #include "shapes/shapes_services.h"
 #include "shell/alerts.h"
 #include "shell/document_window.h"
@@ -32,7 +33,6 @@
 #include "shell/new_document_settings.h"
 #include "shell/progress.h"
 #include "shell/toolbox.h"
-#include "shapes/paths/path_record.h"
 
 using namespace clipboard_detail;
 

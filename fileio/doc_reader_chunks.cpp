@@ -10,10 +10,10 @@
 #include "media/impasto_settings.h"
 #include "platform/okt_memory.h"
 #include "raster/picture.h"
+#include "shapes/paths/path_resource.h"
 #include "shell/alerts.h"
 #include "shell/guides.h"
 #include "shell/rulers.h"
-#include "shapes/paths/path_resource.h"
 
 using namespace docio;
 

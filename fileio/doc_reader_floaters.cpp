@@ -21,6 +21,7 @@
 #include "raster/picture.h"
 #include "raster/text_services.h"
 #include "raster/tile_rows.h"
+#include "shapes/paths/path_resource.h"
 #include "shapes/shapes_services.h"
 #include "shell/alerts.h"
 #include "shell/progress.h"
@@ -28,7 +29,6 @@
 #include "toolkit/buffered_file.h"
 #include "toolkit/circular_list.h"
 #include "toolkit/user_abort.h"
-#include "shapes/paths/path_resource.h"
 
 namespace docio {
 

@@ -94,8 +94,7 @@ ShapeRead read_link_text(BufferedFile* file, ShapeRecord* shape, std::vector<uin
 
 // One shape and its children into `shape` (a new record); whatever was
 // made hangs on `shape`, so freeing it frees everything on every way out.
-ShapeRead read_shape_entry(BufferedFile* file, ShapeRecord* shape, int level,
-                           std::vector<uint8_t>& scratch)
+ShapeRead read_shape_entry(BufferedFile* file, ShapeRecord* shape, int level, std::vector<uint8_t>& scratch)
 {
     if (level >= kShapeDepthLimit)
         return ShapeRead::Damaged;

@@ -18,10 +18,10 @@
 #include "raster/picture.h"
 #include "raster/tile_rows.h"
 #include "raster/tile_store.h"
+#include "shapes/paths/path_resource.h"
 #include "shell/alerts.h"
 #include "shell/progress.h"
 #include "toolkit/buffered_file.h"
-#include "shapes/paths/path_resource.h"
 
 namespace docio {
 

@@ -110,8 +110,7 @@ void ps_write_paint(ShapeRecord* shape, int16_t plate)
     ps_write_line(text.c_str());
 }
 
-void ps_write_shape(ShapeRecord* shape, double sx, double sy, int32_t /*x0*/, int32_t /*y0*/,
-                    int16_t plate)
+void ps_write_shape(ShapeRecord* shape, double sx, double sy, int32_t /*x0*/, int32_t /*y0*/, int16_t plate)
 {
     if (shape == nullptr)
         return;

@@ -53,8 +53,7 @@ void blend_shape_layer(FloaterRecord* layer, const PixelRun& run, const OktRect&
 
 } // namespace
 
-void composite_shape_run(ShapeRecord* shape, const PixelRun& run, uint32_t* destination,
-                         uint8_t depth_mode)
+void composite_shape_run(ShapeRecord* shape, const PixelRun& run, uint32_t* destination, uint8_t depth_mode)
 {
     OktRect part;
     OktRect relative;

@@ -18,11 +18,11 @@
 #include "raster/text_services.h"
 #include "raster/undo/undo_engine.h"
 #include "raster/undo/undo_record.h"
-#include "shapes/vector/shape_record.h"
+#include "shapes/paths/path_record.h"
 #include "shapes/shapes_services.h"
+#include "shapes/vector/shape_record.h"
 #include "shapes/vector/shape_render.h"
 #include "shell/alerts.h"
-#include "shapes/paths/path_record.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include "raster/picture.h"
 #include "raster/row_blenders.h"
 #include "raster/text_services.h"
-#include "shapes/vector/shape_record.h"
 #include "shapes/shapes_services.h"
+#include "shapes/vector/shape_record.h"
 #include "shapes/vector/shape_render.h"
 #include "shell/front_document.h"
 

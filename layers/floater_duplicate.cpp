@@ -16,12 +16,12 @@
 #include "plugins/host/floater_host_services.h"
 #include "raster/picture.h"
 #include "raster/tile_rows.h"
+#include "shapes/paths/path_record.h"
 #include "shapes/shapes_services.h"
 #include "shell/alerts.h"
 #include "shell/front_document.h"
 #include "shell/progress.h"
 #include "text/text_services.h"
-#include "shapes/paths/path_record.h"
 
 namespace {
 

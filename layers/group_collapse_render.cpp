@@ -20,8 +20,8 @@
 #include "raster/row_buffer.h"
 #include "raster/text_services.h"
 #include "raster/tile_rows.h"
-#include "shapes/vector/shape_record.h"
 #include "shapes/shapes_services.h"
+#include "shapes/vector/shape_record.h"
 #include "shapes/vector/shape_render.h"
 #include "shell/alerts.h"
 #include "shell/front_document.h"
@@ -139,8 +139,7 @@ void tell_plugins_above(FloaterRecord* floater)
         update_dynamic_floaters_above(document, floater);
 }
 
-void render_shape(ShapeRecord* shape, FloaterRecord* target, bool apply_layer_masks,
-                  bool show_progress)
+void render_shape(ShapeRecord* shape, FloaterRecord* target, bool apply_layer_masks, bool show_progress)
 {
     if (!shape_draws(*shape))
         return;

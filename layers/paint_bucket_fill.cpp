@@ -24,13 +24,13 @@
 #include "raster/raster_sampling.h"
 #include "raster/undo/undo_record.h"
 #include "raster/view_mapping.h"
+#include "shapes/paths/path_record.h"
 #include "shapes/shapes_services.h"
 #include "shell/alerts.h"
 #include "shell/general_prefs.h"
 #include "shell/menu_state.h"
 #include "toolkit/fixed_point.h"
 #include "toolkit/user_abort.h"
-#include "shapes/paths/path_record.h"
 
 namespace {
 

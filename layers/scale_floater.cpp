@@ -29,14 +29,14 @@
 #include "raster/undo/undo_record.h"
 #include "raster/view_mapping.h"
 #include "script/command_dispatch.h"
-#include "shapes/vector/shape_record.h"
+#include "shapes/paths/path_record.h"
 #include "shapes/shapes_services.h"
+#include "shapes/vector/shape_record.h"
 #include "shell/alerts.h"
 #include "shell/front_document.h"
 #include "shell/menu_state.h"
 #include "shell/progress.h"
 #include "toolkit/circular_list.h"
-#include "shapes/paths/path_record.h"
 
 ScalePercent g_scale_percent;
 ScaleCentre g_scale_centre;

@@ -31,12 +31,12 @@
 #include "script/command_dispatch.h"
 #include "script/recording.h"
 #include "script/token_payload.h"
+#include "shapes/paths/path_record.h"
 #include "shapes/shapes_services.h"
 #include "shell/alerts.h"
 #include "shell/front_document.h"
 #include "shell/menu_state.h"
 #include "toolkit/circular_list.h"
-#include "shapes/paths/path_record.h"
 
 using selection_floating::move_depth;
 using selection_floating::read_canvas_under;

@@ -274,7 +274,7 @@ int16_t shape_outline_for_kind(ShapeRecord* shape, const OktRect* rect, int16_t 
 }
 
 ShapeRecord* new_shape_floater(DocumentRecord* document, const OktRect* rect, int16_t kind,
-                                      int16_t point_count, int16_t flags)
+                               int16_t point_count, int16_t flags)
 {
     ShapeRecord* shape = alloc_shape_record();
     if (shape == nullptr)
@@ -296,7 +296,7 @@ ShapeRecord* new_shape_floater(DocumentRecord* document, const OktRect* rect, in
 }
 
 ShapeRecord* new_shape_floater(DocumentRecord* document, const OktRect& rect, int16_t kind,
-                                      int16_t point_count, int16_t flags)
+                               int16_t point_count, int16_t flags)
 {
     return new_shape_floater(document, &rect, kind, point_count, flags);
 }

@@ -103,10 +103,10 @@ void name_new_shape(DocumentRecord* document, ShapeRecord* shape, int16_t kind);
 // template's unless -1, and the template's fill, stroke and even-odd bits
 // are always added. Null when memory is short.
 ShapeRecord* new_shape_floater(DocumentRecord* document, const OktRect& rect, int16_t kind,
-                                      int16_t point_count, int16_t flags);
+                               int16_t point_count, int16_t flags);
 // As new_shape_floater; a null `rect` gives an outline at (0, 0).
 ShapeRecord* new_shape_floater(DocumentRecord* document, const OktRect* rect, int16_t kind,
-                                      int16_t point_count, int16_t flags);
+                               int16_t point_count, int16_t flags);
 // Allocates n points and fills them with the outline of `kind` (101
 // rectangle, 102 oval, others left zero) for `rect` (null: all zero); -1
 // when the points cannot be made.

@@ -17,8 +17,8 @@
 #include "raster/picture.h"
 #include "raster/undo/undo_engine.h"
 #include "raster/view_mapping.h"
-#include "shapes/vector/shape_record.h"
 #include "shapes/shapes_services.h"
+#include "shapes/vector/shape_record.h"
 #include "shell/document_window.h"
 #include "shell/front_document.h"
 

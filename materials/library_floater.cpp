@@ -27,14 +27,14 @@
 #include "toolkit/byte_order.h"
 #include "toolkit/circular_list.h"
 
+#include "shapes/paths/path_record.h"
+#include "shapes/paths/path_resource.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
-#include "shapes/paths/path_record.h"
-#include "shapes/paths/path_resource.h"
 
 LibraryNozzleState g_current_nozzle;
 

@@ -11,8 +11,8 @@
 #include "raster/row_blenders.h"
 #include "raster/text_services.h"
 #include "raster/tile_rows.h"
-#include "shapes/vector/shape_record.h"
 #include "shapes/shapes_services.h"
+#include "shapes/vector/shape_record.h"
 #include "shapes/vector/shape_render.h"
 
 namespace {

@@ -34,8 +34,8 @@ bool stack_point_in_bounds(const OktRect& bounds, int32_t x, int32_t y)
 // A fill or a stroke of a shape at one pixel: its rendered layer when it has
 // one, else its colour where the point hits it (blended, or replacing the
 // result in the layers-only composite).
-void stack_shape_part_at(ShapeRecord* shape, uint8_t stroke, int16_t lx, int16_t ly, int16_t x,
-                         int16_t y, StackPixelMode mode, uint32_t* result)
+void stack_shape_part_at(ShapeRecord* shape, uint8_t stroke, int16_t lx, int16_t ly, int16_t x, int16_t y,
+                         StackPixelMode mode, uint32_t* result)
 {
     FloaterRecord* cached = stroke ? shape->cached_stroke_layer : shape->cached_fill_layer;
     if (cached != nullptr) {
@@ -140,8 +140,7 @@ void blend_pixel(const FloaterRecord* layer, uint32_t* destination, uint32_t sou
     g_row_blender(destination, &source, 1);
 }
 
-void blend_pixel_method(const ShapeRecord* shape, uint32_t* destination, uint32_t source,
-                        uint8_t stroke)
+void blend_pixel_method(const ShapeRecord* shape, uint32_t* destination, uint32_t source, uint8_t stroke)
 {
     select_shape_row_blender(shape->flags, shape->fill_opacity, shape->stroke_opacity, stroke);
     g_row_blender(destination, &source, 1);

@@ -25,6 +25,7 @@
 #include "raster/undo/undo_kinds.h"
 #include "raster/undo/undo_record.h"
 #include "script/recording.h"
+#include "shapes/paths/path_record.h"
 #include "shapes/shapes_services.h"
 #include "shell/alerts.h"
 #include "shell/cursor_feedback.h"
@@ -32,7 +33,6 @@
 #include "shell/menu_state.h"
 #include "shell/progress.h"
 #include "toolkit/circular_list.h"
-#include "shapes/paths/path_record.h"
 
 namespace {
 

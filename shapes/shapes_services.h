@@ -22,7 +22,6 @@ void copy_annotations(FloaterRecord* target, const FloaterRecord* source);
 // with the entry's (a resize step's shape-point entry).
 void swap_shape_points(UndoShapePointsEntry& entry);
 
-
 // ---- point walks and shape redraws (no path or shape outline is drawn yet)
 
 // A function applied to one 16.16 point of a path or shape outline.

@@ -9,9 +9,9 @@
 #include "raster/picture.h"
 #include "raster/undo/undo_attributes_internal.h"
 #include "raster/undo/undo_record.h"
-#include "shapes/vector/shape_record.h"
-#include "shapes/shapes_services.h"
 #include "shapes/paths/path_record.h"
+#include "shapes/shapes_services.h"
+#include "shapes/vector/shape_record.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "platform/okt_time.h"
 #include "raster/picture.h"
 #include "raster/undo/undo_kinds.h"
-#include "shapes/shapes_services.h"
 #include "shapes/paths/path_record.h"
+#include "shapes/shapes_services.h"
 
 UndoRecord* barrier_undo = nullptr;
 UndoRecord* barrier_redo = nullptr;

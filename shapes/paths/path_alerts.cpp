@@ -2,6 +2,12 @@
 
 #include "shell/alerts.h"
 
-void path_stop_alert(const char* text) { (void)alert_text(text); }
+void path_stop_alert(const char* text)
+{
+    (void)alert_text(text);
+}
 
-void path_memory_alert() { (void)alert_message(11); }
+void path_memory_alert()
+{
+    (void)alert_message(11);
+}

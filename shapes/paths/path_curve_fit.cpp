@@ -29,7 +29,10 @@ struct VertexData {
     uint8_t brk = 0;
 };
 
-int32_t to_fixed(double v) { return int32_t(v * 65536.0 + 0.5); }
+int32_t to_fixed(double v)
+{
+    return int32_t(v * 65536.0 + 0.5);
+}
 
 // Drops a vertex when the next lies within 1/16 pixel in both axes (the
 // earlier of the two goes), then the middle of three exactly collinear
@@ -44,7 +47,8 @@ void clean_polygon(PathRecord* path)
     apart.reserve(size_t(n));
     for (int i = 0; i < n; ++i) {
         const FixedPoint next = p[i + 1];
-        const bool near = std::abs(int64_t(next.x) - p[i].x) <= kNearUnits && std::abs(int64_t(next.y) - p[i].y) <= kNearUnits;
+        const bool near = std::abs(int64_t(next.x) - p[i].x) <= kNearUnits &&
+                          std::abs(int64_t(next.y) - p[i].y) <= kNearUnits;
         if (!near)
             apart.push_back(p[i]);
     }
@@ -94,7 +98,8 @@ class CurveFitter {
 
 void CurveFitter::Prepare(const IntRect& bounds)
 {
-    const double t = ((double(bounds.right) - bounds.left) + (double(bounds.bottom) - bounds.top)) / 65536.0 / 6.0;
+    const double t =
+        ((double(bounds.right) - bounds.left) + (double(bounds.bottom) - bounds.top)) / 65536.0 / 6.0;
     for (int u = 0; u < n_; ++u) {
         VertexData& vu = at(u);
         const VertexData& vp = at(u - 1);
@@ -104,8 +109,14 @@ void CurveFitter::Prepare(const IntRect& bounds)
             vu.brk = 1;
             continue;
         }
-        const double d1 = vu.weight > 0 ? std::abs((vu.x - vp.x) * (vq.y - vp.y) - (vu.y - vp.y) * (vq.x - vp.x)) / vu.weight : 0;
-        const double d2 = vq.weight > 0 ? std::abs((vq.x - vu.x) * (vr.y - vu.y) - (vq.y - vu.y) * (vr.x - vu.x)) / vq.weight : 0;
+        const double d1 =
+            vu.weight > 0
+                ? std::abs((vu.x - vp.x) * (vq.y - vp.y) - (vu.y - vp.y) * (vq.x - vp.x)) / vu.weight
+                : 0;
+        const double d2 =
+            vq.weight > 0
+                ? std::abs((vq.x - vu.x) * (vr.y - vu.y) - (vq.y - vu.y) * (vr.x - vu.x)) / vq.weight
+                : 0;
         if (d1 >= 2.0 && d2 >= 2.0)
             vu.brk = 1;
     }
@@ -145,8 +156,9 @@ void CurveFitter::Fit()
     for (int i = 0; i < n_; ++i) {
         const double len = v_[i].weight;
         const bool short_edge = len <= at(i - 1).weight / 3 || len <= at(i + 1).weight / 3;
-        const bool slanted = [&](double c1, double c2) { return c1 > 0 && c1 < kChamfer && c2 > 0 && c2 < kChamfer; }(
-            cos_at(i), cos_at(i + 1));
+        const bool slanted = [&](double c1, double c2) {
+            return c1 > 0 && c1 < kChamfer && c2 > 0 && c2 < kChamfer;
+        }(cos_at(i), cos_at(i + 1));
         if (short_edge && slanted) {
             v_[i].brk = 1;
             v_[i].corner = 1;
@@ -174,7 +186,11 @@ void CurveFitter::Fit()
         xs[size_t(i)] = v_[i].x;
         ys[size_t(i)] = v_[i].y;
     }
+    // Corners keep their place: smoothing them would pull a rectangle's
+    // corners inward by a quarter of its sides.
     for (int i = 0; i < n_; ++i) {
+        if (v_[i].corner)
+            continue;
         const size_t p = size_t((i + n_ - 1) % n_), q = size_t((i + 1) % n_);
         v_[i].x = (2 * xs[size_t(i)] + xs[p] + xs[q]) / 4;
         v_[i].y = (2 * ys[size_t(i)] + ys[p] + ys[q]) / 4;
@@ -229,7 +245,9 @@ void CurveFitter::Fit()
         }
         if (!vi.corner) {
             if (!last) {
-                auto between = [](double a, double v, double b) { return (a < v && v < b) || (b < v && v < a); };
+                auto between = [](double a, double v, double b) {
+                    return (a < v && v < b) || (b < v && v < a);
+                };
                 const bool in_x = between(v_[p].x, vi.x, v_[i + 1].x);
                 const bool in_y = between(v_[p].y, vi.y, v_[i + 1].y);
                 if (in_x != in_y) {
@@ -349,7 +367,8 @@ void CurveFitter::Curve(int a, int b, int depth)
         split();
         return;
     }
-    Append(FixedPoint{to_fixed(va.x), to_fixed(va.y)}, FixedPoint{to_fixed(va.x + h1 * tax), to_fixed(va.y + h1 * tay)},
+    Append(FixedPoint{to_fixed(va.x), to_fixed(va.y)},
+           FixedPoint{to_fixed(va.x + h1 * tax), to_fixed(va.y + h1 * tay)},
            FixedPoint{to_fixed(vb.x - h2 * tbx), to_fixed(vb.y - h2 * tby)});
 }
 
@@ -389,5 +408,6 @@ void fit_path_curves(PathRecord* path, DocumentRecord* document)
             control_point_bounds(path, &path->bounds);
         }
     }
-    for_each_path_node(&(path)->children, [document](PathRecord* child) { fit_path_curves(child, document); });
+    for_each_path_node(&(path)->children,
+                       [document](PathRecord* child) { fit_path_curves(child, document); });
 }

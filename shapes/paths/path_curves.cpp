@@ -12,7 +12,7 @@
 #include "raster/view_mapping.h"
 #include "shapes/paths/path_record.h"
 #include "shapes/paths/path_walk_internal.h"
-#include "shapes/vector/shape_record.h"
+#include "shapes/raster/bezier_flattener.h"
 #include "toolkit/int_rect.h"
 
 bool curve_fit_failed = false;
@@ -48,14 +48,15 @@ int32_t segment_count_of(const PathRecord* path)
     return (path->flags & kPathBezierClosed) ? m : m - 1;
 }
 
-// Flattens segment i (control point i to i + 1, the last to 0) into the
-// shared buffer; false without the buffer.
-bool flatten_segment(const PathControlPoint* c, int32_t m, int32_t i)
+// Flattens segment i (control point i to i + 1, the last to 0) with the
+// program's flattener; the points, or a count of 0 without the flattener.
+int32_t flatten_segment(BezierFlattener& flattener, const PathControlPoint* c, int32_t m, int32_t i,
+                        const FixedPoint** points)
 {
     const PathControlPoint& a = c[i];
     const PathControlPoint& b = c[(i + 1) % m];
-    prepare_bezier_buffer();
-    return flatten_bezier_with_t(a.anchor, a.first_handle, a.second_handle, b.anchor, kFlattenTolerance);
+    flattener.Flatten(a.anchor, a.first_handle, a.second_handle, b.anchor, kFlattenTolerance);
+    return flattener.GetPoints(points);
 }
 
 bool has_curve_form(const PathRecord* path)
@@ -71,7 +72,8 @@ bool flatten_path_curves(PathRecord* path)
         for_each_path_node(&(path)->children, [](PathRecord* child) { flatten_path_curves(child); });
         return true;
     }
-    if (!has_curve_form(path) || !init_bezier_buffer())
+    BezierFlattener* flattener = path_flattener();
+    if (!has_curve_form(path) || !flattener)
         return false;
     {
         ControlPointsVisit visit(path);
@@ -79,10 +81,12 @@ bool flatten_path_curves(PathRecord* path)
         const int32_t m = path->control_count;
         const int32_t segments = segment_count_of(path);
         int64_t total = segments > 0 ? 0 : 1;
+        const FixedPoint* f = nullptr;
         for (int32_t i = 0; i < segments; ++i) {
-            if (!flatten_segment(c, m, i))
+            const int32_t count = flatten_segment(*flattener, c, m, i, &f);
+            if (count < 2)
                 return false;
-            total += bezier_buffer_count() - 1;
+            total += count - 1;
         }
         if (total > kMaxPointCount)
             return false;
@@ -99,14 +103,12 @@ bool flatten_path_curves(PathRecord* path)
         if (segments <= 0)
             out[written++] = c[0].anchor;
         for (int32_t i = 0; i < segments; ++i) {
-            (void)flatten_segment(c, m, i);
-            const FlattenedPoint* f = bezier_buffer_points();
-            for (int32_t k = 0; k + 1 < bezier_buffer_count(); ++k)
-                out[written++] = FixedPoint{f[k].x, f[k].y};
+            const int32_t count = flatten_segment(*flattener, c, m, i, &f);
+            for (int32_t k = 0; k + 1 < count; ++k)
+                out[written++] = f[k];
         }
         out[written] = out[0];
         path->point_count = int16_t(written);
-        release_bezier_buffer();
     }
     path->flags &= uint16_t(~(kPathControlPoints | kPathTransient));
     for_each_path_node(&(path)->children, [](PathRecord* child) { flatten_path_curves(child); });
@@ -115,25 +117,25 @@ bool flatten_path_curves(PathRecord* path)
 
 void walk_path_curve_segments(PathRecord* path, PathSegmentCallback callback, void* context)
 {
-    if (!has_curve_form(path) || !init_bezier_buffer())
+    BezierFlattener* flattener = path_flattener();
+    if (!has_curve_form(path) || !flattener)
         return;
     ControlPointsVisit visit(path);
     const PathControlPoint* c = path_control_points(path);
     for (int32_t i = 0; i < segment_count_of(path); ++i) {
-        if (!flatten_segment(c, path->control_count, i))
-            return;
-        const FlattenedPoint* f = bezier_buffer_points();
-        for (int32_t k = 0; k + 1 < bezier_buffer_count(); ++k)
-            callback(context, FixedPoint{f[k].x, f[k].y}, FixedPoint{f[k + 1].x, f[k + 1].y}, k);
+        const FixedPoint* f = nullptr;
+        const int32_t count = flatten_segment(*flattener, c, path->control_count, i, &f);
+        for (int32_t k = 0; k + 1 < count; ++k)
+            callback(context, f[k], f[k + 1], k);
     }
-    release_bezier_buffer();
 }
 
 bool point_in_curved_path(PathRecord* path, FixedPoint point)
 {
     if (path->group) {
         bool hit = false;
-        for_each_path_node(&(path)->children, [&](PathRecord* child) { hit = hit || point_in_curved_path(child, point); });
+        for_each_path_node(&(path)->children,
+                           [&](PathRecord* child) { hit = hit || point_in_curved_path(child, point); });
         return hit;
     }
     if (!has_curve_form(path) || !(path->flags & kPathBezierClosed))
@@ -153,7 +155,8 @@ bool point_in_curved_path(PathRecord* path, FixedPoint point)
     if ((sum.count & 1) == 0)
         return false;
     bool in_hole = false;
-    for_each_path_node(&(path)->children, [&](PathRecord* child) { in_hole = in_hole || path_contains_point(point, child); });
+    for_each_path_node(&(path)->children,
+                       [&](PathRecord* child) { in_hole = in_hole || path_contains_point(point, child); });
     return !in_hole;
 }
 

@@ -22,10 +22,16 @@ constexpr int kMaxCrossings = 50;
 constexpr uint32_t kUnselected = 0xFF000000;
 
 // A 16.16 picture coordinate in 16.16 sub-samples (4 a pixel).
-int64_t to_sub(int32_t v) { return std::clamp<int64_t>(v, 0, kMaxPicture) * 4; }
+int64_t to_sub(int32_t v)
+{
+    return std::clamp<int64_t>(v, 0, kMaxPicture) * 4;
+}
 
 // nearest(4 x v) in whole sub-samples.
-int64_t nearest_sub(int32_t v) { return (int64_t(v) + 0x2000) >> 14; }
+int64_t nearest_sub(int32_t v)
+{
+    return (int64_t(v) + 0x2000) >> 14;
+}
 
 struct ActiveEdge {
     ActiveEdge* next = nullptr;
@@ -55,7 +61,8 @@ class MaskRowWriter {
     {
     }
 
-    void Write(int32_t y, int32_t first_column, const uint16_t* counters, int32_t columns, std::vector<uint32_t>& row)
+    void Write(int32_t y, int32_t first_column, const uint16_t* counters, int32_t columns,
+               std::vector<uint32_t>& row)
     {
         if (y < 0 || y >= height_)
             return;
@@ -225,7 +232,8 @@ void rasterize_path(FloaterRecord* target, PathRecord* path, TileGrid* scratch, 
 
     TileGrid* plane = scratch ? scratch : &target->color_plane;
     bool any = false;
-    MaskRowWriter writer(plane, int16_t(width), int16_t(height), (path->flags & kPathInverted) != 0, out, &any);
+    MaskRowWriter writer(plane, int16_t(width), int16_t(height), (path->flags & kPathInverted) != 0, out,
+                         &any);
     const int64_t sub_columns = 4 * int64_t(width);
     const int32_t first_sub = range.first_column * 4;
     ActiveEdge* active = nullptr;
@@ -270,7 +278,8 @@ void rasterize_path(FloaterRecord* target, PathRecord* path, TileGrid* scratch, 
         }
         pending = true;
         if ((sub_row & 3) == 3) {
-            writer.Write(int32_t(sub_row >> 2), range.first_column, counters.data(), range.columns, row_buffer);
+            writer.Write(int32_t(sub_row >> 2), range.first_column, counters.data(), range.columns,
+                         row_buffer);
             std::fill(counters.begin(), counters.end(), uint16_t(0));
             pending = false;
         }
@@ -336,8 +345,8 @@ OktRect render_feathered(DocumentRecord* document, PathRecord* path)
     OktRect changed{};
     TileGrid scratch{};
     const TileGrid& model = document->color_plane;
-    if (!tile_grid_init(&scratch, document, document->width, document->height, kUnselected, model.element_type,
-                        model.in_use, model.range_min, model.range_max))
+    if (!tile_grid_init(&scratch, document, document->width, document->height, kUnselected,
+                        model.element_type, model.in_use, model.range_min, model.range_max))
         return changed;
     const uint16_t flags = path->flags;
     path->flags &= uint16_t(~kPathInverted);
@@ -364,8 +373,8 @@ OktRect render_feathered(DocumentRecord* document, PathRecord* path)
     return changed;
 }
 
-void walk_paths(FloaterRecord* target, CircularList* paths, bool document_feather, OktRect* changed, bool* any,
-                PathRecord** last)
+void walk_paths(FloaterRecord* target, CircularList* paths, bool document_feather, OktRect* changed,
+                bool* any, PathRecord** last)
 {
     for_each_path_node(paths, [&](PathRecord* path) {
         if (path->group) {
@@ -409,7 +418,8 @@ void make_selection_from_paths(FloaterRecord* target, CircularList* paths, OktRe
             if (pools) {
                 clear_outline_list(document, &pools->marquee_outline);
                 if (bounds.bottom > bounds.top)
-                    (void)build_marquee_outline(document, &document->color_plane, bounds, &pools->marquee_outline);
+                    (void)build_marquee_outline(document, &document->color_plane, bounds,
+                                                &pools->marquee_outline);
             }
         }
     } else if (target) {

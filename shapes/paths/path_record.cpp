@@ -95,9 +95,15 @@ void unmark_path_tree(PathRecord* path)
     for_each_path_node(&(path)->children, unmark_path_tree);
 }
 
-void mark_path_list(CircularList* list) { for_each_path_node(list, mark_path_tree); }
+void mark_path_list(CircularList* list)
+{
+    for_each_path_node(list, mark_path_tree);
+}
 
-void unmark_path_list(CircularList* list) { for_each_path_node(list, unmark_path_tree); }
+void unmark_path_list(CircularList* list)
+{
+    for_each_path_node(list, unmark_path_tree);
+}
 
 bool begin_path_tree_visit(PathRecord* path)
 {
@@ -162,7 +168,8 @@ int16_t orient_path_tree(PathRecord* path, int16_t wanted)
 {
     if (path_orientation(path) != wanted)
         reverse_path_points(path);
-    for_each_path_node(&(path)->children, [&](PathRecord* child) { orient_path_tree(child, int16_t(1 - wanted)); });
+    for_each_path_node(&(path)->children,
+                       [&](PathRecord* child) { orient_path_tree(child, int16_t(1 - wanted)); });
     return 1;
 }
 
@@ -218,7 +225,8 @@ namespace {
 bool any_child_contains(FixedPoint point, PathRecord* path)
 {
     bool hit = false;
-    for_each_path_node(&(path)->children, [&](PathRecord* child) { hit = hit || path_contains_point(point, child); });
+    for_each_path_node(&(path)->children,
+                       [&](PathRecord* child) { hit = hit || path_contains_point(point, child); });
     return hit;
 }
 
@@ -266,7 +274,8 @@ bool path_is_active(const PathRecord* path)
     if (!path->group)
         return (path->flags & kPathActive) != 0;
     bool active = false;
-    for_each_path_node(&(const_cast<PathRecord*>(path))->children, [&](PathRecord* child) { active = active || path_is_active(child); });
+    for_each_path_node(&(const_cast<PathRecord*>(path))->children,
+                       [&](PathRecord* child) { active = active || path_is_active(child); });
     return active;
 }
 
@@ -343,13 +352,6 @@ void free_path(PathRecord* path)
         list_unlink(child);
         free_path(child);
     });
-    if (!list_is_empty(&path->crossings))
-        for (CircularList* node = path->crossings.next; node != &path->crossings;) {
-            CircularList* next = node->next;
-            static_cast<CrossingNode*>(node)->~CrossingNode();
-            OktDisposePtr(node);
-            node = next;
-        }
     path->~PathRecord();
     OktDisposePtr(path);
 }

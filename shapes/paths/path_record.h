@@ -46,42 +46,34 @@ struct PathControlPoint {
 static_assert(sizeof(PathControlPoint) == 28);
 constexpr int32_t kPathControlPointBytes = 28;
 
-struct PathRecord;
-
-// A crossing of two paths' edges, one node on each path, partners of each
-// other (the path combination engine only).
-struct CrossingNode : CircularList {
-    int32_t x = 0, y = 0;  // 16.16
-    int32_t t = 0;         // 16.16 position along the edge, 0 to 1
-    int16_t edge = 0;      // edge index on the owning path
-    PathRecord* owner = nullptr;
-    int16_t kind = 0;      // 0 to 3; traces start at kinds 0 and 2
-    uint8_t visited = 0;
-    CrossingNode* partner = nullptr; // the same crossing on the other path
-};
-
 // One path or one group of paths. Allocated cleared by new_path_record and
 // released by free_path.
 struct PathRecord : CircularList {
     uint16_t flags = 0;
-    int16_t point_count = 0;      // vertices n; the block holds n + 1 points, the last repeats the first
-    OktHandle points = nullptr;   // FixedPoint[n + 1], 16.16 picture coordinates
-    CircularList children;        // holes of a plain path, members of a group
-    CircularList crossings;       // CrossingNodes; empty outside the combination engine
-    IntRect bounds;               // points, control points and children; valid after compute_path_bounds
-    int16_t group_level = 0;      // 0 to 100
-    int16_t control_count = 0;    // m
-    OktHandle control_points = nullptr; // PathControlPoint[m] (at least m)
-    int32_t feather_radius = 0;   // of the selection made from the path; 0 none
-    uint16_t opacity = 65535;     // of the selection made from the path
-    uint8_t group = 0;            // 1: no points of its own, the children are members
-    uint8_t open = 0;             // a group whose members are handled one by one
+    int16_t point_count = 0;    // vertices n; the block holds n + 1 points, the last repeats the first
+    OktHandle points = nullptr; // FixedPoint[n + 1], 16.16 picture coordinates
+    CircularList children;      // holes of a plain path, members of a group
+    CircularList crossings;     // crossing nodes of the path combination engine (not built): empty
+    IntRect bounds;             // points, control points and children; valid after compute_path_bounds
+    int16_t group_level = 0;    // 0 to 100
+    int16_t control_count = 0;  // m
+    OktHandle control_points = nullptr;  // PathControlPoint[m] (at least m)
+    int32_t feather_radius = 0;          // of the selection made from the path; 0 none
+    uint16_t opacity = 65535;            // of the selection made from the path
+    uint8_t group = 0;                   // 1: no points of its own, the children are members
+    uint8_t open = 0;                    // a group whose members are handled one by one
     uint8_t name[kPathNameMax + 1] = {}; // counted string
 };
 
 // The path a list node is (paths are the only nodes of path lists).
-inline PathRecord* as_path(CircularList* node) { return static_cast<PathRecord*>(node); }
-inline const PathRecord* as_path(const CircularList* node) { return static_cast<const PathRecord*>(node); }
+inline PathRecord* as_path(CircularList* node)
+{
+    return static_cast<PathRecord*>(node);
+}
+inline const PathRecord* as_path(const CircularList* node)
+{
+    return static_cast<const PathRecord*>(node);
+}
 
 // The point and control point arrays (null without a block).
 FixedPoint* path_points(const PathRecord* path);
@@ -144,14 +136,3 @@ bool copy_active_paths(CircularList* destination, const CircularList* source);
 // Moves every point and control point of the list's paths (children too) by
 // a 16.16 offset and recomputes their bounds.
 void apply_path_transforms(CircularList* list, FixedPoint offset);
-
-// ---- path combination (boolean combination of two paths with their holes)
-// kind 0 to 3 chooses which outlines are reversed first (0 both, 1 the
-// second, 2 the first, 3 neither); the results are appended to `result_list`.
-// False after an allocation failure (alert 11 shown).
-[[nodiscard]] bool combine_two_paths(int16_t kind, PathRecord* first, PathRecord* second,
-                                     CircularList* result_list, bool* touched);
-// kind 2: every active path combined with `other` (kind 1 pairs); kind 1:
-// `other` merged with every active path (kind 3 pairs).
-[[nodiscard]] bool combine_active_paths(CircularList* list, PathRecord* other, int16_t kind,
-                                        CircularList* result_list);

@@ -11,8 +11,8 @@
 #include "raster/picture.h"
 #include "shapes/paths/path_curves.h"
 #include "shapes/paths/path_record.h"
-#include "shapes/paths/path_walk_internal.h"
 #include "shapes/paths/path_resource_internal.h"
+#include "shapes/paths/path_walk_internal.h"
 #include "toolkit/int_rect.h"
 
 static_assert(std::endian::native == std::endian::little, "the memory form is little-endian words");
@@ -32,7 +32,10 @@ constexpr FlagBit kFlagBits[] = {
     {1u << 21, kPathCarried},      {kInverted, kPathInverted},
 };
 
-bool written(const PathRecord* path) { return path->group || !path_is_empty(path); }
+bool written(const PathRecord* path)
+{
+    return path->group || !path_is_empty(path);
+}
 
 size_t name_size(const PathRecord* path)
 {
@@ -75,6 +78,18 @@ class ByteWriter {
         if (order_ == PathByteOrder::BigEndian)
             v = __builtin_bswap32(v);
         std::memcpy(out_ + at, &v, 4);
+    }
+    // `count` words from `at`, each as word() writes it.
+    void words(size_t at, const uint32_t* from, size_t count)
+    {
+        if (order_ == PathByteOrder::Memory) {
+            std::memcpy(out_ + at, from, 4 * count);
+            return;
+        }
+        for (size_t i = 0; i < count; ++i) {
+            const uint32_t v = __builtin_bswap32(from[i]);
+            std::memcpy(out_ + at + 4 * i, &v, 4);
+        }
     }
     // The counted name padded to `size`, in the order the form keeps names.
     void name(size_t at, const uint8_t* counted, size_t size)
@@ -126,19 +141,17 @@ size_t write_record(ByteWriter& w, PathRecord* path, size_t r, bool skip)
     const PathControlPoint* cp = path_control_points(path);
     for (size_t i = 0; i < k; ++i) {
         const size_t at = r + 28 + 4 * c + names + kPathControlPointBytes * i;
-        const int32_t words[7] = {cp[i].flags,          cp[i].anchor.x,        cp[i].anchor.y,       cp[i].first_handle.x,
-                                  cp[i].first_handle.y, cp[i].second_handle.x, cp[i].second_handle.y};
+        const int32_t words[7] = {cp[i].flags,          cp[i].anchor.x,       cp[i].anchor.y,
+                                  cp[i].first_handle.x, cp[i].first_handle.y, cp[i].second_handle.x,
+                                  cp[i].second_handle.y};
         for (size_t j = 0; j < 7; ++j)
             w.word(at + 4 * j, uint32_t(words[j]));
     }
     size_t end = point_offset;
     if (points) {
-        const FixedPoint* p = path_points(path);
-        for (int i = 0; i <= path->point_count; ++i) {
-            w.word(end, uint32_t(p[i].x));
-            w.word(end + 4, uint32_t(p[i].y));
-            end += 8;
-        }
+        const size_t words = 2 * (size_t(path->point_count) + 1);
+        w.words(end, reinterpret_cast<const uint32_t*>(path_points(path)), words);
+        end += 4 * words;
     }
     for (size_t i = 0; i < c; ++i) {
         w.word(r + 12 + 4 * i, uint32_t(end));
@@ -174,16 +187,20 @@ std::vector<PathRecord*> taken_paths(CircularList* list, uint16_t mask)
     return taken;
 }
 
-bool write_path_records(const std::vector<PathRecord*>& paths, bool skip, PathByteOrder order,
-                        std::vector<uint8_t>* out)
+namespace {
+
+// The resource's size, or 0 when it would not fit in 32 bits.
+size_t resource_size(const std::vector<PathRecord*>& paths, bool skip)
 {
     size_t total = 8 + 4 * paths.size();
     for (PathRecord* path : paths)
         total += record_size(path, skip);
-    if (total > size_t(INT32_MAX))
-        return false;
-    out->assign(total, 0);
-    ByteWriter w(out->data(), order);
+    return total > size_t(INT32_MAX) ? 0 : total;
+}
+
+void write_resource(const std::vector<PathRecord*>& paths, bool skip, PathByteOrder order, uint8_t* out)
+{
+    ByteWriter w(out, order);
     w.word(0, kPathResourceType);
     w.word(4, uint32_t(paths.size()));
     size_t r = 8 + 4 * paths.size();
@@ -191,36 +208,39 @@ bool write_path_records(const std::vector<PathRecord*>& paths, bool skip, PathBy
         w.word(8 + 4 * i, uint32_t(r));
         r = write_record(w, paths[i], r, skip);
     }
-    return true;
 }
 
-namespace {
-
-OktHandle to_handle(const std::vector<uint8_t>& bytes)
+OktHandle resource_block(const std::vector<PathRecord*>& paths, bool skip)
 {
-    OktHandle block = OktNewHandle(int32_t(bytes.size()));
+    const size_t size = resource_size(paths, skip);
+    OktHandle block = size ? OktNewHandle(int32_t(size)) : nullptr;
     if (block)
-        std::memcpy(*block, bytes.data(), bytes.size());
+        write_resource(paths, skip, PathByteOrder::Memory, reinterpret_cast<uint8_t*>(*block));
     return block;
 }
 
 } // namespace
 
+bool write_path_records(const std::vector<PathRecord*>& paths, bool skip, PathByteOrder order,
+                        std::vector<uint8_t>* out)
+{
+    const size_t size = resource_size(paths, skip);
+    if (size == 0)
+        return false;
+    out->resize(size);
+    write_resource(paths, skip, order, out->data());
+    return true;
+}
+
 OktHandle write_path_list_resource(CircularList* list, uint16_t mask, bool skip_curve_points)
 {
-    std::vector<uint8_t> bytes;
-    if (!write_path_records(taken_paths(list, mask), skip_curve_points, PathByteOrder::Memory, &bytes))
-        return nullptr;
-    return to_handle(bytes);
+    return resource_block(taken_paths(list, mask), skip_curve_points);
 }
 
 OktHandle write_path_resource(PathRecord* path, bool skip_curve_points)
 {
     prepare_taken(path, 0);
-    std::vector<uint8_t> bytes;
-    if (!write_path_records({path}, skip_curve_points, PathByteOrder::Memory, &bytes))
-        return nullptr;
-    return to_handle(bytes);
+    return resource_block({path}, skip_curve_points);
 }
 
 // ---- reading
@@ -229,7 +249,10 @@ namespace {
 
 class ByteReader {
   public:
-    ByteReader(const uint8_t* bytes, size_t size, PathByteOrder order) : bytes_(bytes), size_(size), order_(order) {}
+    ByteReader(const uint8_t* bytes, size_t size, PathByteOrder order)
+        : bytes_(bytes), size_(size), order_(order)
+    {
+    }
     size_t size() const { return size_; }
     // True when [at, at + count) lies inside the block.
     bool holds(size_t at, size_t count) const { return at <= size_ && count <= size_ - at; }
@@ -238,6 +261,14 @@ class ByteReader {
         uint32_t v;
         std::memcpy(&v, bytes_ + at, 4);
         return order_ == PathByteOrder::BigEndian ? __builtin_bswap32(v) : v;
+    }
+    // `count` words from `at` into `to`, each as word() reads it.
+    void words(size_t at, uint32_t* to, size_t count) const
+    {
+        std::memcpy(to, bytes_ + at, 4 * count);
+        if (order_ == PathByteOrder::BigEndian)
+            for (size_t i = 0; i < count; ++i)
+                to[i] = __builtin_bswap32(to[i]);
     }
     // The counted name at `at` (within `size` bytes), in natural order.
     void name(size_t at, size_t size, uint8_t out[kPathNameMax + 2]) const
@@ -259,14 +290,23 @@ class ByteReader {
     PathByteOrder order_;
 };
 
+// Stored coordinates are kept within +-16383 pixels, the largest picture's
+// reach, so that differences and sums of two of them stay in 32 bits.
+void clamp_coordinates(uint32_t* words, size_t count)
+{
+    constexpr int32_t kReach = 0x3FFF0000;
+    for (size_t i = 0; i < count; ++i)
+        words[i] = uint32_t(std::clamp(int32_t(words[i]), -kReach, kReach));
+}
+
 OktHandle read_points(const ByteReader& in, size_t at, uint32_t count)
 {
     OktHandle block = OktNewHandle(int32_t(count * 8));
     if (!block)
         return nullptr;
-    auto* p = reinterpret_cast<int32_t*>(*block);
-    for (uint32_t i = 0; i < 2 * count; ++i)
-        p[i] = int32_t(in.word(at + 4 * size_t(i)));
+    auto* p = reinterpret_cast<uint32_t*>(*block);
+    in.words(at, p, 2 * size_t(count));
+    clamp_coordinates(p, 2 * size_t(count));
     return block;
 }
 
@@ -332,9 +372,10 @@ PathRecord* read_record(const ByteReader& in, size_t r, const uint8_t* name, boo
             path->control_points = OktNewHandle(int32_t(k) * kPathControlPointBytes);
             if (!path->control_points)
                 return fail();
-            auto* cp = reinterpret_cast<int32_t*>(*path->control_points);
-            for (size_t i = 0; i < 7 * size_t(k); ++i)
-                cp[i] = int32_t(in.word(at + 4 * i));
+            auto* cp = reinterpret_cast<uint32_t*>(*path->control_points);
+            in.words(at, cp, 7 * size_t(k));
+            for (size_t i = 0; i < k; ++i)
+                clamp_coordinates(cp + 7 * i + 1, 6); // the flags word stays as stored
             path->control_count = int16_t(k);
             if (w == 0) {
                 OktDisposeHandle(path->points);
@@ -362,12 +403,15 @@ PathRecord* read_record(const ByteReader& in, size_t r, const uint8_t* name, boo
     return path;
 }
 
-bool is_path_resource(const ByteReader& in) { return in.holds(0, 8) && in.word(0) == kPathResourceType; }
+bool is_path_resource(const ByteReader& in)
+{
+    return in.holds(0, 8) && in.word(0) == kPathResourceType;
+}
 
 } // namespace
 
-bool read_path_records(CircularList* list, const uint8_t* bytes, size_t size, PathByteOrder order, bool select,
-                       const uint8_t* name)
+bool read_path_records(CircularList* list, const uint8_t* bytes, size_t size, PathByteOrder order,
+                       bool select, const uint8_t* name)
 {
     const ByteReader in(bytes, size, order);
     if (!is_path_resource(in))
@@ -388,7 +432,8 @@ bool read_path_records(CircularList* list, const uint8_t* bytes, size_t size, Pa
     return true;
 }
 
-bool read_path_list_bytes(CircularList* list, const uint8_t* bytes, size_t size, bool select, const uint8_t* name)
+bool read_path_list_bytes(CircularList* list, const uint8_t* bytes, size_t size, bool select,
+                          const uint8_t* name)
 {
     if (list_is_empty(list))
         list_init(list);
@@ -402,14 +447,15 @@ bool read_path_list_bytes(CircularList* list, const uint8_t* bytes, size_t size,
 bool read_path_library_item(CircularList* list, OktHandle resource, bool select, const uint8_t* name)
 {
     const size_t size = resource && *resource ? size_t(OktGetHandleSize(resource)) : 0;
-    return read_path_list_bytes(list, size ? reinterpret_cast<const uint8_t*>(*resource) : nullptr, size, select,
-                                name);
+    return read_path_list_bytes(list, size ? reinterpret_cast<const uint8_t*>(*resource) : nullptr, size,
+                                select, name);
 }
 
 PathRecord* read_single_path_resource(OktHandle resource)
 {
     const size_t size = resource && *resource ? size_t(OktGetHandleSize(resource)) : 0;
-    const ByteReader in(size ? reinterpret_cast<const uint8_t*>(*resource) : nullptr, size, PathByteOrder::Memory);
+    const ByteReader in(size ? reinterpret_cast<const uint8_t*>(*resource) : nullptr, size,
+                        PathByteOrder::Memory);
     if (!is_path_resource(in) || in.word(4) != 1 || !in.holds(8, 4)) {
         OktSysBeep(1);
         return nullptr;
@@ -522,7 +568,8 @@ int16_t path_resource_crossings(OktHandle resource, int32_t* xs, int32_t y)
     auto points_of = [&](size_t at, uint32_t w) {
         for (uint32_t i = 0; i + 1 < w; ++i) {
             const size_t p = at + 8 * size_t(i);
-            edge(int32_t(in.word(p)), int32_t(in.word(p + 4)), int32_t(in.word(p + 8)), int32_t(in.word(p + 12)));
+            edge(int32_t(in.word(p)), int32_t(in.word(p + 4)), int32_t(in.word(p + 8)),
+                 int32_t(in.word(p + 12)));
         }
     };
     if (!is_path_resource(in)) {
@@ -538,7 +585,8 @@ int16_t path_resource_crossings(OktHandle resource, int32_t* xs, int32_t y)
     return count;
 }
 
-void transform_path_resource(OktHandle resource, int32_t scale, int32_t x0, int32_t y0, int32_t nx, int32_t ny)
+void transform_path_resource(OktHandle resource, int32_t scale, int32_t x0, int32_t y0, int32_t nx,
+                             int32_t ny)
 {
     const Block b = block_of(resource);
     const ByteReader in(b.bytes, b.size, PathByteOrder::Memory);

@@ -41,7 +41,8 @@ bool path_resource_bounds(OktHandle resource, IntRect* rect);
 // x of the crossings of scan line y with the stored edges, at most 50.
 int16_t path_resource_crossings(OktHandle resource, int32_t* xs, int32_t y);
 // Every stored point p becomes (nx + (p.x - x0) * scale, ny + (p.y - y0) * scale).
-void transform_path_resource(OktHandle resource, int32_t scale, int32_t x0, int32_t y0, int32_t nx, int32_t ny);
+void transform_path_resource(OktHandle resource, int32_t scale, int32_t x0, int32_t y0, int32_t nx,
+                             int32_t ny);
 // The native document's paths chunk at open (file form): the whole picture
 // becomes the marquee bounds and the mask holds pixels; a 'QWKT' chunk's
 // paths join the document's path list.

@@ -17,5 +17,5 @@ bool write_path_records(const std::vector<PathRecord*>& paths, bool skip, PathBy
                         std::vector<uint8_t>* out);
 // Appends the block's top-level paths to the list; false, the list emptied,
 // when a record is damaged or memory runs out.
-bool read_path_records(CircularList* list, const uint8_t* bytes, size_t size, PathByteOrder order, bool select,
-                       const uint8_t* name);
+bool read_path_records(CircularList* list, const uint8_t* bytes, size_t size, PathByteOrder order,
+                       bool select, const uint8_t* name);

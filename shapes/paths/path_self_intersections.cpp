@@ -110,7 +110,8 @@ double edge_length(const FixedPoint* p, int k)
 
 } // namespace
 
-bool find_first_self_crossing(const FixedPoint* p, int n, int* i_out, int* j_out, FixedPoint* x, double* f, double* q)
+bool find_first_self_crossing(const FixedPoint* p, int n, int* i_out, int* j_out, FixedPoint* x, double* f,
+                              double* q)
 {
     if (n < 4)
         return false;

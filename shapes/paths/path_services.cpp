@@ -7,8 +7,8 @@
 #include "raster/picture.h"
 #include "raster/tile_rows.h"
 #include "raster/view_mapping.h"
-#include "shell/alerts.h"
 #include "shapes/paths/path_record.h"
+#include "shell/alerts.h"
 #include "shell/front_document.h"
 
 void invalidate_path_area(PathRecord* path)
@@ -28,12 +28,17 @@ void invalidate_path_area(PathRecord* path)
     invalidate_window_area(document, window);
 }
 
-void smooth_selected_paths() { report_not_available("Smooth Selection"); }
+void smooth_selected_paths()
+{
+    report_not_available("Smooth Selection");
+}
 
 void clear_selection_mask_rect(DocumentRecord* document, const OktRect& rect)
 {
-    const int32_t left = std::max<int32_t>(rect.left, 0), right = std::min<int32_t>(rect.right, document->width);
-    const int32_t top = std::max<int32_t>(rect.top, 0), bottom = std::min<int32_t>(rect.bottom, document->height);
+    const int32_t left = std::max<int32_t>(rect.left, 0),
+                  right = std::min<int32_t>(rect.right, document->width);
+    const int32_t top = std::max<int32_t>(rect.top, 0),
+                  bottom = std::min<int32_t>(rect.bottom, document->height);
     if (right <= left)
         return;
     const std::vector<uint32_t> unselected(size_t(right - left), 0xFF000000);

@@ -10,9 +10,9 @@
 #include "shapes/paths/path_alerts.h"
 #include "shapes/paths/path_curves.h"
 #include "shapes/paths/path_record.h"
-#include "shapes/paths/path_walk_internal.h"
 #include "shapes/paths/path_self_intersections.h"
 #include "shapes/paths/path_services.h"
+#include "shapes/paths/path_walk_internal.h"
 #include "shell/front_document.h"
 #include "toolkit/fixed_math.h"
 
@@ -37,7 +37,9 @@ Unit unit_of(FixedPoint from, FixedPoint to)
     return {int32_t(std::lround(dx / len * 65536.0)), int32_t(std::lround(dy / len * 65536.0))};
 }
 
-FixedPoint offset_vertex(FixedPoint p, FixedPoint c, FixedPoint n, int32_t d)
+} // namespace
+
+FixedPoint offset_path_vertex(FixedPoint p, FixedPoint c, FixedPoint n, int32_t d)
 {
     const Unit u1 = unit_of(p, c), u2 = unit_of(c, n);
     const int32_t cross = OktFixMul(u1.x, u2.y) - OktFixMul(u1.y, u2.x);
@@ -48,6 +50,8 @@ FixedPoint offset_vertex(FixedPoint p, FixedPoint c, FixedPoint n, int32_t d)
     const int32_t td = OktFixMul(t, d);
     return {c.x + OktFixMul(d, u1.y) - OktFixMul(td, u1.x), c.y - OktFixMul(d, u1.x) - OktFixMul(td, u1.y)};
 }
+
+namespace {
 
 // Crossing of the lines Q -> R and S' -> S: positions h along Q -> R and s
 // along S' -> S.
@@ -63,8 +67,14 @@ void line_crossing(FixedPoint q, FixedPoint r, FixedPoint s1, FixedPoint s, doub
     *sp = (cx * ay - cy * ax) / (65536.0 * 65536.0) / denom;
 }
 
-bool bit(const std::vector<uint8_t>& bits, int k) { return (bits[size_t(k) >> 3] >> (k & 7)) & 1; }
-void set_bit(std::vector<uint8_t>& bits, int k) { bits[size_t(k) >> 3] = uint8_t(bits[size_t(k) >> 3] | (1 << (k & 7))); }
+bool bit(const std::vector<uint8_t>& bits, int k)
+{
+    return (bits[size_t(k) >> 3] >> (k & 7)) & 1;
+}
+void set_bit(std::vector<uint8_t>& bits, int k)
+{
+    bits[size_t(k) >> 3] = uint8_t(bits[size_t(k) >> 3] | (1 << (k & 7)));
+}
 
 // Cuts each run of reversed edges out of the offset polygon q (n points, no
 // closing copy); answers the surviving points.
@@ -137,7 +147,8 @@ void drop_short_path_edges(PathRecord* path)
     int kept = 0;
     for (int i = 0; i < n; ++i) {
         const FixedPoint next = p[i + 1];
-        if (std::abs(int64_t(next.x) - p[i].x) > kShortEdge || std::abs(int64_t(next.y) - p[i].y) > kShortEdge)
+        if (std::abs(int64_t(next.x) - p[i].x) > kShortEdge ||
+            std::abs(int64_t(next.y) - p[i].y) > kShortEdge)
             p[kept++] = p[i];
     }
     if (kept == n)
@@ -180,12 +191,13 @@ int16_t widen_frisket(PathRecord* path, int32_t distance)
         const bool mine = begin_path_tree_visit(path);
         const FixedPoint* p = path_points(path);
         for (int i = 0; i < n; ++i)
-            q[size_t(i)] = offset_vertex(p[i == 0 ? n - 1 : i - 1], p[i], p[i + 1], distance);
+            q[size_t(i)] = offset_path_vertex(p[i == 0 ? n - 1 : i - 1], p[i], p[i + 1], distance);
         int count = 0;
         for (int k = 0; k < n; ++k) {
             const FixedPoint a = q[size_t(k)], b = q[size_t((k + 1) % n)];
             const Unit u = unit_of(a, b);
-            const double dot = double(u.x) * (double(p[k + 1].x) - p[k].x) + double(u.y) * (double(p[k + 1].y) - p[k].y);
+            const double dot =
+                double(u.x) * (double(p[k + 1].x) - p[k].x) + double(u.y) * (double(p[k + 1].y) - p[k].y);
             if (dot <= 0) {
                 set_bit(reversed, k);
                 ++count;

@@ -5,6 +5,8 @@
 #pragma once
 #include <cstdint>
 
+#include "toolkit/fixed_point.h"
+
 struct CircularList;
 struct PathRecord;
 
@@ -19,6 +21,10 @@ extern bool outline_out_of_memory;
 // out of memory (the path as it was, or a child failed), -2 the path
 // vanished (callers free it).
 int16_t widen_frisket(PathRecord* path, int32_t distance);
+// The offset of vertex C between P and N: the meeting point of the two
+// edges moved by `distance` (a mitre without limit), or C + d (u2.y, -u2.x)
+// where the edges run straight on.
+FixedPoint offset_path_vertex(FixedPoint previous, FixedPoint vertex, FixedPoint next, int32_t distance);
 // Drops vertices within 1/256 pixel of the next one in both axes.
 void drop_short_path_edges(PathRecord* path);
 // Cuts the loops out of a self-crossing polygon, one vertex or more a pass.

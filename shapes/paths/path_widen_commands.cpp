@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "layers/layers_list_internal.h"
 #include "platform/okt_cursors.h"
 #include "platform/okt_dialog_mgr.h"
 #include "platform/okt_dialogs.h"
@@ -11,7 +12,6 @@
 #include "platform/okt_text.h"
 #include "platform/okt_windows.h"
 #include "raster/picture.h"
-#include "layers/layers_list_internal.h"
 #include "raster/undo/undo_engine.h"
 #include "raster/view_mapping.h"
 #include "shapes/paths/path_alerts.h"
@@ -85,8 +85,8 @@ bool ask_width(OutlineOperation operation, const DocumentRecord& document, int32
         OktModalDialog(standard_dialog_filter, &item);
         if (item == kCancelItem || item == 0)
             open = false;
-        else if (item == kOkItem && dialog_item_get_long(dialog_item_handle(dialog, kWidthItem), pixels, 1, largest))
-        {
+        else if (item == kOkItem &&
+                 dialog_item_get_long(dialog_item_handle(dialog, kWidthItem), pixels, 1, largest)) {
             accepted = true;
             open = false;
         }
@@ -99,7 +99,8 @@ bool ask_width(OutlineOperation operation, const DocumentRecord& document, int32
 
 void invalidate_selection_bounds(DocumentRecord* document)
 {
-    invalidate_window_area(document, view_picture_rect_to_window_rect(document->transforms, document->marquee_bounds));
+    invalidate_window_area(document,
+                           view_picture_rect_to_window_rect(document->transforms, document->marquee_bounds));
 }
 
 } // namespace

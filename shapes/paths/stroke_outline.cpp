@@ -25,7 +25,10 @@ constexpr int32_t kBigDifference = 0xAA0000; // 170 pixels: products leave FixMu
 
 enum class Mode : uint8_t { HitTest = 1, Scan = 2, Build = 3 };
 
-int32_t to_fixed(double v) { return int32_t(v * 65536.0 + (v < 0 ? -0.5 : 0.5)); }
+int32_t to_fixed(double v)
+{
+    return int32_t(v * 65536.0 + (v < 0 ? -0.5 : 0.5));
+}
 
 struct Side {
     FixedPoint first_given; // the first point as given (before scan mode maps it)
@@ -61,8 +64,14 @@ struct StrokeOutliner {
 
 StrokeOutliner g_outliner;
 
-FixedPoint side_a(FixedPoint p, FixedPoint o) { return {p.x + o.y, p.y - o.x}; }
-FixedPoint side_b(FixedPoint p, FixedPoint o) { return {p.x - o.y, p.y + o.x}; }
+FixedPoint side_a(FixedPoint p, FixedPoint o)
+{
+    return {p.x + o.y, p.y - o.x};
+}
+FixedPoint side_b(FixedPoint p, FixedPoint o)
+{
+    return {p.x - o.y, p.y + o.x};
+}
 
 void free_side(Side& side)
 {
@@ -84,7 +93,10 @@ bool grow_side(Side& side, int32_t capacity)
     return true;
 }
 
-FixedPoint* side_points(Side& side) { return reinterpret_cast<FixedPoint*>(*side.block); }
+FixedPoint* side_points(Side& side)
+{
+    return reinterpret_cast<FixedPoint*>(*side.block);
+}
 
 void add_hit_edge(StrokeOutliner& s, FixedPoint e0, FixedPoint e1)
 {
@@ -155,13 +167,18 @@ void arc(StrokeOutliner& s, bool is_a, FixedPoint p, FixedPoint from, FixedPoint
     const int steps = std::max(1, int(span / s.angle_step + 0.5));
     const double r = s.half_width * 65536.0;
     for (int k = 1; k < steps; ++k) {
-        const double theta = is_a ? f - std::numbers::pi / 2 + k * span / steps : f + std::numbers::pi / 2 - k * span / steps;
-        emit(s, is_a, FixedPoint{to_fixed(p.x + r * std::cos(theta)), to_fixed(p.y + r * std::sin(theta))});
+        const double theta =
+            is_a ? f - std::numbers::pi / 2 + k * span / steps : f + std::numbers::pi / 2 - k * span / steps;
+        emit(s, is_a,
+             FixedPoint{int32_t(p.x + r * std::cos(theta) + 0.5), int32_t(p.y + r * std::sin(theta) + 0.5)});
     }
     emit(s, is_a, is_a ? side_a(p, to) : side_b(p, to));
 }
 
-bool keeps_angles(const StrokeOutliner& s) { return s.cap == 1 || s.join == 1; }
+bool keeps_angles(const StrokeOutliner& s)
+{
+    return s.cap == 1 || s.join == 1;
+}
 
 // Direction, length and offset of the segment from `from` to `to`.
 void measure(StrokeOutliner& s, FixedPoint from, FixedPoint to)
@@ -384,7 +401,10 @@ int32_t end_outline(StrokeOutliner& s)
     return (s.crossing_sum == 0 || (s.even_odd && (s.crossing_sum & 1) == 0)) ? 1 : 0;
 }
 
-StrokeOutliner& outliner_of(ShapeVisitor& v) { return *static_cast<StrokeOutliner*>(v.context); }
+StrokeOutliner& outliner_of(ShapeVisitor& v)
+{
+    return *static_cast<StrokeOutliner*>(v.context);
+}
 
 int32_t on_move_to(const FlattenedPoint& f, ShapePoint*, ShapeVisitor& v)
 {
@@ -469,9 +489,9 @@ int crossing_sign(FixedPoint e0, FixedPoint e1, FixedPoint h)
     const int64_t d1 = int64_t(h.x) - hi.x, d2 = int64_t(lo.y) - hi.y, d3 = int64_t(h.y) - hi.y,
                   d4 = int64_t(lo.x) - hi.x;
     const bool big = std::max({std::abs(d1), std::abs(d2), std::abs(d3), std::abs(d4)}) > kBigDifference;
-    const double product = big ? (double(d1) * double(d2) - double(d3) * double(d4)) / 65536.0
-                               : double(int64_t(OktFixMul(int32_t(d1), int32_t(d2))) -
-                                        OktFixMul(int32_t(d3), int32_t(d4)));
+    const double product =
+        big ? (double(d1) * double(d2) - double(d3) * double(d4)) / 65536.0
+            : double(int64_t(OktFixMul(int32_t(d1), int32_t(d2))) - OktFixMul(int32_t(d3), int32_t(d4)));
     return product > 0 ? s : 0;
 }
 
@@ -559,5 +579,6 @@ bool point_in_shape_fill(FixedPoint point, ShapeRecord* shape)
 
 bool point_in_compound_fill(FixedPoint point, ShapeRecord* shape)
 {
-    return fill_test(point, shape, [](ShapeRecord* s, ShapeVisitor& v) { return visit_compound_inside(s, v); });
+    return fill_test(point, shape,
+                     [](ShapeRecord* s, ShapeVisitor& v) { return visit_compound_inside(s, v); });
 }

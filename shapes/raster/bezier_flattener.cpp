@@ -2,6 +2,8 @@
 // explicit stack.
 #include "shapes/raster/bezier_flattener.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <initializer_list>
 #include <new>
@@ -37,13 +39,15 @@ void split(BezierFrame& f, FixedPoint* left1, FixedPoint* left2)
     *left2 = p012;
 }
 
-// The distance of the midpoint from the chord p0 -> p3.
+// The distance of the midpoint from the chord p0 -> p3 (0 for a closed loop).
 int32_t chord_distance(const BezierFrame& f)
 {
-    FixedPoint unit{f.p3.x - f.p0.x, f.p3.y - f.p0.y};
-    unit.Normalize();
-    const FixedPoint offset{f.mid.x - f.p0.x, f.mid.y - f.p0.y};
-    return std::abs(fixed_cross(unit, offset));
+    const double dx = double(f.p3.x) - f.p0.x, dy = double(f.p3.y) - f.p0.y;
+    const double length = std::sqrt(dx * dx + dy * dy);
+    if (length == 0)
+        return 0;
+    const double cross = dx * (double(f.mid.y) - f.p0.y) - dy * (double(f.mid.x) - f.p0.x);
+    return int32_t(std::min(std::fabs(cross) / length, double(INT32_MAX)));
 }
 
 BezierFlattener* make_flattener()

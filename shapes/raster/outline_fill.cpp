@@ -2,8 +2,11 @@
 // edge feeding of contour trees and ovals, and the two row procedures.
 #include "shapes/raster/outline_fill.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cwchar>
 #include <numbers>
 
 #include "raster/pixel_map_view.h"
@@ -15,18 +18,53 @@
 #include "shapes/raster/stroke_outliner.h"
 #include "toolkit/fixed_affine.h"
 
-using namespace outline_internal;
-
 namespace {
 
 // Curved segments are flattened to a quarter pixel.
 constexpr int32_t kFillTolerance = 0x4000;
 constexpr int32_t kOvalMinSegments = 8;
 constexpr int32_t kOvalMaxSegments = 300;
+// Runs of fully covered pixels at least this long are filled outright.
+constexpr int32_t kFullRunMinimum = 16;
 
 uint8_t fill_rule_of(const CShape& contour)
 {
     return (contour.flags & kShapeOutlineEvenOdd) ? kScanEvenOdd : kScanNonZero;
+}
+
+// The C library's wide fill stores long runs without reading them first.
+void fill_words(uint32_t* pixels, int32_t count, uint32_t value)
+{
+    static_assert(sizeof(wchar_t) == sizeof(uint32_t));
+    std::wmemset(reinterpret_cast<wchar_t*>(pixels), wchar_t(value), size_t(count));
+}
+
+// Four values at a time: the first index from i whose coverage is full, or
+// n; and the first from i whose coverage is not.
+int32_t next_full(const int32_t* coverage, int32_t i, int32_t n)
+{
+    const __m128i below = _mm_set1_epi32(kFixedOne - 1);
+    for (; i + 4 <= n; i += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(coverage + i));
+        if (_mm_movemask_epi8(_mm_cmpgt_epi32(v, below)) != 0)
+            break;
+    }
+    while (i < n && coverage[i] < kFixedOne)
+        ++i;
+    return i;
+}
+
+int32_t full_run_end(const int32_t* coverage, int32_t i, int32_t n)
+{
+    const __m128i below = _mm_set1_epi32(kFixedOne - 1);
+    for (; i + 4 <= n; i += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(coverage + i));
+        if (_mm_movemask_epi8(_mm_cmpgt_epi32(v, below)) != 0xFFFF)
+            break;
+    }
+    while (i < n && coverage[i] >= kFixedOne)
+        ++i;
+    return i;
 }
 
 bool is_straight(const ShapePoint& a, const ShapePoint& b)
@@ -54,15 +92,16 @@ void add_contour_edges(CScanConverter* converter, BezierFlattener* flattener, CS
         return;
     const bool open = contour->IsOpen();
     const int32_t segments = open ? count - 1 : count;
-    FixedPoint start = mapped(t, points[0].anchor);
+    FixedPoint start = outline_internal::mapped(t, points[0].anchor);
     for (int32_t i = 0; i < segments; ++i) {
         const ShapePoint& a = points[i];
         const ShapePoint& b = points[i + 1];
-        const FixedPoint end = mapped(t, b.anchor);
+        const FixedPoint end = outline_internal::mapped(t, b.anchor);
         if (is_straight(a, b)) {
             converter->AddEdge(start.x, start.y, end.x, end.y);
         } else {
-            const FixedPoint h1 = mapped(t, a.first_control), h2 = mapped(t, a.second_control);
+            const FixedPoint h1 = outline_internal::mapped(t, a.first_control),
+                             h2 = outline_internal::mapped(t, a.second_control);
             IntRect box;
             bezier_control_bounds(start, h1, h2, end).ToPixelRect(&box);
             if (box.bottom >= 0 && box.top < band && flattener != nullptr) {
@@ -76,16 +115,17 @@ void add_contour_edges(CScanConverter* converter, BezierFlattener* flattener, CS
         start = end;
     }
     if (open) {
-        const FixedPoint first = mapped(t, points[0].anchor);
+        const FixedPoint first = outline_internal::mapped(t, points[0].anchor);
         converter->AddEdge(start.x, start.y, first.x, first.y);
     }
 }
 
-void add_tree_edges(CScanConverter* converter, BezierFlattener* flattener, CShape* contour, const FixedAffine& t,
-                    int32_t band)
+void add_tree_edges(CScanConverter* converter, BezierFlattener* flattener, CShape* contour,
+                    const FixedAffine& t, int32_t band)
 {
     add_contour_edges(converter, flattener, contour, t, band);
-    for (CShape* child = contour->FirstChild(); child != nullptr; child = child->NextSibling(contour->children))
+    for (CShape* child = contour->FirstChild(); child != nullptr;
+         child = child->NextSibling(contour->children))
         add_tree_edges(converter, flattener, child, t, band);
 }
 
@@ -101,7 +141,8 @@ void fill_tree(CScanConverter* converter, CShape* contour, PixelMapView& view, c
 
 } // namespace
 
-bool outline_pixel_rect(const IntRect& bounds, const FixedAffine& transform, const IntRect& clip, IntRect* out)
+bool outline_pixel_rect(const IntRect& bounds, const FixedAffine& transform, const IntRect& clip,
+                        IntRect* out)
 {
     return grown_outline_pixel_rect(bounds, 0, transform, clip, out);
 }
@@ -109,7 +150,7 @@ bool outline_pixel_rect(const IntRect& bounds, const FixedAffine& transform, con
 bool grown_outline_pixel_rect(const IntRect& bounds, int32_t grow, const FixedAffine& transform,
                               const IntRect& clip, IntRect* out)
 {
-    if (rect_is_empty(bounds))
+    if (outline_internal::rect_is_empty(bounds))
         return false;
     IntRect r = bounds;
     transform.TransformRect(&r);
@@ -125,11 +166,13 @@ bool grown_outline_pixel_rect(const IntRect& bounds, int32_t grow, const FixedAf
     return true;
 }
 
-void fill_glyph_outline(CScanConverter* converter, CShape* contour, int16_t method, const FixedAffine& transform,
-                        PixelMapView& view, const IntRect& clip, int32_t, int32_t, int32_t)
+void fill_glyph_outline(CScanConverter* converter, CShape* contour, int16_t method,
+                        const FixedAffine& transform, PixelMapView& view, const IntRect& clip, int32_t,
+                        int32_t, int32_t)
 {
     IntRect p;
-    if (converter == nullptr || contour == nullptr || !outline_pixel_rect(contour->bounds, transform, clip, &p))
+    if (converter == nullptr || contour == nullptr ||
+        !outline_pixel_rect(contour->bounds, transform, clip, &p))
         return;
     PixelMapView sub;
     ColorSpanTarget target{&sub, contour->fill_color, contour->fill_opacity, method};
@@ -141,7 +184,8 @@ void fill_glyph_bitmap(CScanConverter* converter, CShape* contour, const FixedAf
                        PixelMapView& view, const IntRect& clip)
 {
     IntRect p;
-    if (converter == nullptr || contour == nullptr || !outline_pixel_rect(contour->bounds, transform, clip, &p))
+    if (converter == nullptr || contour == nullptr ||
+        !outline_pixel_rect(contour->bounds, transform, clip, &p))
         return;
     const int32_t fill_opacity = contour->fill_opacity, stroke_opacity = contour->stroke_opacity;
     contour->fill_opacity = contour->stroke_opacity = kFixedOne;
@@ -153,8 +197,8 @@ void fill_glyph_bitmap(CScanConverter* converter, CShape* contour, const FixedAf
     contour->stroke_opacity = stroke_opacity;
 }
 
-void fill_oval(CScanConverter* converter, const IntRect& rect, uint32_t color, int32_t opacity, int16_t method,
-               const FixedAffine& transform, PixelMapView& view, const IntRect& clip)
+void fill_oval(CScanConverter* converter, const IntRect& rect, uint32_t color, int32_t opacity,
+               int16_t method, const FixedAffine& transform, PixelMapView& view, const IntRect& clip)
 {
     IntRect p;
     if (converter == nullptr || !outline_pixel_rect(rect, transform, clip, &p))
@@ -189,7 +233,8 @@ void stroke_shape_outline(CScanConverter* converter, CShape* contour, int16_t me
 void add_shape_edges(CScanConverter* converter, BezierFlattener* flattener, CShape* contour,
                      const FixedAffine& transform, const IntRect& pixel_rect)
 {
-    add_tree_edges(converter, flattener, contour, moved_to_origin(transform, pixel_rect.left, pixel_rect.top),
+    add_tree_edges(converter, flattener, contour,
+                   outline_internal::moved_to_origin(transform, pixel_rect.left, pixel_rect.top),
                    pixel_rect.bottom - pixel_rect.top);
 }
 
@@ -207,8 +252,8 @@ void add_oval_edges(CScanConverter* converter, const IntRect& rect, const FixedA
     const float rx = float((double(r.right) - r.left) / 131072.0);
     const float ry = float((double(r.bottom) - r.top) / 131072.0);
     const float cx = float(left + rx), cy = float(top + ry);
-    const int32_t n = std::clamp(int32_t(std::floor(2 * std::numbers::pi * std::sqrt(2.0 * rx))), kOvalMinSegments,
-                                 kOvalMaxSegments);
+    const int32_t n = std::clamp(int32_t(std::floor(2 * std::numbers::pi * std::sqrt(2.0 * rx))),
+                                 kOvalMinSegments, kOvalMaxSegments);
     const float step = float(2 * std::numbers::pi / n);
     auto fixed = [](float v) { return int32_t(std::lround(double(v) * 65536.0)); };
     FixedPoint previous{};
@@ -228,7 +273,26 @@ void color_span_proc(void* record, int32_t row, int32_t x, int32_t count, const 
     if (target->opacity == 0)
         return;
     auto* pixels = reinterpret_cast<uint32_t*>(target->view->RowPointer8(row)) + x;
-    composite_color_row_cov32(target->method, target->opacity, pixels, target->color, coverage, int16_t(count));
+    if (target->method != 0 || target->opacity != kFixedOne) {
+        composite_color_row_cov32(target->method, target->opacity, pixels, target->color, coverage,
+                                  int16_t(count));
+        return;
+    }
+    // At full opacity a fully covered pixel takes the colour word: long runs
+    // of them are filled.
+    int32_t start = 0;
+    for (int32_t i = next_full(coverage, 0, count); i < count; i = next_full(coverage, i, count)) {
+        const int32_t end = full_run_end(coverage, i, count);
+        if (end - i >= kFullRunMinimum) {
+            composite_color_row_cov32(0, kFixedOne, pixels + start, target->color, coverage + start,
+                                      int16_t(i - start));
+            fill_words(pixels + i, end - i, target->color);
+            start = end;
+        }
+        i = end;
+    }
+    composite_color_row_cov32(0, kFixedOne, pixels + start, target->color, coverage + start,
+                              int16_t(count - start));
 }
 
 void coverage_span_proc(void* record, int32_t row, int32_t x, int32_t count, const int32_t* coverage)

@@ -38,16 +38,16 @@ struct CoverageSpanTarget {
 
 // Fills the tree with its fill colour and fill opacity into the 32-bit view.
 // The three trailing values are the callers' and are not read.
-void fill_glyph_outline(CScanConverter* converter, CShape* contour, int16_t method, const FixedAffine& transform,
-                        PixelMapView& view, const IntRect& clip, int32_t unused1 = 0, int32_t unused2 = 0,
-                        int32_t unused3 = 0);
+void fill_glyph_outline(CScanConverter* converter, CShape* contour, int16_t method,
+                        const FixedAffine& transform, PixelMapView& view, const IntRect& clip,
+                        int32_t unused1 = 0, int32_t unused2 = 0, int32_t unused3 = 0);
 // Unites the tree's coverage into the 8-bit view (the contour's opacities
 // count as 1.0 for the call and are restored).
 void fill_glyph_bitmap(CScanConverter* converter, CShape* contour, const FixedAffine& transform,
                        PixelMapView& view, const IntRect& clip);
 // Fills the oval inscribed in the bounds of the transformed 16.16 rectangle.
-void fill_oval(CScanConverter* converter, const IntRect& rect, uint32_t color, int32_t opacity, int16_t method,
-               const FixedAffine& transform, PixelMapView& view, const IntRect& clip);
+void fill_oval(CScanConverter* converter, const IntRect& rect, uint32_t color, int32_t opacity,
+               int16_t method, const FixedAffine& transform, PixelMapView& view, const IntRect& clip);
 // Strokes the tree with its stroke colour, opacity, width, caps and joins
 // (the nonzero rule).
 void stroke_shape_outline(CScanConverter* converter, CShape* contour, int16_t method,

@@ -38,6 +38,12 @@ int32_t clamp_row(int32_t row)
     return std::clamp(row, -1, int32_t(INT16_MAX));
 }
 
+// An x beyond the 32-bit range stays at its end (far outside any target).
+int32_t clamp_x(int64_t x)
+{
+    return int32_t(std::clamp<int64_t>(x, INT32_MIN, INT32_MAX));
+}
+
 int32_t floor_column(int64_t x)
 {
     return int32_t(x >> kUnitShift);
@@ -129,7 +135,7 @@ bool CScanConverter::AddEdge(int32_t x0, int32_t y0, int32_t x1, int32_t y1)
     e.dy_per_column = dx != 0 ? wide_ratio(2 * dy, 2 * dx) >> 1 : 0;
     if (dy != 0) {
         const int64_t rise = (int64_t(start_row) * kUnit - e.top_y) * 2;
-        e.x = int32_t(e.top_x + (((rise * (2 * int64_t(e.dx_per_row))) / 65536) >> 1));
+        e.x = clamp_x(e.top_x + (((rise * (2 * int64_t(e.dx_per_row))) / 65536) >> 1));
     } else {
         e.x = e.top_x;
     }
@@ -160,7 +166,8 @@ bool CScanConverter::Render(void* user, ScanRowProc proc)
     rendering_ = 1;
     while (NextRow()) {
         if (dirty_end_ > dirty_first_)
-            proc(user, current_row_, dirty_first_, dirty_end_ - dirty_first_, coverage_.Data() + dirty_first_);
+            proc(user, current_row_, dirty_first_, dirty_end_ - dirty_first_,
+                 coverage_.Data() + dirty_first_);
         ++current_row_;
         ++row_cursor_;
     }
@@ -192,13 +199,14 @@ bool CScanConverter::NextRow()
     } else {
         // The previous row's edges move on to this row's top.
         for (ScanEdge* e = active_; e != nullptr; e = e->next.pointer)
-            e->x += e->dx_per_row;
+            e->x = clamp_x(int64_t(e->x) + e->dx_per_row);
     }
     const int32_t r = current_row_;
     if (r >= end_row_)
         return false;
-    for (int32_t c = dirty_first_; c < dirty_end_; ++c)
-        coverage_[uint32_t(c)] = 0;
+    int32_t* accumulators = coverage_.Data();
+    if (dirty_end_ > dirty_first_)
+        std::fill(accumulators + dirty_first_, accumulators + dirty_end_, 0);
     dirty_first_ = width_;
     dirty_end_ = 0;
     (void)crossings_.SetCount(0);
@@ -252,21 +260,19 @@ bool CScanConverter::NextRow()
                 link = &(*link)->next.pointer;
         }
     }
-    for (int32_t c = dirty_first_; c < dirty_end_; ++c)
-        coverage_[uint32_t(c)] *= 2;
     return true;
 }
 
 void CScanConverter::InteriorCoverage(const ScanEdge& e)
 {
-    AddPiece(e.x, 0, e.x + e.dx_per_row, kUnit, e.downward ? 1 : -1);
+    AddPiece(e.x, 0, int64_t(e.x) + e.dx_per_row, kUnit, e.downward ? 1 : -1);
 }
 
 void CScanConverter::PartialCoverage(const ScanEdge& e)
 {
     const int32_t row_top = current_row_ * kUnit;
     if (e.row_state == 1)
-        AddPiece(e.top_x, e.top_y - row_top, e.x + e.dx_per_row, kUnit, e.downward ? 1 : -1);
+        AddPiece(e.top_x, e.top_y - row_top, int64_t(e.x) + e.dx_per_row, kUnit, e.downward ? 1 : -1);
     else
         AddPiece(e.x, 0, e.bottom_x, e.bottom_y - row_top, e.downward ? 1 : -1);
 }
@@ -280,14 +286,15 @@ void CScanConverter::ShortEdgeCoverage(const ScanEdge& e)
 // The signed area, per column, between the vertical through the entry point
 // and the path along the piece and then straight down to the row's bottom.
 // Each column the piece crosses gets its width there times the height below
-// the average of its entry and exit heights.
-void CScanConverter::AddPiece(int32_t ex, int32_t ey, int32_t xx, int32_t xy, int32_t sign)
+// the average of its entry and exit heights. Accumulators hold twice the
+// 17.15 area, the row's coverage in 16.16.
+void CScanConverter::AddPiece(int64_t ex, int32_t ey, int64_t xx, int32_t xy, int32_t sign)
 {
     if (xx == ex)
         return;
-    const int64_t run = int64_t(xx) - ex, rise = int64_t(xy) - ey;
+    const int64_t run = xx - ex, rise = int64_t(xy) - ey;
     const int32_t direction = run > 0 ? 1 : -1;
-    const int32_t first = floor_column(ex), last = floor_column(run > 0 ? int64_t(xx) - 1 : xx);
+    const int32_t first = floor_column(ex), last = floor_column(run > 0 ? xx - 1 : xx);
     const int32_t lo = std::max(std::min(first, last), 0);
     const int32_t hi = std::min(std::max(first, last), int32_t(width_) - 1);
     if (lo > hi)
@@ -296,12 +303,13 @@ void CScanConverter::AddPiece(int32_t ex, int32_t ey, int32_t xx, int32_t xy, in
     for (int32_t c = lo; c <= hi; ++c) {
         const int64_t left = int64_t(c) * kUnit, right = left + kUnit;
         // The piece's x extent within the column, in the piece's direction.
-        int64_t in_x = direction > 0 ? std::max<int64_t>(ex, left) : std::min<int64_t>(ex, right);
-        int64_t out_x = direction > 0 ? std::min<int64_t>(xx, right) : std::max<int64_t>(xx, left);
+        const int64_t in_x = direction > 0 ? std::max(ex, left) : std::min(ex, right);
+        const int64_t out_x = direction > 0 ? std::min(xx, right) : std::max(xx, left);
         const int64_t in_y = ey + (in_x - ex) * rise / run;
         const int64_t out_y = ey + (out_x - ex) * rise / run;
         const int64_t width = (out_x - in_x) * direction;
-        const int64_t area = (width * (2 * int64_t(kUnit) - in_y - out_y) + 0x8000) >> 16;
+        // Doubled into 16.16 right away (0x10000 a whole pixel).
+        const int64_t area = (width * (2 * int64_t(kUnit) - in_y - out_y) + 0x4000) >> 15;
         AddToColumn(c, int32_t(area * direction * sign));
     }
     Touch(lo, hi + 1);
@@ -349,7 +357,8 @@ void CScanConverter::FillBetween(int32_t left_x, int32_t right_x)
     if (right_x < left_x)
         return;
     const int32_t first = floor_column(left_x), last = floor_column(right_x);
-    const int32_t left_frac = left_x & (kUnit - 1), right_frac = right_x & (kUnit - 1);
+    // Full-height coverage, doubled into 16.16 like the corrections.
+    const int32_t left_frac = (left_x & (kUnit - 1)) * 2, right_frac = (right_x & (kUnit - 1)) * 2;
     auto add = [this](int32_t column, int32_t value) {
         if (column >= 0 && column < width_)
             AddToColumn(column, value);
@@ -357,11 +366,11 @@ void CScanConverter::FillBetween(int32_t left_x, int32_t right_x)
     if (first == last) {
         add(first, right_frac - left_frac);
     } else {
-        add(first, kUnit - left_frac);
+        add(first, 2 * kUnit - left_frac);
         const int32_t lo = std::max(first + 1, 0), hi = std::min(last, int32_t(width_));
         int32_t* row = coverage_.Data();
         for (int32_t column = lo; column < hi; ++column)
-            row[column] += kUnit;
+            row[column] += 2 * kUnit;
         add(last, right_frac);
     }
     Touch(first, last + 1);

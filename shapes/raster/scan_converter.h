@@ -96,7 +96,7 @@ class CScanConverter : public CScanConverterBase {
     void ShortEdgeCoverage(const ScanEdge& e);
     // Adds the signed area of the piece (ex, ey) -> (xx, xy) inside the row
     // (17.15, relative to the row top) to the columns it touches.
-    void AddPiece(int32_t ex, int32_t ey, int32_t xx, int32_t xy, int32_t sign);
+    void AddPiece(int64_t ex, int32_t ey, int64_t xx, int32_t xy, int32_t sign);
     void AddToColumn(int32_t column, int32_t value);
     void FillSpans();
     void FillBetween(int32_t left_x, int32_t right_x);

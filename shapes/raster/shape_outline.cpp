@@ -12,8 +12,6 @@
 #include "shapes/raster/bezier_flattener.h"
 #include "shapes/raster/outline_internal.h"
 
-using namespace outline_internal;
-
 namespace {
 
 constexpr int16_t kSegmentKindCubic = 1;
@@ -30,7 +28,7 @@ void set_cubic_kind(ShapePoint* p)
 
 void unite_into(IntRect* into, const IntRect& r)
 {
-    if (rect_is_empty(r))
+    if (outline_internal::rect_is_empty(r))
         return;
     into->Union(r);
 }
@@ -49,13 +47,13 @@ void bounds_enter(void* context, CShape* contour)
 
 int16_t bounds_move_to(void* context, FixedPoint anchor, ShapePoint*)
 {
-    extend_to_point(&static_cast<BoundsWalk*>(context)->current->bounds, anchor);
+    outline_internal::extend_to_point(&static_cast<BoundsWalk*>(context)->current->bounds, anchor);
     return 0;
 }
 
 int16_t bounds_point(void* context, FixedPoint p, ShapePoint*)
 {
-    extend_to_point(&static_cast<BoundsWalk*>(context)->current->bounds, p);
+    outline_internal::extend_to_point(&static_cast<BoundsWalk*>(context)->current->bounds, p);
     return 0;
 }
 
@@ -85,8 +83,9 @@ int16_t miter_segment(void* context, ShapePoint* point, const FixedPoint* incomi
         return 0;
     FixedPoint a, b;
     if (point->flags & kShapePointCornerBit) {
-        a = *incoming == anchor ? FixedPoint{anchor.x - previous->first_control.x, anchor.y - previous->first_control.y}
-                                : FixedPoint{anchor.x - incoming->x, anchor.y - incoming->y};
+        a = *incoming == anchor
+                ? FixedPoint{anchor.x - previous->first_control.x, anchor.y - previous->first_control.y}
+                : FixedPoint{anchor.x - incoming->x, anchor.y - incoming->y};
         b = first_handle == anchor
                 ? FixedPoint{point->second_control.x - anchor.x, point->second_control.y - anchor.y}
                 : FixedPoint{first_handle.x - anchor.x, first_handle.y - anchor.y};
@@ -102,13 +101,13 @@ int16_t miter_segment(void* context, ShapePoint* point, const FixedPoint* incomi
         return 0;
     const double la = std::hypot(ax, ay), lb = std::hypot(bx, by);
     const double f = (ax * bx + ay * by - la * lb) / h;
-    if (to_fixed(std::sqrt(1 + f * f)) > walk->root->miter_limit)
+    if (outline_internal::to_fixed(std::sqrt(1 + f * f)) > walk->root->miter_limit)
         return 0;
     const double scale = walk->root->stroke_width / 65536.0 / 2 / la;
     const double sign = f > 0 ? 1.0 : -1.0;
-    const FixedPoint tip{anchor.x + int32_t(sign * to_fixed(scale * (f * ax - ay))),
-                         anchor.y + int32_t(sign * to_fixed(scale * (f * ay + ax)))};
-    extend_to_point(&walk->root->bounds, tip);
+    const FixedPoint tip{anchor.x + int32_t(sign * outline_internal::to_fixed(scale * (f * ax - ay))),
+                         anchor.y + int32_t(sign * outline_internal::to_fixed(scale * (f * ay + ax)))};
+    outline_internal::extend_to_point(&walk->root->bounds, tip);
     return 0;
 }
 
@@ -432,7 +431,7 @@ void CShape::UpdateBounds()
     visitor.after_child = bounds_after_child;
     BoundsWalk walk;
     Visit(visitor, &walk);
-    if (!(flags & kShapeOutlineStroked) || rect_is_empty(bounds))
+    if (!(flags & kShapeOutlineStroked) || outline_internal::rect_is_empty(bounds))
         return;
     int32_t half = stroke_width / 2;
     if (IsOpen() && CapStyle() == kCapSquare)
@@ -664,7 +663,7 @@ void CShape::Translate(FixedPoint v)
         points[i].first_control.Add(v);
         points[i].second_control.Add(v);
     }
-    if (!rect_is_empty(bounds))
+    if (!outline_internal::rect_is_empty(bounds))
         bounds.OffsetBy(v);
     for (CShape* child = FirstChild(); child != nullptr; child = child->NextSibling(children))
         child->Translate(v);

@@ -20,11 +20,11 @@
 #include "toolkit/int_rect.h"
 
 // CShape::flags
-constexpr uint32_t kShapeOutlineOpen = 0x1;        // points are being added
-constexpr uint32_t kShapeOutlineQuad = 0x2;        // set at construction and by SetZeroQuad
-constexpr uint32_t kShapeOutlineStroked = 0x4;     // the bounds include the stroke
-constexpr uint32_t kShapeOutlineEvenOdd = 0x8;     // parity instead of the nonzero rule
-constexpr uint32_t kShapeOutlineNoMemory = 0x10;   // sticky: builders do nothing more
+constexpr uint32_t kShapeOutlineOpen = 0x1;      // points are being added
+constexpr uint32_t kShapeOutlineQuad = 0x2;      // set at construction and by SetZeroQuad
+constexpr uint32_t kShapeOutlineStroked = 0x4;   // the bounds include the stroke
+constexpr uint32_t kShapeOutlineEvenOdd = 0x8;   // parity instead of the nonzero rule
+constexpr uint32_t kShapeOutlineNoMemory = 0x10; // sticky: builders do nothing more
 // Point slots are added this many at a time.
 constexpr int16_t kShapeOutlineGrowth = 30;
 // The most points a contour holds (its closing copy included).
@@ -40,10 +40,10 @@ class CShape;
 // Answers are 16-bit; only zero and nonzero matter.
 struct PathVisitor {
     // flags
-    static constexpr int16_t kStop = 0x1;       // stop at the first nonzero answer
-    static constexpr int16_t kInvert = 0x2;     // invert the walk's answer
-    static constexpr int16_t kSegments = 0x4;   // the segment callback for every point
-    static constexpr int16_t kFlatten = 0x8;    // flatten cubics: move-to and point callbacks
+    static constexpr int16_t kStop = 0x1;     // stop at the first nonzero answer
+    static constexpr int16_t kInvert = 0x2;   // invert the walk's answer
+    static constexpr int16_t kSegments = 0x4; // the segment callback for every point
+    static constexpr int16_t kFlatten = 0x8;  // flatten cubics: move-to and point callbacks
     static constexpr int16_t kNoChildren = 0x20;
     static constexpr int16_t kCloseOpen = 0x40; // an open contour ends with a point at anchor 0
 

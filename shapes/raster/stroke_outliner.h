@@ -27,8 +27,8 @@ class StrokeOutliner {
   public:
     // The converter must be begun over the pixel rectangle; the flattener
     // may be null (curved segments then add nothing).
-    void Init(CScanConverter* converter, BezierFlattener* flattener, CShape* contour, const FixedAffine& transform,
-              const IntRect& pixel_rect);
+    void Init(CScanConverter* converter, BezierFlattener* flattener, CShape* contour,
+              const FixedAffine& transform, const IntRect& pixel_rect);
     // Adds the edges of the whole tree's stroke band.
     void Run();
 

@@ -75,8 +75,7 @@ class ShapeFiles : public DocumentFileTest {
         ASSERT_EQ(list_count(&read->floaters), list_count(&made->floaters));
         for (const CircularList *r = read->floaters.next, *m = made->floaters.next; r != &read->floaters;
              r = r->next, m = m->next)
-            expect_same_shape(static_cast<const ShapeRecord*>(r),
-                              static_cast<const ShapeRecord*>(m));
+            expect_same_shape(static_cast<const ShapeRecord*>(r), static_cast<const ShapeRecord*>(m));
     }
 };
 
@@ -84,8 +83,7 @@ TEST_F(ShapeFiles, RectangleAndOvalSaveAndOpenTheSame)
 {
     DocumentRecord* document = make_document(40, 60);
     add_image(document, OktRect{0, 0, 5, 5}, "Below", 3);
-    ShapeRecord* rectangle =
-        add_shape(document, OktRect{4, 6, 20, 30}, kShapeKindRectangle, "Rectangle 1");
+    ShapeRecord* rectangle = add_shape(document, OktRect{4, 6, 20, 30}, kShapeKindRectangle, "Rectangle 1");
     rectangle->flags = kFloaterFillOn | kFloaterStrokeOn | (5u << 20) | (3u << 26);
     rectangle->fill_color = 0x00336699;
     rectangle->stroke_color = 0x00FF0000;
@@ -100,8 +98,7 @@ TEST_F(ShapeFiles, RectangleAndOvalSaveAndOpenTheSame)
     oval->selected = 1;
     set_link_text(oval, "a link");
     // A compound shape: the oval holds a rectangle outline.
-    ShapeRecord* hole =
-        new_shape_floater(nullptr, OktRect{20, 25, 28, 35}, kShapeKindRectangle, 4, -1);
+    ShapeRecord* hole = new_shape_floater(nullptr, OktRect{20, 25, 28, 35}, kShapeKindRectangle, 4, -1);
     ASSERT_NE(hole, nullptr);
     compute_shape_bounds(hole);
     list_insert_after(oval->floaters.previous, hole);

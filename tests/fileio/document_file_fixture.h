@@ -118,8 +118,7 @@ class DocumentFileTest : public TileStoreTest {
     }
     // A shape of `kind` (a rectangle's or an oval's outline) over `rect`,
     // filled, named `name`, appended to `parent`.
-    static ShapeRecord* add_shape(FloaterRecord* parent, const OktRect& rect, int16_t kind,
-                                         const char* name)
+    static ShapeRecord* add_shape(FloaterRecord* parent, const OktRect& rect, int16_t kind, const char* name)
     {
         ShapeRecord* shape = new_shape_floater(nullptr, rect, kind, 4, int16_t(kFloaterFillOn));
         EXPECT_NE(shape, nullptr);

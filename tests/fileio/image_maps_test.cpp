@@ -45,8 +45,7 @@ class ImageMaps : public DocumentFileTest {
         return floater;
     }
     // A shape with a polygon link over the anchors (16.16).
-    ShapeRecord* linked_shape(const char* name, std::initializer_list<FixedPoint> anchors,
-                                     const char* text)
+    ShapeRecord* linked_shape(const char* name, std::initializer_list<FixedPoint> anchors, const char* text)
     {
         ShapeRecord* shape = alloc_shape_record();
         EXPECT_NE(shape, nullptr);

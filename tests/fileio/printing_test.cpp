@@ -405,8 +405,7 @@ TEST_F(PrintJobs, AShapeLayerIsPrintedAsAPathWhereItLies)
     if (!have_ghostscript())
         GTEST_SKIP() << "Ghostscript (gs) is not installed";
     const OktRect rect{4, 6, 12, 18};
-    ShapeRecord* shape =
-        new_shape_floater(picture_.document, rect, kShapeKindRectangle, 4, kFloaterFillOn);
+    ShapeRecord* shape = new_shape_floater(picture_.document, rect, kShapeKindRectangle, 4, kFloaterFillOn);
     ASSERT_NE(shape, nullptr);
     shape->flags &= ~uint32_t(kFloaterStrokeOn);
     shape->fill_color = 0x0000FF;

@@ -437,8 +437,7 @@ TEST_F(DropShadowLayers, TheRecordedTokenReplaysToTheSameShadowAndRecordsItAgain
 // conversion does not exist yet, so nothing is made.
 TEST_F(DropShadowLayers, ALayerThatCannotBeConvertedGetsNoShadow)
 {
-    FloaterRecord* shape =
-        add_record<ShapeRecord>(&document_->floaters, kFloaterShape, OktRect{1, 1, 5, 5});
+    FloaterRecord* shape = add_record<ShapeRecord>(&document_->floaters, kFloaterShape, OktRect{1, 1, 5, 5});
     ASSERT_NE(shape, nullptr);
     EXPECT_FALSE(drop_shadow_apply(shape, true));
     EXPECT_EQ(children(document_), (std::vector<FloaterRecord*>{shape}));

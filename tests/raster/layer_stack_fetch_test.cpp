@@ -145,8 +145,7 @@ class StackShapeFetchTest : public StackFetchTest {
     // A shape over (2, 2) .. (6, 6) whose rendered fill is opaque blue.
     ShapeRecord* add_filled_shape(int16_t point_count)
     {
-        auto* shape =
-            add_record<ShapeRecord>(&document_->floaters, kFloaterShape, OktRect{2, 2, 6, 6});
+        auto* shape = add_record<ShapeRecord>(&document_->floaters, kFloaterShape, OktRect{2, 2, 6, 6});
         shape->flags = kFloaterFillOn;
         shape->fill_opacity = 0xFFFF;
         shape->point_count = point_count;
