@@ -102,9 +102,6 @@ TEST_F(ShapeFiles, RectangleAndOvalSaveAndOpenTheSame)
     ASSERT_NE(hole, nullptr);
     compute_shape_bounds(hole);
     list_insert_after(oval->floaters.previous, hole);
-    // Oriented as the tools make them and as reading leaves them.
-    for (ShapeRecord* shape : {rectangle, oval})
-        (void)set_shape_tree_orientation(shape, 1);
 
     clear_alert_log();
     const Bytes first = save(document);
@@ -119,9 +116,10 @@ TEST_F(ShapeFiles, RectangleAndOvalSaveAndOpenTheSame)
     EXPECT_EQ(be16_at(data, 0), 108);
     EXPECT_EQ(be16_at(data, 2), 2);
     EXPECT_EQ(be16_at(data, 86), 4);
-    // The first point is its top-left corner, 16.16, as ten big-endian words.
+    // The first point, the outline turned clockwise on the screen as the
+    // tools turn it, is its top-right corner, 16.16, as ten big-endian words.
     EXPECT_EQ(be32_at(data, 108), 0x110000u);
-    EXPECT_EQ(be32_at(data, 108 + 4), uint32_t(6 << 16));
+    EXPECT_EQ(be32_at(data, 108 + 4), uint32_t(30 << 16));
     EXPECT_EQ(be32_at(data, 108 + 8), uint32_t(4 << 16));
 
     DocumentRecord* back = open();

@@ -129,7 +129,7 @@ TEST_F(FlattenTest, DroppingTheCachesFreesTheShapesLayers)
 // Only drawn shapes with other than one point are rendered; when rendering
 // fails (as it does until shapes can be rendered), alert 11 is shown once
 // for the whole call and the shapes keep no layers.
-TEST_F(FlattenTest, RasterisingSkipsSinglePointsAndCachesTheRest)
+TEST_F(FlattenTest, RasterisingSkipsSinglePointsAndAlertsOncePerCall)
 {
     ShapeRecord* single = add_shape(&document_->floaters, OktRect{0, 0, 2, 2});
     single->point_count = 1;
@@ -141,14 +141,11 @@ TEST_F(FlattenTest, RasterisingSkipsSinglePointsAndCachesTheRest)
     EXPECT_TRUE(alert_log().empty());
     EXPECT_EQ(rasterize_marked_shape_floaters(document_), 0);
     EXPECT_TRUE(alert_log().empty());
-    // Drawable shapes (the hidden one too, when asked) get their cached
-    // fill layers; the single point still none.
-    ShapeRecord* first = add_shape(&document_->floaters, OktRect{0, 0, 2, 2});
     add_shape(&document_->floaters, OktRect{0, 0, 2, 2});
-    EXPECT_EQ(rasterize_all_shape_floaters(document_, true), 3);
-    EXPECT_TRUE(alert_log().empty());
-    EXPECT_NE(first->cached_fill_layer, nullptr);
-    EXPECT_NE(hidden->cached_fill_layer, nullptr);
+    add_shape(&document_->floaters, OktRect{0, 0, 2, 2});
+    EXPECT_EQ(rasterize_all_shape_floaters(document_, true), 0);
+    ASSERT_EQ(alert_log().size(), 1u);
+    EXPECT_EQ(alert_log().back().index, 11);
     EXPECT_EQ(single->cached_fill_layer, nullptr);
     EXPECT_FALSE(is_marked(single));
 }
