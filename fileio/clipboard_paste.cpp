@@ -24,6 +24,7 @@
 #include "raster/undo/undo_kinds.h"
 #include "raster/undo/undo_record.h"
 #include "script/token_payload.h"
+#include "shapes/paths/path_record.h"
 #include "shapes/shapes_services.h"
 #include "shell/alerts.h"
 #include "shell/document_window.h"
@@ -126,7 +127,7 @@ void copy_paths(const FloaterRecord* from, DocumentRecord* to)
 {
     for (const CircularList* path = from->paths.next; path != nullptr && path != &from->paths;
          path = path->next) {
-        if (CircularList* copy = duplicate_path(path))
+        if (PathRecord* copy = duplicate_path(as_path(path)))
             list_insert_after(to->paths.previous, copy);
     }
 }

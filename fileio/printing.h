@@ -17,7 +17,7 @@
 struct DocumentRecord;
 struct OktDialogRecord;
 struct OktPrintRecord;
-struct ShapeFloaterRecord;
+struct ShapeRecord;
 
 // String list 1: alerts and progress titles.
 constexpr int16_t kAlertPrintNoMemory = 11;
@@ -115,9 +115,9 @@ void ps_printf(int16_t item, ...);
 // as octal escapes.
 std::string ps_string_text(const std::string& text);
 
-void ps_write_shape(ShapeFloaterRecord* shape, double sx, double sy, int32_t x0, int32_t y0, int16_t plate);
-void ps_write_path(ShapeFloaterRecord* shape, double sx, double sy);
-void ps_write_paint(ShapeFloaterRecord* shape, int16_t plate);
+void ps_write_shape(ShapeRecord* shape, double sx, double sy, int32_t x0, int32_t y0, int16_t plate);
+void ps_write_path(ShapeRecord* shape, double sx, double sy);
+void ps_write_paint(ShapeRecord* shape, int16_t plate);
 // Every visible shape layer of the document marked for vectors, at (x0, y0).
 void ps_write_layer(DocumentRecord* document, double sx, double sy, int32_t x0, int32_t y0, int16_t plate);
 void ps_write_screens(const ScreenSettings& settings, PsWriter writer, int16_t plate);

@@ -16,7 +16,7 @@
 #include "raster/undo/undo_kinds.h"
 #include "script/recording.h"
 #include "script/state_binding.h"
-#include "shapes/shape_floater_record.h"
+#include "shapes/vector/shape_record.h"
 #include "shell/front_document.h"
 #include "shell/general_prefs.h"
 #include "shell/toolbox.h"

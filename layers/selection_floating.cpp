@@ -31,6 +31,7 @@
 #include "script/command_dispatch.h"
 #include "script/recording.h"
 #include "script/token_payload.h"
+#include "shapes/paths/path_record.h"
 #include "shapes/shapes_services.h"
 #include "shell/alerts.h"
 #include "shell/front_document.h"
@@ -312,8 +313,10 @@ void copy_selection_paths(const CircularList* from, CircularList* to)
     for (const CircularList* path = from->next; path != from; path = path->next) {
         if (!path_tree_has_flag_0x2000(path))
             continue;
-        if (CircularList* copy = duplicate_path(path))
+        if (PathRecord* copy = duplicate_path(as_path(path))) {
+            copy->flags &= uint16_t(~kPathSelected);
             list_insert_after(to->previous, copy);
+        }
     }
 }
 
