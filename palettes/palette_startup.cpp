@@ -21,7 +21,6 @@
 #include "script/command_binding.h"
 #include "script/state_binding.h"
 #include "shapes/raster/scan_converter.h"
-#include "shapes/shapes_services.h"
 #include "shell/app_startup.h"
 #include "shell/loop_services.h"
 #include "shell/startup_services.h"
