@@ -26,6 +26,7 @@
 #include "script/token_payload.h"
 #include "shapes/paths/path_record.h"
 #include "shapes/shapes_services.h"
+#include "shapes/vector/selection_display.h"
 #include "shell/alerts.h"
 #include "shell/document_window.h"
 #include "shell/front_document.h"
@@ -228,7 +229,7 @@ bool paste_into_new_picture()
         return false;
     }
     if (!list_is_empty(&picture->paths))
-        make_selection_from_paths(picture);
+        render_paths_into_selection(picture, nullptr, 1);
     picture->changed = 1;
     show_arrow_cursor();
     update_menus();

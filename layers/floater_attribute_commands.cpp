@@ -21,6 +21,7 @@
 #include "script/state_binding.h"
 #include "script/token_payload.h"
 #include "shapes/shapes_services.h"
+#include "shapes/vector/selection_display.h"
 #include "shapes/vector/shape_record.h"
 #include "shell/alerts.h"
 #include "shell/front_document.h"
@@ -237,7 +238,7 @@ bool set_floater_feather_value(FloaterRecord* floater, int32_t value, bool with_
     floater->feather_amount = value;
     floater->feather_on = 1;
     set_path_feather(&floater->paths, value);
-    make_selection_from_paths(document);
+    render_paths_into_selection(document, nullptr, 1);
     floater->painted_mask = 0;
     floater->mask_built = 1;
     floater_attribute_changed(document, floater);

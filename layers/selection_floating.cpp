@@ -33,6 +33,7 @@
 #include "script/token_payload.h"
 #include "shapes/paths/path_record.h"
 #include "shapes/shapes_services.h"
+#include "shapes/vector/selection_display.h"
 #include "shell/alerts.h"
 #include "shell/front_document.h"
 #include "shell/menu_state.h"
@@ -311,7 +312,7 @@ void copy_selection_paths(const CircularList* from, CircularList* to)
     if (from == nullptr || to == nullptr || from->next == nullptr)
         return;
     for (const CircularList* path = from->next; path != from; path = path->next) {
-        if (!path_tree_has_flag_0x2000(path))
+        if (!path_is_active(as_path(path)))
             continue;
         if (PathRecord* copy = duplicate_path(as_path(path))) {
             copy->flags &= uint16_t(~kPathSelected);

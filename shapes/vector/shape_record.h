@@ -193,7 +193,8 @@ void offset_shape_points(ShapeRecord* shape, FixedPoint offset);
 // A deep copy without layer mask, cached copy or cached layers, marked for
 // render; null (nothing left allocated) when memory runs out.
 ShapeRecord* duplicate_shape_record(const ShapeRecord* shape);
-// 1 when the outline runs anticlockwise on the screen (y down), else 0.
+// 1 when the outline runs clockwise on the screen (y down) or encloses no
+// area, else 0: the scan converter fills clockwise outer outlines.
 int16_t shape_orientation(ShapeRecord* shape);
 // Reverses closed outlines whose orientation differs from `wanted`, their
 // children to the other one; an open outline is left alone (0).

@@ -28,9 +28,24 @@ bool on_an_end(const FixedPoint& handle, const FixedPoint& a, const FixedPoint& 
 // clip's rows, so that a one-row clip flattens only the pieces that cross it.
 constexpr int kRowClipDepth = 8;
 
+// True when both handles of the cubic lie within the tolerance of the points
+// a third and two thirds along its chord: the chord stands for it.
+bool flat_enough(const FixedPoint c[4])
+{
+    const auto off = [](int32_t a, int32_t h, int32_t b, int k) {
+        // 3 h - (3 - k) a - k b: three times the handle's distance from the chord's point k / 3.
+        const int64_t d = 3 * int64_t(h) - int64_t(3 - k) * a - int64_t(k) * b;
+        return d < 0 ? -d : d;
+    };
+    const int64_t limit = 3 * int64_t(kFillTolerance);
+    return off(c[0].x, c[1].x, c[3].x, 1) <= limit && off(c[0].y, c[1].y, c[3].y, 1) <= limit &&
+           off(c[0].x, c[2].x, c[3].x, 2) <= limit && off(c[0].y, c[2].y, c[3].y, 2) <= limit;
+}
+
 // The edges of a curve in clip coordinates: pieces wholly above or below
-// the clip's rows cross none of them and are left out; the rest are
-// flattened.
+// the clip's rows cross none of them and are left out; a piece that reaches
+// past the rows is halved until it is flat enough to stand as its chord, the
+// rest are flattened.
 void add_curve_edges(CScanConverter& converter, const FixedPoint c[4], int32_t height, int depth)
 {
     const int32_t top = std::min({c[0].y, c[1].y, c[2].y, c[3].y});
@@ -38,6 +53,10 @@ void add_curve_edges(CScanConverter& converter, const FixedPoint c[4], int32_t h
     if (bottom < 0 || (top >> 16) >= height)
         return;
     if (depth < kRowClipDepth && (top < 0 || (bottom >> 16) >= height)) {
+        if (depth > 0 && flat_enough(c)) {
+            converter.AddEdge(c[0].x, c[0].y, c[3].x, c[3].y);
+            return;
+        }
         FixedPoint left[4], right[4];
         split_bezier(c, left, right);
         add_curve_edges(converter, left, height, depth + 1);

@@ -208,3 +208,32 @@ void update_selection_display()
     document->changed = 1;
     picture_invalidate_rect(document, document->marquee_bounds);
 }
+
+void render_paths_into_selection(DocumentRecord* document, const OktRect* rect, int16_t mode)
+{
+    if (document == nullptr)
+        return;
+    if (mode == 0) {
+        const OktRect canvas{0, 0, document->height, document->width};
+        clear_selection_mask_rect(document, rect != nullptr ? *rect : canvas);
+    }
+    OktRect changed{};
+    make_selection_from_paths(document, &document->paths, &changed);
+}
+
+void clear_paths(DocumentRecord* document)
+{
+    if (document != nullptr)
+        free_path_list(&document->paths);
+}
+
+bool path_tree_is_selected(const PathRecord* path)
+{
+    if (path->flags & kPathSelected)
+        return true;
+    const CircularList* head = &path->children;
+    for (const CircularList* node = head->next; node != head; node = node->next)
+        if (path_tree_is_selected(as_path(node)))
+            return true;
+    return false;
+}

@@ -7,6 +7,8 @@
 // predicts once it is released, and the Layers list's new rows with their
 // default names. A document holding a shape is saved and opened again with
 // it.
+#include <cmath>
+
 #include "tests/app/brush_library_fixture.h"
 #include "tests/app/layers_list_fixture.h"
 
@@ -210,6 +212,41 @@ TEST_F(ShapeToolsApp, DragARectangleAndAShiftSquareThenUndoAndRedo)
     ASSERT_TRUE(wait_until([&] { return row_lit(2); }, 10));
     EXPECT_TRUE(row_shows(0, "Rectangle 2"));
     EXPECT_TRUE(row_shows(1, "Rectangle 1"));
+}
+
+// The oval tool: a drag from (40, 40) to (140, 100) makes the oval of the
+// box (40, 40)-(141, 101): a pixel a pixel and a half inside its ellipse is
+// the default fill colour all round, one as far outside is paper.
+TEST_F(ShapeToolsApp, DragAnOvalFillsItsEllipse)
+{
+    ASSERT_TRUE(start_with_document(kPaper)) << program_test::read_text(home_.path() + "/program.log");
+    ASSERT_TRUE(canvas_all_paper());
+    key(frame_, XK_j);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    move_to(frame_, at_x(40), at_y(40));
+    button(true);
+    for (int i = 1; i <= 8; ++i) {
+        move_to(frame_, at_x(40 + 100 * i / 8), at_y(40 + 60 * i / 8));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    button(false);
+    ASSERT_TRUE(wait_until([&] { return !row_empty(1); }, 10)) << "no oval row";
+    const double cx = 90.5, cy = 70.5, rx = 50.5, ry = 30.5;
+    const auto ellipse_right = [&] {
+        const brush_library_app::Reader at = seen();
+        for (int k = 0; k < 48; ++k) {
+            const double a = k * 2 * M_PI / 48;
+            const auto pixel = [&](double r) {
+                return at(at_x(int(std::floor(cx + (rx + r) * std::cos(a)))),
+                          at_y(int(std::floor(cy + (ry + r) * std::sin(a)))));
+            };
+            if (pixel(-1.5) != kBlack || pixel(1.5) != kPaper)
+                return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(wait_until(ellipse_right, 10)) << "the oval is not its ellipse";
 }
 
 // A document holding a shape is saved in the program's own file (Save,
