@@ -29,6 +29,21 @@ bool is_zero(StrokerPoint v)
     return v.x == 0.0f && v.y == 0.0f;
 }
 
+// Narrows [*x0, *x1] to the x on the line at height y where lo <= u . q <
+// hi; false when nothing is left.
+bool narrow_to_slab(StrokerPoint u, float lo, float hi, float y, float* x0, float* x1)
+{
+    const float rest = u.y * y;
+    if (u.x == 0.0f)
+        return rest >= lo && rest < hi;
+    float a = (lo - rest) / u.x, b = (hi - rest) / u.x;
+    if (a > b)
+        std::swap(a, b);
+    *x0 = std::max(*x0, a);
+    *x1 = std::min(*x1, b);
+    return *x0 <= *x1;
+}
+
 // What one pixel centre of a piece gives: its distance from the axis or
 // centre, the radius there and the position along the segment.
 struct PieceSample {
@@ -63,6 +78,16 @@ struct BodyPiece {
     StrokerPoint end_bisector;
     float reach_extra = 0;
 
+    // The x on the line at height y the band can cover (a little wider).
+    bool RowSpan(float y, float* x0, float* x1) const
+    {
+        const float reach = std::max(band.start_radius, band.end_radius) + reach_extra + 1.0f;
+        const StrokerPoint normal{band.direction.y, -band.direction.x};
+        const float along = dot(band.start, band.direction), across = dot(band.start, normal);
+        return narrow_to_slab(band.direction, along - 1.0f, along + band.length + 1.0f, y, x0, x1) &&
+               narrow_to_slab(normal, across - reach, across + reach, y, x0, x1);
+    }
+
     bool Sample(StrokerPoint q, PieceSample* out) const
     {
         if (!band_sample(band, reach_extra, q, out))
@@ -88,6 +113,17 @@ struct DiscPiece {
     StrokerPoint ahead_of, behind;
     float position = 0;
     float reach_extra = 0;
+
+    bool RowSpan(float y, float* x0, float* x1) const
+    {
+        const float reach = radius + reach_extra + 1.0f, dy = y - centre.y;
+        if (!(std::fabs(dy) < reach))
+            return false;
+        const float half = std::sqrt(reach * reach - dy * dy);
+        *x0 = std::max(*x0, centre.x - half);
+        *x1 = std::min(*x1, centre.x + half);
+        return *x0 <= *x1;
+    }
 
     bool Sample(StrokerPoint q, PieceSample* out) const
     {
@@ -117,7 +153,13 @@ template <class Piece> void raster_piece(const EngineTile& tile, const IntRect& 
         uint32_t* row = tile.pixels + y * kTileSide;
         const int32_t layer_y = tile.top + y;
         const float qy = float(layer_y) + 0.5f;
-        for (int32_t x = area.left; x < area.right; ++x) {
+        // The pixel centres of the row the piece can cover, inside the area.
+        float x0 = float(tile.left + area.left), x1 = float(tile.left + area.right);
+        if (!job.piece->RowSpan(qy, &x0, &x1))
+            continue;
+        const int32_t first = std::max(area.left, int32_t(std::floor(x0 - 0.5f)) - tile.left);
+        const int32_t end = std::min(area.right, int32_t(std::ceil(x1 - 0.5f)) + 1 - tile.left);
+        for (int32_t x = first; x < end; ++x) {
             const int32_t layer_x = tile.left + x;
             PieceSample s;
             if (!job.piece->Sample({float(layer_x) + 0.5f, qy}, &s))

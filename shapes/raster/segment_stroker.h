@@ -11,8 +11,11 @@
 // which one owns a pixel, so no pixel is laid twice. Per pixel, with d the
 // distance to the piece's axis or centre over its radius, the coverage is
 // the profile's falloff; the pixel's colour moves toward the paint source's
-// colour by coverage times opacity and its top byte stays. Every tile is
-// saved for undo before it is written. User-interface thread only.
+// colour by coverage times opacity and its top byte stays. Pieces that are
+// not neighbours (a stroke crossing itself, an end cap turned back over the
+// band before it) each lay their own paint, as crossing strokes do. Every
+// tile is saved for undo before it is written, into the current stroke's
+// undo step (the tile walk of the pixel engines). User-interface thread only.
 #pragma once
 #include <cstdint>
 #include <memory>
