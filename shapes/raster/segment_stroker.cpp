@@ -283,8 +283,8 @@ uint32_t SegmentStroker::DepositPixel(int32_t coverage, uint32_t pixel, float po
     if (current_variant.brush_source == kBrushSourceGradient)
         colour = sample_gradation_color(position);
     else if (current_variant.brush_source == kBrushSourcePattern)
-        colour = sample_source_layer((float(y) + 0.5f) / float(layer_->height),
-                                     (float(x) + 0.5f) / float(layer_->width));
+        colour = sample_source_layer((float(y) + 0.5f) / float(std::max<int16_t>(layer_->height, 1)),
+                                     (float(x) + 0.5f) / float(std::max<int16_t>(layer_->width, 1)));
     const float opacity = std::isnan(opacity_) ? 0.0f : std::clamp(opacity_, 0.0f, 1.0f);
     const int64_t scaled = int64_t(std::lround(opacity * 65536.0f));
     const auto weight = uint16_t((int64_t(coverage) * scaled * 257) >> 16);
