@@ -14,6 +14,7 @@
 #include "raster/picture.h"
 #include "raster/selection_services.h"
 #include "raster/undo/undo_engine.h"
+#include "raster/undo/undo_record.h"
 #include "raster/view_mapping.h"
 #include "script/recording.h"
 #include "shapes/paths/path_curves.h"
