@@ -90,24 +90,44 @@ compile_entries() {
 
 # Runs the entries read on standard input (as compile_entries prints them),
 # each with -fsyntax-only in place of its object file, through a ninja file
-# in `folder`; fails when one of them fails.
+# in `folder`; fails when one of them fails. With `precompiled` set to
+# "standard", each entry first takes the standard headers most sources use
+# from a precompiled header, one for each set of options the entries are
+# compiled with (clang refuses a header made with other options or macros):
+# parsing those headers was most of a library unit's time. Not for checking
+# includes: a source that lacks one of them would pass.
 check_entries() {
-    local folder=$1
+    local folder=$1 precompiled=${2:-}
     local count=0
+    local -A header_of=()
     {
         echo "builddir = ."
         echo "rule check"
         echo "  command = cd \$dir && \$cmd"
         echo "  description = \$file"
-        local directory file command
+        echo "rule precompile"
+        echo "  command = \$flags -x c++-header \$in -o \$out"
+        echo "  description = precompiling the standard headers (\$out)"
+        local directory file command options header
         while IFS=$'\t' read -r directory file command; do
             # No object file: -o would go unused, which clang reports.
             command=$(sed -E 's/ -o [^ ]+ / /' <<<"$command")
             count=$((count + 1))
-            echo "build check$count: check"
+            header=""
+            if [ "$precompiled" = standard ]; then
+                options=${command% -c *}
+                header=${header_of[$options]:-}
+                if [ -z "$header" ]; then
+                    header="standard${#header_of[@]}.pch"
+                    header_of[$options]=$header
+                    echo "build $header: precompile standard_headers.h"
+                    echo "  flags = ${options//\$/\$\$}"
+                fi
+            fi
+            echo "build check$count: check${header:+ | $header}"
             echo "  dir = ${directory//\$/\$\$}"
             echo "  file = ${file//\$/\$\$}"
-            echo "  cmd = ${command//\$/\$\$} -fsyntax-only"
+            echo "  cmd = ${command//\$/\$\$} -fsyntax-only${header:+ -include-pch $folder/$header}"
         done
     } >"$folder/compile_check.ninja"
     if [ "$count" -eq 0 ]; then
@@ -191,7 +211,10 @@ clang)
     folder="$build/compile-check/clang"
     configure "$folder" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Release \
         -DLUMARTI_WERROR=ON -DLUMARTI_UNITY_BUILD=ON -DLUMARTI_BUILD_TESTS=OFF -DLUMARTI_BUILD_BENCH=OFF
-    compile_entries "$folder" "*" tests bench fuzz | check_entries "$folder"
+    printf '#include <%s>\n' algorithm array bit climits cmath cstddef cstdint cstdio cstdlib cstring \
+        functional initializer_list iterator limits map memory mutex new optional span string \
+        string_view type_traits utility vector >"$folder/standard_headers.h"
+    compile_entries "$folder" "*" tests bench fuzz | check_entries "$folder" standard
     ;;
 *)
     usage
