@@ -9,9 +9,10 @@
 #   tools/compile_check.sh clang BUILD_DIR
 #       compiles the libraries and the program (everything but the tests,
 #       benchmarks and fuzz targets) with clang, warnings as errors, in the
-#       unity build's units
-# Both only parse and check (-fsyntax-only): the errors and warnings a build
-# reports come from there, and code generation would be most of the time.
+#       unity build's units, the standard headers precompiled
+# Both only parse and check (-fsyntax-only): the errors and almost all the
+# warnings a build reports come from there (not those of the optimiser's
+# passes), and code generation would be most of the time.
 # Each configures a build folder of its own under BUILD_DIR/compile-check/
 # (a few seconds; nothing is built in it) and runs the compile commands CMake
 # lists for it through ninja, as many at once as there are processors.
