@@ -7,20 +7,9 @@
 #include <cstdint>
 
 #include "raster/picture.h"
+#include "shapes/shape_point.h"
 #include "toolkit/fixed_point.h"
 #include "toolkit/int_rect.h"
-
-// One Bézier point of a shape's outline: the anchor and the two control
-// points of the segment from this point to the next, all 16.16.
-struct ShapePoint {
-    uint32_t flags = 0;
-    FixedPoint anchor;
-    FixedPoint first_control;  // leaves this point
-    FixedPoint second_control; // arrives at the next point
-    uint32_t reserved[3] = {};
-};
-static_assert(sizeof(ShapePoint) == 40);
-constexpr int32_t kShapePointBytes = 40;
 
 struct ShapeFloaterRecord : FloaterRecord {
     int16_t shape_kind = 0;  // 100 default, 101 rectangle, 102 oval, 103 line

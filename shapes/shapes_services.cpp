@@ -21,16 +21,6 @@ constexpr int16_t kAlertBadSelectionPath = 551;
 
 } // namespace
 
-CScanConverter* new_scan_converter()
-{
-    return new (std::nothrow) CScanConverter;
-}
-
-void fill_glyph_outline(CScanConverter*, const GlyphContour&, int16_t, const FixedAffine&, PixelMapView&,
-                        const IntRect&)
-{
-}
-
 void free_path_list(CircularList*) {}
 
 void copy_path_list(CircularList*, const CircularList*) {}

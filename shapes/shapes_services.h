@@ -1,11 +1,9 @@
 // shapes/shapes_services.h: what the rest of the program calls of paths and
 // shapes, until the shape subsystem exists.
 //
-// The shared scan converter is empty: it fills nothing, so glyph outlines
-// leave the view as it was. Nothing can add paths or make shapes yet, so
-// there is nothing to free, move or exchange: each call leaves everything as
-// it is; the hit tests answer false and rendering fails. User-interface
-// thread only.
+// Nothing can add paths or make shapes yet, so there is nothing to free,
+// move or exchange: each call leaves everything as it is; the hit tests
+// answer false and rendering fails. User-interface thread only.
 #pragma once
 #include <cstdint>
 
@@ -14,25 +12,8 @@
 #include "toolkit/fixed_point.h"
 
 struct CircularList;
-struct FixedAffine;
-struct GlyphContour;
-struct IntRect;
 struct OktEventRecord;
-struct PixelMapView;
 struct UndoShapePointsEntry;
-
-class CScanConverter {
-  public:
-    virtual ~CScanConverter() = default;
-};
-
-// The shared scan converter; null when memory runs out.
-CScanConverter* new_scan_converter();
-// Fills the contour into the 32-bit view through the 16.16 transform,
-// clipped to `clip`: each pixel's coverage times the contour's coverage
-// factor, capped at full, mixes its colour in with the composite mode.
-void fill_glyph_outline(CScanConverter* converter, const GlyphContour& contour, int16_t mode,
-                        const FixedAffine& transform, PixelMapView& view, const IntRect& clip);
 
 // Frees every path of a list.
 void free_path_list(CircularList* head);
