@@ -109,8 +109,9 @@ using PsWriter = void (*)(const char* text);
 void ps_write_item(int16_t item, PsWriter writer);
 // Formats item `item` with the arguments (printf conversions) and sends it.
 // Texts from outside (a document's name) go in as arguments, made string
-// text with ps_string_text, never as the format.
-void ps_printf(int16_t item, ...);
+// text with ps_string_text, never as the format. `item` is an int, as the
+// last parameter before the arguments must be a type that is not promoted.
+void ps_printf(int item, ...);
 // A PostScript string's text for `text`: ( ) and \ escaped, control bytes
 // as octal escapes.
 std::string ps_string_text(const std::string& text);
