@@ -206,13 +206,14 @@ class CanvasProgram : public ProgramTest {
     }
     // The window's pixels once they have stopped changing for a moment.
     Shot still() { return still(window_area()); }
-    // The pixels of `area` once two looks 100 ms apart agree, or the last
-    // look after 6 seconds.
+    // The pixels of `area` once two looks at the idle program agree, or the
+    // last of 60 looks.
     Shot still(const ScreenRect& area)
     {
+        wait_idle(frame_);
         Shot last = shot(area);
         for (int tries = 0; tries < 60; ++tries) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            wait_idle(frame_);
             Shot now = shot(area);
             if (now == last)
                 return now;
@@ -313,7 +314,7 @@ class CanvasProgram : public ProgramTest {
             ADD_FAILURE() << "no Save As dialog";
             return false;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        wait_idle(frame_);
         type_text(frame_, name);
         key(frame_, XK_Return);
         return true;

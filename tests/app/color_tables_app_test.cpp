@@ -100,7 +100,7 @@ TEST_F(ColorTablesApp, DraggingTheMasterCurveMapsTheCanvasOkKeepsItAndUndoTakesI
     const int left = box.left + kGraphInset, bottom = box.top + kGraphInset + 256;
     const int column = left + 128;
     move_to(frame_, column, bottom - 1 - 128);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    wait_idle(frame_);
     button(true);
     for (int level = 130; level <= 188; level += 2) {
         move_to(frame_, column, bottom - 1 - level);
@@ -131,7 +131,7 @@ TEST_F(ColorTablesApp, TheDialogAsItOpens)
     Shot last = shot(r);
     ASSERT_TRUE(wait_until(
         [&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            wait_idle(frame_);
             Shot now = shot(r);
             const bool same = now == last;
             last = std::move(now);

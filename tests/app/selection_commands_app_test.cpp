@@ -97,7 +97,7 @@ TEST_F(SelectionCommandsApp, InvertDeselectReselectHideAndTheRectangleTool)
     const ScreenRect middle{600, 480, 680, 540};
     const Shot before_note = shot(middle);
     click(frame_, canvas.left + 100, canvas.top + 100);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    wait_idle(frame_);
     EXPECT_TRUE(shot(middle) == before_note) << "a click said something";
     drag(canvas.left + 50, canvas.top + 50, canvas.left + 150, canvas.top + 120);
     EXPECT_TRUE(wait_until([&] { return !(shot(middle) == before_note); }, 10)) << "no note";

@@ -840,8 +840,10 @@ TEST(PolledTabletThreads, TheTimerThreadAndTheReaderShareTheRing)
     int read = 0;
     int32_t last = 0;
     bool ordered = true, whole = true;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
-    while (std::chrono::steady_clock::now() < end) {
+    // Until the timer has added a good many entries, however slowly a
+    // loaded machine runs it.
+    constexpr int kEnough = 40;
+    while (read < kEnough) {
         TabletSample s;
         if (!tablet->GetSample(s)) {
             std::this_thread::yield();
@@ -853,7 +855,6 @@ TEST(PolledTabletThreads, TheTimerThreadAndTheReaderShareTheRing)
         ++read;
     }
     tablet.reset();
-    EXPECT_GT(read, 10);
     EXPECT_TRUE(ordered);
     EXPECT_TRUE(whole);
 }
