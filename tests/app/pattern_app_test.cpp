@@ -186,7 +186,6 @@ TEST_F(PatternApp, DefineTwiceCaptureAndCheckOutShowOnTheCard)
     const std::vector<unsigned long> checked_in = frame_pixels(frame_);
     card_menu(kCheckOutItem);
     ASSERT_TRUE(wait_for_change(frame_, checked_in, 10)) << "nothing was checked out";
-    wait_idle(frame_);
     drag(photos[0].h + 40, photos[0].v - 10, photos[0].h + 340, photos[0].v + 390);
     EXPECT_TRUE(wait_until([&] { return shown_at(shot(whole_frame()), photo).size() == 2; }, 10))
         << "the checked-out pattern does not show beside the photograph";
