@@ -193,7 +193,7 @@ class CanvasProgram : public ProgramTest {
         return ScreenRect{content_.left - 1, std::max(content_.top - 20, 0), content_.right + kBar + 1,
                           content_.bottom + kBar + 1};
     }
-    // The window's pixels once they have stopped changing for a moment, with
+    // The window's pixels once the idle program shows them unchanged, with
     // the pointer moved off a brush outline it left on the canvas, or may
     // yet leave there after a drag (onto the document window's title bar).
     Shot settled()
@@ -204,7 +204,7 @@ class CanvasProgram : public ProgramTest {
         });
         return still();
     }
-    // The window's pixels once they have stopped changing for a moment.
+    // The window's pixels once the idle program shows them unchanged.
     Shot still() { return still(window_area()); }
     // The pixels of `area` once two looks at the idle program agree, or the
     // last of 60 looks.

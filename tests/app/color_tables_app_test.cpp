@@ -127,7 +127,7 @@ TEST_F(ColorTablesApp, TheDialogAsItOpens)
     const std::optional<OktPoint> dialog = open_correct_colors();
     ASSERT_TRUE(dialog.has_value()) << "the Correct Colors dialog did not show";
     const ScreenRect r{dialog->h, dialog->v, dialog->h + kDialogWidth, dialog->v + kDialogHeight};
-    // Settled once two looks 300 ms apart agree.
+    // Settled once two looks at the idle program agree.
     Shot last = shot(r);
     ASSERT_TRUE(wait_until(
         [&] {

@@ -99,7 +99,7 @@ class JpegFilesApp : public FillFlipProgram {
         return wait_until([&] { return (dialog_ = framed_window(kDialogWidth, kDialogHeight)).has_value(); },
                           20);
     }
-    // The area once two looks 300 ms apart agree.
+    // The area once two looks at the idle program agree.
     Shot settled_area(const ScreenRect& r)
     {
         Shot last = shot(r);

@@ -163,7 +163,7 @@ TEST_F(RasterCommandsApp, ColorOverlayPreviewFollowsTheHandAndOkLaysItOnTheCanva
         button(false);
         wait_idle(frame_);
     }
-    // The pane has settled once two looks 300 ms apart agree (a loaded
+    // The pane has settled once two looks at the idle program agree (a loaded
     // machine may still be drawing the last step).
     Shot last = shot(pane);
     ASSERT_TRUE(wait_until(
