@@ -232,12 +232,14 @@ void place_dialog_idle(PlaceDialog& d)
 
 PlaceEnd run_place_dialog(PlaceDialog& d, OktPoint* point)
 {
+    uint32_t last_update = 0; // the window of the update event just handled
     for (;;) {
         // Every turn of the loop, not only null events: mouse moves arrive
         // as events of their own.
         place_dialog_idle(d);
         OktEventRecord event;
         if (!get_next_event(kOktEveryEvent, &event)) {
+            last_update = 0;
             if (!OktWaitForInput(1))
                 return PlaceEnd::Cancelled;
             continue;
@@ -245,6 +247,13 @@ PlaceEnd run_place_dialog(PlaceDialog& d, OktPoint* point)
         const PlaceEnd end = place_dialog_event(d, event, point);
         if (end != PlaceEnd::Going)
             return end;
+        // An update that comes straight back was left for later (a document
+        // window's, while the dialog tracks): the loop waits for input
+        // instead of spinning on it.
+        const bool again = event.what == kOktUpdateEvt && event.message == last_update;
+        last_update = event.what == kOktUpdateEvt ? event.message : 0;
+        if (again && !OktWaitForInput(1))
+            return PlaceEnd::Cancelled;
     }
 }
 

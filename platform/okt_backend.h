@@ -47,6 +47,9 @@ struct OktRawInput {
     int16_t wheel = 0;
     OktPoint size{}; // Resize: v = height, h = width
     std::vector<std::string> paths;
+    // When the input happened, as a tick count, where the backend knows it
+    // (the display's own time stamp); 0: when it is translated.
+    uint32_t when = 0;
 };
 
 // What the clipboard exchanges with other programs.

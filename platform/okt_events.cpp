@@ -37,6 +37,8 @@ struct EventState {
     OktIdleHook idleHook = nullptr;
     bool captured = false;
     int16_t lastKeyScript = -1;
+    // The time of the raw input being translated; 0 between inputs.
+    uint32_t inputWhen = 0;
 
     EventState() { reset(); }
 
@@ -55,6 +57,7 @@ struct EventState {
         idleHook = nullptr;
         captured = false;
         lastKeyScript = -1;
+        inputWhen = 0;
     }
 };
 
@@ -86,7 +89,7 @@ OktEventQueueElement* enqueue(int16_t code, uint32_t message)
     e->queueType = kEventQueueType;
     e->what = code;
     e->message = message;
-    e->when = OktTickCount();
+    e->when = s.inputWhen != 0 ? s.inputWhen : OktTickCount();
     e->where = OktInputPointer();
     e->modifiers = OktInputModifiers();
     if (s.header.tail)
@@ -104,7 +107,13 @@ void translate_pending()
         const OktRawInput input = std::move(s.pending.front());
         s.pending.pop_front();
         ++s.taken;
+        // The events it makes carry the time the input happened, not the
+        // time a busy program got round to it: two clicks far apart stay
+        // two clicks however late both are taken.
+        const uint32_t outer = s.inputWhen;
+        s.inputWhen = input.when;
         OktTranslateInput(input);
+        s.inputWhen = outer;
     }
 }
 
@@ -317,6 +326,15 @@ bool OktStillDown()
                 return false;
     OktEventQueueElement* prev = nullptr;
     return OktInputButton() && !find_queued(kOktMouseUpMask, &prev);
+}
+
+void OktAwaitInputWhileHeld()
+{
+    EventState& s = events();
+    const uint64_t before = s.taken;
+    take_input(0);
+    if (s.taken == before && OktInputButton() && !idle_hook())
+        take_input(ticks_to_ms(1));
 }
 
 bool OktButton()

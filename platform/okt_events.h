@@ -145,6 +145,10 @@ bool OktWaitForInput(uint32_t ticks);
 // a call that finds the button down and no new input runs the hook first;
 // when it says stop the answer is false.
 bool OktStillDown();
+// For a loop that follows the held button: when nothing new came since the
+// last look, waits up to a tick for input instead of spinning. Headless with
+// an idle hook it only looks (OktStillDown ran the hook already).
+void OktAwaitInputWhileHeld();
 // The button state as the layer last took it.
 bool OktButton();
 // The pointer in the current port's local coordinates.

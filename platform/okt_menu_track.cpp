@@ -101,8 +101,12 @@ class MenuTracker {
                 if (moved_to(pt))
                     return 0;
             }
-            if (down)
+            // Held still, the menus wait for the pointer instead of spinning:
+            // a tick at most, so that scrolling keeps its pace.
+            if (down) {
+                OktAwaitInputWhileHeld();
                 continue;
+            }
             OktEventRecord up;
             OktPoint at = pt;
             if (OktOSEventAvail(kOktMouseUpMask, &up))

@@ -34,7 +34,8 @@ template <class OnMove> OktPoint track_mouse(OnMove on_move, OktDragAction actio
     for (;;) {
         const bool down = OktStillDown();
         const OktPoint pt = mouse_now();
-        if (first || pt != last) {
+        const bool moved = first || pt != last;
+        if (moved) {
             on_move(pt);
             last = pt;
             first = false;
@@ -44,6 +45,8 @@ template <class OnMove> OktPoint track_mouse(OnMove on_move, OktDragAction actio
         if (action) {
             action();
             OktSetPort(port);
+        } else if (!moved) {
+            OktAwaitInputWhileHeld(); // held still: nothing to do until it moves
         }
     }
 }

@@ -337,14 +337,16 @@ void TWIN_QZTablet::ConvertOrientation(TabletSample& s)
     s.tilt = std::clamp(1.0 - std::abs(a) * invAltitudeMax, 0.0, 1.0);
 }
 
+// The waits below are measured on the host's clock, the one every entry is
+// stamped with: a test's host decides when they are out, not the load of
+// the machine it runs on.
 bool TWIN_QZTablet::WaitForEntry(std::unique_lock<std::mutex>& hold)
 {
     // The tick adds an entry every period while a button is down; without a
     // running timer none comes, so the wait ends after a while.
-    using clock = std::chrono::steady_clock;
-    const clock::time_point deadline = clock::now() + std::chrono::milliseconds(kFindPacketWaitMs);
+    const uint32_t start = host_->tick_ms();
     while (ringRead == ringHead) {
-        if (!host_->button_down() || clock::now() >= deadline)
+        if (!host_->button_down() || host_->tick_ms() - start >= kFindPacketWaitMs)
             return false;
         entryAdded_.wait_for(hold, std::chrono::milliseconds(std::max<uint32_t>(periodMs, 1)));
     }
@@ -353,10 +355,9 @@ bool TWIN_QZTablet::WaitForEntry(std::unique_lock<std::mutex>& hold)
 
 void TWIN_QZTablet::WaitForPointerSteps(std::unique_lock<std::mutex>& hold)
 {
-    using clock = std::chrono::steady_clock;
     const uint64_t known = host_->last_pointer_step();
-    const clock::time_point deadline = clock::now() + std::chrono::milliseconds(kFindPacketWaitMs);
-    while (pointerStepTaken < known && clock::now() < deadline)
+    const uint32_t start = host_->tick_ms();
+    while (pointerStepTaken < known && host_->tick_ms() - start < kFindPacketWaitMs)
         entryAdded_.wait_for(hold, std::chrono::milliseconds(std::max<uint32_t>(periodMs, 1)));
 }
 

@@ -82,7 +82,8 @@ class TWIN_QZTablet final : public TQZTablet {
     // One tick of the poller (tablet_timer_proc). Timer thread.
     void Tick();
 
-    // How long FindPacket waits at most for an entry while a button is down.
+    // How long FindPacket waits at most for an entry while a button is down,
+    // in the host's milliseconds.
     static constexpr uint32_t kFindPacketWaitMs = 250;
 
     // Entries lost because the ring was full (the reader fell behind).

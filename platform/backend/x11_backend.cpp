@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 #include "platform/backend/x11_clipboard.h"
 #include "platform/backend/x11_connection.h"
@@ -21,6 +22,7 @@
 #include "platform/okt_cursors.h"
 #include "platform/okt_geometry.h"
 #include "platform/okt_screen.h"
+#include "platform/okt_time.h"
 
 namespace {
 
@@ -92,6 +94,14 @@ struct OktX11Backend::State {
     Cursor cursor = None;
     std::optional<OktCursor> cursor_image; // empty: hidden or never set
     bool cursor_set = false;
+    // Pings of the window manager not answered yet: each is answered once
+    // everything that came before it has been taken and the program waits
+    // for more, so that the answer says the program is idle, not only alive.
+    std::vector<XClientMessageEvent> pings;
+    // The least seen of (this clock - the server's time stamp), in
+    // milliseconds: the server's time of an input plus it is when the input
+    // reached this program at the earliest.
+    std::optional<int64_t> server_offset;
 
     ~State()
     {
@@ -106,7 +116,46 @@ struct OktX11Backend::State {
 
     void dispatch(XEvent& event, std::vector<OktRawInput>& out, OktRect& exposed);
     void on_focus(bool in, std::vector<OktRawInput>& out);
+    void answer_pings();
+    uint32_t ticks_of(Time server_time);
 };
+
+namespace {
+
+int64_t monotonic_ms()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+} // namespace
+
+uint32_t OktX11Backend::State::ticks_of(Time server_time)
+{
+    const int64_t offset = monotonic_ms() - int64_t(uint32_t(server_time));
+    // A first stamp, one from a server whose clock started again or wrapped
+    // round (an hour off), starts the estimate afresh.
+    constexpr int64_t kHour = 3600 * 1000;
+    if (!server_offset || offset < *server_offset || offset - *server_offset > kHour)
+        server_offset = offset;
+    const int64_t age_ms = offset - *server_offset;
+    const uint32_t ticks = OktTickCount() - uint32_t(age_ms * 60 / 1000);
+    return ticks != 0 ? ticks : 1;
+}
+
+void OktX11Backend::State::answer_pings()
+{
+    Display* d = x->display();
+    for (XClientMessageEvent& ping : pings) {
+        ping.window = x->root();
+        XEvent reply{};
+        reply.xclient = ping;
+        XSendEvent(d, x->root(), False, SubstructureNotifyMask | SubstructureRedirectMask, &reply);
+    }
+    pings.clear();
+    XFlush(d);
+}
 
 void OktX11Backend::State::on_focus(bool in, std::vector<OktRawInput>& out)
 {
@@ -129,6 +178,7 @@ void OktX11Backend::State::dispatch(XEvent& event, std::vector<OktRawInput>& out
         input.kind = OktRawInput::Kind::PointerMove;
         input.where = OktPoint{clamp16(event.xmotion.y), clamp16(event.xmotion.x)};
         input.modifiers = OktX11Modifiers(event.xmotion.state);
+        input.when = ticks_of(event.xmotion.time);
         out.push_back(std::move(input));
         return;
     case ButtonPress:
@@ -136,6 +186,7 @@ void OktX11Backend::State::dispatch(XEvent& event, std::vector<OktRawInput>& out
         const XButtonEvent& b = event.xbutton;
         input.where = OktPoint{clamp16(b.y), clamp16(b.x)};
         input.modifiers = OktX11Modifiers(b.state);
+        input.when = ticks_of(b.time);
         if (b.button == Button4 || b.button == Button5) {
             if (event.type == ButtonRelease)
                 return; // a wheel step is the press alone
@@ -153,8 +204,10 @@ void OktX11Backend::State::dispatch(XEvent& event, std::vector<OktRawInput>& out
     }
     case KeyPress:
     case KeyRelease:
-        if (OktX11TranslateKey(event.xkey, &input))
+        if (OktX11TranslateKey(event.xkey, &input)) {
+            input.when = ticks_of(event.xkey.time);
             out.push_back(std::move(input));
+        }
         return;
     case Expose: {
         const XExposeEvent& e = event.xexpose;
@@ -194,6 +247,11 @@ void OktX11Backend::State::dispatch(XEvent& event, std::vector<OktRawInput>& out
             Atom(event.xclient.data.l[0]) == x->atoms().wm_delete_window) {
             input.kind = OktRawInput::Kind::CloseRequest;
             out.push_back(std::move(input));
+            return;
+        }
+        if (event.xclient.message_type == x->atoms().wm_protocols && event.xclient.format == 32 &&
+            Atom(event.xclient.data.l[0]) == x->atoms().net_wm_ping) {
+            pings.push_back(event.xclient);
             return;
         }
         drops->handle(event, out);
@@ -253,6 +311,8 @@ void OktX11Backend::wait_input(int32_t timeout_ms, std::vector<OktRawInput>& out
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now()).count();
         if (out.size() > before || left <= 0)
             break;
+        if (!s.pings.empty())
+            s.answer_pings();
         if (s.x->wait_readable(int32_t(left)))
             break; // woken
     }
@@ -384,8 +444,8 @@ std::unique_ptr<OktX11Backend> OktOpenX11Backend(const char* display, bool use_s
     s->window = XCreateWindow(d, s->x->root(), 0, 0, unsigned(s->size.h), unsigned(s->size.v), 0,
                               visual.depth, InputOutput, visual.visual,
                               CWColormap | CWBorderPixel | CWBackPixmap | CWEventMask, &attributes);
-    Atom protocols[] = {s->x->atoms().wm_delete_window};
-    XSetWMProtocols(d, s->window, protocols, 1);
+    Atom protocols[] = {s->x->atoms().wm_delete_window, s->x->atoms().net_wm_ping};
+    XSetWMProtocols(d, s->window, protocols, int(std::size(protocols)));
     // A held key repeats as presses alone, not release-press pairs.
     XkbSetDetectableAutoRepeat(d, True, nullptr);
     XMapWindow(d, s->window);
@@ -396,6 +456,10 @@ std::unique_ptr<OktX11Backend> OktOpenX11Backend(const char* display, bool use_s
     XSync(d, False);
     if (s->x->lost())
         return nullptr;
+    // The server's clock against this one, so that the first input taken
+    // late is known to be late.
+    if (const Time now = s->x->server_time(s->window); now != CurrentTime)
+        s->server_offset = monotonic_ms() - int64_t(uint32_t(now));
     return std::make_unique<OktX11Backend>(std::move(s));
 }
 

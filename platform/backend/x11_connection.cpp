@@ -60,7 +60,7 @@ OktX11Connection::OktX11Connection(Display* display)
         "CLIPBOARD",         "TARGETS",          "TIMESTAMP",     "INCR",         "image/bmp",
         "LUMARTI_CLIPBOARD", "LUMARTI_TIME",     "XdndAware",     "XdndEnter",    "XdndPosition",
         "XdndStatus",        "XdndLeave",        "XdndDrop",      "XdndFinished", "XdndSelection",
-        "XdndTypeList",      "XdndActionCopy",   "text/uri-list", "LUMARTI_DROP",
+        "XdndTypeList",      "XdndActionCopy",   "text/uri-list", "LUMARTI_DROP", "_NET_WM_PING",
     };
     Atom* slots[] = {
         &atoms_.wm_protocols,   &atoms_.wm_delete_window, &atoms_.wm_name,       &atoms_.net_wm_name,
@@ -69,6 +69,7 @@ OktX11Connection::OktX11Connection(Display* display)
         &atoms_.xdnd_aware,     &atoms_.xdnd_enter,       &atoms_.xdnd_position, &atoms_.xdnd_status,
         &atoms_.xdnd_leave,     &atoms_.xdnd_drop,        &atoms_.xdnd_finished, &atoms_.xdnd_selection,
         &atoms_.xdnd_type_list, &atoms_.xdnd_action_copy, &atoms_.text_uri_list, &atoms_.drop_data,
+        &atoms_.net_wm_ping,
     };
     static_assert(std::size(names) == std::size(slots));
     Atom values[std::size(names)] = {};

@@ -11,7 +11,7 @@
 #include <memory>
 
 struct OktX11Atoms {
-    Atom wm_protocols, wm_delete_window, wm_name, net_wm_name, utf8_string;
+    Atom wm_protocols, wm_delete_window, net_wm_ping, wm_name, net_wm_name, utf8_string;
     Atom clipboard, targets, timestamp, incr, image_bmp, clip_data, time_probe;
     Atom xdnd_aware, xdnd_enter, xdnd_position, xdnd_status, xdnd_leave, xdnd_drop, xdnd_finished;
     Atom xdnd_selection, xdnd_type_list, xdnd_action_copy, text_uri_list, drop_data;

@@ -37,7 +37,7 @@ class AdjustColorsApp : public FillFlipProgram {
         const int y = (slider.top + slider.bottom) / 2;
         const int from = (slider.left + slider.right) / 2;
         move_to(frame_, from, y);
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        wait_idle(frame_);
         button(true);
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         for (int x = from; x >= slider.left - 60; x -= 10) {
@@ -121,9 +121,9 @@ TEST_F(AdjustColorsApp, TheRecordedScriptPlaysBackToTheSamePixels)
     ASSERT_TRUE(wait_until([&] { return (play = framed_window(kPlayWidth, kPlayHeight)).has_value(); }, 10))
         << "the Play Script dialog did not show";
     // The automatic recording is the first row, ours the second.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    wait_idle(frame_);
     press_at(play->h + kPlayListLeft + 20, play->v + kPlayListTop + kPlayRow + kPlayRow / 2);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    wait_idle(frame_);
     const ScreenRect button = item_area(*play, kPlayButton);
     press_at((button.left + button.right) / 2, (button.top + button.bottom) / 2);
     ASSERT_TRUE(wait_until([&] { return !framed_window(kPlayWidth, kPlayHeight); }, 5));

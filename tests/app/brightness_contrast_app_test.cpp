@@ -39,7 +39,7 @@ class BrightnessContrastApp : public FillFlipProgram {
             button(true);
             std::this_thread::sleep_for(std::chrono::milliseconds(60));
             button(false);
-            std::this_thread::sleep_for(std::chrono::milliseconds(120));
+            wait_idle(frame_);
         }
     }
     // The canvas shows `painted` through one lightening curve: every

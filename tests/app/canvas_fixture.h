@@ -193,7 +193,7 @@ class CanvasProgram : public ProgramTest {
         return ScreenRect{content_.left - 1, std::max(content_.top - 20, 0), content_.right + kBar + 1,
                           content_.bottom + kBar + 1};
     }
-    // The window's pixels once they have stopped changing for a moment, with
+    // The window's pixels once the idle program shows them unchanged, with
     // the pointer moved off a brush outline it left on the canvas, or may
     // yet leave there after a drag (onto the document window's title bar).
     Shot settled()
@@ -204,15 +204,16 @@ class CanvasProgram : public ProgramTest {
         });
         return still();
     }
-    // The window's pixels once they have stopped changing for a moment.
+    // The window's pixels once the idle program shows them unchanged.
     Shot still() { return still(window_area()); }
-    // The pixels of `area` once two looks 100 ms apart agree, or the last
-    // look after 6 seconds.
+    // The pixels of `area` once two looks at the idle program agree, or the
+    // last of 60 looks.
     Shot still(const ScreenRect& area)
     {
+        wait_idle(frame_);
         Shot last = shot(area);
         for (int tries = 0; tries < 60; ++tries) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            wait_idle(frame_);
             Shot now = shot(area);
             if (now == last)
                 return now;
@@ -313,7 +314,7 @@ class CanvasProgram : public ProgramTest {
             ADD_FAILURE() << "no Save As dialog";
             return false;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        wait_idle(frame_);
         type_text(frame_, name);
         key(frame_, XK_Return);
         return true;

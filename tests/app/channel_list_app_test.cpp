@@ -87,10 +87,10 @@ class ChannelListApp : public LayersListProgram {
         const int x = channels_->left + channels_->width + kMenuArrowRight, y = channels_->top - kMenuArrowUp;
         move_to(frame_, x, y);
         button(true);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        wait_idle(frame_);
         // Left of the menu no item is lit, so the first black line is its frame.
         move_to(frame_, x - kMenuLeftOutside, y + 3);
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        wait_idle(frame_);
         int first = y + 3;
         for (int v = y + 3; v > program_test::kMenuBarHeight; --v)
             if ((pixels(frame_, x + kMenuMarginRight, v, 1, 1)[0] & 0xFFFFFF) == 0) {
@@ -98,7 +98,7 @@ class ChannelListApp : public LayersListProgram {
                 break;
             }
         move_to(frame_, x - 60, first + (item - 1) * kMenuItemHeight + separators * 8);
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        wait_idle(frame_);
         button(false);
     }
     // The canvas colour in the middle of the document window.
@@ -135,7 +135,7 @@ class ChannelListApp : public LayersListProgram {
         // Along the item's line past the menu's right edge, into the submenu.
         for (int x = column; x < column + 400; x += 20)
             move_to(frame_, x, y + line / 2);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        wait_idle(frame_);
         button(false);
         return true;
     }
@@ -144,7 +144,7 @@ class ChannelListApp : public LayersListProgram {
     {
         std::vector<unsigned long> last = pixels(frame_, r.left, r.top, r.width, r.height);
         for (int tries = 0; tries < 40; ++tries) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(60));
+            wait_idle(frame_);
             std::vector<unsigned long> now = pixels(frame_, r.left, r.top, r.width, r.height);
             if (now == last)
                 break;
@@ -213,7 +213,7 @@ TEST_F(ChannelListApp, MasksShownPickedRenamedAndTheChannelMenu)
     const std::vector<unsigned long> screen = frame_pixels(frame_);
     const Rect name{first.left + 60, first.top + 4, 100, first.height - 8};
     move_to(frame_, canvas_->left + 10, canvas_->top + 10);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    wait_idle(frame_);
     const std::vector<unsigned long> named = pixels(frame_, name.left, name.top, name.width, name.height);
     click(frame_, first.left + 110, first.top + first.height / 2, 2);
     ASSERT_TRUE(wait_for_change(frame_, screen, 10));
@@ -270,7 +270,7 @@ TEST_F(ChannelListApp, ColorMaskMakesANewCurrentMaskChannel)
     };
     ASSERT_TRUE(run_color_mask(XK_Escape)) << "no Color Mask dialog";
     EXPECT_TRUE(wait_until([&] { return row_lit(0); }, 10));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    wait_idle(frame_);
     EXPECT_EQ(dark_in_name(1), 0u) << "a cancelled Color Mask left a channel";
 
     ASSERT_TRUE(run_color_mask(XK_Return));

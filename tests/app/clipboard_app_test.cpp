@@ -132,7 +132,7 @@ class ClipboardApp : public FillFlipProgram {
     void select_at(int x, int y)
     {
         click(frame_, canvas_.left + x, canvas_.top + y);
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        wait_idle(frame_);
     }
     // Every pixel of the block, three pixels in from its edges (where
     // marching ants or a layer's outline may run), shows `colour`: a layer
@@ -310,7 +310,7 @@ TEST_F(ClipboardApp, AnotherProgramsPictureIsPastedAndACopyIsExportedOnLeaving)
     XSetInputFocus(display_, frame_, RevertToParent, CurrentTime);
     XSync(display_, False);
     ASSERT_TRUE(edit_item(kCopy));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    wait_idle(frame_);
     requestor = take_focus();
     std::vector<uint8_t> bmp;
     EXPECT_TRUE(wait_until(

@@ -94,7 +94,7 @@ class ClonePaintProgram : public brush_library_app::BrushPicking<program_test::C
         move_to(frame_, photo_.right + 60, photo_.bottom + 60);
         program_test::Shot last = shot(photo_);
         for (int tries = 0; tries < 60; ++tries) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            wait_idle(frame_);
             program_test::Shot now = shot(photo_);
             if (now == last)
                 return now;
@@ -114,12 +114,12 @@ class ClonePaintProgram : public brush_library_app::BrushPicking<program_test::C
     {
         for (const KeySym k : keys)
             hold_key(k, true);
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        wait_idle(frame_);
         click(frame_, screen_x(x), screen_y(y));
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        wait_idle(frame_);
         for (const KeySym k : keys)
             hold_key(k, false);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        wait_idle(frame_);
     }
     // A drag between picture pixels with `keys` held.
     void drag_with(int from_x, int from_y, int to_x, int to_y, std::initializer_list<KeySym> keys)
@@ -148,10 +148,10 @@ class ClonePaintProgram : public brush_library_app::BrushPicking<program_test::C
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         button(false);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        wait_idle(frame_);
         for (const KeySym k : keys)
             hold_key(k, false);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        wait_idle(frame_);
     }
 
     ScreenRect photo_;

@@ -53,7 +53,7 @@ TEST_F(CloneSourceApp, CloneTakesTheOriginalAsSourceTheMenuChangesItAndClosingCl
     // option-click at picture point (50, 40): the cross marks it, inverted
     // over the photograph, in the source's window at 100%.
     click(frame_, original.h + 40, original.v - 10);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    wait_idle(frame_);
     const int point_x = original.h + 50, point_y = original.v + 40;
     hold_key(XK_Alt_L, true);
     click(frame_, point_x, point_y);

@@ -68,7 +68,7 @@ class CloneSourceProgram : public LayerDropsProgram {
         click(frame_, box.left + box.height / 2, box.centre_v());
         if (!wait_until([&] { return pixels(frame_, list_left, list_top, 200, 120) != under; }, 10))
             return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        wait_idle(frame_);
         click(frame_, list_left + 4 + 80, list_top + 4 + kClonersRow * 21 + 10);
         return wait_until(
             [&] { return pixels(frame_, label.left, label.top, label.width, label.height) != named; }, 10);

@@ -105,7 +105,7 @@ TEST_F(ColorPaletteProgram, TheRingTheTriangleAndTheDropperSetTheCurrentColour)
     ASSERT_TRUE(wait_until([&] { return (canvas_ = find_paper()).has_value(); }, 10));
     const palette_app::Box dropper = palette_app::tool_icon(kDropperTool - 1);
     click(frame_, dropper.centre_h(), dropper.centre_v());
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    wait_idle(frame_);
     const unsigned long under = at(canvas_->left + 60, canvas_->top + 40);
     ASSERT_EQ(under, kPaper);
     click(frame_, canvas_->left + 60, canvas_->top + 40);
@@ -114,9 +114,9 @@ TEST_F(ColorPaletteProgram, TheRingTheTriangleAndTheDropperSetTheCurrentColour)
     // The card with the paper colour current: its triangle in the paper's
     // hue, the markers at the colour, the read-out in percent.
     const palette_app::Box card{triangle_.left + kCardLeft, triangle_.top + kCardTop, kCardSize, kCardSize};
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    wait_idle(frame_);
     move_to(frame_, canvas_->left + 100, canvas_->top + 100);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    wait_idle(frame_);
     palette_app::expect_golden(pixels(frame_, card.left, card.top, card.width, card.height), card,
                                "colors_card_dropped.ppm");
 }

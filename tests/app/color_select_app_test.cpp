@@ -64,7 +64,7 @@ class ColorSelectApp : public LayerDropsProgram {
         Shot up = shot(whole_frame());
         return wait_until(
             [&] {
-                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                wait_idle(frame_);
                 Shot now = shot(whole_frame());
                 const bool same = now == up;
                 up = std::move(now);
@@ -137,7 +137,7 @@ TEST_F(ColorSelectApp, TheDropperPicksTheBlockAndTheSelectionFollowsItsEdge)
     // colours, so nothing is selected and no ants run.
     ASSERT_TRUE(open_color_select()) << "no Color Select dialog";
     ASSERT_TRUE(confirm());
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    wait_idle(frame_);
     EXPECT_TRUE(shows_the_picture()) << "a selection of black selected something";
 
     // With the dropper on the block: the block is selected.

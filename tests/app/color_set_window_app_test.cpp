@@ -66,9 +66,9 @@ TEST_F(ColorSetWindowApp, SwatchesAreClickedStoredAddedSavedAndReopened)
     // Quitting asks about the changed set; Return saves it, and Return
     // again takes the save dialog's name: the set's own.
     command_key(frame_, XK_q);
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    wait_idle(frame_);
     key(frame_, XK_Return);
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    wait_idle(frame_);
     key(frame_, XK_Return);
     ASSERT_EQ(wait_exit(pid_, 30), 0) << read_text(log());
     // The save dialog opens on the folder the program was started in.

@@ -100,7 +100,7 @@ TEST_F(ColorTablesApp, DraggingTheMasterCurveMapsTheCanvasOkKeepsItAndUndoTakesI
     const int left = box.left + kGraphInset, bottom = box.top + kGraphInset + 256;
     const int column = left + 128;
     move_to(frame_, column, bottom - 1 - 128);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    wait_idle(frame_);
     button(true);
     for (int level = 130; level <= 188; level += 2) {
         move_to(frame_, column, bottom - 1 - level);
@@ -127,11 +127,11 @@ TEST_F(ColorTablesApp, TheDialogAsItOpens)
     const std::optional<OktPoint> dialog = open_correct_colors();
     ASSERT_TRUE(dialog.has_value()) << "the Correct Colors dialog did not show";
     const ScreenRect r{dialog->h, dialog->v, dialog->h + kDialogWidth, dialog->v + kDialogHeight};
-    // Settled once two looks 300 ms apart agree.
+    // Settled once two looks at the idle program agree.
     Shot last = shot(r);
     ASSERT_TRUE(wait_until(
         [&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            wait_idle(frame_);
             Shot now = shot(r);
             const bool same = now == last;
             last = std::move(now);

@@ -72,7 +72,7 @@ class CropApp : public FillFlipProgram {
                         ++(box.on_edge(x, y) ? now.on_edge : now.elsewhere);
             seen.on_edge = std::max(seen.on_edge, now.on_edge);
             seen.elsewhere = std::max(seen.elsewhere, now.elsewhere);
-            std::this_thread::sleep_for(std::chrono::milliseconds(120));
+            wait_idle(frame_);
         }
         return seen;
     }

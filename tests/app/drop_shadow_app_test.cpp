@@ -123,7 +123,7 @@ TEST_F(DropShadowApp, TheShadowShowsOffsetAndTheGroupTakesTheLayersPlace)
         wait_until([&] { return (dialog = framed_window(kDialogWidth, kDialogHeight)).has_value(); }, 10))
         << "the Drop Shadow dialog did not show\n"
         << read_text(log_);
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    wait_idle(frame_);
     const palette_app::Box box{dialog->h, dialog->v, kDialogWidth, kDialogHeight};
     palette_app::expect_golden(pixels(frame_, box.left, box.top, box.width, box.height), box,
                                "drop_shadow_dialog.ppm");
@@ -223,7 +223,7 @@ TEST_F(NozzleScaleApp, SetNozzleScaleShowsAHundredPercentWithoutANozzle)
     frame_ = wait_for_ready_frame(30);
     ASSERT_NE(frame_, 0u) << read_text(log_);
     const palette_app::Box size = palette_app::size_value_box();
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    wait_idle(frame_);
     const std::vector<unsigned long> size_before =
         pixels(frame_, size.left, size.top, size.width, size.height);
 
@@ -233,7 +233,7 @@ TEST_F(NozzleScaleApp, SetNozzleScaleShowsAHundredPercentWithoutANozzle)
         wait_until([&] { return (dialog = framed_window(kDialogWidth, kDialogHeight)).has_value(); }, 10))
         << "the Set Nozzle Scale dialog did not show\n"
         << read_text(log_);
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    wait_idle(frame_);
     // Looked at: "Scale: 100 %" with 100 selected, "Reference: 100 %", Cancel and OK.
     const palette_app::Box box{dialog->h, dialog->v, kDialogWidth, kDialogHeight};
     palette_app::expect_golden(pixels(frame_, box.left, box.top, box.width, box.height), box,
@@ -243,7 +243,7 @@ TEST_F(NozzleScaleApp, SetNozzleScaleShowsAHundredPercentWithoutANozzle)
     key(frame_, XK_Return);
     ASSERT_TRUE(wait_until([&] { return !framed_window(kDialogWidth, kDialogHeight); }, 10))
         << "the dialog did not close";
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    wait_idle(frame_);
     EXPECT_EQ(pixels(frame_, size.left, size.top, size.width, size.height), size_before)
         << "the brush size changed with no nozzle to scale by";
 }

@@ -80,7 +80,7 @@ TEST_F(EffectPreviewApp, ThePaneShowsTheCanvasAndFollowsTheHand)
         << "the pane does not preview the colour fill";
     // The weave laid for real, kept and taken back: what the pane previews.
     choose_weave(*dialog);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    wait_idle(frame_);
     key(frame_, XK_Return);
     ASSERT_TRUE(wait_until([&] { return !(part(settled(), canvas) == painted); }, 10)) << "OK laid no weave";
     Shot woven_canvas;

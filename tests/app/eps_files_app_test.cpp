@@ -105,7 +105,7 @@ TEST_F(EpsFilesApp, SaveAsEpsThroughTheOptionsDialogWritesTheCompositeAndThePlat
     ASSERT_TRUE(wait_until([&] { return !(saved = files_named("blocks.eps")).empty(); }, 10))
         << read_text(log_);
     const fs::path folder = saved[0].parent_path();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    wait_idle(frame_);
 
     const std::string composite = rendered_grey(saved[0]);
     ASSERT_EQ(composite.size(), size_t(kPictureWidth * kPictureHeight))
@@ -136,7 +136,7 @@ TEST_F(EpsFilesApp, SaveAsEpsThroughTheOptionsDialogWritesTheCompositeAndThePlat
     key(frame_, XK_Escape);
     EXPECT_TRUE(wait_until([&] { return !framed_window(kDialogWidth, kDialogHeight).has_value(); }, 10))
         << "the dialog stayed";
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    wait_idle(frame_);
     EXPECT_TRUE(files_named("cancelled.eps").empty());
     EXPECT_TRUE(files_named("cancelled.C.eps").empty());
 

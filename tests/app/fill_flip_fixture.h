@@ -35,10 +35,10 @@ class FillFlipProgram : public LayerDropsProgram {
     {
         if (!scripts_item(kRecordScript))
             return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+        wait_idle(frame_);
         type_text(frame_, name);
         key(frame_, XK_Return);
-        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        wait_idle(frame_);
         return true;
     }
 
@@ -66,7 +66,7 @@ class FillFlipProgram : public LayerDropsProgram {
         Shot last = part(settled(), canvas);
         const bool same = wait_until(
             [&] {
-                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                wait_idle(frame_);
                 Shot again = part(still(), canvas);
                 const bool agree = again == last;
                 last = std::move(again);
@@ -171,7 +171,7 @@ class FillFlipProgram : public LayerDropsProgram {
     void press_at(int x, int y)
     {
         move_to(frame_, x, y);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        wait_idle(frame_);
         button(true);
         std::this_thread::sleep_for(std::chrono::milliseconds(80));
         button(false);
@@ -185,7 +185,7 @@ class FillFlipProgram : public LayerDropsProgram {
         std::optional<OktPoint> scripts;
         ASSERT_TRUE(wait_until([&] { return (scripts = framed_window(420, 300)).has_value(); }, 10))
             << "the Play Script dialog did not show";
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        wait_idle(frame_);
         const ScreenRect list = item_area(*scripts, OktRect{34, 12, 236, 260});
         int last = -1;
         for (int row = 0; row < 12; ++row) {
@@ -196,7 +196,7 @@ class FillFlipProgram : public LayerDropsProgram {
         }
         ASSERT_GE(last, 0) << "the list shows no script";
         press_at(list.left + 30, list.top + 2 + last * kScriptRow + 7);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        wait_idle(frame_);
         key(frame_, XK_Return);
     }
 

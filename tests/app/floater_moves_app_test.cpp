@@ -88,6 +88,7 @@ TEST_F(FloaterMovesApp, DragCopyRubberBandAndGroupEachUndoneAndRedone)
     // Ungrouped, the members stand where the group stood, each made current
     // in turn and so all selected: a drag moves both, and undo puts them back.
     ASSERT_TRUE(choose_menu_item(frame_, kLayersMenuTitle, kUngroupItem, kLayersSeparators));
+    pause_between_clicks(); // the group's drag pressed here too: no double click
     drag_with({XK_Control_L}, cx(copy), cy(copy), cx(copy), cy(copy) + kMove);
     ASSERT_TRUE(wait_moved(original, box, kMove, kCopyDown + kMove)) << "the ungrouped member did not move";
     EXPECT_TRUE(wait_moved(original, box, kMove, kMove)) << "the other did not move with it";

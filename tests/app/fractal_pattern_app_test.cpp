@@ -166,17 +166,17 @@ TEST_F(FractalPatternApp, MakeFractalPatternOpensATilingPictureOfTheEdgeChosen)
     const std::optional<OktPoint> at = wait_for_dialog(maker);
     ASSERT_TRUE(at.has_value()) << "no Make Fractal Pattern dialog\n" << read_text(log());
     click(frame_, at->h + kEdge256Left + 10, at->v + kEdge256Top + 10);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    wait_idle(frame_);
     key(frame_, XK_Return);
     ASSERT_TRUE(wait_until([&] { return !find_dialog(shot(), maker).has_value(); }, 20))
         << "the dialog stays\n"
         << read_text(log());
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    wait_idle(frame_);
 
     // The new picture's switch is on: Define Pattern only turns it off, and
     // the preview stays empty.
     patterns_menu(kDefineItem);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    wait_idle(frame_);
     EXPECT_TRUE(is_empty_preview(shot(), preview_)) << "Define Pattern made the new picture the pattern";
 
     // Defined again, the new picture is the pattern: the preview shows it

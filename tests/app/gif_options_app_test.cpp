@@ -149,7 +149,7 @@ TEST_F(GifOptionsApp, SaveAsGifThroughTheOptionsDialogAndCancelWritesNothing)
     Shot look = shot(whole);
     ASSERT_TRUE(wait_until(
         [&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            wait_idle(frame_);
             Shot again = shot(whole);
             const bool same = again == look;
             look = std::move(again);
@@ -198,7 +198,7 @@ TEST_F(GifOptionsApp, SaveAsGifThroughTheOptionsDialogAndCancelWritesNothing)
     std::vector<fs::path> saved;
     ASSERT_TRUE(wait_until([&] { return !(saved = files_named("blocks.gif")).empty(); }, 20))
         << read_text(log_);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    wait_idle(frame_);
 
     // ImageMagick's reading of the file.
     std::string out;

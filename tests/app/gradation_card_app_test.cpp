@@ -97,7 +97,7 @@ TEST_F(GradationCardApp, TheDroppedListChoosesAShippedGradation)
     const std::vector<unsigned long> before = frame_pixels(frame_);
     ASSERT_TRUE(choose_menu_item(frame_, program_test::kWindowMenuTitle, kGradientsItem, kWindowSeparators));
     ASSERT_TRUE(wait_for_change(frame_, before, 10)) << read_text(log());
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    wait_idle(frame_);
     std::optional<Box> box;
     ASSERT_TRUE(wait_until(
         [&] {
@@ -113,7 +113,7 @@ TEST_F(GradationCardApp, TheDroppedListChoosesAShippedGradation)
     const std::vector<unsigned long> closed = settled_pixels(frame_);
     click(frame_, picture().left + 10, picture().top + 10);
     ASSERT_TRUE(wait_for_change(frame_, closed, 10));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    wait_idle(frame_);
     const Box list = changed_area(closed, settled_pixels(frame_));
     // The current row's highlight, down the list's middle column.
     const int column = list.left + list.width / 2;

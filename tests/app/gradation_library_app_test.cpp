@@ -203,7 +203,7 @@ class GradationLibraryApp : public custom_palette_screen::CustomPaletteScreen {
         click(frame_, picture().left + 10, picture().top + 10);
         if (!wait_until([&] { return changed(closed, shot(), below_box()).width > kBoxSide * 2; }, 10))
             return std::nullopt;
-        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        wait_idle(frame_);
         const Shot open = settled_shot();
         Box list = changed(closed, open, below_box());
         if (list.width <= kBoxSide * 2)
@@ -236,9 +236,9 @@ class GradationLibraryApp : public custom_palette_screen::CustomPaletteScreen {
         if (HasFatalFailure())
             return;
         command_key(frame_, XK_n);
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        wait_idle(frame_);
         key(frame_, XK_Return);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        wait_idle(frame_);
         ASSERT_TRUE(show_card()) << "no selector box on the Gradients card\n" << read_text(log());
         ASSERT_TRUE(raise_card()) << "the card's palette did not move up";
     }
@@ -424,9 +424,9 @@ TEST_F(GradationLibraryApp, EditGradientAddsDragsAndDeletesNodes)
     // selected last, which became the current colour.
     XSetInputFocus(display_, frame_, RevertToParent, CurrentTime);
     XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, XK_Alt_L), True, CurrentTime);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    wait_idle(frame_);
     click(frame_, column_of(0.5), bar_.top + 8);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    wait_idle(frame_);
     XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, XK_Alt_L), False, CurrentTime);
     XSync(display_, False);
     EXPECT_TRUE(bar_grey_near(0.5, 255, 0)) << bar_grey(0.5);
@@ -470,11 +470,11 @@ TEST_F(GradationLibraryApp, EditGradientBiasesNodesAndCancelPutsThemBack)
     move_to(frame_, (popup.left + popup.right) / 2, (popup.top + popup.bottom) / 2);
     button(true);
     const int line = dialog_checks::line_height() + 4;
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    wait_idle(frame_);
     move_to(frame_, (popup.left + popup.right) / 2, (popup.top + popup.bottom) / 2 + line / 2);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    wait_idle(frame_);
     move_to(frame_, (popup.left + popup.right) / 2, (popup.top + popup.bottom) / 2 + line);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    wait_idle(frame_);
     button(false);
     EXPECT_TRUE(item_shows(6, "Hue Rising")) << "the pop-up reads the mode chosen";
 

@@ -113,10 +113,10 @@ TEST_F(GridApp, ShownGridAndGridPaper)
     for (const auto& [x, y] : {a, b, a, b, a, c, a, c, a}) {
         move_to(frame_, canvas.left + x, canvas.top + y);
         settled();
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        wait_idle(frame_);
         click(frame_, canvas.left + x, canvas.top + y);
         // The spray goes on after the release; the next click would end it.
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        wait_idle(frame_);
         settled();
     }
     // Freehand again takes the end marker away; the pointer's brush outline

@@ -156,7 +156,7 @@ class ImageHoseApp : public brush_library_app::BrushPicking<program_test::Canvas
         before = shot(whole_frame());
         key(frame_, XK_Return);
         ASSERT_TRUE(changes_from(before)) << "no Open dialog\n" << read_text(log_);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        wait_idle(frame_);
         const ScreenRect frame = whole_frame();
         const int left = std::max(0, (frame.width() - kOpenDialogWidth) / 2);
         const int top = program_test::kMenuBarHeight +
@@ -164,7 +164,7 @@ class ImageHoseApp : public brush_library_app::BrushPicking<program_test::Canvas
         before = shot(whole_frame());
         click(frame_, left + kFirstRowX, top + kFirstRowY + kRowPitch, 2);
         ASSERT_TRUE(changes_from(before)) << "the pictures folder did not open\n" << read_text(log_);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        wait_idle(frame_);
         click(frame_, left + kFirstRowX, top + kFirstRowY, 2);
     }
     // The stroke paints items 0, 1, ... 11 and 0 again, a cell centred on
@@ -232,7 +232,7 @@ TEST_F(ImageHoseApp, NozzleDialogDescribesAPlainPicture)
     const Shot before = shot(whole_frame());
     ASSERT_NO_FATAL_FAILURE(answer_with_the_nozzle());
     ASSERT_TRUE(changes_from(before)) << "no nozzle dialog\n" << read_text(log_);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    wait_idle(frame_);
     // The cell width's text is selected: typing replaces it; Tab goes on.
     type_text(frame_, "40");
     key(frame_, XK_Tab);

@@ -64,7 +64,7 @@ class ImpastoApp : public brush_library_app::BrushPicking<program_test::FillFlip
     {
         EXPECT_TRUE(submenu_item(kCanvasTitle, kCanvasSeparators, kImpastoItem, kToggleItem))
             << read_text(log_);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        wait_idle(frame_);
         return canvas_settled();
     }
     // Pixels of the canvas that are not the paper colour.

@@ -104,7 +104,7 @@ class ImpastoLightingApp : public brush_library_app::BrushPicking<program_test::
             return std::nullopt;
         std::optional<OktPoint> origin;
         wait_until([&] { return (origin = framed_window(kDialogWidth, kDialogHeight)).has_value(); }, 10);
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        wait_idle(frame_);
         return origin;
     }
     Shot preview(OktPoint origin) { return shot(item_area(origin, kPreview)); }
@@ -115,7 +115,7 @@ class ImpastoLightingApp : public brush_library_app::BrushPicking<program_test::
     {
         const int x0 = origin.h + from_x, y0 = origin.v + from_y;
         move_to(frame_, x0, y0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        wait_idle(frame_);
         button(true);
         constexpr int kSteps = 12;
         for (int i = 1; i <= kSteps; ++i) {
@@ -124,14 +124,14 @@ class ImpastoLightingApp : public brush_library_app::BrushPicking<program_test::
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         button(false);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        wait_idle(frame_);
     }
     void press_button(OktPoint origin, OktRect button_rect)
     {
         const ScreenRect r = item_area(origin, button_rect);
         press_at((r.left + r.right) / 2, (r.top + r.bottom) / 2);
         wait_until([&] { return !framed_window(kDialogWidth, kDialogHeight).has_value(); }, 10);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        wait_idle(frame_);
     }
 
     void stop_recording(const std::string& name) { ASSERT_TRUE(stop_recording_as(name)) << "Stop Recording"; }

@@ -65,7 +65,7 @@ class InfoPaletteProgram : public layers_list_app::LayersListProgram {
     {
         std::vector<unsigned long> now;
         EXPECT_TRUE(wait_until([&] { return (now = point_panel()) != before; }, 10));
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        wait_idle(frame_);
         return point_panel();
     }
     // The canvas point (x, y) in picture pixels: the view is at 100 %.
@@ -129,7 +129,7 @@ TEST_F(InfoPaletteProgram, ShowsTheDocumentAndFollowsTheMouse)
 
     // The card as it shows at the point (10, 10) of a new 240 x 180 document.
     const palette_app::Box card{preview_.left + kCardLeft, preview_.top + kCardTop, kCardWidth, kCardHeight};
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    wait_idle(frame_);
     palette_app::expect_golden(pixels(frame_, card.left, card.top, card.width, card.height), card,
                                "info_palette_point.ppm");
 }

@@ -99,13 +99,13 @@ class JpegFilesApp : public FillFlipProgram {
         return wait_until([&] { return (dialog_ = framed_window(kDialogWidth, kDialogHeight)).has_value(); },
                           20);
     }
-    // The area once two looks 300 ms apart agree.
+    // The area once two looks at the idle program agree.
     Shot settled_area(const ScreenRect& r)
     {
         Shot last = shot(r);
         (void)wait_until(
             [&] {
-                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                wait_idle(frame_);
                 Shot now = shot(r);
                 const bool same = now == last;
                 last = std::move(now);
@@ -176,7 +176,7 @@ TEST_F(JpegFilesApp, SaveAsThroughTheOptionsDialogWritesTheChosenQuality)
         button(true);
         std::this_thread::sleep_for(std::chrono::milliseconds(60));
         button(false);
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        wait_idle(frame_);
     }
     // The High radio is filled: its circle (the item's first 16 pixels) darker
     // than Medium's.

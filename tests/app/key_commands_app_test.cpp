@@ -39,7 +39,7 @@ class KeyCommandsProgram : public CanvasProgram {
     {
         Shot last = shot(r);
         for (int tries = 0; tries < 40; ++tries) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(60));
+            wait_idle(frame_);
             Shot now = shot(r);
             if (now == last)
                 return now;

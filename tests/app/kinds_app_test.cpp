@@ -101,7 +101,7 @@ TEST_F(LibraryDialogApp, ShowsCancelsWithoutChangeAndOpensTheChosenLibrary)
     const OktRect cancel = item(kCancelItem, *at);
     click(frame_, (cancel.left + cancel.right) / 2, (cancel.top + cancel.bottom) / 2);
     ASSERT_TRUE(wait_until([&] { return !find_dialog(shot(), dialog(false, kLibraryDialog)); }, 10));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    wait_idle(frame_);
     EXPECT_EQ(fs::file_size(library_path()), kShortLibrary);
 
     // A double click on the library's row opens it.

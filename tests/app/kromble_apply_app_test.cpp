@@ -35,7 +35,7 @@ class KrombleApplyApp : public FillFlipProgram {
         std::this_thread::sleep_for(std::chrono::milliseconds(60));
         button(false);
         hold_key(XK_Alt_L, false);
-        std::this_thread::sleep_for(std::chrono::milliseconds(120));
+        wait_idle(frame_);
     }
     static bool all_of_colour(const Shot& s, uint32_t colour)
     {

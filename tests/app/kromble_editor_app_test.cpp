@@ -79,7 +79,7 @@ class KrombleEditorApp : public FillFlipProgram {
         const OktPoint from = palette_row(list, row);
         const ScreenRect line = item_area(*editor_, kFormula);
         drag(from.h, from.v, line.right - 20, line.top + 8, 12);
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        wait_idle(frame_);
     }
     // Token boxes in the formula line: how many pixels, how many of them
     // selected, and whether the rightmost token column is a selected one.
@@ -236,10 +236,10 @@ TEST_F(KrombleEditorApp, AWrongCallIsShownUnderItsTokenAndAStoredFormulaComesBac
 
     // Store it under a name, then restart the program.
     press_item(*editor_, kStore);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    wait_idle(frame_);
     type_text(frame_, "minred");
     key(frame_, XK_Return);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    wait_idle(frame_);
     press_item(*editor_, kCancel);
     ASSERT_TRUE(editor_gone());
     quit_without_saving();
@@ -252,7 +252,7 @@ TEST_F(KrombleEditorApp, AWrongCallIsShownUnderItsTokenAndAStoredFormulaComesBac
         << "no load dialog";
     const ScreenRect names = item_area(*load, kLoadList);
     click(frame_, names.left + 40, names.top + 9);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    wait_idle(frame_);
     press_item(*load, kLoadOk);
     EXPECT_TRUE(wait_until([&] { return tokens().pixels == pixels; }, 10))
         << "the stored formula did not come back: " << tokens().pixels << " of " << pixels;
@@ -262,7 +262,7 @@ TEST_F(KrombleEditorApp, AWrongCallIsShownUnderItsTokenAndAStoredFormulaComesBac
     // 103 in 37 presses of Next, and a further press changes nothing.
     const OktPoint wave = palette_row(2, 15);
     click(frame_, wave.h, wave.v);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    wait_idle(frame_);
     press_item(*editor_, kHelp);
     std::optional<OktPoint> help;
     ASSERT_TRUE(wait_until([&] { return (help = framed_window(kHelpWidth, kHelpHeight)).has_value(); }, 10))

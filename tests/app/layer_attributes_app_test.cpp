@@ -99,7 +99,7 @@ TEST_F(LayerAttributesApp, TheOpacitySliderBlendsTheLayerOverThePaperAndUndoTake
     const palette_app::Box adjuster = palette_app::tool_icon(kLayerAdjusterTool - 1);
     ASSERT_TRUE(wait_until([&] { return settled().at(canvas.left, canvas.top) == kAttributesPaper; }, 10));
     click(frame_, adjuster.centre_h(), adjuster.centre_v());
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    wait_idle(frame_);
 
     // A third of the way along: one weight between none and full for all channels.
     drag_opacity_to(kTrackLeft + (kTrackRight - kTrackLeft) / 3);

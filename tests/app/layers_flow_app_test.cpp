@@ -133,7 +133,7 @@ TEST_F(LayersFlowApp, PaintRenameHideSaveReopenAndDropAll)
     const std::vector<unsigned long> before_dialog = frame_pixels(frame_);
     click(frame_, top_row.left + kNameLeft + 20, top_row.top + top_row.height / 2, 2);
     ASSERT_TRUE(wait_for_change(frame_, before_dialog, 10)) << "no attributes dialog";
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    wait_idle(frame_);
     type_text(frame_, "Sky wash");
     key(frame_, XK_Return);
     ASSERT_TRUE(wait_until([&] { return name_ink(list, 0) != first_name; }, 10)) << "the name did not change";
@@ -237,7 +237,7 @@ TEST_F(LayersFlowApp, GroupOpenLockHideAndCollapse)
     const std::vector<unsigned long> before_dialog = frame_pixels(frame_);
     ASSERT_TRUE(layers_item(kCollapseGroupItem)) << "Collapse Group is dimmed";
     if (wait_for_change(frame_, before_dialog, 5) && rows_become(list, 4)) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        wait_idle(frame_);
         key(frame_, XK_Return);
     }
     EXPECT_TRUE(rows_become(list, 2)) << "the group did not collapse";

@@ -64,7 +64,7 @@ TEST_F(LayersListProgram, TheCanvasRowShowsThePaperAndItsEyeHidesAndShowsTheCanv
     const std::vector<unsigned long> before =
         pixels(frame_, 0, program_test::kMenuBarHeight, list_->left, 400);
     click(frame_, row.left + 110, row.top + row.height / 2, 2);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    wait_idle(frame_);
     EXPECT_EQ(pixels(frame_, 0, program_test::kMenuBarHeight, list_->left, 400), before);
 
     // A stroke across the canvas shows in the row's thumbnail once the

@@ -207,7 +207,7 @@ TEST_F(LibraryMoverApp, NewDragRenameDeleteAndDone)
     // Looked at: "Papers" over "Lumarti8 Papers.pap", the two papers' cells
     // on the left, Close; the right side empty with Open… and New…; Rename
     // and Delete dimmed; Done with its ring.
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    wait_idle(frame_);
     const palette_app::Box box{origin.h, origin.v, mover.width(), mover.height()};
     palette_app::expect_golden(pixels(frame_, box.left, box.top, box.width, box.height), box,
                                "paper_mover_dialog.ppm");
@@ -249,7 +249,7 @@ TEST_F(LibraryMoverApp, NewDragRenameDeleteAndDone)
     // file unchanged; then to "Rough".
     const ScreenPoint copy = cell_at(origin, kList2, 0);
     click(frame_, copy.h + kCell / 2, copy.v + kCell / 2);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    wait_idle(frame_);
     click_item(origin, kRename);
     const Dialog& rename = dialog(false, kRenameDialog);
     ASSERT_TRUE(wait_for_dialog(rename).has_value()) << "no rename dialog\n" << read_text(log);
@@ -267,7 +267,7 @@ TEST_F(LibraryMoverApp, NewDragRenameDeleteAndDone)
 
     // Delete takes it out of the file and its cell off the screen.
     click(frame_, copy.h + kCell / 2, copy.v + kCell / 2);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    wait_idle(frame_);
     click_item(origin, kDelete);
     ASSERT_TRUE(wait_until([&] { return papers_in(made).empty(); }, 10)) << read_text(log);
     EXPECT_TRUE(wait_until([&] { return all_white(cell_pixels(origin, kList2, 0)); }, 10));
@@ -275,7 +275,7 @@ TEST_F(LibraryMoverApp, NewDragRenameDeleteAndDone)
     // Closing the left side empties its list and leaves the mover open.
     click_item(origin, kClose1);
     EXPECT_TRUE(wait_until([&] { return all_white(cell_pixels(origin, kList1, 0)); }, 10));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    wait_idle(frame_);
     EXPECT_TRUE(mover_at(origin)) << "closing side 1 ended the mover";
 
     // Done: the mover goes; the paper library kept both papers.

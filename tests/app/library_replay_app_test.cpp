@@ -104,7 +104,7 @@ TEST_F(LibraryReplayApp, ARecordingStartsFromTheOpenLibrariesAndPlaysBackToTheSa
     settled();
     press_at(dialog->h + kGradientSource.left + 8,
              dialog->v + (kGradientSource.top + kGradientSource.bottom) / 2);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    wait_idle(frame_);
     key(frame_, XK_Return);
     ASSERT_TRUE(wait_until([&] { return !framed_window(kFillDialogWidth, kFillDialogHeight); }, 10));
     // The gradient lays more than one colour over the whole canvas.

@@ -81,7 +81,7 @@ class MagicWandApp : public FillFlipProgram {
         click(frame_, canvas_.left + x, canvas_.top + y);
         for (KeySym k : held)
             hold_key(k, false);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        wait_idle(frame_);
     }
 
     // Differences from the picture near the edges of the blocks expected
@@ -130,7 +130,7 @@ class MagicWandApp : public FillFlipProgram {
                 for (int x = 0; x < kPictureWidth; ++x)
                     if (s.at(canvas_.left + x, canvas_.top + y) != picture(x, y))
                         path[size_t(y) * kPictureWidth + size_t(x)] = 0;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            wait_idle(frame_);
         }
         return path;
     }
@@ -176,7 +176,7 @@ TEST_F(MagicWandApp, ClicksModesDragAndResetSelectByColourAndTheScriptReplaysThe
     ASSERT_TRUE(choose_wand()) << "the wand could not be chosen";
     ASSERT_TRUE(ants_along({})) << "the picture did not show as written";
     ASSERT_TRUE(scripts_item(kRecordScript)) << "Record Script";
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    wait_idle(frame_);
 
     // A click on the left block: the ants run along it (contiguous, so the
     // right block of the same green stays out).

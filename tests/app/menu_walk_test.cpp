@@ -221,7 +221,7 @@ class MenuWalk : public MenuScreenTest {
         std::vector<uint32_t> last = below_bar();
         int still = 0;
         for (int tries = 0; tries < 500; ++tries) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            wait_idle(frame_);
             std::vector<uint32_t> now = below_bar();
             still = now == last ? still + 1 : 0;
             if (still >= 3)

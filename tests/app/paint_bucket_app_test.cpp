@@ -56,7 +56,7 @@ class PaintBucketApp : public FillFlipProgram {
         if (!wait_until([&] { return settled().at(canvas_.left, canvas_.top) == kBucketPaper; }, 10))
             return false;
         click(frame_, bucket.centre_h(), bucket.centre_v());
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        wait_idle(frame_);
         return true;
     }
     // The canvas from the ring's top edge: the first row of the screen with
@@ -121,7 +121,7 @@ class PaintBucketApp : public FillFlipProgram {
     void drag_by(int x, int y, int by)
     {
         move_to(frame_, x_of(x), y_of(y));
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        wait_idle(frame_);
         button(true);
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
         for (int step = 1; step <= by; ++step) {
@@ -206,7 +206,7 @@ TEST_F(PaintBucketApp, TheLockOutColourMakesAClickOnItDoNothing)
     settled();
     const ScreenRect take = item_area(*options, kTakeColor);
     press_at((take.left + take.right) / 2, (take.top + take.bottom) / 2);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    wait_idle(frame_);
     key(frame_, XK_Return);
     ASSERT_TRUE(wait_until([&] { return !framed_window(kOptionsWidth, kOptionsHeight); }, 5));
 
@@ -214,7 +214,7 @@ TEST_F(PaintBucketApp, TheLockOutColourMakesAClickOnItDoNothing)
     // fill of black over black would not show, so the proof is that it
     // left no step: Undo stays dimmed.
     click(frame_, x_of(64), y_of(100));
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    wait_idle(frame_);
     EXPECT_TRUE(canvas_shows(canvas_, opened_)) << "a click on the lock-out colour changed the canvas";
     EXPECT_FALSE(edit_item(kUndo)) << "a click on the lock-out colour left a step";
     // White is not locked out; its fill is one step.

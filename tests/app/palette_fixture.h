@@ -173,7 +173,7 @@ class PaletteProgramTest : public program_test::ProgramTest {
     {
         std::vector<unsigned long> last = Pixels(frame, b);
         for (int tries = 0; tries < 40; ++tries) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(60));
+            wait_idle(frame);
             std::vector<unsigned long> now = Pixels(frame, b);
             if (now == last)
                 return now;

@@ -178,7 +178,7 @@ TEST_F(PaperApp, TheDroppedSelectorChoosesAPaperAndRecordsIt)
     // Record: the list dropped down and its fourth paper clicked, between
     // Record and Stop Recording.
     ASSERT_TRUE(choose_submenu_item(kMovieMenu, kRecordItem));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    wait_idle(frame_);
     const std::vector<unsigned long> under = settled_pixels(frame_);
     click_at(box_.left + kBoxSide / 2, box_.centre_v());
     ASSERT_TRUE(wait_for_change(frame_, under, 10)) << "the list does not drop down";
@@ -199,7 +199,7 @@ TEST_F(PaperApp, TheDroppedSelectorChoosesAPaperAndRecordsIt)
     // The name dialog stands at the screen's top-left, its name selected.
     ASSERT_TRUE(wait_until(
         [&] { return (pixels(frame_, 30, 55, 1, 1)[0] & 0xFFFFFF) != palette_app::kDesktop; }, 10));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    wait_idle(frame_);
     type_text(frame_, "demo");
     key(frame_, XK_Return);
     // The script holds one texture token naming the chosen paper of the
@@ -228,9 +228,9 @@ TEST_F(PaperApp, MakePaperStoresAPaperOfEvenLevels)
     ASSERT_TRUE(show_card("Basic Paper")) << read_text(home_.path() + "/program.log");
     // The Canvas menu wants a picture: a new one.
     command_key(frame_, XK_n);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    wait_idle(frame_);
     key(frame_, XK_Return);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    wait_idle(frame_);
     ASSERT_TRUE(choose_menu_item(frame_, kCanvasMenu, kMakePaperItem, {}));
     const std::optional<OktPoint> at = wait_for_dialog(dialog(false, 108));
     ASSERT_TRUE(at.has_value()) << "no Make Paper dialog";

@@ -137,7 +137,7 @@ TEST_F(PatternApp, DefineTwiceCaptureAndCheckOutShowOnTheCard)
     // it lies, one flat colour beyond its edges.
     card_menu(kDefineItem);
     const uint32_t outside = [&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        wait_idle(frame_);
         return shot(ScreenRect{preview_.h, preview_.v, preview_.h + 1, preview_.v + 1})
             .at(preview_.h, preview_.v);
     }();
@@ -160,7 +160,7 @@ TEST_F(PatternApp, DefineTwiceCaptureAndCheckOutShowOnTheCard)
         },
         10))
         << "no Capture Pattern dialog";
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    wait_idle(frame_);
     const int content_left = content->h, content_top = content->v;
     const Shot box = shot(ScreenRect{content_left, content_top, content_left + 460, content_top + 260});
     const int pane_left = content_left + kPaneInset, pane_top = content_top + kPaneInset;
@@ -186,7 +186,6 @@ TEST_F(PatternApp, DefineTwiceCaptureAndCheckOutShowOnTheCard)
     const std::vector<unsigned long> checked_in = frame_pixels(frame_);
     card_menu(kCheckOutItem);
     ASSERT_TRUE(wait_for_change(frame_, checked_in, 10)) << "nothing was checked out";
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     drag(photos[0].h + 40, photos[0].v - 10, photos[0].h + 340, photos[0].v + 390);
     EXPECT_TRUE(wait_until([&] { return shown_at(shot(whole_frame()), photo).size() == 2; }, 10))
         << "the checked-out pattern does not show beside the photograph";

@@ -37,14 +37,14 @@ class PlaceApp : public FillFlipProgram {
         // it was left in the next time.
         bool place = false;
         for (int row = 0; row < 2 && !place; ++row) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            wait_idle(frame_);
             const Shot before = shot(whole_frame());
             click(frame_, open->h + kFirstRowX, open->v + kFirstRowY, 2);
             ASSERT_TRUE(wait_until([&] { return shot(whole_frame()) != before; }, 10)) << "row " << row;
             place = wait_until([&] { return framed_window(kPlaceWidth, kPlaceHeight).has_value(); }, 2);
         }
         ASSERT_TRUE(place) << "no Place dialog\n" << read_text(log_);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        wait_idle(frame_);
     }
     // The picture at `width` x `height` centred on (x, y) of the canvas, and
     // white all around it.
@@ -88,7 +88,7 @@ TEST_F(PlaceApp, PlacesAtHalfSizeWhereClickedUndoesAndCentresOnOk)
 
     ASSERT_NO_FATAL_FAILURE(open_place_dialog());
     // The horizontal scale comes up selected: 50 replaces it, the vertical follows.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    wait_idle(frame_);
     type_text(frame_, "50");
 
     // The click puts the picture's centre under the pointer.

@@ -133,7 +133,7 @@ TEST_F(PreferencesApp, ZoomStepAndUndoLevelsAreKeptAndCancelKeepsAll)
     key(frame_, XK_BackSpace);
     type_text(frame_, "33");
     key(frame_, XK_Return);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    wait_idle(frame_);
     EXPECT_TRUE(find_dialog(shot(), dialog(false, kUndoDialog))) << "33 closed the page";
     type_text(frame_, "32");
     EXPECT_TRUE(field_reads(kUndoDialog, kUndoField, *undo, "32"));
@@ -161,7 +161,7 @@ TEST_F(PreferencesApp, ZoomStepAndUndoLevelsAreKeptAndCancelKeepsAll)
     type_text(frame_, "9");
     key(frame_, XK_Escape);
     ASSERT_TRUE(gone(kUndoDialog));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    wait_idle(frame_);
     EXPECT_EQ(stored(), (std::pair<uint32_t, int>{0x18000, 32}));
     const std::optional<OktPoint> third = open_general();
     ASSERT_TRUE(third);

@@ -123,7 +123,7 @@ class PrintApp : public DialogScreenTest {
     void click_item(OktPoint dialog_at, OktPoint item)
     {
         click(frame_, dialog_at.h + item.h + 8, dialog_at.v + item.v + 9);
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        wait_idle(frame_);
     }
     // Print pressed, the file named in the save dialog; its path once written.
     std::string print_to(const std::string& name)
@@ -140,7 +140,7 @@ class PrintApp : public DialogScreenTest {
             ADD_FAILURE() << name << " was not written\n" << read_text(log_);
             return {};
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        wait_idle(frame_);
         return path;
     }
     // The picture's top-left on a rendered page: a quarter inch in, centred.
@@ -155,7 +155,7 @@ TEST_F(PrintApp, EachModePrintsThePictureToAFileAndFitToPageSurvivesCancel)
     if (!run_command<std::string>("gs --version", nullptr))
         GTEST_SKIP() << "Ghostscript (gs) is not installed";
     ASSERT_TRUE(start_on_picture()) << "the program did not start on the picture\n" << read_text(log_);
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    wait_idle(frame_);
 
     // Fit to page off (it stays so), then each mode in turn.
     for (int mode = 1; mode <= 4; ++mode) {

@@ -104,8 +104,52 @@ class ProgramTest : public testing::Test {
             kill(pid, SIGKILL);
             waitpid(pid, nullptr, 0);
         }
+        if (pinger_)
+            XCloseDisplay(pinger_);
         if (display_)
             XCloseDisplay(display_);
+    }
+
+    // Waits until the program owning `frame` has taken every input posted so
+    // far and waits for more: it is pinged as a window manager pings, and
+    // answers once its event loop is idle. The ping goes on a connection of
+    // its own, after the server has handled everything sent on display_.
+    // False when no answer came within `seconds`.
+    bool wait_idle(Window frame, double seconds = 30)
+    {
+        XSync(display_, False);
+        if (!pinger_) {
+            pinger_ = XOpenDisplay(DisplayString(display_));
+            if (!pinger_)
+                return false;
+            XSelectInput(pinger_, DefaultRootWindow(pinger_), SubstructureNotifyMask);
+        }
+        const long serial = ++pings_;
+        XEvent ping{};
+        ping.xclient.type = ClientMessage;
+        ping.xclient.window = frame;
+        ping.xclient.message_type = XInternAtom(pinger_, "WM_PROTOCOLS", False);
+        ping.xclient.format = 32;
+        ping.xclient.data.l[0] = long(XInternAtom(pinger_, "_NET_WM_PING", False));
+        ping.xclient.data.l[1] = serial;
+        ping.xclient.data.l[2] = long(frame);
+        XSendEvent(pinger_, frame, False, NoEventMask, &ping);
+        XFlush(pinger_);
+        const bool answered = wait_until(
+            [&] {
+                while (XPending(pinger_) > 0) {
+                    XEvent event;
+                    XNextEvent(pinger_, &event);
+                    if (event.type == ClientMessage && event.xclient.data.l[1] == serial &&
+                        Window(event.xclient.data.l[2]) == frame)
+                        return true;
+                }
+                return false;
+            },
+            seconds, 2);
+        if (!answered)
+            std::fprintf(stderr, "the program was not idle within %g seconds\n", seconds);
+        return answered;
     }
 
     std::string resources() const { return home_.path() + "/resources"; }
@@ -336,15 +380,28 @@ class ProgramTest : public testing::Test {
         XWindowAttributes attributes{};
         XGetWindowAttributes(display_, frame, &attributes);
         const int inside = x + std::clamp((attributes.width - 1 - x) / 2, 2, 20);
+        const std::vector<unsigned long> closed = frame_pixels(frame);
         move_to(frame, x, y);
         button(true);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // The menu is up once the frame has changed; it follows the pointer
+        // once the first item is lit under it, and the chosen one once that
+        // has moved (the frame changes again).
+        wait_until([&] { return frame_pixels(frame) != closed; }, 10);
         move_to(frame, inside, y + 3);
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        move_to(frame, inside, y + 2 + (item - 1) * kItemHeight + separators * kSeparatorHeight);
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        std::vector<unsigned long> shown = settled_pixels(frame);
+        const int target = y + 2 + (item - 1) * kItemHeight + separators * kSeparatorHeight;
+        move_to(frame, inside, target);
+        if (target - (y + 3) >= kItemHeight / 2)
+            wait_until([&] { return frame_pixels(frame) != shown; }, 10);
+        settled_pixels(frame);
         button(false);
     }
+
+    // A person's pause between two clicks that must not make a double
+    // click: longer than the double-click time (half a second). The program
+    // tells clicks apart by the display's time stamps, so however late it
+    // takes them, clicks this far apart stay apart.
+    static void pause_between_clicks() { std::this_thread::sleep_for(std::chrono::milliseconds(700)); }
 
     // The text typed as the keys that make it, each without modifiers.
     void type_text(Window frame, const std::string& text)
@@ -368,12 +425,14 @@ class ProgramTest : public testing::Test {
         XGetWindowAttributes(display_, frame, &attributes);
         return pixels(frame, 0, 0, attributes.width, attributes.height);
     }
-    // The frame's pixels once they have stopped changing for a moment.
+    // The frame's pixels once the program is idle and they stay the same
+    // from one idle moment to the next.
     std::vector<unsigned long> settled_pixels(Window frame)
     {
+        wait_idle(frame);
         std::vector<unsigned long> last = frame_pixels(frame);
         for (int tries = 0; tries < 50; ++tries) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            wait_idle(frame);
             std::vector<unsigned long> now = frame_pixels(frame);
             if (now == last)
                 return now;
@@ -525,6 +584,8 @@ class ProgramTest : public testing::Test {
 
     TempFolder home_;
     Display* display_ = nullptr;
+    Display* pinger_ = nullptr; // wait_idle's own connection
+    long pings_ = 0;
     std::set<std::string> shipped_;
     std::set<pid_t> running_;
 };

@@ -161,14 +161,14 @@ TEST_F(RasterCommandsApp, ColorOverlayPreviewFollowsTheHandAndOkLaysItOnTheCanva
         button(true);
         std::this_thread::sleep_for(std::chrono::milliseconds(60));
         button(false);
-        std::this_thread::sleep_for(std::chrono::milliseconds(120));
+        wait_idle(frame_);
     }
-    // The pane has settled once two looks 300 ms apart agree (a loaded
+    // The pane has settled once two looks at the idle program agree (a loaded
     // machine may still be drawing the last step).
     Shot last = shot(pane);
     ASSERT_TRUE(wait_until(
         [&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            wait_idle(frame_);
             const Shot now = shot(pane);
             const bool same = now == last;
             last = now;

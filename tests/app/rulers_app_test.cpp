@@ -91,7 +91,7 @@ TEST_F(RulersProgram, ShowRulersDragMoveSetAndRemoveAGuide)
     EXPECT_EQ(s.at(px + 100, py + kHeight + 2), kSurround) << "the line stops at the picture's bottom";
 
     // Moved by its marker to x 150.
-    std::this_thread::sleep_for(std::chrono::milliseconds(800)); // no double click with the drag's press
+    pause_between_clicks(); // no double click with the drag's press
     drag(px + 100, band_bottom - 6, px + 150, band_bottom - 6);
     EXPECT_TRUE(wait_until(
         [&] {
@@ -103,7 +103,7 @@ TEST_F(RulersProgram, ShowRulersDragMoveSetAndRemoveAGuide)
         << "the guide moved and left its old place";
 
     // A horizontal guide out of the left ruler at y 100, then the window against its golden picture.
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    pause_between_clicks();
     drag(content_.left - 7, py + 40, px + 60, py + 100);
     ASSERT_TRUE(wait_until([&] { return frame_shot().at(px + 10, py + 100) == kInk; }, 10))
         << "the horizontal guide across the picture";
@@ -118,11 +118,11 @@ TEST_F(RulersProgram, ShowRulersDragMoveSetAndRemoveAGuide)
 
     // A double click on the vertical guide's marker opens its dialog; 1 and
     // Return put the guide at one inch.
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    pause_between_clicks();
     const std::vector<unsigned long> frame_before = frame_pixels(frame_);
     click(frame_, px + 150, band_bottom - 6, 2);
     ASSERT_TRUE(wait_for_change(frame_, frame_before, 10)) << "no guide dialog";
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    wait_idle(frame_);
     type_text(frame_, "1");
     key(frame_, XK_Return);
     ASSERT_TRUE(wait_until(
@@ -135,7 +135,7 @@ TEST_F(RulersProgram, ShowRulersDragMoveSetAndRemoveAGuide)
         << "the guide at one inch";
 
     // Dragged off the left of the picture it is gone, line and marker.
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    pause_between_clicks();
     drag(px + kInch, band_bottom - 6, px - 20, band_bottom - 6);
     ASSERT_TRUE(wait_until(
         [&] {

@@ -44,7 +44,6 @@ constexpr int kInfoItem = 15;
 
 class RulersGridInfoProgram : public RulersFixture {
   protected:
-    static void pause() { std::this_thread::sleep_for(std::chrono::milliseconds(800)); }
     static std::vector<unsigned long> pixels_in(const Shot& s, const ScreenRect& r)
     {
         std::vector<unsigned long> out;
@@ -88,7 +87,7 @@ TEST_F(RulersGridInfoProgram, RulersGuidesGridAndInfoTogether)
 
     // The guides: one out of the top ruler, one out of the left ruler.
     drag(px + kGuideX, band_top + 7, px + kGuideX, py + kHeight / 2);
-    pause();
+    pause_between_clicks();
     drag(content_.left - 7, py + 40, px + 60, py + kGuideY);
     ASSERT_TRUE(wait_until([&] { return frame_shot().at(px + 5, py + kGuideY) == kInk; }, 10))
         << "no horizontal guide";
@@ -139,7 +138,7 @@ TEST_F(RulersGridInfoProgram, RulersGuidesGridAndInfoTogether)
     ASSERT_TRUE(choose_menu_item(frame_, kWindowMenuTitle, kInfoItem, {6}));
     Shot with_info;
     ASSERT_TRUE(wait_until([&] { return (with_info = frame_shot()) != s; }, 10)) << "no Info palette";
-    pause();
+    pause_between_clicks();
     with_info = frame_shot();
     const ScreenRect card = changed_area(s, with_info);
     ASSERT_GT(card.width(), 100);
@@ -156,7 +155,7 @@ TEST_F(RulersGridInfoProgram, RulersGuidesGridAndInfoTogether)
     move_to(frame_, px + 30, py + 20);
     ASSERT_TRUE(wait_until([&] { return shot(card) != card_before; }, 10))
         << "the point panel did not follow";
-    pause();
+    pause_between_clicks();
     (void)still();
     with_info = shot(whole_frame());
     // Its preview shows the paper (the canvas, without the grid and guides).

@@ -53,12 +53,12 @@ class ScriptListApp : public ScriptListProgramTest {
         const std::vector<unsigned long> before = under_menu();
         button(true);
         wait_until([&] { return under_menu() != before; }, 10);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        wait_idle(frame_);
         move_to(frame_, inside, y + 3);
         move_to(frame_, inside, v);
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        wait_idle(frame_);
         button(false);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        wait_idle(frame_);
     }
     // Answers the message alert, centred across the screen below the menu
     // bar, when one comes within `seconds`.
@@ -129,13 +129,14 @@ TEST_F(ScriptListApp, RecordOpenEditSelectCopyAndPaste)
     // The name dialog stands at the screen's top-left, its name selected.
     ASSERT_TRUE(wait_until(
         [&] { return (pixels(frame_, 30, 55, 1, 1)[0] & 0xFFFFFF) != palette_app::kDesktop; }, 10));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    wait_idle(frame_);
     type_text(frame_, "demo");
     key(frame_, XK_Return);
 
     ASSERT_TRUE(choose_menu_item(frame_, kWindowMenu, kScriptsCardItem, {6}));
     std::optional<Rect> found;
-    ASSERT_TRUE(wait_until([&] { return (found = find_list()).has_value(); }, 10));
+    // Found where the palette has laid the card out once it is idle.
+    ASSERT_TRUE(wait_until([&] { return wait_idle(frame_) && (found = find_list()).has_value(); }, 10));
     const Rect list = *found;
     ASSERT_TRUE(open_last_script(list));
     // Eight rows of 20 pixels, each with its label.
@@ -172,7 +173,7 @@ TEST_F(ScriptListApp, RecordOpenEditSelectCopyAndPaste)
 
     // A click on row 1 and a shift-click on row 3 select rows 1 to 3.
     click_at(list.left + 60, row_rect(list, 1).centre_v());
-    std::this_thread::sleep_for(std::chrono::milliseconds(600)); // not a double click
+    pause_between_clicks(); // not a double click
     shift_click_at(list.left + 60, row_rect(list, 3).centre_v());
     EXPECT_TRUE(wait_until(
         [&] {

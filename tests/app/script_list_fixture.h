@@ -38,7 +38,7 @@ class ScriptListProgramTest : public dialog_screen::DialogScreenTest {
         for (int attempt = 0; attempt < 3; ++attempt) {
             if (try_submenu_item(title, sub))
                 return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            wait_idle(frame_);
         }
         ADD_FAILURE() << "submenu item " << sub << " of menu " << title << " was never chosen";
         return false;
@@ -85,7 +85,7 @@ class ScriptListProgramTest : public dialog_screen::DialogScreenTest {
         }
         // The highlight's right end is the menu's; the submenu opens beside
         // it. Its top line is clear of the item's text, once drawn whole.
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        wait_idle(frame_);
         const std::vector<unsigned long> row = pixels(frame_, column, y + 1, 600, 1);
         int right = 0;
         while (right < int(row.size()) && (row[size_t(right)] & 0xFFFFFF) == 0)
@@ -102,7 +102,7 @@ class ScriptListProgramTest : public dialog_screen::DialogScreenTest {
         // The submenu's items line up with the parent item; its first may
         // be disabled, so the target is reached without it.
         const int target = y + (sub - 1) * line;
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        wait_idle(frame_);
         move_to(frame_, sub_column + 10, y + line / 2);
         move_to(frame_, sub_column + 10, target + line / 2);
         const bool shown = wait_until(

@@ -98,7 +98,7 @@ TEST_F(SelectionCommandsApp, InvertDeselectReselectHideAndTheRectangleTool)
     const ScreenRect middle{600, 480, 680, 540};
     const Shot before_note = shot(middle);
     click(frame_, canvas.left + 100, canvas.top + 100);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    wait_idle(frame_);
     EXPECT_TRUE(shot(middle) == before_note) << "a click said something";
     drag(canvas.left + 50, canvas.top + 50, canvas.left + 150, canvas.top + 120);
     // The ants run down the rectangle's left side, and none along the canvas's.

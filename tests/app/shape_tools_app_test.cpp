@@ -171,7 +171,7 @@ TEST_F(ShapeToolsApp, DragARectangleAndAShiftSquareThenUndoAndRedo)
     ASSERT_TRUE(canvas_all_paper());
     // The rectangle shape tool by its letter.
     key(frame_, XK_i);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    wait_idle(frame_);
 
     // A drag from (20, 30) to (120, 80) frames (20, 30)-(121, 81) while held.
     std::string problem;
@@ -258,7 +258,7 @@ TEST_F(ShapeToolsApp, ADocumentWithAShapeIsSavedAndOpensWithIt)
     const std::string log = home_.path() + "/program.log";
     ASSERT_TRUE(start_with_document(kPaper)) << program_test::read_text(log);
     key(frame_, XK_i);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    wait_idle(frame_);
     std::string problem;
     brush_library_app::Reader during;
     ASSERT_TRUE(drag_shows_frame(20, 30, 120, 80, false, 20, 30, 121, 81, &during, &problem)) << problem;

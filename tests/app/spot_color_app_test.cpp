@@ -128,7 +128,7 @@ TEST_F(SpotColorApp, TheDialogLaysTheSecondColourOverTheCloseAreasAndTheScriptRe
     button(true);
     std::this_thread::sleep_for(std::chrono::milliseconds(80));
     button(false);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    wait_idle(frame_);
     command_key(frame_, XK_a);
     type_text(frame_, "255");
     key(frame_, XK_Tab);
@@ -149,7 +149,7 @@ TEST_F(SpotColorApp, TheDialogLaysTheSecondColourOverTheCloseAreasAndTheScriptRe
 
     // OK asks whether to make the layer first: Apply.
     key(frame_, XK_Return);
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    wait_idle(frame_);
     key(frame_, XK_Return);
     ASSERT_TRUE(wait_until([&] { return !framed_window(kDialogWidth, kDialogHeight); }, 10))
         << "the dialog did not close";

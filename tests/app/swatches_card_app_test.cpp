@@ -128,7 +128,7 @@ TEST_F(SwatchesCardApp, SwatchesAreClickedStoredAddedSortedSavedAndOpenedAgain)
         ASSERT_TRUE(
             choose_menu_item(frame_, program_test::kWindowMenuTitle, kSwatchesItem, kWindowSeparators));
         ASSERT_TRUE(wait_for_change(frame_, before, 10));
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        wait_idle(frame_);
     }
     // The squares side by side, a cell of the set's width apart; the
     // control's grid starts a cell left of green's square, its top one pixel
@@ -169,9 +169,9 @@ TEST_F(SwatchesCardApp, SwatchesAreClickedStoredAddedSortedSavedAndOpenedAgain)
     // Lightness first: blue (luma 6860), the greens (10700), grey (12800).
     move_to(frame_, card_left_ + 60, list_top_ - kListTop + 14);
     button(true);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    wait_idle(frame_);
     move_to(frame_, card_left_ + 60, list_top_ - kListTop + 14 + (kLightnessFirst - 1) * kMenuItemHeight);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    wait_idle(frame_);
     button(false);
     EXPECT_TRUE(squares_become({kBlue, kGreen, kGreen, kGrey})) << read_text(log());
 
@@ -181,7 +181,7 @@ TEST_F(SwatchesCardApp, SwatchesAreClickedStoredAddedSortedSavedAndOpenedAgain)
     // Under load the dialog may come up after the first Return: once more.
     bool written = false;
     for (int tries = 0; tries < 2 && !written; ++tries) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        wait_idle(frame_);
         key(frame_, XK_Return);
         written = wait_until([&] { return !read_text(saved_path).empty(); }, 5);
     }

@@ -90,7 +90,7 @@ TEST_F(VariantFilesApp, SaveRestoreCopyAndDelete)
                      at->h + 100, at->h + 340);
     ASSERT_TRUE(lit.has_value()) << "the pop-up did not open";
     ASSERT_TRUE(release_on(lit->left, lit->top + kCopyInPopUp * lit->height + lit->height / 2));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    wait_idle(frame_);
     key(frame_, XK_Return);
     ASSERT_TRUE(wait_gone(copy));
     EXPECT_TRUE(wait_until(
@@ -134,7 +134,7 @@ TEST_F(VariantFilesApp, APickWhileRecordingIsRecordedOnce)
     // The name dialog stands at the screen's top-left, its name selected.
     ASSERT_TRUE(wait_until(
         [&] { return (pixels(frame_, 30, 55, 1, 1)[0] & 0xFFFFFF) != palette_app::kDesktop; }, 10));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    wait_idle(frame_);
     type_text(frame_, "pick");
     key(frame_, XK_Return);
 

@@ -118,7 +118,7 @@ class VariantFilesProgramTest : public dialog_screen::DialogScreenTest {
     {
         std::vector<unsigned long> last = Pixels(b);
         for (int tries = 0; tries < 40; ++tries) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(60));
+            wait_idle(frame_);
             std::vector<unsigned long> now = Pixels(b);
             if (now == last)
                 return now;

@@ -140,7 +140,7 @@ class WaterColorDiffusionApp : public BrushPicking<program_test::FillFlipProgram
         int same = 0;
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
         while (std::chrono::steady_clock::now() < end) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+            wait_idle(frame_);
             Shot now = canvas_now();
             if (now == last) {
                 if (++same >= quiet) {
@@ -172,23 +172,23 @@ class WaterColorDiffusionApp : public BrushPicking<program_test::FillFlipProgram
     void replay_into_new_picture(Shot* out)
     {
         command_key(frame_, XK_w);
-        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        wait_idle(frame_);
         for (int attempt = 0; attempt < 10 && find_content(); ++attempt) {
             key(frame_, XK_n);
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            wait_idle(frame_);
         }
         ASSERT_FALSE(find_content()) << "the picture did not close";
         if (palettes_shown_) {
             ASSERT_TRUE(choose_menu_item(frame_, program_test::kWindowMenuTitle,
                                          program_test::kHidePalettesItem, {}));
             palettes_shown_ = false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            wait_idle(frame_);
         }
         // The frame once still (the palettes gone), so that the New dialog
         // is what changes it next.
         Shot empty = shot(whole_frame());
         for (int tries = 0; tries < 30; ++tries) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            wait_idle(frame_);
             Shot now = shot(whole_frame());
             if (now == empty)
                 break;
@@ -201,7 +201,7 @@ class WaterColorDiffusionApp : public BrushPicking<program_test::FillFlipProgram
             command_key(frame_, XK_n);
             if (!wait_until([&] { return shot(whole_frame()) != empty; }, 10))
                 continue;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+            wait_idle(frame_);
             key(frame_, XK_Return);
             opened = wait_until([&] { return find_content(); }, 10);
         }
@@ -232,7 +232,7 @@ TEST_F(WaterColorDiffusionApp, AStrokeSpreadsOnIdleUntilDryAndItsRecordingPlaysB
     ASSERT_NO_FATAL_FAILURE(choose(frame_, kCategory, kVariant));
 
     ASSERT_TRUE(scripts_item(kRecordScript)) << "Record Script";
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    wait_idle(frame_);
     stroke();
     // Right after the stroke the water is still flowing: the canvas keeps
     // changing, and the paint reaches further than it did at first.

@@ -138,7 +138,7 @@ class WaterColorLayerApp : public brush_library_app::BrushPicking<dialog_screen:
         move_to(frame_, canvas_left_ + kDocWidth + 40, canvas_top_ + kDocHeight + 40);
         std::vector<unsigned long> last = canvas_pixels();
         for (int tries = 0; tries < 50; ++tries) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            wait_idle(frame_);
             std::vector<unsigned long> now = canvas_pixels();
             if (now == last)
                 return now;
@@ -163,7 +163,7 @@ class WaterColorLayerApp : public brush_library_app::BrushPicking<dialog_screen:
     {
         const layers_list_app::Rect r = layers_list_app::layers_row_rect(*list_, row);
         click(frame_, r.left + x_offset, r.top + r.height / 2);
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        wait_idle(frame_);
     }
     bool watercolor_item(int item)
     {
@@ -243,7 +243,7 @@ TEST_F(WaterColorLayerApp, AStrokeMakesALayerAndTheWatercolorCommandsWorkOnIt)
     // Lift Canvas to Watercolor Layer: the paper's colour goes into the
     // layer; the canvas under it turns white.
     ASSERT_TRUE(watercolor_item(kLiftItem));
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    wait_idle(frame_);
     const std::vector<unsigned long> lifted = settled_canvas();
     EXPECT_EQ(canvas_at(lifted, 20, 20), kPaper) << "the lifted layer does not show the paper's colour";
     click_row(0, layers_list_app::kEyeWidth / 2);

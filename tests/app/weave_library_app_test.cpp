@@ -221,7 +221,7 @@ class WeaveLibraryApp : public FillFlipProgram {
         if (!wait_until(
                 [&] { return (listed = square_of(color, 8)).has_value() && listed->v > card_.v + 38; }, 10))
             return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        wait_idle(frame_);
         press_at(listed->h + 40, listed->v);
         return wait_until([&] { return square_of(color, 32).has_value(); }, 10);
     }
@@ -278,7 +278,7 @@ class WeaveLibraryApp : public FillFlipProgram {
             return false;
         settled();
         press_at(dialog->h + kWeaveSource.left + 8, dialog->v + (kWeaveSource.top + kWeaveSource.bottom) / 2);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        wait_idle(frame_);
         key(frame_, XK_Return);
         return wait_until([&] { return !framed_window(kFillDialogWidth, kFillDialogHeight); }, 10);
     }
@@ -325,7 +325,7 @@ TEST_F(WeaveLibraryApp, ChoosingAWeaveInTheDroppedSelectorPutsItInTheBoxAndThePr
     std::optional<OktPoint> blue;
     ASSERT_TRUE(wait_until([&] { return (blue = square_of(0x0000FF, 8)).has_value(); }, 10))
         << "the dropped list shows no blue icon";
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    wait_idle(frame_);
     // The row of the blue icon, pressed on its name to the icon's right.
     press_at(blue->h + 40, blue->v);
     ASSERT_TRUE(wait_until([&] { return square_of(0x0000FF, 20).has_value(); }, 10))

@@ -642,13 +642,22 @@ TEST_F(TabletFind, NothingNearWithTheButtonUpDiscardsTheQueue)
 
 TEST_F(TabletFind, WaitingForAnEntryEndsAfterATimeOut)
 {
-    // The button stays down but no timer runs: the wait gives up.
+    // The button stays down but no timer runs: the wait gives up once the
+    // host's clock, which runs on here, has passed its time.
     state_->button = true;
-    const auto before = std::chrono::steady_clock::now();
+    const uint32_t before = state_->now;
+    std::atomic<bool> stop{false};
+    std::thread clock([&] {
+        while (!stop) {
+            state_->now += 10;
+            std::this_thread::yield();
+        }
+    });
     EXPECT_FALSE(t_->FindPacket(200, 500, 500));
-    const auto waited = std::chrono::steady_clock::now() - before;
-    EXPECT_GE(waited, std::chrono::milliseconds(TWIN_QZTablet::kFindPacketWaitMs));
-    EXPECT_LT(waited, std::chrono::seconds(5));
+    const uint32_t waited = state_->now - before;
+    stop = true;
+    clock.join();
+    EXPECT_GE(waited, TWIN_QZTablet::kFindPacketWaitMs);
 }
 
 TEST_F(TabletFind, WaitingTakesTheEntryATickOnAnotherThreadAdds)
@@ -840,8 +849,10 @@ TEST(PolledTabletThreads, TheTimerThreadAndTheReaderShareTheRing)
     int read = 0;
     int32_t last = 0;
     bool ordered = true, whole = true;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
-    while (std::chrono::steady_clock::now() < end) {
+    // Until the timer has added a good many entries, however slowly a
+    // loaded machine runs it.
+    constexpr int kEnough = 40;
+    while (read < kEnough) {
         TabletSample s;
         if (!tablet->GetSample(s)) {
             std::this_thread::yield();
@@ -853,7 +864,6 @@ TEST(PolledTabletThreads, TheTimerThreadAndTheReaderShareTheRing)
         ++read;
     }
     tablet.reset();
-    EXPECT_GT(read, 10);
     EXPECT_TRUE(ordered);
     EXPECT_TRUE(whole);
 }

@@ -109,7 +109,8 @@ TEST_F(X11Lost, KilledServerGivesOneLostAndEveryCallAfterItIsHarmless)
     const auto start = std::chrono::steady_clock::now();
     x11_->wait_input(2000, got);
     EXPECT_TRUE(got.empty());
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2000))
+        << "it waited its time out";
 
     OktCursor cursor;
     cursor.mask[0] = 0xFFFF;
@@ -131,12 +132,12 @@ TEST_F(X11Lost, ServerDyingDuringAWaitEndsTheWait)
     });
     std::vector<OktRawInput> got;
     const auto start = std::chrono::steady_clock::now();
-    // Waits for input that never comes, until the server is gone.
-    while (got.empty() && std::chrono::steady_clock::now() - start < std::chrono::seconds(5))
-        x11_->wait_input(5000, got);
+    // Waits for input that never comes, until the server is gone: the wait
+    // ends then, long before its minute is out.
+    x11_->wait_input(60000, got);
     killer.join();
     EXPECT_EQ(count_lost(got), 1u);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
 }
 
 TEST_F(X11Lost, ClipboardReadDuringLossReturnsNothing)

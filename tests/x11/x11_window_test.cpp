@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/okt_cursors.h"
+#include "platform/okt_time.h"
 #include "tests/x11/x11_fixture.h"
 
 namespace {
@@ -153,6 +154,84 @@ TEST_F(X11Window, WindowManagerCloseArrivesAsCloseRequest)
     send_to_window(XInternAtom(observer_, "WM_PROTOCOLS", False),
                    long(XInternAtom(observer_, "WM_DELETE_WINDOW", False)));
     EXPECT_NE(find(collect_kind(OktRawInput::Kind::CloseRequest), OktRawInput::Kind::CloseRequest), nullptr);
+}
+
+// A window manager's ping is answered once the backend has handed over
+// everything that came before it and waits for more: the answer says the
+// program is idle.
+TEST_F(X11Window, APingIsAnsweredOnceTheInputBeforeItIsTakenAndTheBackendWaits)
+{
+    focus_window_for_xtest();
+    XSelectInput(observer_, DefaultRootWindow(observer_), SubstructureNotifyMask);
+    const Atom protocols = XInternAtom(observer_, "WM_PROTOCOLS", False);
+    const Atom ping = XInternAtom(observer_, "_NET_WM_PING", False);
+    const auto answered = [&](long serial) {
+        XSync(observer_, False);
+        XEvent event;
+        while (XCheckTypedEvent(observer_, ClientMessage, &event))
+            if (event.xclient.message_type == protocols && Atom(event.xclient.data.l[0]) == ping &&
+                event.xclient.data.l[1] == serial && event.xclient.window == DefaultRootWindow(observer_))
+                return true;
+        return false;
+    };
+    XTestFakeKeyEvent(observer_, XKeysymToKeycode(observer_, XK_a), True, CurrentTime);
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window_;
+    event.xclient.message_type = protocols;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(ping);
+    event.xclient.data.l[1] = 41;
+    event.xclient.data.l[2] = long(window_);
+    XSendEvent(observer_, window_, False, NoEventMask, &event);
+    XSync(observer_, False);
+    // The key comes first; a look that does not wait answers nothing.
+    std::vector<OktRawInput> got;
+    ASSERT_TRUE(X11Eventually([&] {
+        x11_->wait_input(0, got);
+        return find(got, OktRawInput::Kind::Key) != nullptr;
+    }));
+    EXPECT_FALSE(answered(41));
+    // Waiting with nothing more to hand over, it answers to the root window.
+    EXPECT_TRUE(X11Eventually([&] {
+        x11_->wait_input(10, got);
+        return answered(41);
+    }));
+    XTestFakeKeyEvent(observer_, XKeysymToKeycode(observer_, XK_a), False, CurrentTime);
+    XSync(observer_, False);
+}
+
+// Input carries the time the server stamped it with: two presses the server
+// took 600 ms apart stay that far apart however late both are taken, and
+// neither is later than now.
+TEST_F(X11Window, InputIsStampedWithTheServersTimeNotTheTimeItWasTaken)
+{
+    focus_window_for_xtest();
+    XTestFakeButtonEvent(observer_, 1, True, CurrentTime);
+    XTestFakeButtonEvent(observer_, 1, False, CurrentTime);
+    // The server holds the second press back 600 ms before it stamps it.
+    XTestFakeButtonEvent(observer_, 1, True, 600);
+    XTestFakeButtonEvent(observer_, 1, False, CurrentTime);
+    XSync(observer_, False);
+    std::vector<OktRawInput> presses;
+    const auto count_presses = [&](const std::vector<OktRawInput>& got) {
+        presses.clear();
+        for (const OktRawInput& input : got)
+            if (input.kind == OktRawInput::Kind::Button && input.down)
+                presses.push_back(input);
+        return presses.size() == 2;
+    };
+    std::vector<OktRawInput> got;
+    ASSERT_TRUE(X11Eventually(
+        [&] {
+            x11_->wait_input(0, got);
+            return count_presses(got);
+        },
+        10000));
+    const uint32_t now = OktTickCount();
+    ASSERT_NE(presses[0].when, 0u);
+    EXPECT_GE(presses[1].when - presses[0].when, 34u) << "600 ms are 36 ticks";
+    EXPECT_LE(int32_t(presses[1].when - now), 0) << "stamped after it was taken";
 }
 
 TEST_F(X11Window, FocusInAndOutArriveAsActivate)
