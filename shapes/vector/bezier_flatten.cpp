@@ -26,9 +26,9 @@ static_assert(sizeof(FlattenedPoint) * (kBezierMaxPoints + 3) <= kBezierPointBlo
 
 void* point_block = nullptr;
 void* stack_block = nullptr;
-FlattenedPoint* points = nullptr;
-SubdivisionFrame* frames = nullptr;
-int32_t point_count = 0;
+FlattenedPoint* g_flat_points = nullptr;
+SubdivisionFrame* g_flat_frames = nullptr;
+int32_t g_flat_point_count = 0;
 
 int32_t half(int32_t a, int32_t b)
 {
@@ -78,7 +78,7 @@ int32_t chord_distance(const FixedPoint& start, const FixedPoint& end, const Fix
 
 void emit(const FixedPoint& p, int32_t t)
 {
-    points[point_count++] = {p.x, p.y, t};
+    g_flat_points[g_flat_point_count++] = {p.x, p.y, t};
 }
 
 } // namespace
@@ -100,15 +100,15 @@ void free_bezier_buffer()
     engine_free(point_block);
     engine_free(stack_block);
     point_block = stack_block = nullptr;
-    points = nullptr;
-    frames = nullptr;
-    point_count = 0;
+    g_flat_points = nullptr;
+    g_flat_frames = nullptr;
+    g_flat_point_count = 0;
 }
 
 void prepare_bezier_buffer()
 {
-    points = static_cast<FlattenedPoint*>(point_block);
-    frames = static_cast<SubdivisionFrame*>(stack_block);
+    g_flat_points = static_cast<FlattenedPoint*>(point_block);
+    g_flat_frames = static_cast<SubdivisionFrame*>(stack_block);
 }
 
 void release_bezier_buffer() {}
@@ -120,7 +120,7 @@ const FlattenedPoint* bezier_buffer_points()
 
 int32_t bezier_buffer_count()
 {
-    return point_block != nullptr ? point_count : 0;
+    return point_block != nullptr ? g_flat_point_count : 0;
 }
 
 bool flatten_bezier_with_t(const FixedPoint& start, const FixedPoint& first, const FixedPoint& second,
@@ -130,7 +130,7 @@ bool flatten_bezier_with_t(const FixedPoint& start, const FixedPoint& first, con
     if ((point_block == nullptr || stack_block == nullptr) && !init_bezier_buffer())
         return false;
     prepare_bezier_buffer();
-    point_count = 0;
+    g_flat_point_count = 0;
     emit(start, 0);
     if (first == start && second == end) {
         emit(end, kFixedOne);
@@ -139,9 +139,9 @@ bool flatten_bezier_with_t(const FixedPoint& start, const FixedPoint& first, con
     // Each frame is examined (stage 0), then its second half is pushed
     // (stage 1), then it is done (stage 2): the walk of a recursive halving.
     int depth = 0;
-    frames[0] = SubdivisionFrame{{start, first, second, end}, {}, 0, kFixedOne, 0, {}};
+    g_flat_frames[0] = SubdivisionFrame{{start, first, second, end}, {}, 0, kFixedOne, 0, {}};
     while (depth >= 0) {
-        SubdivisionFrame& frame = frames[depth];
+        SubdivisionFrame& frame = g_flat_frames[depth];
         if (frame.stage == 2) {
             --depth;
             continue;
@@ -151,7 +151,7 @@ bool flatten_bezier_with_t(const FixedPoint& start, const FixedPoint& first, con
         const int32_t t_mid = half(frame.t0, frame.t1);
         if (frame.stage == 1) {
             frame.stage = 2;
-            frames[depth + 1] =
+            g_flat_frames[depth + 1] =
                 SubdivisionFrame{{right[0], right[1], right[2], right[3]}, {}, t_mid, frame.t1, 0, {}};
             ++depth;
             continue;
@@ -161,7 +161,7 @@ bool flatten_bezier_with_t(const FixedPoint& start, const FixedPoint& first, con
             depth == 0 ? tolerance : chord_distance(frame.curve[0], frame.curve[3], left[3]);
         if (flatness >= tolerance && depth + 1 < kBezierStackFrames) {
             frame.stage = 1;
-            frames[depth + 1] =
+            g_flat_frames[depth + 1] =
                 SubdivisionFrame{{left[0], left[1], left[2], left[3]}, {}, frame.t0, t_mid, 0, {}};
             ++depth;
             continue;
