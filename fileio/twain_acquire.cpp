@@ -388,11 +388,13 @@ void twain_memory_transfer(const TW_IMAGEINFO& info)
         acquire_end(false);
         return;
     }
-    TW_SETUPMEMXFER sizes;
+    TW_SETUPMEMXFER sizes{};
     (void)call_source(DG_CONTROL, DAT_SETUPMEMXFER, MSG_GET, &sizes);
+    // Packed fields are copied out, never bound to std::min's references.
+    const uint32_t minimum = sizes.MinBufSize, preferred = sizes.Preferred;
     int32_t size = 0;
-    void* buffer = acquire_alloc_buffer(int32_t(std::min<uint32_t>(sizes.MinBufSize, INT32_MAX)),
-                                        int32_t(std::min<uint32_t>(sizes.Preferred, INT32_MAX)), &size);
+    void* buffer = acquire_alloc_buffer(int32_t(std::min<uint32_t>(minimum, INT32_MAX)),
+                                        int32_t(std::min<uint32_t>(preferred, INT32_MAX)), &size);
     if (buffer == nullptr) {
         acquire_end(false);
         return;

@@ -138,7 +138,8 @@ uint16_t set_capability(const TW_CAPABILITY& capability)
         return TWRC_SUCCESS;
     TW_ENUMERATION head;
     std::memcpy(&head, *capability.hContainer, sizeof head);
-    const uint32_t count = std::min<uint32_t>(head.NumItems, 16);
+    const uint32_t listed = head.NumItems; // a packed field: copied, never bound to a reference
+    const uint32_t count = std::min<uint32_t>(listed, 16);
     for (uint32_t i = 0; i < count; ++i) {
         uint16_t type = 0;
         std::memcpy(&type, *capability.hContainer + sizeof head + i * sizeof type, sizeof type);
