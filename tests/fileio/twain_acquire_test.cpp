@@ -128,8 +128,8 @@ uint16_t scripted_entry(TW_IDENTITY*, TW_IDENTITY* destination, uint32_t group, 
             return TWRC_FAILURE;
         const ScriptedBlock& b = s.blocks[s.next_block++];
         auto* block = static_cast<TW_IMAGEMEMXFER*>(data);
-        EXPECT_EQ(uint32_t{block->Memory.Flags}, 9u); // packed fields: copied
-        EXPECT_GE(uint32_t{block->Memory.Length}, b.bytes.size());
+        EXPECT_EQ(+block->Memory.Flags, 9u); // packed fields: + reads a copy
+        EXPECT_GE(+block->Memory.Length, b.bytes.size());
         block->Columns = b.columns;
         block->Rows = b.rows;
         block->XOffset = b.x;
@@ -233,7 +233,7 @@ TEST(TwainContainers, OneValueIsSixBytesWithTheValueInItsLowHalf)
     TW_ONEVALUE value;
     std::memcpy(&value, *handle, 6);
     EXPECT_EQ(value.ItemType, TWTY_UINT16);
-    EXPECT_EQ(uint32_t{value.Item}, 2u);
+    EXPECT_EQ(+value.Item, 2u);
     OktDisposeHandle(handle);
 }
 
@@ -246,7 +246,7 @@ TEST(TwainContainers, EnumerationIsItsHeadItsItemsAndOneSpareByte)
     TW_ENUMERATION head;
     std::memcpy(&head, *handle, sizeof head);
     EXPECT_EQ(head.ItemType, TWTY_UINT16);
-    EXPECT_EQ(uint32_t{head.NumItems}, 2u);
+    EXPECT_EQ(+head.NumItems, 2u);
     uint16_t stored[2];
     std::memcpy(stored, *handle + 14, 4);
     EXPECT_EQ(stored[0], TWPT_RGB);
@@ -272,7 +272,7 @@ TEST_F(TwainAcquire, IdentityIsFilledFromTheStringListAndTheManagerLoadedAndUnlo
     EXPECT_EQ(id.Version.Country, 1);
     EXPECT_EQ(id.ProtocolMajor, 1);
     EXPECT_EQ(id.ProtocolMinor, 5);
-    EXPECT_EQ(uint32_t{id.SupportedGroups}, 3u);
+    EXPECT_EQ(+id.SupportedGroups, 3u);
     EXPECT_STREQ(id.Version.Info, "8.0");
     EXPECT_STREQ(id.Manufacturer, "Zemra");
     EXPECT_STREQ(id.ProductFamily, "Lumarti");
