@@ -135,8 +135,9 @@ uint16_t scripted_entry(TW_IDENTITY*, TW_IDENTITY* destination, uint32_t group, 
         block->XOffset = b.x;
         block->YOffset = b.y;
         block->BytesPerRow = b.bytes_per_row;
-        std::memcpy(block->Memory.TheMem, b.bytes.data(),
-                    std::min<size_t>(b.bytes.size(), block->Memory.Length));
+        if (!b.bytes.empty()) // a scripted block of no bytes has none to copy
+            std::memcpy(block->Memory.TheMem, b.bytes.data(),
+                        std::min<size_t>(b.bytes.size(), block->Memory.Length));
         return b.answer;
     }
     return TWRC_FAILURE;
