@@ -25,7 +25,6 @@ namespace {
 
 constexpr int16_t kLibraryDialog = 541;
 constexpr int16_t kOkItem = 1;
-constexpr int16_t kCancelItem = 2;
 constexpr int16_t kListItem = 3;
 constexpr int16_t kImportItem = 4;
 constexpr int16_t kDoubleClickItem = 20;

@@ -89,20 +89,6 @@ BrushFileExtent* brush_extent_of(CQueue* link)
     return static_cast<BrushFileExtent*>(link);
 }
 
-void extent_unlink(CQueue* link)
-{
-    link->previous->next = link->next;
-    link->next->previous = link->previous;
-}
-
-void extent_link_before(CQueue* link, CQueue* before)
-{
-    link->next = before;
-    link->previous = before->previous;
-    before->previous->next = link;
-    before->previous = link;
-}
-
 BrushFileExtent* new_brush_extent(uint32_t start, uint32_t end)
 {
     void* block = engine_alloc(sizeof(BrushFileExtent));
@@ -361,7 +347,7 @@ uint32_t CBrushFile::AllocateExtent(uint32_t size)
         }
         const uint32_t result = node->start;
         if (node->end != 0 && node->end - node->start == size) {
-            extent_unlink(node);
+            node->Unlink();
             free_brush_extent(node);
         } else {
             node->start += size;
@@ -378,7 +364,7 @@ void CBrushFile::FreeExtent(uint32_t start, uint32_t end)
         if (end < node->start) {
             // Without a node the extent is lost, as the file is never compacted anyway.
             if (BrushFileExtent* fresh = new_brush_extent(start, end))
-                extent_link_before(fresh, node);
+                fresh->LinkBefore(node);
             return;
         }
         if (end == node->start) {
@@ -390,7 +376,7 @@ void CBrushFile::FreeExtent(uint32_t start, uint32_t end)
             if (node->next != &free_list_ && brush_extent_of(node->next)->start == end) {
                 BrushFileExtent* following = brush_extent_of(node->next);
                 node->end = following->end;
-                extent_unlink(following);
+                following->Unlink();
                 free_brush_extent(following);
             }
             return;
@@ -437,7 +423,7 @@ void CBrushFile::ClearFreeList()
 {
     while (free_list_.next != &free_list_) {
         CQueue* link = free_list_.next;
-        extent_unlink(link);
+        link->Unlink();
         free_brush_extent(brush_extent_of(link));
     }
 }
@@ -447,7 +433,7 @@ bool CBrushFile::AppendExtent(uint32_t start, uint32_t end)
     BrushFileExtent* node = new_brush_extent(start, end);
     if (node == nullptr)
         return false;
-    extent_link_before(node, &free_list_);
+    node->LinkBefore(&free_list_);
     return true;
 }
 

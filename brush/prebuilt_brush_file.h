@@ -21,6 +21,7 @@
 #include <cstdint>
 
 #include "platform/okt_types.h"
+#include "toolkit/cqueue.h"
 #include "toolkit/qz_string.h"
 
 class IQZFile;
@@ -35,19 +36,6 @@ constexpr uint32_t kBrushFileNoDirectory = 1;
 // The buffer a path is hashed in, and the longest path that is hashed.
 constexpr int32_t kBrushPathBuffer = 1024;
 constexpr int32_t kLongestHashedPath = 1020;
-
-// A list link with one (empty) virtual operation: the head of a circular
-// doubly linked list points at itself when the list is empty.
-class CQueue {
-  public:
-    CQueue() = default;
-    virtual ~CQueue() = default;
-    CQueue(const CQueue&) = delete;
-    CQueue& operator=(const CQueue&) = delete;
-
-    CQueue* next = this;
-    CQueue* previous = this;
-};
 
 // One free extent of the record data: [start, end), end 0 meaning up to the
 // end of the file (the last node is always such an open extent).

@@ -23,6 +23,8 @@
 #include "raster/picture.h"
 #include "raster/undo/undo_record.h"
 #include "raster/view_mapping.h"
+#include "shapes/paths/path_record.h"
+#include "shapes/vector/selection_display.h"
 #include "shell/alerts.h"
 #include "shell/general_prefs.h"
 #include "shell/main_event_loop.h"
@@ -106,7 +108,7 @@ void copy_source_selection()
         if (list_is_empty(&target->paths)) {
             target->selection_rect = state.refreshed_area;
         } else {
-            clear_layer_paths(target);
+            free_path_list(&target->paths);
             if (adds)
                 OktUnionRect(&target->selection_rect, &state.refreshed_area, &target->selection_rect);
         }

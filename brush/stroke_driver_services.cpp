@@ -16,8 +16,6 @@ bool selection_whole_layer(const FloaterRecord*)
 
 void set_selection_whole_layer(FloaterRecord*, bool) {}
 
-void clear_layer_paths(FloaterRecord*) {}
-
 FloaterRecord* plugin_floater_source_layer(FloaterRecord*)
 {
     return nullptr;

@@ -27,8 +27,6 @@ bool floater_automatic_method(const FloaterRecord* floater);
 // The whole-layer flag of a record's selection: the records keep none yet.
 bool selection_whole_layer(const FloaterRecord* record);
 void set_selection_whole_layer(FloaterRecord* record, bool on);
-// Frees the paths of a layer: no layer has paths yet.
-void clear_layer_paths(FloaterRecord* layer);
 // The layer a plug-in floater is painted through: none yet.
 FloaterRecord* plugin_floater_source_layer(FloaterRecord* floater);
 

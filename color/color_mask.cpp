@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr uint32_t kMaskTopBits = 0xFF000000u;
 constexpr int16_t kMaskChannelLane = 3;
 
 std::unique_ptr<ColorWeightTables> g_color_weights;

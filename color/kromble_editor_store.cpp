@@ -95,10 +95,8 @@ bool add_then_remove(const std::vector<uint8_t>& bytes, const uint8_t* name, Okt
     }
     OktDetachResource(data);
     OktDisposeHandle(data);
-    if (old != nullptr) {
-        OktRemoveResource(old);
-        OktDisposeHandle(old);
-    }
+    if (old != nullptr)
+        (void)OktRemoveAndDisposeResource(old);
     return true;
 }
 

@@ -24,7 +24,9 @@
 #include "raster/undo/undo_kinds.h"
 #include "raster/undo/undo_record.h"
 #include "script/token_payload.h"
+#include "shapes/paths/path_record.h"
 #include "shapes/shapes_services.h"
+#include "shapes/vector/selection_display.h"
 #include "shell/alerts.h"
 #include "shell/document_window.h"
 #include "shell/front_document.h"
@@ -126,7 +128,7 @@ void copy_paths(const FloaterRecord* from, DocumentRecord* to)
 {
     for (const CircularList* path = from->paths.next; path != nullptr && path != &from->paths;
          path = path->next) {
-        if (CircularList* copy = duplicate_path(path))
+        if (PathRecord* copy = duplicate_path(as_path(path)))
             list_insert_after(to->paths.previous, copy);
     }
 }
@@ -227,7 +229,7 @@ bool paste_into_new_picture()
         return false;
     }
     if (!list_is_empty(&picture->paths))
-        make_selection_from_paths(picture);
+        render_paths_into_selection(picture, nullptr, 1);
     picture->changed = 1;
     show_arrow_cursor();
     update_menus();

@@ -10,6 +10,7 @@
 #include "media/impasto_settings.h"
 #include "platform/okt_memory.h"
 #include "raster/picture.h"
+#include "shapes/paths/path_resource.h"
 #include "shell/alerts.h"
 #include "shell/guides.h"
 #include "shell/rulers.h"
@@ -26,7 +27,7 @@ constexpr uint32_t kDocumentKnown[] = {kChunkMask,    kChunkPaperColor, kChunkAn
                                        kChunkImpasto, kChunkPaths};
 
 // Until the question has been answered once, an open that may not ask drops nothing.
-int16_t g_last_path_choice = kPathsKept;
+int16_t g_last_path_choice = kPathsRead;
 
 // Hands a payload read in file order to its converter in machine order.
 void read_converted_chunk(DocumentRecord* document, const KeptChunk& chunk,
@@ -51,12 +52,6 @@ void read_impasto_chunk(DocumentRecord* document, const KeptChunk* chunk)
     if (!impasto_ensure(document) || !document->impasto_settings->FromChunk(chunk->data.data()))
         return;
     document->impasto_shown = 1;
-}
-
-void keep_chunk(DocioExtras* extras, const KeptChunk* chunk)
-{
-    if (chunk != nullptr)
-        extras->kept.push_back(*chunk);
 }
 
 } // namespace
@@ -89,8 +84,8 @@ bool read_document_chunks(DocumentRecord* document, const OktFileSpec*, DocBlock
         g_last_path_choice = choice;
         if (choice == 2)
             return false;
-        if (choice == kPathsKept)
-            keep_chunk(extras, paths);
+        if (choice == kPathsRead)
+            read_document_paths(document, paths->data);
     } else if (paths == nullptr) {
         document->selection_rect = OktRect{0, 0, document->height, document->width};
         document->has_selection = 0;

@@ -21,6 +21,7 @@
 #include "raster/picture.h"
 #include "raster/text_services.h"
 #include "raster/tile_rows.h"
+#include "shapes/paths/path_resource.h"
 #include "shapes/shapes_services.h"
 #include "shell/alerts.h"
 #include "shell/progress.h"
@@ -147,7 +148,7 @@ void keep_image_chunks(FloaterRecord* floater, DocioExtras* extras, const std::v
     }
     if (const KeptChunk* paths = find_chunk(chunks, kChunkPaths, 0);
         paths != nullptr && path_chunk_valid(paths->data))
-        extras->kept.push_back(*paths);
+        (void)read_path_list_file_form(&floater->paths, paths->data, false);
     read_note_chunk(floater, chunks);
     keep_unknown_chunks(extras, chunks, kImageKnown);
 }
@@ -281,7 +282,7 @@ BlockResult read_group(ReadRun& run, DocBlockReader& reader, const std::vector<K
 
 BlockResult read_shape(ReadRun& run, DocBlockReader& reader)
 {
-    auto* shape = new_head<ShapeFloaterRecord>(kFloaterShape);
+    auto* shape = new_head<ShapeRecord>(kFloaterShape);
     if (shape == nullptr)
         return failed(kAlertShapeNotMade);
     reader.file->Seek(reader.base + kDocHeaderSize);

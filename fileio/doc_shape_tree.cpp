@@ -48,7 +48,7 @@ bool read_bytes(BufferedFile* file, std::vector<uint8_t>& out, size_t n)
 }
 
 // The points after a header: point_count + 1 records into a new handle.
-ShapeRead read_points(BufferedFile* file, ShapeFloaterRecord* shape, std::vector<uint8_t>& scratch)
+ShapeRead read_points(BufferedFile* file, ShapeRecord* shape, std::vector<uint8_t>& scratch)
 {
     const size_t count = size_t(shape->point_count) + 1;
     const size_t bytes = count * size_t(kShapePointBytes);
@@ -71,7 +71,7 @@ ShapeRead read_points(BufferedFile* file, ShapeFloaterRecord* shape, std::vector
 // The link text field: a u16 size s, then s bytes of a counted string and
 // a pad byte when s is odd. A counted length past the field, or past the
 // 255 characters a link text holds, is cut to what fits.
-ShapeRead read_link_text(BufferedFile* file, ShapeFloaterRecord* shape, std::vector<uint8_t>& scratch)
+ShapeRead read_link_text(BufferedFile* file, ShapeRecord* shape, std::vector<uint8_t>& scratch)
 {
     uint8_t size_field[2];
     if (!read_exactly(file, size_field, 2))
@@ -94,8 +94,7 @@ ShapeRead read_link_text(BufferedFile* file, ShapeFloaterRecord* shape, std::vec
 
 // One shape and its children into `shape` (a new record); whatever was
 // made hangs on `shape`, so freeing it frees everything on every way out.
-ShapeRead read_shape_entry(BufferedFile* file, ShapeFloaterRecord* shape, int level,
-                           std::vector<uint8_t>& scratch)
+ShapeRead read_shape_entry(BufferedFile* file, ShapeRecord* shape, int level, std::vector<uint8_t>& scratch)
 {
     if (level >= kShapeDepthLimit)
         return ShapeRead::Damaged;
@@ -117,7 +116,7 @@ ShapeRead read_shape_entry(BufferedFile* file, ShapeFloaterRecord* shape, int le
         // Every child takes at least an entry, so the count is bounded by the file.
         if (file->remaining < kShapeEntryLeast)
             return ShapeRead::Damaged;
-        ShapeFloaterRecord* child = alloc_shape_record();
+        ShapeRecord* child = alloc_shape_record();
         if (child == nullptr)
             return ShapeRead::NoMemory;
         list_insert_after(shape->floaters.previous, child);
@@ -127,7 +126,7 @@ ShapeRead read_shape_entry(BufferedFile* file, ShapeFloaterRecord* shape, int le
     return ShapeRead::Ok;
 }
 
-void append_shape_entry(std::vector<uint8_t>& bytes, const ShapeFloaterRecord* shape)
+void append_shape_entry(std::vector<uint8_t>& bytes, const ShapeRecord* shape)
 {
     uint8_t header[kShapeHeaderSize];
     int16_t header_size = 0;
@@ -149,14 +148,14 @@ void append_shape_entry(std::vector<uint8_t>& bytes, const ShapeFloaterRecord* s
         out.pad(1);
 }
 
-void write_shape_entry(BufferedFile* file, const ShapeFloaterRecord* shape, std::vector<uint8_t>& bytes)
+void write_shape_entry(BufferedFile* file, const ShapeRecord* shape, std::vector<uint8_t>& bytes)
 {
     bytes.clear();
     append_shape_entry(bytes, shape);
     file->Write(bytes.data(), int32_t(bytes.size()));
     const CircularList* head = &shape->floaters;
     for (const CircularList* node = head->next; node != head; node = node->next)
-        write_shape_entry(file, static_cast<const ShapeFloaterRecord*>(node), bytes);
+        write_shape_entry(file, static_cast<const ShapeRecord*>(node), bytes);
 }
 
 } // namespace
@@ -164,7 +163,7 @@ void write_shape_entry(BufferedFile* file, const ShapeFloaterRecord* shape, std:
 bool read_shape_tree(BufferedFile* file, FloaterRecord* shape)
 {
     std::vector<uint8_t> scratch;
-    switch (read_shape_entry(file, static_cast<ShapeFloaterRecord*>(shape), 0, scratch)) {
+    switch (read_shape_entry(file, static_cast<ShapeRecord*>(shape), 0, scratch)) {
     case ShapeRead::Ok:
         return true;
     case ShapeRead::Damaged:
@@ -182,6 +181,6 @@ bool write_shape_tree(const FloaterRecord* shape, BufferedFile* file)
     if (shape == nullptr || shape->type != kFloaterShape)
         return false;
     std::vector<uint8_t> bytes;
-    write_shape_entry(file, static_cast<const ShapeFloaterRecord*>(shape), bytes);
+    write_shape_entry(file, static_cast<const ShapeRecord*>(shape), bytes);
     return true;
 }

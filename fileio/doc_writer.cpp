@@ -18,6 +18,7 @@
 #include "raster/picture.h"
 #include "raster/tile_rows.h"
 #include "raster/tile_store.h"
+#include "shapes/paths/path_resource.h"
 #include "shell/alerts.h"
 #include "shell/progress.h"
 #include "toolkit/buffered_file.h"
@@ -127,6 +128,16 @@ bool write_kept_chunk(DocBlockWriter& writer, const DocioExtras* extras, uint32_
         return true;
     return write_file_order_chunk(writer, type, id, chunk->name.empty() ? nullptr : chunk->name.data(),
                                   chunk->data);
+}
+
+bool write_paths_chunk(DocBlockWriter& writer, FloaterRecord* record)
+{
+    if (list_is_empty(&record->paths))
+        return true;
+    std::vector<uint8_t> data;
+    if (!write_path_list_file_form(&record->paths, 0, &data))
+        return false;
+    return write_file_order_chunk(writer, kChunkPaths, 0, kFrisketsChunkName, data);
 }
 
 bool write_unknown_chunks(DocBlockWriter& writer, const DocioExtras* extras, std::span<const uint32_t> known,

@@ -71,8 +71,7 @@ bool write_document_chunks(DocumentRecord* document, DocBlockWriter* writer)
         write_converted_chunk(*writer, kChunkRulers, ruler_settings_to_handle(document));
     if (ok)
         write_converted_chunk(*writer, kChunkGuides, guides_to_handle(document));
-    // An older file's paths, kept whole while they cannot be read.
-    ok = ok && write_impasto_chunk(*writer, document) && write_kept_chunk(*writer, extras, kChunkPaths, 0) &&
+    ok = ok && write_impasto_chunk(*writer, document) && write_paths_chunk(*writer, document) &&
          write_unknown_chunks(*writer, extras, kDocumentChunks);
     if (!ok)
         return g_save->fail_no_memory();

@@ -157,7 +157,7 @@ bool write_image_block(FloaterRecord* record, int16_t type, int16_t depth, bool 
     if (ok && type == kFloaterLiquidInk)
         ok = write_liquid_ink_chunk(*writer, record);
     ok = ok && write_kept_chunk(*writer, extras, kChunkAnnotations, 0) &&
-         write_kept_chunk(*writer, extras, kChunkPaths, 0) && write_note_chunk(*writer, record) &&
+         write_paths_chunk(*writer, record) && write_note_chunk(*writer, record) &&
          write_unknown_chunks(*writer, extras, kImageChunks);
     if (!ok)
         return g_save->fail_no_memory();

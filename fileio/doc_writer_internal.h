@@ -51,6 +51,9 @@ void write_block_planes(DocBlockWriter& writer, const std::vector<PlaneRows>& pl
 // Chunk writers: false when a chunk's data cannot be had.
 bool write_mask_chunks(DocBlockWriter& writer, const FloaterRecord* record);
 bool write_kept_chunk(DocBlockWriter& writer, const DocioExtras* extras, uint32_t type, int16_t id);
+// The record's paths as its 'QWKT' chunk ("Friskets"), when it has any; false
+// when memory runs out.
+bool write_paths_chunk(DocBlockWriter& writer, FloaterRecord* record);
 // The kept chunks of block `block` (KeptChunk::block) whose types are not in `known`.
 bool write_unknown_chunks(DocBlockWriter& writer, const DocioExtras* extras, std::span<const uint32_t> known,
                           uint8_t block = 0);

@@ -39,7 +39,7 @@ const DocioExtras* docio_extras_of(const FloaterRecord* record)
 
 int16_t eps_import_options_dialog()
 {
-    return kPathsKept;
+    return kPathsRead;
 }
 
 bool plugin_floater_installed(const char*)

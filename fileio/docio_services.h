@@ -55,11 +55,10 @@ const DocioExtras* docio_extras_of(const FloaterRecord* record);
 // ---- Stand-ins for subsystems not built yet, by their final names ----
 
 // The paths question of older files: 0 discards the paths, 1 converts them
-// to shapes, 2 cancels the open. Without the path code they can be neither
-// shown nor converted, so nobody is asked and nothing is dropped: the answer
-// is kPathsKept, and the document keeps the paths' chunk whole and writes it
-// back unchanged.
-constexpr int16_t kPathsKept = -1;
+// to shapes, 2 cancels the open. Paths cannot be converted to shapes yet, so
+// nobody is asked and nothing is dropped: the answer is kPathsRead, and the
+// paths join the document's path list (and are saved with it).
+constexpr int16_t kPathsRead = -1;
 int16_t eps_import_options_dialog();
 // Whether a plug-in floater's plug-in is installed: no plug-in floater can be
 // loaded yet, so never; the floater stays an image (caution alert 565).

@@ -69,7 +69,7 @@ void eps_write_item(int16_t item, int16_t target)
     eps_write_line(postscript_string(item), target);
 }
 
-void eps_format_item(int16_t item, int16_t target, ...)
+void eps_format_item(int16_t item, int target, ...)
 {
     char format[256];
     std::strcpy(format, postscript_string(item));
@@ -85,7 +85,7 @@ void eps_format_item(int16_t item, int16_t target, ...)
     va_end(arguments);
     if (written < 0)
         line[0] = '\0';
-    eps_write_line(line, target);
+    eps_write_line(line, int16_t(target));
 }
 
 void eps_write_hex(EpsStream* stream, const uint8_t* bytes, int32_t count)

@@ -88,8 +88,9 @@ extern EpsSave* g_eps_save;
 // Writes string list 5 item `item` as it stands, as eps_write_line does.
 void eps_write_item(int16_t item, int16_t target);
 // Writes string list 5 item `item` formatted with the arguments (a printf
-// format: "%%" for a literal "%").
-void eps_format_item(int16_t item, int16_t target, ...);
+// format: "%%" for a literal "%"). `target` is an int, as the last
+// parameter before the arguments must be a type that is not promoted.
+void eps_format_item(int16_t item, int target, ...);
 // The TIFF preview of width x height pixels at the end of the main file;
 // false when memory runs short or the resampling fails.
 bool eps_write_preview(DocumentRecord* picture, int32_t width, int32_t height);

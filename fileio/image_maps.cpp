@@ -119,7 +119,7 @@ void put_polygon_points(MapText& text, const FloaterRecord* floater, const char*
 {
     if (floater->type != kFloaterShape)
         return;
-    const auto* shape = static_cast<const ShapeFloaterRecord*>(floater);
+    const auto* shape = static_cast<const ShapeRecord*>(floater);
     if (shape->points == nullptr || *shape->points == nullptr || shape->point_count <= 0)
         return;
     const int32_t held = OktGetHandleSize(shape->points) / kShapePointBytes;

@@ -17,7 +17,7 @@
 struct DocumentRecord;
 struct OktDialogRecord;
 struct OktPrintRecord;
-struct ShapeFloaterRecord;
+struct ShapeRecord;
 
 // String list 1: alerts and progress titles.
 constexpr int16_t kAlertPrintNoMemory = 11;
@@ -109,15 +109,16 @@ using PsWriter = void (*)(const char* text);
 void ps_write_item(int16_t item, PsWriter writer);
 // Formats item `item` with the arguments (printf conversions) and sends it.
 // Texts from outside (a document's name) go in as arguments, made string
-// text with ps_string_text, never as the format.
-void ps_printf(int16_t item, ...);
+// text with ps_string_text, never as the format. `item` is an int, as the
+// last parameter before the arguments must be a type that is not promoted.
+void ps_printf(int item, ...);
 // A PostScript string's text for `text`: ( ) and \ escaped, control bytes
 // as octal escapes.
 std::string ps_string_text(const std::string& text);
 
-void ps_write_shape(ShapeFloaterRecord* shape, double sx, double sy, int32_t x0, int32_t y0, int16_t plate);
-void ps_write_path(ShapeFloaterRecord* shape, double sx, double sy);
-void ps_write_paint(ShapeFloaterRecord* shape, int16_t plate);
+void ps_write_shape(ShapeRecord* shape, double sx, double sy, int32_t x0, int32_t y0, int16_t plate);
+void ps_write_path(ShapeRecord* shape, double sx, double sy);
+void ps_write_paint(ShapeRecord* shape, int16_t plate);
 // Every visible shape layer of the document marked for vectors, at (x0, y0).
 void ps_write_layer(DocumentRecord* document, double sx, double sy, int32_t x0, int32_t y0, int16_t plate);
 void ps_write_screens(const ScreenSettings& settings, PsWriter writer, int16_t plate);

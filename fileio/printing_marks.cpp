@@ -17,11 +17,13 @@ namespace {
 constexpr const char* kInkLetters[4] = {"C", "M", "Y", ""};
 
 // Item `item` of string list 5 formatted with the arguments, through `writer`.
-void item_to(PsWriter writer, int16_t item, ...)
+// `item` is an int, as the last parameter before the arguments must be a
+// type that is not promoted.
+void item_to(PsWriter writer, int item, ...)
 {
     if (writer == nullptr)
         return;
-    const std::string form = ps_format(item);
+    const std::string form = ps_format(int16_t(item));
     va_list args;
     va_start(args, item);
     va_list again;

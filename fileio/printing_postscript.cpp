@@ -152,11 +152,11 @@ void ps_vprintf(int16_t item, va_list args)
     ps_write_line(text.data());
 }
 
-void ps_printf(int16_t item, ...)
+void ps_printf(int item, ...)
 {
     va_list args;
     va_start(args, item);
-    ps_vprintf(item, args);
+    ps_vprintf(int16_t(item), args);
     va_end(args);
 }
 

@@ -11,7 +11,7 @@
 #include "layers/shape_floater.h"
 #include "platform/okt_memory.h"
 #include "raster/picture.h"
-#include "shapes/shape_floater_record.h"
+#include "shapes/vector/shape_record.h"
 
 namespace {
 
@@ -57,7 +57,7 @@ std::string color_operands(uint32_t color, int16_t plate)
 
 } // namespace
 
-void ps_write_path(ShapeFloaterRecord* shape, double sx, double sy)
+void ps_write_path(ShapeRecord* shape, double sx, double sy)
 {
     if (shape == nullptr || shape->points == nullptr || *shape->points == nullptr || shape->point_count < 1)
         return;
@@ -88,7 +88,7 @@ void ps_write_path(ShapeFloaterRecord* shape, double sx, double sy)
     ps_write_line(text.c_str());
 }
 
-void ps_write_paint(ShapeFloaterRecord* shape, int16_t plate)
+void ps_write_paint(ShapeRecord* shape, int16_t plate)
 {
     if (shape == nullptr)
         return;
@@ -110,8 +110,7 @@ void ps_write_paint(ShapeFloaterRecord* shape, int16_t plate)
     ps_write_line(text.c_str());
 }
 
-void ps_write_shape(ShapeFloaterRecord* shape, double sx, double sy, int32_t /*x0*/, int32_t /*y0*/,
-                    int16_t plate)
+void ps_write_shape(ShapeRecord* shape, double sx, double sy, int32_t /*x0*/, int32_t /*y0*/, int16_t plate)
 {
     if (shape == nullptr)
         return;
@@ -128,7 +127,7 @@ void ps_write_shape(ShapeFloaterRecord* shape, double sx, double sy, int32_t /*x
          node = node->next) {
         auto* child = static_cast<FloaterRecord*>(node);
         if (child->type == kFloaterShape)
-            ps_write_path(static_cast<ShapeFloaterRecord*>(child), sx, sy);
+            ps_write_path(static_cast<ShapeRecord*>(child), sx, sy);
     }
     ps_write_paint(shape, plate);
     ps_write_line("es\r");
@@ -147,7 +146,7 @@ void ps_write_layer(DocumentRecord* document, double sx, double sy, int32_t x0, 
     while (FloaterRecord* floater = floater_walk_next()) {
         if (floater->type != kFloaterShape || (floater->flags & (kFloaterHidden | kFloaterMarked)) != 0)
             continue;
-        ps_write_shape(static_cast<ShapeFloaterRecord*>(floater), sx, sy, x0, y0, plate);
+        ps_write_shape(static_cast<ShapeRecord*>(floater), sx, sy, x0, y0, plate);
     }
     ps_write_line("grestore\r%% end shape layer\r");
 }

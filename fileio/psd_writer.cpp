@@ -22,7 +22,7 @@
 #include "platform/okt_files.h"
 #include "platform/okt_resources.h"
 #include "raster/picture.h"
-#include "shapes/shape_floater_record.h"
+#include "shapes/vector/shape_record.h"
 #include "shell/alerts.h"
 #include "shell/grid.h"
 #include "shell/progress.h"
@@ -119,7 +119,7 @@ int32_t pw_pixel_parts_of(FloaterRecord* floater, PwPsdPixelPart parts[2])
 {
     int32_t n = 0;
     if (floater->type == kFloaterShape) {
-        auto* shape = static_cast<ShapeFloaterRecord*>(floater);
+        auto* shape = static_cast<ShapeRecord*>(floater);
         for (FloaterRecord* drawn : {shape->cached_fill_layer, shape->cached_stroke_layer})
             if (drawn != nullptr)
                 parts[n++] = {floater, drawn};

@@ -82,6 +82,16 @@ bool image_accepted(const TW_IMAGEINFO& info)
            (info.SamplesPerPixel == 1 && info.BitsPerPixel == 8);
 }
 
+// Tells the user that the manager gave up on a source that stopped
+// answering, when it did since the last look; true when it did.
+bool report_lost_source()
+{
+    if (!plat_twain_take_source_lost())
+        return false;
+    alert_message(kAlertTwainSourceLost);
+    return true;
+}
+
 // Runs `command` with the message filter installed and removes it after.
 template <class Command> void with_message_filter(Command command)
 {
@@ -299,25 +309,31 @@ void twain_select_source()
 {
     with_message_filter([] {
         if (!twain_load_manager()) {
-            report_not_available("Select TWAIN Source (no scanner interface)");
+            if (!report_lost_source())
+                report_not_available("Select TWAIN Source (no scanner interface)");
             return;
         }
         twain_user_select();
         twain_unload_manager();
+        (void)report_lost_source();
     });
 }
 
 void twain_acquire()
 {
     acquire_trim_memory();
-    with_message_filter(twain_run_acquisition);
+    with_message_filter([] {
+        twain_run_acquisition();
+        (void)report_lost_source();
+    });
 }
 
 void twain_run_acquisition()
 {
     TwainState& state = twain_state();
     if (!twain_load_manager()) {
-        report_not_available("TWAIN Acquire (no scanner interface)");
+        if (!report_lost_source())
+            report_not_available("TWAIN Acquire (no scanner interface)");
         return;
     }
     // Id 0 and no product name ask the manager for its default source, the
@@ -325,7 +341,8 @@ void twain_run_acquisition()
     state.source.Id = 0;
     state.source.ProductName[0] = 0;
     if (!twain_open_source()) {
-        report_not_available("TWAIN Acquire (no scanner or camera was found)");
+        if (!report_lost_source())
+            report_not_available("TWAIN Acquire (no scanner or camera was found)");
         return;
     }
     ask_for_memory_transfer();
@@ -388,13 +405,13 @@ void twain_memory_transfer(const TW_IMAGEINFO& info)
         acquire_end(false);
         return;
     }
-    TW_SETUPMEMXFER sizes{};
+    TW_SETUPMEMXFER sizes{}; // a source that answers nothing leaves the sizes 0
     (void)call_source(DG_CONTROL, DAT_SETUPMEMXFER, MSG_GET, &sizes);
-    // Packed fields are copied out, never bound to std::min's references.
-    const uint32_t minimum = sizes.MinBufSize, preferred = sizes.Preferred;
     int32_t size = 0;
-    void* buffer = acquire_alloc_buffer(int32_t(std::min<uint32_t>(minimum, INT32_MAX)),
-                                        int32_t(std::min<uint32_t>(preferred, INT32_MAX)), &size);
+    // Copies of the sizes: the record's fields are packed.
+    void* buffer =
+        acquire_alloc_buffer(int32_t(std::min(uint32_t(sizes.MinBufSize), uint32_t(INT32_MAX))),
+                             int32_t(std::min(uint32_t(sizes.Preferred), uint32_t(INT32_MAX))), &size);
     if (buffer == nullptr) {
         acquire_end(false);
         return;

@@ -10,6 +10,10 @@
 // runs, a message filter hands every native message to the source first, and
 // the acquisition waits in a loop of its own: it is modal.
 //
+// No request waits for ever on a source that stopped answering: the manager
+// gives up on it after a bound, the request fails, and the command tells
+// the user so once it has shut everything down.
+//
 // Blocks come from outside: their rows, columns, offsets and bytes per row
 // are checked against the document and the buffer before anything is stored.
 // User-interface thread only; one command of this unit runs at a time.
@@ -22,6 +26,9 @@ struct OktNativeMessage;
 
 // Message 50 of string list 1: an image in a form that cannot be acquired.
 constexpr int16_t kAlertTwainBadImage = 50;
+// Message 778 of string list 1: the source stopped answering and the
+// command gave up on it.
+constexpr int16_t kAlertTwainSourceLost = 778;
 // String list 8: the identity's texts, items 2 (version) to 5 (product).
 constexpr int16_t kTwainIdentityList = 8;
 

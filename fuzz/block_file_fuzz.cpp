@@ -55,10 +55,8 @@ void check_loaded(const LoadedLibraryItem& item, const LibraryFloaterRecord& hea
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz_start_document_reading();
-    const size_t blocks =
-        std::min(kMaxBlocks, std::max<size_t>(1, (size + kLibraryBlockSize - 1) / kLibraryBlockSize));
-    std::vector<uint8_t> bytes(blocks * size_t(kLibraryBlockSize), 0);
-    std::memcpy(bytes.data(), data, std::min(size, bytes.size()));
+    const std::vector<uint8_t> bytes = fuzz_library_blocks(data, size, kMaxBlocks);
+    const size_t blocks = bytes.size() / size_t(kLibraryBlockSize);
     const std::string path = fuzz_folder_path("library");
     {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -29,7 +29,6 @@ constexpr RasterFormat kFormats[] = {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz_start_document_reading();
-    clear_alert_log();
     if (size < 1)
         return 0;
     const RasterFormat& format = kFormats[data[0] % 3];

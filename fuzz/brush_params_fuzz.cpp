@@ -22,7 +22,6 @@
 #include "script/session.h"
 #include "script/text_form_export.h"
 #include "script/text_form_import.h"
-#include "shell/alerts.h"
 
 namespace {
 
@@ -90,7 +89,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz_check(ready && printed != nullptr, "the handlers register");
     if (size < 2 || size > (1u << 16))
         return 0;
-    clear_alert_log();
     session_list_reset();
     recording_state() = RecordingState{};
     print_begin(printed);

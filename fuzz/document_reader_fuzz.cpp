@@ -14,7 +14,6 @@
 #include "platform/okt_files.h"
 #include "raster/picture.h"
 #include "raster/tile_store.h"
-#include "shell/alerts.h"
 
 namespace {
 
@@ -53,7 +52,6 @@ std::vector<uint8_t> save_as(DocumentRecord* document, const char* name)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     start_once();
-    clear_alert_log();
     FuzzFile file(data, size);
     DocumentRecord* document = open_file(file.Name());
     if (document == nullptr)

@@ -1,9 +1,11 @@
 #include "fuzz/fuzz_documents.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "materials/library_file.h"
 #include "raster/picture.h"
 #include "raster/tile_rows.h"
 #include "raster/tile_store.h"
@@ -63,4 +65,15 @@ std::vector<uint32_t> fuzz_canvas_pixels(DocumentRecord* document, bool colours_
         for (uint32_t& p : pixels)
             p &= 0xFFFFFFu;
     return pixels;
+}
+
+std::vector<uint8_t> fuzz_library_blocks(const uint8_t* data, size_t size, size_t max_blocks)
+{
+    constexpr auto kBlock = size_t(kLibraryBlockSize);
+    const size_t blocks =
+        std::clamp<size_t>((size + kBlock - 1) / kBlock, 1, std::max<size_t>(max_blocks, 1));
+    std::vector<uint8_t> bytes(blocks * kBlock, 0);
+    if (size > 0)
+        std::memcpy(bytes.data(), data, std::min(size, bytes.size()));
+    return bytes;
 }

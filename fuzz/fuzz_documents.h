@@ -52,3 +52,8 @@ bool fuzz_probe_document(FuzzDocumentProbe probe, const uint8_t* name, int16_t* 
 // The canvas's pixels, row after row, every row read checked; with
 // `colours_only` the top byte of each is cleared.
 std::vector<uint32_t> fuzz_canvas_pixels(DocumentRecord* document, bool colours_only);
+
+// A block library file made of an input: its bytes padded with zeros to a
+// whole number of blocks, at least one and at most `max_blocks` (bytes
+// beyond them are left out), as a library on disk always is.
+std::vector<uint8_t> fuzz_library_blocks(const uint8_t* data, size_t size, size_t max_blocks);

@@ -14,7 +14,6 @@
 #include "fuzz/fuzz_documents.h"
 #include "platform/okt_files.h"
 #include "raster/picture.h"
-#include "shell/alerts.h"
 
 namespace {
 
@@ -26,7 +25,6 @@ constexpr int64_t kGifFuzzLargestPicture = 1 << 22;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz_start_document_reading();
-    clear_alert_log();
     FuzzFile file(data, size);
     int16_t height = -1, width = -1;
     const bool probed = fuzz_probe_document(gif_probe, file.Name(), &height, &width);

@@ -5,7 +5,8 @@
 // the readers agree on whether and at what sides the file reads, and a
 // picture that reads writes out and reads back at the same sides.
 //
-// Input: the file's bytes.
+// Input: the file's bytes. A picture the probe finds larger than
+// kMaxPixelsRead is only probed.
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -59,27 +60,38 @@ bool read_as_brush_image(const std::string& path, int32_t* width, int32_t* heigh
     return true;
 }
 
+// The largest picture read whole, in pixels. A few header bytes can announce
+// a picture of millions of pixels whose every row the readers then decode
+// from nothing; past this only the probe runs, so that each input stays
+// quick. The readers' own limits (kJpegMaxSide, kJpegMaxPixels) are far
+// above it.
+constexpr int32_t kMaxPixelsRead = 1 << 18;
+
+// The sides the probe finds, with whether it found them.
+bool probe_file(const uint8_t* name, int16_t* height, int16_t* width)
+{
+    FuzzOpenedFile opened(name);
+    fuzz_check(opened.Opened(), "the input opens");
+    return jpeg_probe(opened.Ref(), height, width);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz_start_document_reading();
     const FuzzFile input(data, size);
+    int16_t probe_height = -1, probe_width = -1;
+    const bool probed = probe_file(input.Name(), &probe_height, &probe_width);
+    if (!probed)
+        fuzz_check(probe_height == -1 && probe_width == -1, "a failed probe leaves the outputs alone");
+    else if (int32_t(probe_height) * probe_width > kMaxPixelsRead)
+        return 0;
     int32_t width = 0, height = 0;
     const bool brush_read = read_as_brush_image(input.Path(), &width, &height);
 
-    // The probe over the open file and the document reader by the file's place.
-    int16_t probe_height = -1, probe_width = -1;
-    bool probed = false;
-    DocumentRecord* document = nullptr;
-    {
-        FuzzOpenedFile opened(input.Name());
-        fuzz_check(opened.Opened(), "the input opens");
-        probed = jpeg_probe(opened.Ref(), &probe_height, &probe_width);
-        document = jpeg_read_document(opened.Ref(), opened.Spec(), false, false);
-    }
-    if (!probed)
-        fuzz_check(probe_height == -1 && probe_width == -1, "a failed probe leaves the outputs alone");
+    // The document reader by the file's place.
+    DocumentRecord* document = fuzz_read_document(jpeg_read_document, input.Name(), false, false);
     if (document == nullptr) {
         fuzz_check(!brush_read, "a file the brush readers take opens as a document");
         return 0;
@@ -89,9 +101,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (brush_read)
         fuzz_check(width == document->width && height == document->height, "the readers give the same sides");
 
-    // Saved as JPEG and opened again: the same sides. Large pictures are
-    // left out to keep each input quick under the sanitizers.
-    if (int32_t(document->height) * document->width <= (1 << 18)) {
+    // Saved as JPEG and opened again: the same sides.
+    {
         static constexpr uint8_t kCopy[] = {8, 'c', 'o', 'p', 'y', '.', 'j', 'p', 'g'};
         document->file_volume = 0;
         document->file_parent = 0;

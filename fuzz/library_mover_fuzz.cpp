@@ -5,7 +5,8 @@
 // Input: one byte choosing the library (0 portfolio, 1 patterns, 2 nozzles:
 // block-structured files; 3 a resource library), one byte choosing the
 // resource library's kind (1 to 8, not 5), then the file's bytes. A block
-// file's type is set from the first byte.
+// file is padded with zeros to whole blocks, as a library on disk is, and
+// its type is set from the first byte.
 //
 // Block files: every top-level item the walk finds (at most eight) is
 // copied into a new file of the same type. After each copy the new file's
@@ -20,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/fuzz_documents.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/res_model_checks.h"
 #include "materials/library_file.h"
@@ -27,12 +29,13 @@
 #include "materials/library_mover.h"
 #include "platform/okt_memory.h"
 #include "platform/okt_resources.h"
-#include "shell/alerts.h"
 #include "toolkit/user_abort.h"
 
 namespace {
 
 constexpr size_t kMaxItems = 8;
+// The block file's size the target writes (the input beyond it is not used).
+constexpr size_t kMaxBlocks = 40;
 constexpr uint32_t kBlockTypes[3] = {kLibraryFileTypePortfolio, kLibraryFileTypePatterns,
                                      kLibraryFileTypeNozzles};
 constexpr uint8_t kTargetName[] = {6, 't', 'a', 'r', 'g', 'e', 't'};
@@ -64,8 +67,8 @@ MoverWalk walk_top_level(PortfolioFile* file, size_t limit)
 
 void fuzz_block_copy(uint32_t file_type, const uint8_t* data, size_t size)
 {
-    std::vector<uint8_t> bytes(data, data + size);
-    if (bytes.size() >= 4) {
+    std::vector<uint8_t> bytes = fuzz_library_blocks(data, size, kMaxBlocks);
+    {
         bytes[0] = uint8_t(file_type >> 24);
         bytes[1] = uint8_t(file_type >> 16);
         bytes[2] = uint8_t(file_type >> 8);
@@ -173,6 +176,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         fuzz_block_copy(kBlockTypes[choice], data + 2, size - 2);
     else
         fuzz_resource_copy(kind, data + 2, size - 2);
-    clear_alert_log();
     return 0;
 }

@@ -20,7 +20,6 @@
 #include "script/player.h"
 #include "script/script_registry.h"
 #include "script/session.h"
-#include "shell/alerts.h"
 #include "toolkit/user_abort.h"
 
 namespace {
@@ -45,7 +44,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const bool ready = script_init_handlers();
     fuzz_check(ready, "the handlers register");
     set_alerts_silent(true);
-    clear_alert_log();
     session_list_reset();
     const FuzzResourceInput input(data, size);
     const bool opened = open_look_library(input.spec.volume, input.spec.parID, input.spec.name);

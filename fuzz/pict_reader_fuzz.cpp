@@ -15,7 +15,6 @@
 #include "raster/picture.h"
 #include "raster/tile_rows.h"
 #include "raster/tile_store.h"
-#include "shell/alerts.h"
 
 namespace {
 
@@ -60,7 +59,6 @@ std::vector<uint8_t> mask_of(DocumentRecord* document)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     start_once();
-    clear_alert_log();
     FuzzFile file(data, size);
     int16_t height = 0, width = 0;
     const bool sized = fuzz_probe_document(pict_probe, file.Name(), &height, &width);

@@ -11,7 +11,6 @@
 #include "platform/okt_files.h"
 #include "raster/picture.h"
 #include "raster/tile_rows.h"
-#include "shell/alerts.h"
 #include "shell/front_document.h"
 #include "toolkit/circular_list.h"
 
@@ -31,7 +30,6 @@ DocumentRecord* read_psd(const uint8_t* name, bool revert, bool* probed, int16_t
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz_start_document_reading();
-    clear_alert_log();
     FuzzFile file(data, size);
     bool probed = false;
     int16_t height = 0, width = 0;

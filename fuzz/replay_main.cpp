@@ -3,9 +3,18 @@
 // Every build links the targets with it and runs them over their kept
 // inputs as tests: a reader that crashes again, or breaks an expectation,
 // fails the test with the input's name printed last.
+//
+// Each input has a bound on its time, $LUMARTI_FUZZ_INPUT_SECONDS (whole
+// seconds, default 5): an input still running when it passes fails the
+// replay with its name, since under the fuzzer it would stop every run on
+// the timeout.
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -17,6 +26,38 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr unsigned kDefaultInputSeconds = 5;
+
+unsigned input_seconds()
+{
+    const char* text = std::getenv("LUMARTI_FUZZ_INPUT_SECONDS");
+    if (text == nullptr || *text == 0)
+        return kDefaultInputSeconds;
+    char* end = nullptr;
+    const unsigned long value = std::strtoul(text, &end, 10);
+    return *end == 0 && value >= 1 && value <= 3600 ? unsigned(value) : kDefaultInputSeconds;
+}
+
+// What the alarm prints for an input that does not end: made before the
+// input runs, since the handler may only write.
+char g_overrun[1024];
+size_t g_overrun_length = 0;
+
+void on_overrun(int)
+{
+    (void)!write(STDERR_FILENO, g_overrun, g_overrun_length);
+    _exit(1);
+}
+
+void arm_bound(const fs::path& input, unsigned seconds)
+{
+    const int n = std::snprintf(g_overrun, sizeof g_overrun,
+                                "%s: still running after %u s, the bound of one input: too slow to fuzz\n",
+                                input.c_str(), seconds);
+    g_overrun_length = n < 0 ? 0 : std::min(size_t(n), sizeof g_overrun - 1);
+    alarm(seconds);
+}
 
 // The files named, with a folder's regular files in name order.
 bool collect(const char* argument, std::vector<fs::path>& out)
@@ -52,6 +93,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s <input file or folder>... (no input found)\n", argv[0]);
         return 1;
     }
+    const unsigned seconds = input_seconds();
+    struct sigaction action = {};
+    action.sa_handler = on_overrun;
+    sigaction(SIGALRM, &action, nullptr);
     for (const fs::path& input : inputs) {
         std::ifstream in(input, std::ios::binary);
         if (!in) {
@@ -64,7 +109,9 @@ int main(int argc, char** argv)
         const std::vector<uint8_t> bytes(read.begin(), read.end());
         std::printf("replaying %s (%zu bytes)\n", input.c_str(), bytes.size());
         std::fflush(stdout);
+        arm_bound(input, seconds);
         LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
+        alarm(0);
     }
     std::printf("%zu inputs replayed\n", inputs.size());
     return 0;

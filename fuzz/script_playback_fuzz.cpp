@@ -17,7 +17,6 @@
 #include "script/recording.h"
 #include "script/script_registry.h"
 #include "script/session.h"
-#include "shell/alerts.h"
 #include "shell/document_window.h"
 #include "shell/front_document.h"
 #include "shell/window_object.h"
@@ -69,7 +68,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz_check(ready, "the handlers register");
     if (size < 1 || size > (1u << 20))
         return 0;
-    clear_alert_log();
     session_list_reset();
     recording_state() = RecordingState{};
     const bool other_site = (data[0] & 1) != 0;

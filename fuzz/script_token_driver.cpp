@@ -11,7 +11,6 @@
 #include "platform/okt_memory.h"
 #include "script/text_form_export.h"
 #include "script/text_form_import.h"
-#include "shell/alerts.h"
 
 namespace {
 
@@ -23,10 +22,7 @@ bool fuzz_script_input_begins(size_t size)
 {
     static const bool ready = script_init_handlers();
     fuzz_check(ready, "the handlers register");
-    if (size < 1 || size > (1u << 16))
-        return false;
-    clear_alert_log();
-    return true;
+    return size >= 1 && size <= (1u << 16);
 }
 
 void FuzzTokenSink::send_session_data(const uint8_t* bytes, int32_t count, int32_t, bool)

@@ -14,7 +14,7 @@
 #include "script/session.h"
 
 // The start of a run over one input of `size` bytes: the script handlers
-// registered (the first time), the alert log cleared. False for an empty
+// registered (the first time). False for an empty
 // input or one over 64 KiB, which the target leaves alone.
 bool fuzz_script_input_begins(size_t size);
 

@@ -25,7 +25,9 @@
 #include "raster/undo/undo_engine.h"
 #include "raster/undo/undo_record.h"
 #include "raster/view_mapping.h"
+#include "shapes/paths/path_record.h"
 #include "shapes/shapes_services.h"
+#include "shapes/vector/selection_display.h"
 #include "shell/alerts.h"
 #include "shell/front_document.h"
 #include "shell/menu_state.h"
@@ -492,7 +494,7 @@ bool resize_document_canvas(DocumentRecord* document, int16_t top, int16_t left,
             update_selection_marquee(nullptr);
         } else {
             remove_paths_outside(document);
-            make_selection_from_paths(document);
+            render_paths_into_selection(document, nullptr, 1);
         }
     }
     document->changed = 1;

@@ -114,7 +114,8 @@ bool CMaskThumbList::RowNeedsDrawing(int16_t row)
     ThumbnailCache* cache = document->thumbnail_cache;
     if (cache == nullptr || row != 0)
         return true;
-    return cache->NeedsThumbnail(document, get_thumb_list_settings().MaskThumbSize());
+    // The first row shows the composited picture, not the canvas layer's.
+    return cache->NeedsDocumentThumbnail(get_thumb_list_settings().MaskThumbSize());
 }
 
 void CMaskThumbList::SetVisibleHeight(int16_t height)

@@ -105,7 +105,7 @@ void depth_of_floater(FloaterRecord* floater, const PixelRun& run, uint32_t* out
     if (!clip_floater_run(*floater, run, &part))
         return;
     if (floater->type == kFloaterShape) {
-        composite_shape_run(static_cast<ShapeFloaterRecord*>(floater), run, out, 1);
+        composite_shape_run(static_cast<ShapeRecord*>(floater), run, out, 1);
     } else if (floater->type == kFloaterText) {
         composite_text_run(static_cast<TextFloaterRecord*>(floater), run, out);
     } else if (floater->type != kFloaterGroup) {

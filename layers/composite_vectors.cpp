@@ -10,6 +10,7 @@
 #include "raster/row_blenders.h"
 #include "raster/text_services.h"
 #include "shapes/shapes_services.h"
+#include "shapes/vector/shape_render.h"
 
 namespace compositor {
 namespace {
@@ -52,8 +53,7 @@ void blend_shape_layer(FloaterRecord* layer, const PixelRun& run, const OktRect&
 
 } // namespace
 
-void composite_shape_run(ShapeFloaterRecord* shape, const PixelRun& run, uint32_t* destination,
-                         uint8_t depth_mode)
+void composite_shape_run(ShapeRecord* shape, const PixelRun& run, uint32_t* destination, uint8_t depth_mode)
 {
     OktRect part;
     OktRect relative;
@@ -69,8 +69,8 @@ void composite_shape_run(ShapeFloaterRecord* shape, const PixelRun& run, uint32_
         if (depth_mode == 0 && side.rendered != nullptr)
             blend_shape_layer(side.rendered, run, part, relative, destination);
         else if ((shape->flags & side.on_flag) != 0)
-            composite_shape_row(shape, &part, 1, destination, buffer_rows(run), buffer_width(run), &relative,
-                                side.which, 0, depth_mode);
+            composite_shape_row(shape, part, 1, destination, buffer_rows(run), buffer_width(run), relative,
+                                side.which, depth_mode, 0);
     }
 }
 

@@ -18,8 +18,10 @@
 #include "raster/text_services.h"
 #include "raster/undo/undo_engine.h"
 #include "raster/undo/undo_record.h"
-#include "shapes/shape_floater_record.h"
+#include "shapes/paths/path_record.h"
 #include "shapes/shapes_services.h"
+#include "shapes/vector/shape_record.h"
+#include "shapes/vector/shape_render.h"
 #include "shell/alerts.h"
 
 namespace {
@@ -37,7 +39,7 @@ uint32_t fill_method(uint32_t flags)
     return (flags >> 20) & 0x3F;
 }
 
-bool shape_needs_flattening(const ShapeFloaterRecord& shape)
+bool shape_needs_flattening(const ShapeRecord& shape)
 {
     const bool fill = (shape.flags & kFloaterFillOn) != 0;
     const bool stroke = (shape.flags & kFloaterStrokeOn) != 0;
@@ -146,7 +148,7 @@ bool overlapped(const Visit& visit, DocumentRecord* document)
     return false;
 }
 
-void drop_shape_caches(ShapeFloaterRecord* shape)
+void drop_shape_caches(ShapeRecord* shape)
 {
     picture_release(shape->cached_fill_layer);
     picture_release(shape->cached_stroke_layer);
@@ -166,7 +168,7 @@ bool vector_needs_pixels(const Visit& visit, DocumentRecord* document)
     return overlapped(visit, document);
 }
 
-bool shape_is_drawn(const ShapeFloaterRecord& shape)
+bool shape_is_drawn(const ShapeRecord& shape)
 {
     const bool stroke = (shape.flags & kFloaterStrokeOn) != 0 && shape.stroke_width > 0;
     return ((shape.flags & kFloaterFillOn) != 0 || stroke) && shape.point_count != 1;
@@ -182,7 +184,7 @@ bool floater_needs_flattening(const FloaterRecord* floater)
     case kFloaterGroup:
         return false;
     case kFloaterShape:
-        return shape_needs_flattening(*static_cast<const ShapeFloaterRecord*>(floater));
+        return shape_needs_flattening(*static_cast<const ShapeRecord*>(floater));
     case kFloaterText:
         return text_needs_flattening(*static_cast<const TextFloaterRecord*>(floater), false);
     default:
@@ -204,7 +206,7 @@ int32_t mark_floaters_for_flattening(DocumentRecord* document, bool drop_caches)
         bool needs_pixels = false;
         if (is_vector(*floater) && visible(*floater)) {
             if (floater->type == kFloaterShape && drop_caches)
-                drop_shape_caches(static_cast<ShapeFloaterRecord*>(floater));
+                drop_shape_caches(static_cast<ShapeRecord*>(floater));
             needs_pixels = vector_needs_pixels(visit, document);
         } else if (floater->type == kFloaterImage) {
             needs_pixels = image_needs_pixels(*floater);
@@ -236,12 +238,12 @@ int32_t rasterize_shape_floaters(FloaterRecord* container, bool marked_only, boo
             if (floater->type != kFloaterShape || (state.marked_only && !marked(*floater)) ||
                 (!visible(*floater) && !state.include_hidden))
                 return;
-            auto* shape = static_cast<ShapeFloaterRecord*>(floater);
+            auto* shape = static_cast<ShapeRecord*>(floater);
             if (!shape_is_drawn(*shape))
                 return;
             FloaterRecord* fill = nullptr;
             FloaterRecord* stroke = nullptr;
-            if (!shape_render_cached_layers(shape, &fill, &stroke)) {
+            if (!render_shape_into_layers(shape, &fill, &stroke)) {
                 // Once per call; the shape keeps no layers and is drawn directly.
                 if (!state.alerted)
                     alert_message(kAlertOutOfMemory);

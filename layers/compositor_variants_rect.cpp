@@ -17,8 +17,9 @@
 #include "raster/picture.h"
 #include "raster/row_blenders.h"
 #include "raster/text_services.h"
-#include "shapes/shape_floater_record.h"
 #include "shapes/shapes_services.h"
+#include "shapes/vector/shape_record.h"
+#include "shapes/vector/shape_render.h"
 #include "shell/front_document.h"
 
 namespace {
@@ -74,11 +75,11 @@ void draw_vector_floater(FloaterRecord* floater, const RectBuffer& buffer)
                            int16_t(buffer.width), &relative);
         return;
     }
-    auto* shape = static_cast<ShapeFloaterRecord*>(floater);
+    auto* shape = static_cast<ShapeRecord*>(floater);
     if ((shape->flags & kFloaterFillOn) != 0)
-        composite_shape_row(shape, &part, 1, buffer.pixels, rows, int16_t(buffer.width), &relative, 0, 0, 0);
+        composite_shape_row(shape, part, 1, buffer.pixels, rows, int16_t(buffer.width), relative, 0, 0, 0);
     if ((shape->flags & kFloaterStrokeOn) != 0)
-        composite_shape_row(shape, &part, 1, buffer.pixels, rows, int16_t(buffer.width), &relative, 1, 0, 0);
+        composite_shape_row(shape, part, 1, buffer.pixels, rows, int16_t(buffer.width), relative, 1, 0, 0);
 }
 
 // A floater as composite_rect draws it over the buffer: pixels row by row

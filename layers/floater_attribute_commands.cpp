@@ -20,8 +20,9 @@
 #include "script/session.h"
 #include "script/state_binding.h"
 #include "script/token_payload.h"
-#include "shapes/shape_floater_record.h"
 #include "shapes/shapes_services.h"
+#include "shapes/vector/selection_display.h"
+#include "shapes/vector/shape_record.h"
 #include "shell/alerts.h"
 #include "shell/front_document.h"
 #include "shell/menu_state.h"
@@ -120,7 +121,7 @@ void store_floater_opacity(FloaterRecord* floater, int32_t value)
     if (floater->type == kFloaterGroup || floater->type == kFloaterText)
         return;
     if (floater->type == kFloaterShape)
-        static_cast<ShapeFloaterRecord*>(floater)->fill_opacity = uint16_t(clamp_opacity(value));
+        static_cast<ShapeRecord*>(floater)->fill_opacity = uint16_t(clamp_opacity(value));
     else
         floater->opacity = uint16_t(clamp_opacity(value));
     floater_attribute_changed(front_document(), floater);
@@ -237,7 +238,7 @@ bool set_floater_feather_value(FloaterRecord* floater, int32_t value, bool with_
     floater->feather_amount = value;
     floater->feather_on = 1;
     set_path_feather(&floater->paths, value);
-    make_selection_from_paths(document);
+    render_paths_into_selection(document, nullptr, 1);
     floater->painted_mask = 0;
     floater->mask_built = 1;
     floater_attribute_changed(document, floater);
@@ -255,7 +256,7 @@ void set_shape_line_width(FloaterRecord* floater, int32_t value)
     if (floater == nullptr || floater->type != kFloaterShape)
         return;
     DocumentRecord* document = front_document();
-    auto* shape = static_cast<ShapeFloaterRecord*>(floater);
+    auto* shape = static_cast<ShapeRecord*>(floater);
     if (document != nullptr)
         picture_invalidate_rect(document, shape->bounds);
     shape->stroke_width = value;

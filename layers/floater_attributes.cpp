@@ -16,7 +16,8 @@
 #include "raster/undo/undo_kinds.h"
 #include "script/recording.h"
 #include "script/state_binding.h"
-#include "shapes/shape_floater_record.h"
+#include "shapes/vector/selection_display.h"
+#include "shapes/vector/shape_record.h"
 #include "shell/front_document.h"
 #include "shell/general_prefs.h"
 #include "shell/toolbox.h"
@@ -258,5 +259,5 @@ void refresh_paths_after_layer_change(DocumentRecord* document)
 {
     if (document == nullptr)
         return;
-    make_selection_from_paths(document);
+    render_paths_into_selection(document, nullptr, 1);
 }

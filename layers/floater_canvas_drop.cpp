@@ -13,8 +13,9 @@
 #include "raster/picture.h"
 #include "raster/row_blenders.h"
 #include "raster/tile_rows.h"
-#include "shapes/shape_floater_record.h"
 #include "shapes/shapes_services.h"
+#include "shapes/vector/shape_record.h"
+#include "shapes/vector/shape_render.h"
 #include "shell/alerts.h"
 #include "shell/progress.h"
 #include "text/text_services.h"
@@ -112,14 +113,14 @@ void composite_rendered_layers(DocumentRecord* document, FloaterRecord* first, F
     }
 }
 
-bool shape_draws_something(const ShapeFloaterRecord& shape)
+bool shape_draws_something(const ShapeRecord& shape)
 {
     const bool fill = (shape.flags & kFloaterFillOn) != 0;
     const bool stroke = (shape.flags & kFloaterStrokeOn) != 0 && shape.stroke_width > 0;
     return (fill || stroke) && shape.point_count != 1;
 }
 
-void composite_shape(DocumentRecord* document, ShapeFloaterRecord* shape, ProgressRange range)
+void composite_shape(DocumentRecord* document, ShapeRecord* shape, ProgressRange range)
 {
     if (!shape_draws_something(*shape))
         return;
@@ -157,7 +158,7 @@ void composite_floater_into_canvas(DocumentRecord* document, FloaterRecord* floa
         composite_group(document, floater, range);
         return;
     case kFloaterShape:
-        composite_shape(document, static_cast<ShapeFloaterRecord*>(floater), range);
+        composite_shape(document, static_cast<ShapeRecord*>(floater), range);
         return;
     case kFloaterText: {
         FloaterRecord* first = nullptr;

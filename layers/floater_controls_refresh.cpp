@@ -14,7 +14,7 @@
 #include "raster/picture.h"
 #include "raster/selection_services.h"
 #include "script/state_binding.h"
-#include "shapes/shape_floater_record.h"
+#include "shapes/vector/shape_record.h"
 #include "shell/front_document.h"
 #include "shell/menu_state.h"
 #include "shell/toolbox_services.h"
@@ -89,7 +89,7 @@ void take_floater(FloaterRecord* floater)
         publish_method_states();
         return;
     case kFloaterShape: {
-        const auto* shape = static_cast<const ShapeFloaterRecord*>(floater);
+        const auto* shape = static_cast<const ShapeRecord*>(floater);
         const auto method = int16_t((shape->flags >> kShapeFillMethodShift) & kShapeMethodBits);
         clear_attribute_states(true);
         g_layer_attributes.shape_compositing_method = method;

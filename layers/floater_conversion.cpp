@@ -20,8 +20,9 @@
 #include "raster/undo/undo_engine.h"
 #include "raster/undo/undo_record.h"
 #include "script/recording.h"
-#include "shapes/shape_floater_record.h"
 #include "shapes/shapes_services.h"
+#include "shapes/vector/shape_record.h"
+#include "shapes/vector/shape_render.h"
 #include "shell/alerts.h"
 #include "shell/front_document.h"
 #include "text/text_services.h"
@@ -44,7 +45,7 @@ void open_conversion_step(int16_t label)
     (void)undo_begin_objects(label);
 }
 
-bool shape_has_area(const ShapeFloaterRecord& shape)
+bool shape_has_area(const ShapeRecord& shape)
 {
     const bool fill = (shape.flags & kFloaterFillOn) != 0;
     const bool stroke = (shape.flags & kFloaterStrokeOn) != 0 && shape.stroke_width > 0;
@@ -94,7 +95,7 @@ void convert_floater_to_image_cb(FloaterRecord* floater, void*)
             alert_message(kAlertNotConverted);
         return;
     case kFloaterShape: {
-        auto* shape = static_cast<ShapeFloaterRecord*>(floater);
+        auto* shape = static_cast<ShapeRecord*>(floater);
         if (!shape_has_area(*shape))
             return;
         open_conversion_step(kUndoLabelRasterize);

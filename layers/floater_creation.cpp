@@ -169,6 +169,15 @@ bool delete_current_layer_item(bool force)
     return deleted;
 }
 
+void layer_list_delete_item(DocumentRecord* document, FloaterRecord* floater)
+{
+    // The list's menu acts on the row's layer, which the click made current.
+    if (document == nullptr || floater == nullptr || document != front_document() ||
+        document->current_floater != floater)
+        return;
+    (void)delete_current_layer_item(false);
+}
+
 // ---- drop with mask ---------------------------------------------------------------
 
 void set_drop_with_mask(bool value)

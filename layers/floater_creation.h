@@ -66,6 +66,9 @@ void record_drop_all_token();
 // channel and not `force`. False when nothing was deleted (no current
 // floater, or it is locked).
 bool delete_current_layer_item(bool force);
+// The layers list menu's Remove Layer: `floater`, the document's current
+// floater, as delete_current_layer_item (false) deletes it.
+void layer_list_delete_item(DocumentRecord* document, FloaterRecord* floater);
 // Flips drop_with_mask; records extended parameter 66 and sets the check mark.
 void toggle_drop_with_mask();
 void set_drop_with_mask(bool value);

@@ -16,6 +16,7 @@
 #include "plugins/host/floater_host_services.h"
 #include "raster/picture.h"
 #include "raster/tile_rows.h"
+#include "shapes/paths/path_record.h"
 #include "shapes/shapes_services.h"
 #include "shell/alerts.h"
 #include "shell/front_document.h"
@@ -290,7 +291,7 @@ FloaterRecord* duplicate_by_type(FloaterRecord* target, FloaterRecord* source, c
     case kFloaterGroup:
         return duplicate_group(source, destination);
     case kFloaterShape:
-        return duplicate_shape_record(static_cast<ShapeFloaterRecord*>(source));
+        return duplicate_shape_record(static_cast<ShapeRecord*>(source));
     case kFloaterPlugin:
         return copy_plugin_floater(source);
     case kFloaterText:

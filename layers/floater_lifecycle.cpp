@@ -109,7 +109,7 @@ int16_t free_floater(FloaterRecord* floater)
         picture_release(floater);
         break;
     case kFloaterShape:
-        free_shape_floater(static_cast<ShapeFloaterRecord*>(floater));
+        free_shape_floater(static_cast<ShapeRecord*>(floater));
         break;
     case kFloaterPlugin:
         free_plugin_floater(floater);

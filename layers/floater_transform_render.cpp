@@ -19,6 +19,7 @@
 #include "raster/raster_sampling.h"
 #include "raster/tile_rows.h"
 #include "raster/tile_store.h"
+#include "shapes/paths/path_record.h"
 #include "shapes/shapes_services.h"
 #include "shell/front_document.h"
 #include "toolkit/counted_string.h"

@@ -77,6 +77,6 @@ void get_floater_bounds(FloaterRecord* floater, OktRect* out)
     if (floater_is_container(floater))
         compute_group_bounds(floater);
     else if (floater->type == kFloaterShape)
-        compute_shape_bounds(static_cast<ShapeFloaterRecord*>(floater));
+        compute_shape_bounds(static_cast<ShapeRecord*>(floater));
     *out = floater->bounds;
 }

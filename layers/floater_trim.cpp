@@ -9,6 +9,8 @@
 #include "raster/undo/undo_engine.h"
 #include "raster/undo/undo_kinds.h"
 #include "raster/undo/undo_record.h"
+#include "shapes/paths/path_record.h"
+#include "shapes/vector/selection_display.h"
 #include "shell/alerts.h"
 #include "shell/front_document.h"
 
@@ -21,7 +23,7 @@ bool has_frisket_path(FloaterRecord* floater)
     if (list_is_empty(head))
         return false;
     for (CircularList* node = head->next; node != head; node = node->next)
-        if (path_tree_has_flag2(node))
+        if (path_tree_is_selected(as_path(node)))
             return true;
     return false;
 }

@@ -20,8 +20,9 @@
 #include "raster/row_buffer.h"
 #include "raster/text_services.h"
 #include "raster/tile_rows.h"
-#include "shapes/shape_floater_record.h"
 #include "shapes/shapes_services.h"
+#include "shapes/vector/shape_record.h"
+#include "shapes/vector/shape_render.h"
 #include "shell/alerts.h"
 #include "shell/front_document.h"
 #include "shell/progress.h"
@@ -40,13 +41,13 @@ bool image_like(int16_t type)
            type == kFloaterLiquidInk;
 }
 
-bool shape_draws(const ShapeFloaterRecord& shape)
+bool shape_draws(const ShapeRecord& shape)
 {
     return shape.point_count >= 2 && ((shape.flags & kFloaterFillOn) != 0 ||
                                       ((shape.flags & kFloaterStrokeOn) != 0 && shape.stroke_width > 0));
 }
 
-int32_t shape_pieces(const ShapeFloaterRecord& shape)
+int32_t shape_pieces(const ShapeRecord& shape)
 {
     if (shape.point_count <= 1)
         return 0;
@@ -138,15 +139,14 @@ void tell_plugins_above(FloaterRecord* floater)
         update_dynamic_floaters_above(document, floater);
 }
 
-void render_shape(ShapeFloaterRecord* shape, FloaterRecord* target, bool apply_layer_masks,
-                  bool show_progress)
+void render_shape(ShapeRecord* shape, FloaterRecord* target, bool apply_layer_masks, bool show_progress)
 {
     if (!shape_draws(*shape))
         return;
     tell_plugins_above(shape);
     FloaterRecord* fill = nullptr;
     FloaterRecord* stroke = nullptr;
-    if (!shape_render_cached_layers(shape, &fill, &stroke)) {
+    if (!render_shape_into_layers(shape, &fill, &stroke)) {
         alert_message(kAlertOutOfMemory);
         return;
     }
@@ -198,7 +198,7 @@ void render_group_into_layer(FloaterRecord* source, FloaterRecord* target, bool 
             update_dynamic_floaters_above(document, source);
         return;
     case kFloaterShape:
-        render_shape(static_cast<ShapeFloaterRecord*>(source), target, apply_layer_masks, show_progress);
+        render_shape(static_cast<ShapeRecord*>(source), target, apply_layer_masks, show_progress);
         return;
     case kFloaterText:
         // Text draws nothing until the text code exists (text_object_look
@@ -234,7 +234,7 @@ int32_t group_prepare_collapse(FloaterRecord* container)
         else if (child->type == kFloaterText)
             pieces += text_pieces(*static_cast<TextFloaterRecord*>(child));
         else if (child->type == kFloaterShape)
-            pieces += shape_pieces(*static_cast<ShapeFloaterRecord*>(child));
+            pieces += shape_pieces(*static_cast<ShapeRecord*>(child));
     }
     if (container->type == kFloaterGroup && any) {
         container->bounds = united;

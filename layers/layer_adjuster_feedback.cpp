@@ -13,7 +13,7 @@
 #include "raster/picture.h"
 #include "raster/selection_services.h"
 #include "script/state_binding.h"
-#include "shapes/shape_floater_record.h"
+#include "shapes/vector/shape_record.h"
 #include "shell/app_cursors.h"
 #include "shell/cursor_feedback.h"
 #include "shell/front_document.h"
@@ -72,7 +72,7 @@ void load_selected_shape()
     FloaterRecord* first = nullptr;
     if (!get_selected_floaters(&bounds, &count, &first) || first == nullptr || first->type != kFloaterShape)
         return;
-    const auto* shape = static_cast<const ShapeFloaterRecord*>(first);
+    const auto* shape = static_cast<const ShapeRecord*>(first);
     set_shape_line_width_state(shape->stroke_width);
     set_floater_opacity_state(opacity_state_of(shape->fill_opacity));
     set_state_value(kStateShapeFill, (shape->flags & kFloaterFillOn) != 0 ? 1 : 0, true);

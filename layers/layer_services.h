@@ -23,9 +23,6 @@ struct UndoLayerEntry;
 // The selection state itself (deselect and the selection's raster-side state)
 // is layers/selection_state.h, included above for the raster core's callers.
 
-// Builds the document's selection from its path list.
-void make_selection_from_paths(DocumentRecord* document);
-
 // ---- Masks
 
 // Fills a new mask channel's values from a source (1: what the new mask

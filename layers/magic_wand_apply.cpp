@@ -26,6 +26,7 @@
 #include "raster/tile_rows.h"
 #include "raster/undo/undo_record.h"
 #include "raster/view_mapping.h"
+#include "shapes/vector/selection_display.h"
 #include "shell/alerts.h"
 #include "shell/front_document.h"
 #include "shell/menu_state.h"

@@ -89,7 +89,10 @@ class PlaneShifter {
         const auto put = [&](int32_t at, const uint32_t* from, int32_t n) {
             return n <= 0 || tile_grid_put_row(grid_, int16_t(y), int16_t(x + at), int16_t(n), from);
         };
-        return put(s, row, count - s) & put(0, row + (count - s), s);
+        // Both runs are written even when the first fails.
+        const bool head = put(s, row, count - s);
+        const bool tail = put(0, row + (count - s), s);
+        return head && tail;
     }
 
     TileGrid* grid_;

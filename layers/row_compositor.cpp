@@ -69,7 +69,7 @@ void composite_floater(FloaterRecord* floater, const CompositeForm& form, const 
         blend_image_floater(floater, form, part, run, destination);
     } else if (floater->type == kFloaterShape) {
         if (!vector_floater_skipped(*floater, form.marked_only))
-            compositor::composite_shape_run(static_cast<ShapeFloaterRecord*>(floater), run, destination, 0);
+            compositor::composite_shape_run(static_cast<ShapeRecord*>(floater), run, destination, 0);
     } else if (floater->type == kFloaterText) {
         if (!vector_floater_skipped(*floater, form.marked_only))
             compositor::composite_text_run(static_cast<TextFloaterRecord*>(floater), run, destination);

@@ -11,7 +11,7 @@
 struct DocumentRecord;
 struct FloaterRecord;
 struct LayerMaskRecord;
-struct ShapeFloaterRecord;
+struct ShapeRecord;
 struct TextFloaterRecord;
 struct TileGrid;
 
@@ -65,8 +65,7 @@ void read_floater_run(TileGrid* plane, RunAxis axis, const FloaterRun& part, uin
 // layer when the shape keeps one, through that layer's row blender; else it
 // is drawn by the shapes code when the side is on. With `depth_mode` set the
 // shapes code lays the coverage of the sides that are on into a depth row.
-void composite_shape_run(ShapeFloaterRecord* shape, const PixelRun& run, uint32_t* destination,
-                         uint8_t depth_mode);
+void composite_shape_run(ShapeRecord* shape, const PixelRun& run, uint32_t* destination, uint8_t depth_mode);
 // A text floater drawn over the part of the run its bounds cover.
 void composite_text_run(TextFloaterRecord* text, const PixelRun& run, uint32_t* destination);
 

@@ -29,8 +29,9 @@
 #include "raster/undo/undo_record.h"
 #include "raster/view_mapping.h"
 #include "script/command_dispatch.h"
-#include "shapes/shape_floater_record.h"
+#include "shapes/paths/path_record.h"
 #include "shapes/shapes_services.h"
+#include "shapes/vector/shape_record.h"
 #include "shell/alerts.h"
 #include "shell/front_document.h"
 #include "shell/menu_state.h"
@@ -184,7 +185,7 @@ void add_shape_centre(FloaterRecord* floater, void* context)
 {
     auto* sum = static_cast<ShapeCentres*>(context);
     if (floater->type == kFloaterShape) {
-        const IntRect& e = static_cast<const ShapeFloaterRecord*>(floater)->extent;
+        const IntRect& e = static_cast<const ShapeRecord*>(floater)->extent;
         sum->x += (double(e.left) + e.right) / 2 / 65536;
         sum->y += (double(e.top) + e.bottom) / 2 / 65536;
     } else if (floater->type == kFloaterGroup) {

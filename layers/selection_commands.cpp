@@ -20,6 +20,9 @@
 #include "raster/undo/undo_engine.h"
 #include "raster/view_mapping.h"
 #include "script/recording.h"
+#include "shapes/paths/path_record.h"
+#include "shapes/vector/selection_display.h"
+#include "shapes/vector/shape_render.h"
 #include "shell/front_document.h"
 #include "shell/menu_state.h"
 #include "shell/toolbox.h"
@@ -68,16 +71,14 @@ bool make_rect_selection(OktRect rect, int16_t mode)
     DocumentRecord* document = front_document();
     if (document == nullptr)
         return false;
-    if (!shape_selections_available())
-        return false;
-    ShapeFloaterRecord* shape =
-        new_shape_floater(document, rect, kShapeKindRectangle, kShapeStyle, kShapeMarker);
+    ShapeRecord* shape = new_shape_floater(document, rect, kShapeKindRectangle, kShapeStyle, kShapeMarker);
     if (shape == nullptr)
         return false;
     (void)undo_begin_selection(document, kLabelRectangleSelection);
     (void)set_marquee_visible(0);
     deselect(document);
-    selection_from_floater_mask(shape, mode, 0, 0);
+    if (!shape_to_selection_path(shape, mode, false, false))
+        free_shape_floater(shape); // not converted: the shape was never the document's
     set_mask_mode(kMaskModeOutside);
     document->rect_selection = mode == kSelectionModeReplace ? 1 : 0;
     if (document->rect_selection)
@@ -92,15 +93,13 @@ void set_rectangular_selection_to_canvas(DocumentRecord* document)
     if (document == nullptr)
         return;
     const OktRect canvas = canvas_of(*document);
-    if (!shape_selections_available())
-        return;
-    ShapeFloaterRecord* shape =
-        new_shape_floater(document, canvas, kShapeKindRectangle, kShapeStyle, kShapeMarker);
+    ShapeRecord* shape = new_shape_floater(document, canvas, kShapeKindRectangle, kShapeStyle, kShapeMarker);
     if (shape == nullptr)
         return;
     (void)set_marquee_visible(0);
     deselect(document);
-    selection_from_floater_mask(shape, kSelectionModeReplace, 0, 0);
+    if (!shape_to_selection_path(shape, kSelectionModeReplace, false, false))
+        free_shape_floater(shape); // not converted: the shape was never the document's
     (void)set_marquee_visible(1);
     select_channel(document, get_channel_by_row(document, 0));
     document->selection_rect = canvas;
@@ -191,10 +190,10 @@ void convert_selection_to_path()
         (void)undo_perform(1);
         return;
     }
-    if (path_is_empty(path)) {
-        free_path(path);
+    if (path_is_empty(as_path(path))) {
+        free_path(as_path(path));
     } else {
-        mark_new_selection_path(path);
+        as_path(path)->flags |= kPathActive | kPathSelected;
         list_insert_after(document->paths.previous, path);
         update_selection_display();
         set_tool(kPathTool);

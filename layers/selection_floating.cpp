@@ -31,7 +31,9 @@
 #include "script/command_dispatch.h"
 #include "script/recording.h"
 #include "script/token_payload.h"
+#include "shapes/paths/path_record.h"
 #include "shapes/shapes_services.h"
+#include "shapes/vector/selection_display.h"
 #include "shell/alerts.h"
 #include "shell/front_document.h"
 #include "shell/menu_state.h"
@@ -310,10 +312,12 @@ void copy_selection_paths(const CircularList* from, CircularList* to)
     if (from == nullptr || to == nullptr || from->next == nullptr)
         return;
     for (const CircularList* path = from->next; path != from; path = path->next) {
-        if (!path_tree_has_flag_0x2000(path))
+        if (!path_is_active(as_path(path)))
             continue;
-        if (CircularList* copy = duplicate_path(path))
+        if (PathRecord* copy = duplicate_path(as_path(path))) {
+            copy->flags &= uint16_t(~kPathSelected);
             list_insert_after(to->previous, copy);
+        }
     }
 }
 

@@ -15,6 +15,7 @@
 #include "raster/undo/undo_engine.h"
 #include "raster/view_mapping.h"
 #include "script/recording.h"
+#include "shapes/vector/selection_display.h"
 #include "shell/front_document.h"
 #include "shell/menu_state.h"
 #include "shell/progress.h"

@@ -10,6 +10,7 @@
 #include "platform/okt_windows.h"
 #include "raster/picture.h"
 #include "raster/view_mapping.h"
+#include "shapes/vector/selection_display.h"
 #include "shell/front_document.h"
 #include "shell/menu_state.h"
 

@@ -2,7 +2,7 @@
 #include "layers/selection_marquee.h"
 
 #include <algorithm>
-#include <cstring>
+#include <climits>
 
 #include "platform/okt_geometry.h"
 #include "platform/okt_memory.h"
@@ -48,24 +48,31 @@ void cell_point(MarqueeCellPoint point, int32_t x, int32_t y, int32_t* px, int32
     *py = y + (point == kCellAbove ? -kHalfPixel : point == kCellBelow ? kHalfPixel : 0);
 }
 
-// The tracing's scratch: a pixel row and two rows of selection bits with a
-// clear cell at each end (pixels outside the rectangle are unselected).
+// One row of selection bits as its edges: the positions p (1 to width + 1)
+// at which bit p of the row differs from bit p - 1, counting a clear bit
+// before and after the rectangle (pixels outside it are unselected). Pixel i
+// of the rectangle is bit i + 1.
+struct RowEdges {
+    int32_t* at = nullptr;
+    int32_t count = 0;
+};
+
+// The tracing's scratch: the edges of the row above and of the row below
+// the corner cells being traced, each with room for every position.
 struct TraceRows {
-    uint32_t* pixels = nullptr;
-    uint8_t* above = nullptr;
-    uint8_t* below = nullptr;
+    char* block = nullptr; // both rows' positions
+    RowEdges above, below;
 };
 
 bool alloc_trace_rows(int32_t width, TraceRows* rows)
 {
-    const int32_t bit_row = width + 2;
-    char* block = OktNewPtr(width * 4 + 2 * bit_row);
+    const int32_t positions = width + 2;
+    char* block = OktNewPtr(2 * positions * int32_t(sizeof(int32_t)));
     if (block == nullptr)
         return false;
-    rows->pixels = reinterpret_cast<uint32_t*>(block);
-    rows->above = reinterpret_cast<uint8_t*>(block + width * 4);
-    rows->below = rows->above + bit_row;
-    std::memset(rows->above, 0, size_t(2 * bit_row));
+    rows->block = block;
+    rows->above.at = reinterpret_cast<int32_t*>(block);
+    rows->below.at = rows->above.at + positions;
     return true;
 }
 
@@ -75,19 +82,8 @@ struct FoundBounds {
     int16_t top = 0, left = 0, bottom = 0, right = 0;
 };
 
-void extend_bounds(const uint32_t* pixels, int16_t count, int16_t left, int16_t y, FoundBounds* found)
+void extend_bounds(int16_t first, int16_t last, int16_t y, FoundBounds* found)
 {
-    int16_t first = -1, last = -1;
-    for (int16_t i = 0; i < count; ++i)
-        if ((pixels[i] >> 24) != 0xFF) {
-            if (first < 0)
-                first = i;
-            last = i;
-        }
-    if (first < 0)
-        return;
-    first = int16_t(left + first);
-    last = int16_t(left + last);
     if (!found->any) {
         *found = FoundBounds{true, y, first, y, last};
         return;
@@ -95,6 +91,98 @@ void extend_bounds(const uint32_t* pixels, int16_t count, int16_t left, int16_t 
     found->bottom = y;
     found->left = std::min(found->left, first);
     found->right = std::max(found->right, last);
+}
+
+bool selected(uint32_t pixel)
+{
+    return (pixel >> 24) < 0x80;
+}
+
+bool bounded(uint32_t pixel)
+{
+    return (pixel >> 24) != 0xFF;
+}
+
+// Reads row y of the rectangle into its edges, and the row's pixels that
+// are not 255 into the bounds. A tile that holds one value everywhere gives
+// its run without a pixel being read, so a large plain mask costs a look
+// per tile, not per pixel. False when a tile cannot be had.
+bool read_row_edges(TileGrid* plane, const OktRect& area, int16_t y, RowEdges* edges, FoundBounds* found)
+{
+    uint32_t pixels[kTileSide];
+    const TileCell* band = plane->cells + (y / kTileSide) * plane->columns;
+    bool bit = false;
+    int32_t first = -1, last = -1; // pixels of the rectangle that bound
+    edges->count = 0;
+    const auto edge_at = [&](bool next, int32_t position) {
+        if (next != bit)
+            edges->at[edges->count++] = position;
+        bit = next;
+    };
+    for (int32_t x = area.left; x < area.right;) {
+        const TileCell& cell = band[x / kTileSide];
+        const int32_t n = std::min<int32_t>(kTileSide - x % kTileSide, area.right - x);
+        const int32_t i0 = x - area.left;
+        if ((cell.flags & CELL_UNIFORM) != 0) {
+            edge_at(selected(cell.value), i0 + 1);
+            if (bounded(cell.value)) {
+                first = first < 0 ? i0 : first;
+                last = i0 + n - 1;
+            }
+        } else {
+            if (!tile_grid_get_row(plane, y, int16_t(x), int16_t(n), pixels))
+                return false;
+            for (int32_t i = 0; i < n; ++i) {
+                edge_at(selected(pixels[i]), i0 + i + 1);
+                if (bounded(pixels[i])) {
+                    first = first < 0 ? i0 + i : first;
+                    last = i0 + i;
+                }
+            }
+        }
+        x += n;
+    }
+    edge_at(false, area.right - area.left + 1);
+    if (first >= 0)
+        extend_bounds(int16_t(area.left + first), int16_t(area.left + last), y, found);
+    return true;
+}
+
+// Emits the corner cells between two rows, left to right, from their edges
+// alone: a cell where neither row has an edge emits nothing when both rows
+// agree, and a horizontal piece when they differ; consecutive such pieces
+// make one segment, as the cells' halves would once joined. Cell c lies at
+// the corner x = left + c, between bits c and c + 1. False when a node could
+// not be had.
+bool emit_row_cells(DocumentRecord* document, CircularList* list, const RowEdges& above,
+                    const RowEdges& below, int16_t left, int16_t y)
+{
+    constexpr int32_t kNone = INT32_MAX;
+    const int32_t fy = int32_t(y) * 0x10000;
+    int32_t a = 0, b = 0; // the above and below bits left of the next cell
+    int32_t cell = 0;     // the first cell not emitted yet
+    for (int32_t ia = 0, ib = 0;;) {
+        const int32_t next_above = ia < above.count ? above.at[ia] : kNone;
+        const int32_t next_below = ib < below.count ? below.at[ib] : kNone;
+        const int32_t edge = std::min(next_above, next_below);
+        const int32_t until = edge == kNone ? cell : edge - 1; // the cell of the next edge
+        if (a != b && until > cell &&
+            !append_segment(document, list, (left + cell) * 0x10000 - kHalfPixel, fy,
+                            (left + until - 1) * 0x10000 + kHalfPixel, fy))
+            return false;
+        if (edge == kNone)
+            return true;
+        const int32_t a_after = next_above == edge ? a ^ 1 : a;
+        const int32_t b_after = next_below == edge ? b ^ 1 : b;
+        ia += next_above == edge ? 1 : 0;
+        ib += next_below == edge ? 1 : 0;
+        if (!emit_marquee_cell(document, list, int16_t(a << 3 | a_after << 2 | b << 1 | b_after),
+                               int16_t(left + until), y))
+            return false;
+        a = a_after;
+        b = b_after;
+        cell = until + 1;
+    }
 }
 
 } // namespace
@@ -131,28 +219,16 @@ OktRect build_marquee_outline(DocumentRecord* document, TileGrid* plane, const O
     OktGetIndString(title, kMarqueeTitleList, kMarqueeProgressTitle);
     progress_begin(title);
     FoundBounds found;
+    rows.below.count = 0; // the clear row above the rectangle
     double done = 0.0;
-    bool traced = true;
-    for (int16_t y = area.top; traced && y <= area.bottom; ++y) {
+    for (int16_t y = area.top; y <= area.bottom; ++y) {
         std::swap(rows.above, rows.below);
-        if (y == area.bottom) {
-            std::memset(rows.below, 0, size_t(width) + 2);
-        } else if (tile_grid_get_row(plane, y, area.left, width, rows.pixels)) {
-            for (int16_t i = 0; i < width; ++i)
-                rows.below[i + 1] = (rows.pixels[i] >> 24) < 0x80 ? 1 : 0;
-            extend_bounds(rows.pixels, width, area.left, y, &found);
-        } else {
+        if (y == area.bottom)
+            rows.below.count = 0;
+        else if (!read_row_edges(plane, area, y, &rows.below, &found))
             break; // a tile that cannot be had ends the tracing as a node shortage does
-        }
-        for (int16_t i = 0; i <= width; ++i) {
-            const int16_t code =
-                int16_t(rows.above[i] << 3 | rows.above[i + 1] << 2 | rows.below[i] << 1 | rows.below[i + 1]);
-            if (code != 0 && code != 15 &&
-                !emit_marquee_cell(document, list, code, int16_t(area.left + i), y)) {
-                traced = false;
-                break;
-            }
-        }
+        if (!emit_row_cells(document, list, rows.above, rows.below, area.left, y))
+            break;
         done = std::clamp(done + 1.0 / height, 0.0, 1.0);
         // The tracing runs to its end whatever the answer: the outline must
         // describe the whole mask.
@@ -160,7 +236,7 @@ OktRect build_marquee_outline(DocumentRecord* document, TileGrid* plane, const O
     }
     progress_end();
     mark_marquee_erased();
-    OktDisposePtr(rows.pixels);
+    OktDisposePtr(rows.block);
     if (!found.any)
         return OktRect{};
     return OktRect{found.top, found.left, int16_t(found.bottom + 1), int16_t(found.right + 1)};

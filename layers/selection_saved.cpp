@@ -7,6 +7,7 @@
 #include "raster/picture.h"
 #include "raster/row_buffer.h"
 #include "raster/tile_rows.h"
+#include "shapes/paths/path_record.h"
 #include "shapes/shapes_services.h"
 
 namespace {

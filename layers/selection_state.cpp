@@ -6,6 +6,8 @@
 #include "raster/raster_sampling.h"
 #include "raster/selection_services.h"
 #include "raster/view_mapping.h"
+#include "shapes/paths/path_record.h"
+#include "shapes/vector/selection_display.h"
 #include "shell/front_document.h"
 
 namespace {
@@ -46,12 +48,14 @@ bool doc_has_current_floater(const FloaterRecord* record)
 
 bool doc_has_active_selection_path(const FloaterRecord* record)
 {
-    return any_selection_path_with(record, path_tree_has_flag_0x2000);
+    return any_selection_path_with(record,
+                                   [](const CircularList* path) { return path_is_active(as_path(path)); });
 }
 
 bool doc_has_selected_path(const FloaterRecord* record)
 {
-    return any_selection_path_with(record, path_tree_has_flag2);
+    return any_selection_path_with(
+        record, [](const CircularList* path) { return path_tree_is_selected(as_path(path)); });
 }
 
 bool doc_has_selection(const FloaterRecord* record, uint8_t* is_rect)

@@ -18,6 +18,7 @@
 #include "raster/selection_services.h"
 #include "raster/undo/undo_engine.h"
 #include "raster/view_mapping.h"
+#include "shapes/vector/shape_render.h"
 #include "shell/app_cursors.h"
 #include "shell/dialog_controls.h"
 #include "shell/front_document.h"
@@ -165,9 +166,7 @@ DocumentRecord* tool_document(const OktEventRecord* event)
 
 void make_oval_selection(DocumentRecord* document, const OktRect& rect, const OktRect& previous, int16_t mode)
 {
-    if (!shape_selections_available())
-        return;
-    ShapeFloaterRecord* shape = new_shape_floater(document, rect, kShapeKindOval, kOvalStyle, kOvalMarker);
+    ShapeRecord* shape = new_shape_floater(document, rect, kShapeKindOval, kOvalStyle, kOvalMarker);
     if (shape == nullptr)
         return;
     // The step keeps the rectangle from before the drag.
@@ -176,7 +175,8 @@ void make_oval_selection(DocumentRecord* document, const OktRect& rect, const Ok
     document->selection_rect = rect;
     (void)set_marquee_visible(0);
     deselect(document);
-    selection_from_floater_mask(shape, mode, 0, 1);
+    if (!shape_to_selection_path(shape, mode, false, true))
+        free_shape_floater(shape); // not converted: the shape was never the document's
     set_mask_mode_and_redraw(kMaskModeOutside);
     (void)set_marquee_visible(1);
 }

@@ -17,7 +17,7 @@
 #include "shell/front_document.h"
 #include "toolkit/counted_string.h"
 
-ShapeFloaterRecord default_shape_template;
+ShapeRecord default_shape_template;
 ShapeChangeQueue shape_change_queue;
 
 namespace {
@@ -41,7 +41,7 @@ int16_t shape_name_item(int16_t kind)
 
 // The head fields a copy of the template must not share: lists and owned
 // pointers start empty in every new record.
-void reset_owned_fields(ShapeFloaterRecord* shape)
+void reset_owned_fields(ShapeRecord* shape)
 {
     for (CircularList* list : {&shape->floaters, &shape->paths, &shape->annotations, &shape->user_masks})
         list_init(list);
@@ -74,7 +74,7 @@ int32_t toward_corner(int32_t corner, int32_t midpoint)
     return fixed_share(kOvalControlShare, corner) + fixed_share(kOvalMidpointShare, midpoint);
 }
 
-ShapeChangeEntry* queue_entry_of(const ShapeFloaterRecord* shape)
+ShapeChangeEntry* queue_entry_of(const ShapeRecord* shape)
 {
     for (int16_t i = 0; i < shape_change_queue.count; ++i)
         if (shape_change_queue.entries[i].shape == shape)
@@ -82,7 +82,7 @@ ShapeChangeEntry* queue_entry_of(const ShapeFloaterRecord* shape)
     return nullptr;
 }
 
-void forget_queued_shape(const ShapeFloaterRecord* shape)
+void forget_queued_shape(const ShapeRecord* shape)
 {
     ShapeChangeEntry* entry = queue_entry_of(shape);
     if (entry == nullptr)
@@ -99,7 +99,7 @@ void flush_shape_changes(uint8_t bounds_on_flush)
     DocumentRecord* document = front_document();
     for (int16_t i = 0; i < shape_change_queue.count; ++i) {
         ShapeChangeEntry& entry = shape_change_queue.entries[i];
-        ShapeFloaterRecord* shape = entry.shape;
+        ShapeRecord* shape = entry.shape;
         if (shape == nullptr || shape->type != kFloaterShape)
             continue;
         klwSetPathClosed(shape, (shape->flags & kShapeOpenPath) != 0 ? 0 : 1);
@@ -140,8 +140,8 @@ void unite_floater_bounds(FloaterRecord* floater, void* context)
 
 void init_default_shape_attributes()
 {
-    ShapeFloaterRecord& t = default_shape_template;
-    t = ShapeFloaterRecord{};
+    ShapeRecord& t = default_shape_template;
+    t = ShapeRecord{};
     reset_owned_fields(&t);
     t.type = kFloaterShape;
     t.depth = 1;
@@ -156,18 +156,23 @@ void init_default_shape_attributes()
     t.stroke_opacity = 0xFFFF;
 }
 
-ShapeFloaterRecord* alloc_shape_record()
+void reset_shape_owned_fields(ShapeRecord* shape)
 {
-    void* memory = OktNewPtrClear(int32_t(sizeof(ShapeFloaterRecord)));
+    reset_owned_fields(shape);
+}
+
+ShapeRecord* alloc_shape_record()
+{
+    void* memory = OktNewPtrClear(int32_t(sizeof(ShapeRecord)));
     if (memory == nullptr)
         return nullptr;
-    auto* shape = new (memory) ShapeFloaterRecord{};
+    auto* shape = new (memory) ShapeRecord{};
     reset_owned_fields(shape);
     shape->type = kFloaterShape;
     return shape;
 }
 
-int16_t alloc_shape_points(ShapeFloaterRecord* shape, int16_t n)
+int16_t alloc_shape_points(ShapeRecord* shape, int16_t n)
 {
     OktDisposeHandle(shape->points);
     shape->points = nullptr;
@@ -181,17 +186,17 @@ int16_t alloc_shape_points(ShapeFloaterRecord* shape, int16_t n)
     return 0;
 }
 
-ShapePoint* shape_points(ShapeFloaterRecord* shape)
+ShapePoint* shape_points(ShapeRecord* shape)
 {
     return shape->points != nullptr ? reinterpret_cast<ShapePoint*>(*shape->points) : nullptr;
 }
 
-const ShapePoint* shape_points(const ShapeFloaterRecord* shape)
+const ShapePoint* shape_points(const ShapeRecord* shape)
 {
     return shape->points != nullptr ? reinterpret_cast<const ShapePoint*>(*shape->points) : nullptr;
 }
 
-void name_new_shape(DocumentRecord* document, ShapeFloaterRecord* shape, int16_t kind)
+void name_new_shape(DocumentRecord* document, ShapeRecord* shape, int16_t kind)
 {
     ++document->shape_counter;
     // The list's text is plain: the number is put in here, never through a
@@ -247,7 +252,7 @@ void oval_points(ShapePoint* points, int32_t x0, int32_t y0, int32_t x1, int32_t
     points[4] = points[0];
 }
 
-int16_t shape_outline_for_kind(ShapeFloaterRecord* shape, const OktRect* rect, int16_t n, int16_t kind)
+int16_t shape_outline_for_kind(ShapeRecord* shape, const OktRect* rect, int16_t n, int16_t kind)
 {
     int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     if (rect != nullptr) {
@@ -268,10 +273,10 @@ int16_t shape_outline_for_kind(ShapeFloaterRecord* shape, const OktRect* rect, i
     return 0;
 }
 
-ShapeFloaterRecord* new_shape_floater(DocumentRecord* document, const OktRect* rect, int16_t kind,
-                                      int16_t point_count, int16_t flags)
+ShapeRecord* new_shape_floater(DocumentRecord* document, const OktRect* rect, int16_t kind,
+                               int16_t point_count, int16_t flags)
 {
-    ShapeFloaterRecord* shape = alloc_shape_record();
+    ShapeRecord* shape = alloc_shape_record();
     if (shape == nullptr)
         return nullptr;
     *shape = default_shape_template;
@@ -290,13 +295,13 @@ ShapeFloaterRecord* new_shape_floater(DocumentRecord* document, const OktRect* r
     return shape;
 }
 
-ShapeFloaterRecord* new_shape_floater(DocumentRecord* document, const OktRect& rect, int16_t kind,
-                                      int16_t point_count, int16_t flags)
+ShapeRecord* new_shape_floater(DocumentRecord* document, const OktRect& rect, int16_t kind,
+                               int16_t point_count, int16_t flags)
 {
     return new_shape_floater(document, &rect, kind, point_count, flags);
 }
 
-void free_shape_floater(ShapeFloaterRecord* shape)
+void free_shape_floater(ShapeRecord* shape)
 {
     if (shape == nullptr)
         return;
@@ -310,7 +315,7 @@ void free_shape_floater(ShapeFloaterRecord* shape)
         list_unlink(child);
         auto* floater = static_cast<FloaterRecord*>(child);
         if (floater->type == kFloaterShape)
-            free_shape_floater(static_cast<ShapeFloaterRecord*>(floater));
+            free_shape_floater(static_cast<ShapeRecord*>(floater));
         else
             free_floater(floater);
     }
@@ -320,7 +325,7 @@ void free_shape_floater(ShapeFloaterRecord* shape)
     picture_release(shape);
 }
 
-void note_shape_changed(ShapeFloaterRecord* shape, uint8_t mark_bounds, uint8_t mark_redraw, uint8_t flush,
+void note_shape_changed(ShapeRecord* shape, uint8_t mark_bounds, uint8_t mark_redraw, uint8_t flush,
                         uint8_t bounds_on_flush)
 {
     if (flush || shape_change_queue.count >= 2)

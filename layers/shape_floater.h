@@ -12,21 +12,18 @@
 
 #include "platform/okt_types.h"
 #include "script/script_registry.h"
-#include "shapes/shape_floater_record.h"
+#include "shapes/vector/shape_record.h"
 #include "toolkit/fixed_point.h"
 
 struct DocumentRecord;
 struct OktEventRecord;
 
-// ShapeFloaterRecord.shape_kind
+// ShapeRecord.shape_kind
 constexpr int16_t kShapeKindDefault = 100;
 constexpr int16_t kShapeKindRectangle = 101;
 constexpr int16_t kShapeKindOval = 102;
 constexpr int16_t kShapeKindLine = 103;
 
-// Shape flags beside kFloaterFillOn and kFloaterStrokeOn (FloaterRecord.flags).
-constexpr uint32_t kShapeOpenPath = 0x01;
-constexpr uint32_t kShapeEvenOddFill = 0x08;
 // The bits every new shape takes from the template.
 constexpr uint32_t kShapeTemplateBits = kFloaterFillOn | kFloaterStrokeOn | kShapeEvenOddFill;
 
@@ -68,7 +65,7 @@ constexpr uint16_t kMakeShapeTokenFlags = 0x0002;
 constexpr int32_t kMakeShapeTokenLength = 20;
 
 // The default shape every new shape is copied from (init_default_shape_attributes).
-extern ShapeFloaterRecord default_shape_template;
+extern ShapeRecord default_shape_template;
 // Sets default_shape_template at start: all zero, then type 2, depth 1, not
 // selected, fill on, kind 100, ends 0x11, stroke width 3.0, miter limit 7.0,
 // flatness 1, both opacities full.
@@ -76,7 +73,7 @@ void init_default_shape_attributes();
 
 // The shapes whose changes wait to be applied together.
 struct ShapeChangeEntry {
-    ShapeFloaterRecord* shape = nullptr;
+    ShapeRecord* shape = nullptr;
     uint8_t bounds_mark = 0;
     uint8_t redraw_mark = 0;
 };
@@ -88,29 +85,32 @@ struct ShapeChangeQueue {
 extern ShapeChangeQueue shape_change_queue;
 
 // A zeroed shape record (type 2) with an empty child list, or null.
-ShapeFloaterRecord* alloc_shape_record();
+ShapeRecord* alloc_shape_record();
+// Empties the lists and owned pointers of a record copied from another, so
+// that the copy shares none of them.
+void reset_shape_owned_fields(ShapeRecord* shape);
 // Makes the shape's (n + 1) x 40-byte point handle and sets its point count
 // to n: 0, or -1 with the point count 0 when the handle cannot be made.
-int16_t alloc_shape_points(ShapeFloaterRecord* shape, int16_t n);
+int16_t alloc_shape_points(ShapeRecord* shape, int16_t n);
 // The shape's points (point_count + 1 of them), or null without a handle.
-ShapePoint* shape_points(ShapeFloaterRecord* shape);
-const ShapePoint* shape_points(const ShapeFloaterRecord* shape);
+ShapePoint* shape_points(ShapeRecord* shape);
+const ShapePoint* shape_points(const ShapeRecord* shape);
 // Raises the document's shape counter and names the shape by its kind's
 // text of string list 25 followed by the counter.
-void name_new_shape(DocumentRecord* document, ShapeFloaterRecord* shape, int16_t kind);
+void name_new_shape(DocumentRecord* document, ShapeRecord* shape, int16_t kind);
 // A new shape copied from the template, named, of `kind`, with `point_count`
 // points outlining `rect` (picture coordinates); `flags` replace the
 // template's unless -1, and the template's fill, stroke and even-odd bits
 // are always added. Null when memory is short.
-ShapeFloaterRecord* new_shape_floater(DocumentRecord* document, const OktRect& rect, int16_t kind,
-                                      int16_t point_count, int16_t flags);
+ShapeRecord* new_shape_floater(DocumentRecord* document, const OktRect& rect, int16_t kind,
+                               int16_t point_count, int16_t flags);
 // As new_shape_floater; a null `rect` gives an outline at (0, 0).
-ShapeFloaterRecord* new_shape_floater(DocumentRecord* document, const OktRect* rect, int16_t kind,
-                                      int16_t point_count, int16_t flags);
+ShapeRecord* new_shape_floater(DocumentRecord* document, const OktRect* rect, int16_t kind,
+                               int16_t point_count, int16_t flags);
 // Allocates n points and fills them with the outline of `kind` (101
 // rectangle, 102 oval, others left zero) for `rect` (null: all zero); -1
 // when the points cannot be made.
-int16_t shape_outline_for_kind(ShapeFloaterRecord* shape, const OktRect* rect, int16_t n, int16_t kind);
+int16_t shape_outline_for_kind(ShapeRecord* shape, const OktRect* rect, int16_t n, int16_t kind);
 // The four corners (x0, y0), (x0, y1), (x1, y1), (x1, y0) with straight
 // segments, the fifth point a copy of the first. `points` holds five.
 void rectangle_points(ShapePoint* points, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
@@ -119,7 +119,7 @@ void rectangle_points(ShapePoint* points, int32_t x0, int32_t y0, int32_t x1, in
 void oval_points(ShapePoint* points, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
 // Frees the point handle, every child shape (recursively) and the record.
 // The shape leaves shape_change_queue first.
-void free_shape_floater(ShapeFloaterRecord* shape);
+void free_shape_floater(ShapeRecord* shape);
 
 // Tools 11 (rectangle) and 12 (oval): drags a new shape out, tracking the
 // pointer until the release (which it takes); true only when a drag goes on
@@ -138,7 +138,7 @@ bool create_dragged_shape(const OktRect& rect, int16_t kind);
 // each shape's path-closed state, recomputes the bounds of marked shapes
 // (and of their top-level groups) when `bounds_on_flush` is set, redraws
 // the marked ones and marks the document changed.
-void note_shape_changed(ShapeFloaterRecord* shape, uint8_t mark_bounds, uint8_t mark_redraw, uint8_t flush,
+void note_shape_changed(ShapeRecord* shape, uint8_t mark_bounds, uint8_t mark_redraw, uint8_t flush,
                         uint8_t bounds_on_flush);
 
 // The union of the bounds of the front document's selected floaters into

@@ -86,7 +86,7 @@ bool execute_make_shape(const MakeShapePayload& p)
         return true;
     const OktRect rect = p.rect();
     // The recorded flags are not applied: the default shape's decide.
-    ShapeFloaterRecord* shape = new_shape_floater(document, rect, p.kind(), 4, -1);
+    ShapeRecord* shape = new_shape_floater(document, rect, p.kind(), 4, -1);
     if (shape == nullptr) {
         update_menus();
         alert_message(kAlertShapeOutOfMemory);

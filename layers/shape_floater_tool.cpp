@@ -142,7 +142,7 @@ void draw_shape_drag_feedback(const OktRect& rect, uint8_t erase_only, int16_t k
     OktClipRect(&kOktWideOpenRect);
 }
 
-void add_made_shape(DocumentRecord* document, ShapeFloaterRecord* shape, const OktRect& rect, int16_t kind,
+void add_made_shape(DocumentRecord* document, ShapeRecord* shape, const OktRect& rect, int16_t kind,
                     int16_t recorded_flags, bool set_winding)
 {
     if ((shape->flags & kFloaterFillOn) != 0)
@@ -157,6 +157,7 @@ void add_made_shape(DocumentRecord* document, ShapeFloaterRecord* shape, const O
     list_insert_after(document->floaters.previous, shape);
     (void)undo_note_object_added(shape, nullptr);
     undo_close_step();
+    picture_invalidate_rect(document, shape->bounds); // the new shape is drawn
     select_floater(document, shape, 1, 0, 0);
     (void)set_picture_changed(&document->changed, &kPictureChanged);
     update_menus();
@@ -172,7 +173,7 @@ bool create_dragged_shape(const OktRect& rect, int16_t kind)
     if (document == nullptr)
         return false;
     const int16_t count = kind == kShapeKindRectangle || kind == kShapeKindOval ? 4 : 0;
-    ShapeFloaterRecord* shape = new_shape_floater(document, rect, kind, count, -1);
+    ShapeRecord* shape = new_shape_floater(document, rect, kind, count, -1);
     if (shape == nullptr) {
         update_menus();
         alert_message(kAlertShapeOutOfMemory);

@@ -17,8 +17,8 @@
 #include "raster/picture.h"
 #include "raster/undo/undo_engine.h"
 #include "raster/view_mapping.h"
-#include "shapes/shape_floater_record.h"
 #include "shapes/shapes_services.h"
+#include "shapes/vector/shape_record.h"
 #include "shell/document_window.h"
 #include "shell/front_document.h"
 
@@ -126,7 +126,7 @@ bool transform_handle_points(const FloaterRecord* floater, FixedPoint points[kTr
         return true;
     case kFloaterShape: {
         // The outline's 16.16 bounds, right and bottom as they are.
-        const IntRect& e = static_cast<const ShapeFloaterRecord*>(floater)->extent;
+        const IntRect& e = static_cast<const ShapeRecord*>(floater)->extent;
         const int32_t xs[3] = {e.left, handles_midpoint(e.left, e.right), e.right};
         const int32_t ys[3] = {e.top, handles_midpoint(e.top, e.bottom), e.bottom};
         handle_points_from(xs, ys, points);

@@ -23,7 +23,6 @@ namespace {
 constexpr int16_t kFractalNoMemoryAlert = 11;
 constexpr int16_t kFractalSynthesisTitle = 401;
 constexpr int16_t kFractalOutputTitle = 402;
-constexpr float kFractalTwoPi = 6.2831853f;
 // The zero-frequency term every plane gets before the transform.
 constexpr float kFractalZeroTerm = 0.70710677f;
 

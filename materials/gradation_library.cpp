@@ -426,14 +426,10 @@ bool grad_store_replacing(int16_t file, OktHandle record, const uint8_t* name)
     OktDetachResource(copy);
     OktDisposeHandle(copy);
     if (old != nullptr) {
-        if (OktHandle stale = OktGet1Resource(kGradationResType, old_id)) {
-            OktRemoveResource(stale);
-            OktDisposeHandle(stale);
-        }
-        if (OktHandle thumb = OktGet1Resource(kGradationThumbResType, old_id)) {
-            OktRemoveResource(thumb);
-            OktDisposeHandle(thumb);
-        }
+        if (OktHandle stale = OktGet1Resource(kGradationResType, old_id))
+            (void)OktRemoveAndDisposeResource(stale);
+        if (OktHandle thumb = OktGet1Resource(kGradationThumbResType, old_id))
+            (void)OktRemoveAndDisposeResource(thumb);
     }
     OktUpdateResFile(file);
     return true;

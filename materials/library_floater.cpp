@@ -27,6 +27,8 @@
 #include "toolkit/byte_order.h"
 #include "toolkit/circular_list.h"
 
+#include "shapes/paths/path_record.h"
+#include "shapes/paths/path_resource.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdio>

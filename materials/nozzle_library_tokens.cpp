@@ -10,6 +10,7 @@
 #include "materials/library_lookup.h"
 #include "materials/nozzle_library_internal.h"
 #include "platform/okt_text.h"
+#include "script/bare_command.h"
 #include "script/player.h"
 #include "script/recording.h"
 #include "script/script_registry.h"
@@ -105,6 +106,10 @@ const LibraryBodyKind kNozzleBodyKind{kNozzleBodyToken,      "nozzle_body",
                                       kNozzleBodyNameParam,  nozzle_body_recorded_name,
                                       nozzle_body_execute,   nozzle_body_command};
 
+constexpr BareCommand kCheckOutNozzleCommand{"check_out_nozzle", kCheckOutNozzleToken,
+                                             kCheckOutNozzleTokenFlags, "check_out_nozzle\n",
+                                             check_out_nozzle_command};
+
 } // namespace
 
 std::string nozzle_slider_line(int32_t value)
@@ -164,36 +169,9 @@ uint8_t nozzle_body_command(ScriptOp operation, Session* session, ScriptToken* h
 }
 
 uint8_t check_out_nozzle_script_command(ScriptOp operation, Session* session, ScriptToken* header,
-                                        ScriptContext context, int16_t)
+                                        ScriptContext context, int16_t aux)
 {
-    switch (operation) {
-    case kScriptOpRegister:
-        register_script_keyword("check_out_nozzle", check_out_nozzle_script_command);
-        register_script_token(kCheckOutNozzleToken, check_out_nozzle_script_command,
-                              kCheckOutNozzleTokenFlags);
-        return 1;
-    case kScriptOpParseText:
-        if (!script_parse_end_of_line(context.text))
-            return 0;
-        record_check_out_nozzle(session);
-        return 1;
-    case kScriptOpPrintText:
-        if (header->length != kScriptTokenHeaderSize) {
-            (void)session_skip_payload(session, *header);
-            return 0;
-        }
-        return print_text("check_out_nozzle\n");
-    case kScriptOpExecute:
-        if (header->length != kScriptTokenHeaderSize) {
-            (void)session_skip_payload(session, *header);
-            return 0;
-        }
-        check_out_nozzle_command();
-        return 1;
-    case kScriptOpDescribe:
-        return header->length == kScriptTokenHeaderSize ? 1 : 0;
-    }
-    return 1;
+    return bare_handler<kCheckOutNozzleCommand>(operation, session, header, context, aux);
 }
 
 uint8_t nozzle_scale_slider_command(ScriptOp operation, Session* session, ScriptToken* header,

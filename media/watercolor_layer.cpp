@@ -41,7 +41,6 @@ uint32_t g_watercolor_red32[2048], g_watercolor_green32[2048], g_watercolor_blue
 namespace {
 
 constexpr uint32_t kWclTransparentWhite = 0xFFFFFFFFu;
-constexpr uint32_t kWclOpaqueWhite = 0x00FFFFFFu;
 constexpr int16_t kWclWaterColorNameList = 631;
 constexpr int16_t kWclWaterColorNameItem = 1;
 constexpr int16_t kWclWaterColorCompositeMethod = 1;

@@ -9,6 +9,7 @@
 #include "palettes/context_menu_services.h"
 #include "platform/okt_events.h"
 #include "raster/picture.h"
+#include "script/script_list.h"
 #include "shell/front_document.h"
 #include "shell/input_services.h"
 #include "toolkit/circular_list.h"

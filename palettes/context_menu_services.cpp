@@ -4,11 +4,6 @@
 
 #include "shell/alerts.h"
 
-void layer_list_delete_item(DocumentRecord*, FloaterRecord*)
-{
-    report_not_available("Deleting a layer");
-}
-
 bool convert_to_selection(bool test_only)
 {
     if (!test_only)
@@ -23,8 +18,3 @@ bool delete_selected_shape_points()
 }
 
 void delete_control_points(bool) {}
-
-void script_list_select_item()
-{
-    report_not_available("The script list");
-}

@@ -10,6 +10,7 @@
 #include "palettes/floating_palette_internal.h"
 #include "palettes/palette_content.h"
 #include "palettes/palette_loading.h"
+#include "palettes/palette_obj.h"
 #include "palettes/palette_states.h"
 #include "palettes/palette_table.h"
 #include "palettes/score_card_object.h"
@@ -323,4 +324,28 @@ OktPoint floating_palette_margins(const PaletteRecord& palette)
 void invalidate_floating_palette(PaletteRecord* palette)
 {
     invalidate_palette_window(palette);
+}
+
+void set_switching_palette_panel(PaletteRecord* palette, OktWindowRecord* host, OktPoint offset)
+{
+    if (palette == nullptr || host == nullptr)
+        return;
+    palette->window = host;
+    const OktRect port = host->portRect;
+    const auto width = int16_t(port.right - port.left);
+    const auto height = int16_t(port.bottom - port.top);
+    palette->width = width;
+    palette->height = height;
+    // SetOwner gives the objects that keep a control, an edit record or a
+    // menu binding of their own that window the host.
+    const auto move = [&](palette_obj* object) {
+        object->MoveRectsBy(offset.h, offset.v);
+        object->SetOwner(palette);
+    };
+    for_each_in_added_order<palette_obj>(palette->objects, move);
+    for_each_in_added_order<PaletteStateRecord>(palette->states, [&](PaletteStateRecord* state) {
+        state->width = width;
+        state->height = height;
+        for_each_in_added_order<palette_obj>(state->objects, move);
+    });
 }

@@ -20,7 +20,6 @@
 namespace {
 
 constexpr int16_t kOkItem = 1;
-constexpr int16_t kCancelItem = 2;
 constexpr int16_t kNameItem = 3;
 constexpr int16_t kPromptItem = 4;
 constexpr int16_t kLayoutListItem = 4;

@@ -99,9 +99,9 @@ void free_locations(OktHandle handle, bool rejected)
         OktReleaseResource(handle);
         return;
     }
-    OktRemoveResource(handle);
-    OktUpdateResFile(OktCurResFile());
-    OktDisposeHandle(handle);
+    // A protected record stays in its file: only its handle goes.
+    if (OktRemoveAndDisposeResource(handle))
+        OktUpdateResFile(OktCurResFile());
 }
 
 void dock_palettes_layout()

@@ -58,8 +58,7 @@ void remove_resource_of(OktResType type, int16_t id)
     OktHandle old = find_unloaded(type, id);
     if (old == nullptr)
         return;
-    OktRemoveResource(old);
-    OktDisposeHandle(old);
+    (void)OktRemoveAndDisposeResource(old);
 }
 
 // The stored form of a picture (raster/pixmap.h map): the bounds and then

@@ -20,14 +20,13 @@
 #include "platform/okt_windows.h"
 #include "script/command_binding.h"
 #include "script/state_binding.h"
-#include "shapes/shapes_services.h"
+#include "shapes/raster/scan_converter.h"
 #include "shell/app_startup.h"
 #include "shell/loop_services.h"
 #include "shell/startup_services.h"
 #include "shell/toolbox.h"
 #include "text/text_services.h"
 
-CScanConverter* g_palette_scan_converter = nullptr;
 FontManager g_font_manager;
 int16_t g_interface_font_number = kUnknownFontNumber;
 
@@ -146,9 +145,7 @@ bool load_all_palettes(int16_t file)
 bool init_font_services()
 {
     // A start after an earlier one in the same process keeps its converter.
-    if (g_palette_scan_converter == nullptr)
-        g_palette_scan_converter = new_scan_converter();
-    if (g_palette_scan_converter == nullptr)
+    if (!make_shared_scan_converter())
         return false;
     uint8_t name[256];
     OktGetIndString(name, kInterfaceFontList, kInterfaceFontItem);

@@ -15,7 +15,6 @@
 #include "toolkit/counted_string.h"
 
 class CFont;
-class CScanConverter;
 class FontManager;
 
 // Message 288 of string list 1 ends the start-up when no palette loads.
@@ -31,12 +30,12 @@ constexpr int16_t kUnknownFontNumber = -3;
 // bar: false when the file has none.
 bool load_all_palettes(int16_t file);
 
-// The font services: the shared scan converter, the font manager, the
-// interface font (null when there is none) and its framework number.
-extern CScanConverter* g_palette_scan_converter;
+// The font services: the font manager, the interface font (null when there
+// is none) and its framework number.
 extern FontManager g_font_manager;
 extern int16_t g_interface_font_number;
-// False when the scan converter cannot be made: the start-up ends.
+// Makes the shared scan converter and outline flattener first; false when
+// either cannot be made: the start-up ends.
 bool init_font_services();
 
 // One icon of a plug-in floater.

@@ -58,10 +58,8 @@ void add_plugin_palette_record(OktHandle icon, int32_t value, const uint8_t* nam
         ResFileScope restore;
         OktUseResFile(prefs_file_refnum);
         const auto id = static_cast<int16_t>(list_count(&g_plugin_palette_list) + 1);
-        if (OktHandle old = OktGet1Resource(kPluginIconResType, id)) {
-            OktRemoveResource(old);
-            OktDisposeHandle(old);
-        }
+        if (OktHandle old = OktGet1Resource(kPluginIconResType, id))
+            (void)OktRemoveAndDisposeResource(old);
         // The file keeps a copy: the record owns its own icon.
         OktHandle stored = icon;
         if (OktHandToHand(&stored) == kOktNoErr) {

@@ -1,10 +1,15 @@
 #include "palettes/palette_drawing.h"
 
 #include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
 
 #include "platform/okt_fixmath.h"
 #include "raster/pixel_map_view.h"
-#include "shapes/shapes_services.h"
+#include "shapes/raster/outline_fill.h"
+#include "shapes/raster/scan_converter.h"
+#include "shapes/raster/shape_outline.h"
 #include "text/text_services.h"
 #include "toolkit/fixed_affine.h"
 #include "toolkit/mb_chars.h"
@@ -60,10 +65,65 @@ int32_t next_tab_stop(int32_t start, int32_t pen, int32_t tab)
     return int32_t(start + tab * (n + 1));
 }
 
+// The shared converter, made here when the palettes draw before start-up
+// made it (null when memory is short).
 CScanConverter* glyph_scan_converter()
 {
-    static CScanConverter* converter = new_scan_converter();
-    return converter;
+    (void)make_shared_scan_converter();
+    return g_scan_converter;
+}
+
+// One contour of the glyph as a closed outline of straight segments.
+CShape* glyph_contour_shape(const GlyphContour& contour)
+{
+    auto* shape = new (std::nothrow) CShape;
+    if (shape == nullptr)
+        return nullptr;
+    shape->Begin();
+    FixedPoint previous{};
+    for (size_t i = 0; i < contour.points.size(); ++i) {
+        const FixedPoint p = contour.points[i];
+        if (i == 0)
+            shape->LineTo(p);
+        else
+            shape->CurveTo(previous, p, p);
+        previous = p;
+    }
+    shape->Close();
+    return shape;
+}
+
+// The glyph's contours as one tree to fill at once: the first contour at
+// the root, the others below it. Contours inside an odd number of others
+// are holes (anticlockwise), the rest filled regions (clockwise).
+std::unique_ptr<CShape> glyph_shape(const GlyphOutline& outline, uint32_t color, int32_t coverage_factor)
+{
+    std::vector<CShape*> shapes;
+    for (const GlyphContour& contour : outline.contours) {
+        CShape* shape = glyph_contour_shape(contour);
+        if (shape == nullptr) {
+            for (CShape* made : shapes)
+                delete made;
+            return nullptr;
+        }
+        shapes.push_back(shape);
+    }
+    if (shapes.empty())
+        return nullptr;
+    for (CShape* shape : shapes) {
+        int16_t depth = 0;
+        for (CShape* other : shapes)
+            depth = int16_t(depth + (other != shape && shape->count > 0 && shape->IsInside(*other) ? 1 : 0));
+        if (shape->Orientation() != (depth & 1))
+            shape->Reverse();
+    }
+    std::unique_ptr<CShape> root(shapes[0]);
+    for (size_t i = 1; i < shapes.size(); ++i)
+        root->AddChild(shapes[i]);
+    root->fill_color = color;
+    root->fill_opacity = coverage_factor;
+    root->UpdateBounds();
+    return root;
 }
 
 void draw_outline_char(PixelMapView& view, CFont* font, uint16_t c, int32_t size, FixedPoint* pen,
@@ -84,8 +144,9 @@ void draw_outline_char(PixelMapView& view, CFont* font, uint16_t c, int32_t size
         for (GlyphContour& contour : outline->contours) {
             contour.color = color;
             contour.coverage_factor = coverage_factor;
-            fill_glyph_outline(glyph_scan_converter(), contour, mode, transform, view, clip);
         }
+        if (std::unique_ptr<CShape> shape = glyph_shape(*outline, color, coverage_factor))
+            fill_glyph_outline(glyph_scan_converter(), shape.get(), mode, transform, view, clip);
     }
     const int32_t ax = OktFixMul(size, outline->advance.x), ay = OktFixMul(size, outline->advance.y);
     font->ReleaseOutline(outline);

@@ -140,6 +140,8 @@ class ThumbnailCache {
     OktPixMap* GetDocumentThumbnail(DocumentRecord* document, int16_t size);
     // True when the object is not null and no thumbnail of it at that size is held.
     bool NeedsThumbnail(const void* object, int16_t size) const;
+    // True when no composited-document thumbnail at that size is held.
+    bool NeedsDocumentThumbnail(int16_t size) const;
 
     // Deletes every thumbnail of the object (all sizes); an unknown one is ignored.
     void Invalidate(const void* object);

@@ -109,6 +109,11 @@ bool ThumbnailCache::NeedsThumbnail(const void* object, int16_t size) const
     return object != nullptr && Lookup(object, size) == nullptr;
 }
 
+bool ThumbnailCache::NeedsDocumentThumbnail(int16_t size) const
+{
+    return composites.find(size) == composites.end();
+}
+
 CThumbnail* ThumbnailCache::Lookup(const void* object, int16_t size) const
 {
     const auto inner = objects.find(object);

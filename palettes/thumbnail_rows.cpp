@@ -11,8 +11,9 @@
 #include "raster/row_blenders.h"
 #include "raster/text_services.h"
 #include "raster/tile_rows.h"
-#include "shapes/shape_floater_record.h"
 #include "shapes/shapes_services.h"
+#include "shapes/vector/shape_record.h"
+#include "shapes/vector/shape_render.h"
 
 namespace {
 
@@ -92,7 +93,7 @@ void CLayerThumbnail::RenderContentRow(int16_t, int16_t, int16_t, int16_t layer_
 void CShapeThumbnail::RenderContentRow(int16_t y, int16_t x, int16_t count, int16_t, int16_t, int16_t clipped,
                                        int16_t index, uint32_t* buffer)
 {
-    auto* shape = static_cast<ShapeFloaterRecord*>(layer());
+    auto* shape = static_cast<ShapeRecord*>(layer());
     const OktRect part{y, int16_t(x + index), int16_t(y + 1), int16_t(x + index + clipped)};
     const OktRect relative{0, index, 1, int16_t(index + clipped)};
     struct Side {
@@ -114,7 +115,7 @@ void CShapeThumbnail::RenderContentRow(int16_t y, int16_t x, int16_t count, int1
             const uint16_t opacity = *side.opacity;
             shape->flags &= ~side.method_bits;
             *side.opacity = kFullOpacity;
-            composite_shape_row(shape, &part, 1, buffer, 1, count, &relative, side.which, 0, 0);
+            composite_shape_row(shape, part, 1, buffer, 1, count, relative, side.which, 0, 0);
             shape->flags = flags;
             *side.opacity = opacity;
         }

@@ -84,3 +84,14 @@ bool OktUnpackBits(const uint8_t** src, const uint8_t* srcEnd, uint8_t** dst, in
     *dst = d;
     return true;
 }
+
+void OktFlipLongArray(void* values, int32_t bytes)
+{
+    auto* p = static_cast<uint8_t*>(values);
+    for (int32_t i = 0; i + 4 <= bytes; i += 4) {
+        uint32_t v;
+        std::memcpy(&v, p + i, 4);
+        v = __builtin_bswap32(v);
+        std::memcpy(p + i, &v, 4);
+    }
+}

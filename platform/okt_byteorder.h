@@ -1,4 +1,5 @@
-// platform/okt_byteorder.h: run-length packing of byte rows.
+// platform/okt_byteorder.h: run-length packing of byte rows, and byte
+// swapping of 32-bit arrays.
 //
 // The byte-run code of picture, layered-image and TIFF rows: a header byte n
 // from 0 to 127 is followed by n + 1 literal bytes; a header from -1 to -127
@@ -23,3 +24,7 @@ int32_t OktPackBits(const uint8_t** src, const uint8_t* srcEnd, uint8_t** dst, i
 // at *dst unspecified), when a run would read at or past `srcEnd` or would
 // write more than `count` bytes.
 [[nodiscard]] bool OktUnpackBits(const uint8_t** src, const uint8_t* srcEnd, uint8_t** dst, int32_t count);
+
+// Reverses the bytes of each 32-bit value of the array in place; `bytes` is
+// the array's length in bytes (a trailing part of a value is left as it is).
+void OktFlipLongArray(void* values, int32_t bytes);

@@ -5,11 +5,10 @@
 #include <vector>
 
 #include "platform/okt_print.h"
+#include "platform/okt_print_queues.h"
 
-std::vector<std::string> OktPrQueues()
+std::vector<std::string> OktPrQueuesOfDests(const cups_dest_t* dests, int count)
 {
-    cups_dest_t* dests = nullptr;
-    const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
     std::vector<std::string> names;
     for (int i = 0; i < count; ++i) {
         if (dests[i].instance != nullptr)
@@ -19,6 +18,14 @@ std::vector<std::string> OktPrQueues()
         else
             names.emplace_back(dests[i].name);
     }
+    return names;
+}
+
+std::vector<std::string> OktPrQueues()
+{
+    cups_dest_t* dests = nullptr;
+    const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+    std::vector<std::string> names = OktPrQueuesOfDests(dests, count);
     cupsFreeDests(count, dests);
     return names;
 }

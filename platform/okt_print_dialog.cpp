@@ -16,6 +16,7 @@
 #include "platform/okt_menus.h"
 #include "platform/okt_modal_place.h"
 #include "platform/okt_print.h"
+#include "platform/okt_print_queues.h"
 #include "platform/okt_resources.h"
 #include "platform/okt_startup.h"
 #include "platform/okt_stdfile.h"
@@ -148,33 +149,6 @@ bool accept(OktDialogRecord* dialog, OktPrintDialogRecord& pd, OktPrintRecord* r
     return true;
 }
 
-OktMenuHandle printer_menu(const std::vector<std::string>& queues)
-{
-    OktMenuHandle menu = OktNewMenu(kPrinterMenuId, counted("Printer").data());
-    if (menu == nullptr)
-        return nullptr;
-    for (const std::string& q : queues) {
-        // The menu's own metacharacters stay text.
-        std::string name = q;
-        std::replace_if(
-            name.begin(), name.end(), [](char c) { return std::strchr(";^!<(/", c) != nullptr; }, ' ');
-        OktAppendMenu(menu, counted(name).data());
-    }
-    OktAppendMenu(menu, counted("PostScript File").data());
-    return menu;
-}
-
-int16_t chosen_printer(const std::vector<std::string>& queues)
-{
-    const OktPrDestination& d = OktPrGetDestination();
-    if (!d.to_file) {
-        const auto at = std::find(queues.begin(), queues.end(), d.name);
-        if (at != queues.end())
-            return int16_t(at - queues.begin() + 1);
-    }
-    return int16_t(queues.size() + 1);
-}
-
 bool run_job_dialog(OktPrintDialogRecord& pd, OktPrintRecord* record)
 {
     const bool templated = (pd.flags & kOktPdEnablePrintTemplate) != 0;
@@ -184,9 +158,9 @@ bool run_job_dialog(OktPrintDialogRecord& pd, OktPrintRecord* record)
         return false;
     g_open = JobDialog{dialog, item_ids(id)};
     const std::vector<std::string> queues = OktPrQueues();
-    OktMenuHandle menu = printer_menu(queues);
+    OktMenuHandle menu = OktPrQueueMenu(queues);
     if (menu != nullptr)
-        OktSetPopupItemMenu(dialog, item_of(dialog, kOktPdItemPrinter), menu, chosen_printer(queues));
+        OktSetPopupItemMenu(dialog, item_of(dialog, kOktPdItemPrinter), menu, OktPrChosenQueueItem(queues));
     OktPrCheckRadioButton(dialog, kOktPdItemAll, kOktPdItemPages, kOktPdItemAll);
     OktPrShowDlgItem(dialog, kOktPdItemSelection, (pd.flags & kOktPdNoSelection) == 0);
     set_item_text(dialog, item_of(dialog, kOktPdItemFrom), std::to_string(pd.min_page));
@@ -225,6 +199,34 @@ bool run_job_dialog(OktPrintDialogRecord& pd, OktPrintRecord* record)
 }
 
 } // namespace
+
+OktMenuHandle OktPrQueueMenu(const std::vector<std::string>& queues)
+{
+    OktMenuHandle menu = OktNewMenu(kPrinterMenuId, counted("Printer").data());
+    if (menu == nullptr)
+        return nullptr;
+    for (const std::string& q : queues) {
+        // The menu's own metacharacters stay text.
+        std::string name = q;
+        std::replace_if(
+            name.begin(), name.end(), [](char c) { return c != 0 && std::strchr(";^!<(/\r", c) != nullptr; },
+            ' ');
+        OktAppendMenu(menu, counted(name).data());
+    }
+    OktAppendMenu(menu, counted("PostScript File").data());
+    return menu;
+}
+
+int16_t OktPrChosenQueueItem(const std::vector<std::string>& queues)
+{
+    const OktPrDestination& d = OktPrGetDestination();
+    if (!d.to_file) {
+        const auto at = std::find(queues.begin(), queues.end(), d.name);
+        if (at != queues.end())
+            return int16_t(at - queues.begin() + 1);
+    }
+    return int16_t(queues.size() + 1);
+}
 
 int16_t OktPrDlgItemOf(OktDialogRecord* dialog, int16_t id)
 {

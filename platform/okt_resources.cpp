@@ -787,6 +787,19 @@ void OktRemoveResource(OktHandle h)
     set_error(kOktNoErr);
 }
 
+bool OktRemoveAndDisposeResource(OktHandle h)
+{
+    OktRemoveResource(h);
+    if (mgr().error != kOktNoErr) {
+        const OktErr refused = mgr().error;
+        OktReleaseResource(h);
+        set_error(refused);
+        return false;
+    }
+    OktDisposeHandle(h);
+    return true;
+}
+
 void OktUpdateResFile(int16_t refNum)
 {
     ResFile* f = file_by_ref(refNum);

@@ -132,7 +132,12 @@ void OktChangedResource(OktHandle h);
 // the file compacted. A file opened read-only refuses (-54).
 void OktWriteResource(OktHandle h);
 // Takes the resource out of its file's map; the handle becomes the caller's.
+// A protected resource stays (-196), its handle still the map's.
 void OktRemoveResource(OktHandle h);
+// Takes the resource out of its file's map and disposes of its handle: true.
+// One that cannot be taken out (protected) stays in the file and only its
+// handle is released, so that the map never keeps a handle freed under it.
+bool OktRemoveAndDisposeResource(OktHandle h);
 // Rewrites the file when anything changed: to a temporary file in the same
 // folder, then renamed over it, so a failure leaves the old file whole.
 void OktUpdateResFile(int16_t refNum);

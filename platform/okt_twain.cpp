@@ -7,11 +7,19 @@
 // requests list and open devices, ENABLEDS starts the scan and tells the
 // program through a native message that a transfer is ready, and every
 // IMAGEMEMXFER fills the program's block with whole rows of the current frame.
+//
+// Every SANE call that can block is waited for within a bound
+// (platform/sane_calls.h). A device that does not answer in time is given
+// up: its handle is forgotten without another call, the request fails as a
+// failing device's would, closing the source then succeeds, and
+// plat_twain_take_source_lost tells the program once. SANE is not ended in
+// a process that gave up on one of its calls.
 #include "platform/okt_twain.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/okt_menus.h"
@@ -22,6 +30,9 @@
 #if LUMARTI_HAVE_SANE
 #include <sane/sane.h>
 #include <sane/saneopts.h>
+
+#include "platform/okt_sane_frames.h"
+#include "platform/sane_calls.h"
 #endif
 
 namespace {
@@ -44,12 +55,13 @@ constexpr int16_t kSourceMenuId = 32000;
 
 struct SaneManager {
     bool initialised = false;
-    std::string default_device; // the user's last choice; empty: the first device
+    bool abandoned = false;      // a call was given up: SANE is never ended
+    bool device_lost = false;    // the open device was given up; closing it succeeds
+    bool lost_to_report = false; // for plat_twain_take_source_lost
+    std::string default_device;  // the user's last choice; empty: the first device
     SANE_Handle handle = nullptr;
     bool started = false;
-    SANE_Parameters parameters{};
-    int32_t rows_in_frame = 0; // rows of the current frame already handed over
-    bool frame_ended = false;
+    SaneFrameState frame;
     TW_FIX32 resolution; // read before the scan starts: devices refuse options while scanning
 };
 
@@ -59,11 +71,29 @@ SaneManager& manager()
     return m;
 }
 
+// After a call that did not end within its bound: the device, if one was
+// open, is forgotten as it is, scan and all.
+void give_up()
+{
+    SaneManager& m = manager();
+    m.abandoned = true;
+    m.lost_to_report = true;
+    if (m.handle != nullptr)
+        m.device_lost = true;
+    m.handle = nullptr;
+    m.started = false;
+}
+
 std::vector<const SANE_Device*> list_devices()
 {
     std::vector<const SANE_Device*> devices;
     const SANE_Device** list = nullptr;
-    if (sane_get_devices(&list, SANE_TRUE) != SANE_STATUS_GOOD || list == nullptr)
+    SANE_Status status = SANE_STATUS_INVAL;
+    if (!sane_bounded_get_devices(&list, &status)) {
+        give_up();
+        return devices;
+    }
+    if (status != SANE_STATUS_GOOD || list == nullptr)
         return devices;
     for (int i = 0; list[i] != nullptr; ++i)
         devices.push_back(list[i]);
@@ -101,7 +131,7 @@ int find_option(const char* name)
 {
     SANE_Handle handle = manager().handle;
     for (SANE_Int i = 1;; ++i) {
-        const SANE_Option_Descriptor* option = sane_get_option_descriptor(handle, i);
+        const SANE_Option_Descriptor* option = sane_calls().get_option_descriptor(handle, i);
         if (option == nullptr)
             return -1;
         if (option->name != nullptr && std::strcmp(option->name, name) == 0)
@@ -116,7 +146,7 @@ bool set_scan_mode(uint16_t pixel_type)
     const int index = find_option(SANE_NAME_SCAN_MODE);
     if (index < 0)
         return false;
-    const SANE_Option_Descriptor* option = sane_get_option_descriptor(manager().handle, index);
+    const SANE_Option_Descriptor* option = sane_calls().get_option_descriptor(manager().handle, index);
     if (option->type != SANE_TYPE_STRING || option->constraint_type != SANE_CONSTRAINT_STRING_LIST)
         return false;
     for (const SANE_String_Const* item = option->constraint.string_list; *item != nullptr; ++item) {
@@ -124,8 +154,8 @@ bool set_scan_mode(uint16_t pixel_type)
             continue;
         std::vector<char> value(size_t(std::max<SANE_Int>(option->size, SANE_Int(std::strlen(mode) + 1))), 0);
         std::memcpy(value.data(), mode, std::strlen(mode));
-        return sane_control_option(manager().handle, index, SANE_ACTION_SET_VALUE, value.data(), nullptr) ==
-               SANE_STATUS_GOOD;
+        return sane_calls().control_option(manager().handle, index, SANE_ACTION_SET_VALUE, value.data(),
+                                           nullptr) == SANE_STATUS_GOOD;
     }
     return false;
 }
@@ -138,8 +168,7 @@ uint16_t set_capability(const TW_CAPABILITY& capability)
         return TWRC_SUCCESS;
     TW_ENUMERATION head;
     std::memcpy(&head, *capability.hContainer, sizeof head);
-    const uint32_t listed = head.NumItems; // a packed field: copied, never bound to a reference
-    const uint32_t count = std::min<uint32_t>(listed, 16);
+    const uint32_t count = std::min(uint32_t(head.NumItems), 16u); // a copy: the field is packed
     for (uint32_t i = 0; i < count; ++i) {
         uint16_t type = 0;
         std::memcpy(&type, *capability.hContainer + sizeof head + i * sizeof type, sizeof type);
@@ -155,10 +184,10 @@ TW_FIX32 read_resolution()
     const int index = find_option(SANE_NAME_SCAN_RESOLUTION);
     if (index < 0)
         return value;
-    const SANE_Option_Descriptor* option = sane_get_option_descriptor(manager().handle, index);
+    const SANE_Option_Descriptor* option = sane_calls().get_option_descriptor(manager().handle, index);
     SANE_Word word = 0;
     if (option->size != SANE_Int(sizeof word) ||
-        sane_control_option(manager().handle, index, SANE_ACTION_GET_VALUE, &word, nullptr) !=
+        sane_calls().control_option(manager().handle, index, SANE_ACTION_GET_VALUE, &word, nullptr) !=
             SANE_STATUS_GOOD)
         return value;
     const int32_t fixed = option->type == SANE_TYPE_FIXED ? int32_t(word) : int32_t(uint32_t(word) << 16);
@@ -169,85 +198,60 @@ TW_FIX32 read_resolution()
 
 void image_info(TW_IMAGEINFO* info)
 {
-    const SANE_Parameters& p = manager().parameters;
-    *info = TW_IMAGEINFO{};
-    info->XResolution = info->YResolution = manager().resolution;
-    info->ImageWidth = p.pixels_per_line;
-    info->ImageLength = p.lines < 0 ? -1 : p.lines;
-    const bool grey = p.format == SANE_FRAME_GRAY;
-    info->SamplesPerPixel = grey ? 1 : 3;
-    for (int i = 0; i < info->SamplesPerPixel; ++i)
-        info->BitsPerSample[i] = int16_t(p.depth);
-    info->BitsPerPixel = int16_t(p.depth * info->SamplesPerPixel);
-    info->Planar = p.format == SANE_FRAME_RED || p.format == SANE_FRAME_GREEN || p.format == SANE_FRAME_BLUE;
-    info->PixelType = grey ? TWPT_GRAY : TWPT_RGB;
-    info->Compression = TWCP_NONE;
+    sane_frame_image_info(manager().frame.parameters, manager().resolution, info);
 }
+
+// The open device's frames.
+class DeviceFrames : public SaneFrameSource {
+  public:
+    // A call the device does not answer in time is given up: the device is
+    // forgotten and the transfer fails.
+    SANE_Status Read(SANE_Byte* out, SANE_Int max, SANE_Int* length) override
+    {
+        SANE_Status status = SANE_STATUS_IO_ERROR;
+        if (!sane_bounded_read(manager().handle, out, max, length, &status)) {
+            give_up();
+            *length = 0;
+            return SANE_STATUS_IO_ERROR;
+        }
+        return status;
+    }
+    bool StartFrame(SANE_Parameters* parameters) override
+    {
+        SANE_Status status = SANE_STATUS_INVAL;
+        if (!sane_bounded_start(manager().handle, parameters, &status)) {
+            give_up();
+            return false;
+        }
+        return status == SANE_STATUS_GOOD;
+    }
+};
 
 bool start_frame()
 {
     SaneManager& m = manager();
-    if (sane_start(m.handle) != SANE_STATUS_GOOD ||
-        sane_get_parameters(m.handle, &m.parameters) != SANE_STATUS_GOOD)
+    DeviceFrames device;
+    if (!sane_frame_start(m.frame, device))
         return false;
     m.started = true;
-    m.rows_in_frame = 0;
-    m.frame_ended = false;
     return true;
 }
 
 void stop_scan()
 {
     SaneManager& m = manager();
-    if (m.started)
-        sane_cancel(m.handle);
+    if (m.started && !sane_bounded_cancel(m.handle))
+        give_up();
     m.started = false;
 }
 
-uint16_t return_code(SANE_Status status)
-{
-    return status == SANE_STATUS_CANCELLED ? TWRC_CANCEL : TWRC_FAILURE;
-}
-
-// Fills the block with whole rows of the current frame; XFERDONE with the
-// last frame's last rows. Bytes of a row cut short by the device's end are
-// left out.
 uint16_t transfer_block(TW_IMAGEMEMXFER* block)
 {
     SaneManager& m = manager();
-    if (!m.started || m.parameters.bytes_per_line <= 0)
+    if (!m.started)
         return TWRC_FAILURE;
-    if (m.frame_ended) {
-        if (m.parameters.last_frame || !start_frame())
-            return TWRC_FAILURE;
-    }
-    const uint32_t line = uint32_t(m.parameters.bytes_per_line);
-    const uint32_t rows = block->Memory.Length / line;
-    if (rows == 0 || block->Memory.TheMem == nullptr)
-        return TWRC_FAILURE;
-    auto* out = static_cast<SANE_Byte*>(block->Memory.TheMem);
-    const uint32_t wanted = rows * line;
-    uint32_t got = 0;
-    while (got < wanted) {
-        SANE_Int length = 0;
-        const SANE_Status status = sane_read(m.handle, out + got, SANE_Int(wanted - got), &length);
-        if (status == SANE_STATUS_EOF) {
-            m.frame_ended = true;
-            break;
-        }
-        if (status != SANE_STATUS_GOOD)
-            return return_code(status);
-        got += uint32_t(std::max<SANE_Int>(length, 0));
-    }
-    block->Compression = TWCP_NONE;
-    block->BytesPerRow = line;
-    block->Columns = uint32_t(m.parameters.pixels_per_line);
-    block->Rows = got / line;
-    block->XOffset = 0;
-    block->YOffset = uint32_t(m.rows_in_frame);
-    block->BytesWritten = block->Rows * line;
-    m.rows_in_frame += int32_t(block->Rows);
-    return m.frame_ended && m.parameters.last_frame ? TWRC_XFERDONE : TWRC_SUCCESS;
+    DeviceFrames device;
+    return sane_frame_transfer_block(m.frame, device, block);
 }
 
 // The source dialog: a pop-up of the devices in the middle of the screen,
@@ -311,7 +315,15 @@ uint16_t identity_request(uint16_t message, TW_IDENTITY* identity)
             return TWRC_FAILURE;
         const std::vector<const SANE_Device*> devices = list_devices();
         const int index = find_device(devices, *identity);
-        if (index < 0 || sane_open(devices[size_t(index)]->name, &m.handle) != SANE_STATUS_GOOD) {
+        SANE_Status status = SANE_STATUS_INVAL;
+        if (index < 0)
+            return TWRC_FAILURE;
+        if (!sane_bounded_open(devices[size_t(index)]->name, &m.handle, &status)) {
+            m.handle = nullptr;
+            give_up();
+            return TWRC_FAILURE;
+        }
+        if (status != SANE_STATUS_GOOD) {
             m.handle = nullptr;
             return TWRC_FAILURE;
         }
@@ -319,11 +331,14 @@ uint16_t identity_request(uint16_t message, TW_IDENTITY* identity)
         return TWRC_SUCCESS;
     }
     case MSG_CLOSEDS:
-        if (m.handle == nullptr)
+        if (m.handle != nullptr)
+            stop_scan();
+        if (m.handle != nullptr && !sane_bounded_close(m.handle))
+            give_up();
+        if (m.handle == nullptr && !m.device_lost)
             return TWRC_FAILURE;
-        stop_scan();
-        sane_close(m.handle);
         m.handle = nullptr;
+        m.device_lost = false;
         return TWRC_SUCCESS;
     default:
         return TWRC_FAILURE;
@@ -334,16 +349,24 @@ uint16_t manager_request(uint16_t message)
 {
     SaneManager& m = manager();
     if (message == MSG_OPENDSM) {
-        SANE_Int version = 0;
-        if (!m.initialised)
-            m.initialised = sane_init(&version, nullptr) == SANE_STATUS_GOOD;
+        SANE_Status status = SANE_STATUS_INVAL;
+        if (!m.initialised && !m.abandoned) {
+            if (!sane_bounded_init(&status))
+                give_up();
+            m.initialised = !m.abandoned && status == SANE_STATUS_GOOD;
+        }
         return m.initialised ? TWRC_SUCCESS : TWRC_FAILURE;
     }
     if (message == MSG_CLOSEDSM) {
-        if (!m.initialised || m.handle != nullptr)
+        if (!m.initialised || m.handle != nullptr || m.device_lost)
             return TWRC_FAILURE;
-        sane_exit();
-        m.initialised = false;
+        // With a call given up, SANE stays as it is: a thread may still be
+        // inside one of its backends. The manager counts as closed all the same.
+        if (!m.abandoned) {
+            if (!sane_bounded_exit())
+                give_up();
+            m.initialised = false;
+        }
         return TWRC_SUCCESS;
     }
     return TWRC_FAILURE;
@@ -387,14 +410,9 @@ uint16_t control_request(uint16_t data_type, uint16_t message, void* data)
         event->TWMessage = uint16_t(native->wparam);
         return TWRC_DSEVENT;
     }
-    case DAT_SETUPMEMXFER: {
-        auto* sizes = static_cast<TW_SETUPMEMXFER*>(data);
-        const uint32_t line = uint32_t(std::max<SANE_Int>(m.parameters.bytes_per_line, 1));
-        sizes->MinBufSize = line;
-        sizes->Preferred = line * std::max<uint32_t>(1, 65536 / line);
-        sizes->MaxBufSize = sizes->Preferred * 4;
+    case DAT_SETUPMEMXFER:
+        sane_frame_buffer_sizes(m.frame.parameters, static_cast<TW_SETUPMEMXFER*>(data));
         return TWRC_SUCCESS;
-    }
     case DAT_PENDINGXFERS:
         static_cast<TW_PENDINGXFERS*>(data)->Count = 0;
         stop_scan();
@@ -430,6 +448,17 @@ DSMENTRYPROC plat_twain_load_manager()
     return g_test_entry != nullptr ? g_test_entry : DSM_Entry;
 }
 
+bool plat_twain_take_source_lost()
+{
+    return std::exchange(manager().lost_to_report, false);
+}
+
+void plat_twain_use_sane_calls_for_testing(const SaneCalls* calls)
+{
+    manager() = SaneManager{};
+    sane_set_calls_for_testing(calls);
+}
+
 #else // no SANE: no scanner interface
 
 uint16_t DSM_Entry(TW_IDENTITY*, TW_IDENTITY*, uint32_t, uint16_t, uint16_t, void*)
@@ -440,6 +469,11 @@ uint16_t DSM_Entry(TW_IDENTITY*, TW_IDENTITY*, uint32_t, uint16_t, uint16_t, voi
 DSMENTRYPROC plat_twain_load_manager()
 {
     return g_test_entry;
+}
+
+bool plat_twain_take_source_lost()
+{
+    return false;
 }
 
 #endif

@@ -215,6 +215,18 @@ DSMENTRYPROC plat_twain_load_manager();
 // Lets go of what plat_twain_load_manager took.
 void plat_twain_free_manager();
 
+// True once after our manager gave up on a scanner or camera that did not
+// answer within the bound of a call (the request that met it failed, and
+// the device was let go): the program tells the user.
+bool plat_twain_take_source_lost();
+
+#if LUMARTI_HAVE_SANE
+struct SaneCalls;
+// Test hook: our manager forgets every device and its state (as if SANE had
+// never been started) and calls `calls` from now on (null: SANE's own).
+void plat_twain_use_sane_calls_for_testing(const SaneCalls* calls);
+#endif
+
 // Test hook: makes plat_twain_load_manager give `entry` instead of ours
 // (null: ours again), so the program's side can be driven by a script.
 void plat_twain_set_manager_for_testing(DSMENTRYPROC entry);

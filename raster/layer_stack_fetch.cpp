@@ -9,6 +9,7 @@
 #include "raster/raster_sampling.h"
 #include "raster/row_blenders.h"
 #include "shapes/shapes_services.h"
+#include "shapes/vector/shape_render.h"
 
 #include <initializer_list>
 
@@ -38,7 +39,7 @@ void stack_blend_layer_2x2(FloaterRecord* layer, int32_t x, int32_t y, uint32_t 
 
 // A shape's rendered fill and stroke layers, made afresh when one it wants is
 // missing. False when the shape takes no part here.
-bool stack_shape_layers_ready(ShapeFloaterRecord* shape)
+bool stack_shape_layers_ready(ShapeRecord* shape)
 {
     const bool fill = (shape->flags & kFloaterFillOn) != 0;
     const bool stroke = (shape->flags & kFloaterStrokeOn) != 0 && shape->stroke_width > 0;
@@ -48,7 +49,7 @@ bool stack_shape_layers_ready(ShapeFloaterRecord* shape)
         return true;
     FloaterRecord* fill_layer = nullptr;
     FloaterRecord* stroke_layer = nullptr;
-    if (!shape_render_cached_layers(shape, &fill_layer, &stroke_layer))
+    if (!render_shape_into_layers(shape, &fill_layer, &stroke_layer))
         return false; // the old layers, if any, stay
     picture_release(shape->cached_fill_layer);
     picture_release(shape->cached_stroke_layer);
@@ -81,7 +82,7 @@ void stack_fetch_2x2(DocumentRecord* document, const FloaterRecord* stop, int32_
         case kFloaterText:
             break;
         case kFloaterShape: {
-            auto* shape = static_cast<ShapeFloaterRecord*>(floater);
+            auto* shape = static_cast<ShapeRecord*>(floater);
             if (!stack_shape_layers_ready(shape))
                 break;
             for (FloaterRecord* layer : {shape->cached_fill_layer, shape->cached_stroke_layer})

@@ -9,6 +9,7 @@
 #include "raster/raster_sampling.h"
 #include "raster/row_blenders.h"
 #include "raster/text_services.h"
+#include "shapes/paths/stroke_outline.h"
 #include "shapes/shapes_services.h"
 #include "toolkit/circular_list.h"
 
@@ -33,8 +34,8 @@ bool stack_point_in_bounds(const OktRect& bounds, int32_t x, int32_t y)
 // A fill or a stroke of a shape at one pixel: its rendered layer when it has
 // one, else its colour where the point hits it (blended, or replacing the
 // result in the layers-only composite).
-void stack_shape_part_at(ShapeFloaterRecord* shape, uint8_t stroke, int16_t lx, int16_t ly, int16_t x,
-                         int16_t y, StackPixelMode mode, uint32_t* result)
+void stack_shape_part_at(ShapeRecord* shape, uint8_t stroke, int16_t lx, int16_t ly, int16_t x, int16_t y,
+                         StackPixelMode mode, uint32_t* result)
 {
     FloaterRecord* cached = stroke ? shape->cached_stroke_layer : shape->cached_fill_layer;
     if (cached != nullptr) {
@@ -46,7 +47,7 @@ void stack_shape_part_at(ShapeFloaterRecord* shape, uint8_t stroke, int16_t lx, 
     if ((shape->flags & on) == 0 || opacity == 0)
         return;
     const FixedPoint point{int32_t(x) * 0x10000, int32_t(y) * 0x10000};
-    if (!(stroke ? shape_hit_stroke(point, shape) : shape_hit_fill(point, shape)))
+    if (!(stroke ? point_in_shape_stroke(point, shape) : point_in_shape_fill(point, shape)))
         return;
     const uint32_t color = stroke ? shape->stroke_color : shape->fill_color;
     if (mode == StackPixelMode::layers_only)
@@ -81,7 +82,7 @@ void stack_composite_floaters_at(DocumentRecord* document, const FloaterRecord* 
         case kFloaterGroup: // its children come in its place
             break;
         case kFloaterShape: {
-            auto* shape = static_cast<ShapeFloaterRecord*>(floater);
+            auto* shape = static_cast<ShapeRecord*>(floater);
             stack_shape_part_at(shape, 0, lx, ly, x, y, mode, result);
             stack_shape_part_at(shape, 1, lx, ly, x, y, mode, result);
             break;
@@ -139,8 +140,7 @@ void blend_pixel(const FloaterRecord* layer, uint32_t* destination, uint32_t sou
     g_row_blender(destination, &source, 1);
 }
 
-void blend_pixel_method(const ShapeFloaterRecord* shape, uint32_t* destination, uint32_t source,
-                        uint8_t stroke)
+void blend_pixel_method(const ShapeRecord* shape, uint32_t* destination, uint32_t source, uint8_t stroke)
 {
     select_shape_row_blender(shape->flags, shape->fill_opacity, shape->stroke_opacity, stroke);
     g_row_blender(destination, &source, 1);

@@ -23,7 +23,7 @@
 
 struct DocumentRecord;
 struct FloaterRecord;
-struct ShapeFloaterRecord;
+struct ShapeRecord;
 
 // ---- One pixel ------------------------------------------------------------------
 // A floater takes part at a point when it is not hidden and the point lies in
@@ -49,8 +49,7 @@ uint32_t sample_and_blend_pixel(DocumentRecord* document, FloaterRecord* layer, 
 void blend_pixel(const FloaterRecord* layer, uint32_t* destination, uint32_t source);
 // Blends `source` over *destination with the shape's stroke (`stroke`
 // nonzero) or fill blender.
-void blend_pixel_method(const ShapeFloaterRecord* shape, uint32_t* destination, uint32_t source,
-                        uint8_t stroke);
+void blend_pixel_method(const ShapeRecord* shape, uint32_t* destination, uint32_t source, uint8_t stroke);
 // composite_pixel at (x, y) for a footprint (16.16) below 1.5 pixels;
 // otherwise the colour bytes of it and of the four composites half the
 // footprint away (left, right, above, below) averaged as (sum + 3) / 5, top

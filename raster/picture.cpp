@@ -27,6 +27,7 @@
 #include "platform/okt_memory.h"
 #include "platform/okt_resources.h"
 #include "raster/undo/undo_record.h"
+#include "shapes/paths/path_record.h"
 #include "shapes/shapes_services.h"
 #include "shell/alerts.h"
 #include "shell/front_document.h"

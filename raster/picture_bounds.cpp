@@ -11,6 +11,7 @@
 #include "platform/okt_geometry.h"
 #include "platform/okt_memory.h"
 #include "raster/tile_rows.h"
+#include "shapes/paths/path_record.h"
 #include "shapes/shapes_services.h"
 #include "shell/front_document.h"
 

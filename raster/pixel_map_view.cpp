@@ -116,6 +116,23 @@ void PixelMapView::Release()
     ownsPixels = 0;
 }
 
+void PixelMapView::InitOver(void* new_base, int32_t row_bytes, int32_t new_width, int32_t new_height,
+                            int32_t new_depth, int32_t bits, int32_t bytes_per_pixel, bool top_down,
+                            bool owns)
+{
+    base = new_base;
+    rowBytes = row_bytes;
+    width = new_width;
+    height = new_height < 0 ? -new_height : new_height;
+    depth = new_depth;
+    stepDepth = bits;
+    bytesPerPixel = bytes_per_pixel;
+    topDown = top_down ? 1 : 0;
+    ownsPixels = owns ? 1 : 0;
+    Recompute();
+    valid = 1;
+}
+
 void PixelMapView::Recompute()
 {
     rowUsed = width * bytesPerPixel;

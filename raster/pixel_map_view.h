@@ -53,6 +53,10 @@ struct PixelMapView {
     // Frees owned pixels; the view is left invalid and not owning, its other
     // fields as they were. A released view is not used again.
     void Release();
+    // Describes a caller's pixels (not owned unless `owns`): the height taken
+    // as its absolute value, the derived fields recomputed, the view valid.
+    void InitOver(void* new_base, int32_t row_bytes, int32_t new_width, int32_t new_height, int32_t new_depth,
+                  int32_t bits, int32_t bytes_per_pixel, bool top_down, bool owns);
     // Recomputes the derived fields from the primary ones (for callers that
     // describe a buffer of their own field by field).
     void Recompute();

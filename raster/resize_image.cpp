@@ -25,6 +25,7 @@
 #include "raster/undo/undo_kinds.h"
 #include "raster/undo/undo_record.h"
 #include "script/recording.h"
+#include "shapes/paths/path_record.h"
 #include "shapes/shapes_services.h"
 #include "shell/alerts.h"
 #include "shell/cursor_feedback.h"
@@ -320,7 +321,7 @@ void resize_finish_layer(FloaterRecord& layer, double factor)
 bool resize_shape_or_text(UndoRecord& record, FloaterRecord& owner, double factor)
 {
     if (owner.type == kFloaterShape) {
-        auto& shape = static_cast<ShapeFloaterRecord&>(owner);
+        auto& shape = static_cast<ShapeRecord&>(owner);
         if (!undo_note_shape_points(&shape)) {
             alert_message(kAlertResizeNoStep);
             return false;
@@ -449,7 +450,7 @@ void shape_scale_point_words(int32_t* words, int16_t count, OktFixed factor)
     std::memcpy(words + int32_t(count) * kResizePointWords, words, kResizePointWords * sizeof(int32_t));
 }
 
-void shape_scale_points(ShapeFloaterRecord* shape, OktFixed factor)
+void shape_scale_points(ShapeRecord* shape, OktFixed factor)
 {
     if (shape == nullptr || shape->points == nullptr || shape->point_count <= 0)
         return;

@@ -17,7 +17,7 @@ struct OktDialogRecord;
 struct ScriptContext;
 struct ScriptToken;
 struct Session;
-struct ShapeFloaterRecord;
+struct ShapeRecord;
 struct TileGrid;
 enum ScriptOp : int16_t;
 
@@ -93,7 +93,7 @@ bool resize_document(FloaterRecord* owner, double factor);
 // Multiplies the six coordinate words (1 to 6) of each of the shape's
 // points by the 16.16 factor, repeats the first point after the last and
 // recomputes the bounds. A shape without points is left as it is.
-void shape_scale_points(ShapeFloaterRecord* shape, OktFixed factor);
+void shape_scale_points(ShapeRecord* shape, OktFixed factor);
 // The same over a bare point array of count + 1 points of ten 32-bit words.
 void shape_scale_point_words(int32_t* words, int16_t count, OktFixed factor);
 

@@ -5,16 +5,6 @@
 #include "script/state_binding.h"
 #include "shell/front_document.h"
 
-bool path_tree_has_flag_0x2000(const CircularList*)
-{
-    return false;
-}
-
-bool path_tree_has_flag2(const CircularList*)
-{
-    return false;
-}
-
 void set_path_mask_visible(uint8_t) {}
 
 void paths_to_floater_mask(DocumentRecord*, FloaterRecord*) {}

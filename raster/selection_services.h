@@ -2,9 +2,8 @@
 // marquee and the paths that the selection state calls, until that code
 // exists.
 //
-// There is no path yet: no path carries a flag. The mask mode is kept in the front document's bytes and
-// published to its state, which is all of it that exists yet.
-// User-interface thread only.
+// A floater is not given a mask from the selection paths yet. The mask mode is kept in the front document's
+// bytes and published to its state, which is all of it that exists yet. User-interface thread only.
 #pragma once
 #include <cstdint>
 
@@ -16,11 +15,6 @@ struct FloaterRecord;
 
 // ---- paths
 
-// The path, or a path nested in it, carries flag 0x2000 (takes part in the
-// selection): a path without the flag is searched through its children.
-bool path_tree_has_flag_0x2000(const CircularList* path);
-// The same for flag 2 (selected for editing).
-bool path_tree_has_flag2(const CircularList* path);
 // Gives the floater a mask made from the document's selection paths; no
 // path exists yet, so the floater keeps the mask it has.
 void paths_to_floater_mask(DocumentRecord* document, FloaterRecord* floater);

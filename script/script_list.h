@@ -88,6 +88,9 @@ bool script_list_open();
 void script_list_close();
 void script_list_select_all();
 void script_list_deselect_all();
+// Leaves the current item alone selected: the command row last clicked, else
+// the row playback marked last; nothing changes without one.
+void script_list_select_item();
 void script_list_copy();
 void script_list_cut();
 void script_list_clear();

@@ -85,6 +85,35 @@ void script_list_deselect_all()
     script_list_redraw(true);
 }
 
+void script_list_select_item()
+{
+    std::vector<ParamDescriptor> rows;
+    if (!collect_script_rows(&rows))
+        return;
+    const ScriptListState& list = script_list_state();
+    // The current item: the command row last clicked, else the one playback
+    // marked last.
+    const auto current = [&]() -> const ParamDescriptor* {
+        if (list.click_row >= 0 && size_t(list.click_row) < rows.size() &&
+            is_token_row(rows[size_t(list.click_row)]))
+            return &rows[size_t(list.click_row)];
+        for (const ParamDescriptor& d : rows)
+            if (is_token_row(d) && d.position == list.followed_position)
+                return &d;
+        return nullptr;
+    }();
+    if (current == nullptr)
+        return;
+    std::vector<ParamDescriptor> others;
+    for (const ParamDescriptor& d : rows)
+        if (is_token_row(d) && row_selected(d) && d.position != current->position)
+            others.push_back(d);
+    write_row_selection(others, false);
+    if (!row_selected(*current))
+        write_row_selection({*current}, true);
+    script_list_redraw(true);
+}
+
 bool script_list_updating()
 {
     return script_list_state().updating;

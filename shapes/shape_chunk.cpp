@@ -56,7 +56,7 @@ constexpr size_t kPointCountAt = 86;
 
 } // namespace
 
-void write_shape_chunk(uint8_t out[kShapeHeaderSize], const ShapeFloaterRecord* shape, int16_t* header_size)
+void write_shape_chunk(uint8_t out[kShapeHeaderSize], const ShapeRecord* shape, int16_t* header_size)
 {
     std::fill(out, out + kShapeHeaderSize, uint8_t(0));
     ShapeHeaderHead head;
@@ -66,7 +66,7 @@ void write_shape_chunk(uint8_t out[kShapeHeaderSize], const ShapeFloaterRecord* 
     *header_size = kShapeHeaderSize;
 }
 
-bool read_shape_header(ShapeFloaterRecord* shape, const uint8_t bytes[kShapeHeaderSize], int16_t* header_size,
+bool read_shape_header(ShapeRecord* shape, const uint8_t bytes[kShapeHeaderSize], int16_t* header_size,
                        uint32_t* child_count)
 {
     *header_size = int16_t(load_be16(bytes));

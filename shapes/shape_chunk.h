@@ -16,7 +16,7 @@
 #pragma once
 #include <cstdint>
 
-#include "shapes/shape_floater_record.h"
+#include "shapes/vector/shape_record.h"
 #include "toolkit/be_io.h"
 
 constexpr int16_t kShapeHeaderSize = 108;
@@ -25,7 +25,7 @@ constexpr uint16_t kShapeHeaderVersion = 2;
 // Fills `out` with the header of `shape` (zeroes first, then its fields,
 // big-endian; the child count is that of its `floaters` list) and sets
 // `*header_size` to 108.
-void write_shape_chunk(uint8_t out[kShapeHeaderSize], const ShapeFloaterRecord* shape, int16_t* header_size);
+void write_shape_chunk(uint8_t out[kShapeHeaderSize], const ShapeRecord* shape, int16_t* header_size);
 
 // Reads a header into `shape`: its depth, selected byte, frame (as bounds,
 // with the origin at the frame's top-left), flags, name (at most 31
@@ -33,7 +33,7 @@ void write_shape_chunk(uint8_t out[kShapeHeaderSize], const ShapeFloaterRecord* 
 // `*child_count` (unless null) the stored child count. False, the record
 // left alone, when the size is not 108, the version not 2 or the point
 // count negative. The record's type stays a shape whatever the field says.
-bool read_shape_header(ShapeFloaterRecord* shape, const uint8_t bytes[kShapeHeaderSize], int16_t* header_size,
+bool read_shape_header(ShapeRecord* shape, const uint8_t bytes[kShapeHeaderSize], int16_t* header_size,
                        uint32_t* child_count);
 
 // The point record's field list, for BeReader, BeWriter and WireSize.

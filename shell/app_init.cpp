@@ -96,6 +96,7 @@
 #include "script/recording_auto.h"
 #include "script/script_list.h"
 #include "script/script_registry.h"
+#include "shapes/vector/shape_render.h"
 #include "shell/alerts.h"
 #include "shell/app_cursors.h"
 #include "shell/app_init_steps.h"
@@ -265,6 +266,7 @@ bool app_init_open_files()
     bind_magic_wand_commands();
     bind_crop_commands();
     bind_selection_commands();
+    bind_shape_commands();
     bind_mask_generation_commands();
     bind_grid_commands();
     bind_info_box_commands();

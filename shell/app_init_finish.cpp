@@ -24,6 +24,8 @@
 #include "raster/tile_store.h"
 #include "script/recording_auto.h"
 #include "script/state_binding.h"
+#include "shapes/vector/shape_record.h"
+#include "shapes/vector/shape_render.h"
 #include "shell/alerts.h"
 #include "shell/app_init_steps.h"
 #include "shell/app_startup.h"

@@ -169,10 +169,10 @@ ToolRouteResult grab(const ToolClickState& click, int16_t zoom_first)
 
 } // namespace
 
-int16_t wand_action(uint16_t modifiers, bool alt_picks_color, int16_t wand_mode)
+int16_t wand_action(uint16_t modifiers, bool alt_picks, int16_t wand_mode)
 {
     const uint16_t m = modifiers;
-    if (alt_picks_color) {
+    if (alt_picks) {
         if (m == kModCmd || m == (kModCmd | kModOption))
             return 3;
         if (m == kModShift)
@@ -192,23 +192,23 @@ int16_t wand_action(uint16_t modifiers, bool alt_picks_color, int16_t wand_mode)
     return int16_t(2 - wand_mode);
 }
 
-bool background_click_picks_colour(int16_t tool, uint16_t modifiers, bool alt_picks_color, bool cloning)
+bool background_click_picks_colour(int16_t tool, uint16_t modifiers, bool alt_picks, bool cloning)
 {
     const uint16_t m = modifiers;
     switch (tool) {
     case 1:
-        return alt_picks_color ? m == kModOption && !cloning : m == kModCmd;
+        return alt_picks ? m == kModOption && !cloning : m == kModCmd;
     case 19:
         return true;
     case 2:
-        return alt_picks_color && m == (kModShift | kModOption);
+        return alt_picks && m == (kModShift | kModOption);
     case 7:
-        return m == (alt_picks_color ? kModOption : kModCmd);
+        return m == (alt_picks ? kModOption : kModCmd);
     case 11:
     case 12:
     case 13:
     case 20:
-        return (alt_picks_color && m == kModOption) || m == kModCmd;
+        return (alt_picks && m == kModOption) || m == kModCmd;
     default:
         return false;
     }

@@ -100,8 +100,8 @@ ToolRouteResult space_bar_route(const ToolClickState& click, bool painting_allow
 
 // The magic wand's action: 0 new, 1 add, 2 subtract, 3 the layer adjuster,
 // 4 the wand's own drag.
-int16_t wand_action(uint16_t modifiers, bool alt_picks_color, int16_t wand_mode);
+int16_t wand_action(uint16_t modifiers, bool alt_picks, int16_t wand_mode);
 
 // A click in a document window behind the front one picks its colour
 // instead of bringing it to the front.
-bool background_click_picks_colour(int16_t tool, uint16_t modifiers, bool alt_picks_color, bool cloning);
+bool background_click_picks_colour(int16_t tool, uint16_t modifiers, bool alt_picks, bool cloning);

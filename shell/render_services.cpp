@@ -34,6 +34,4 @@ bool text_typing_pending()
     return false;
 }
 
-void render_shape_tile(FloaterRecord*, uint32_t*, const OktRect&, uint8_t) {}
-
 void draw_window_overlays(DocumentRecord*) {}

@@ -32,10 +32,6 @@ bool text_typing_pending();
 
 // ---- Shapes -----------------------------------------------------------------------------
 
-// Renders a shape floater's fill or stroke into a band through a view
-// transform moved to the band; no shapes yet: nothing.
-void render_shape_tile(FloaterRecord* shape, uint32_t* band, const OktRect& band_rect, uint8_t stroke);
-
 // ---- Document window overlays, rulers and guides ------------------------------------------------
 
 // The window's overlays after a view render (none are built yet: nothing).

@@ -64,16 +64,6 @@ bool create_mosaic_tile_heap()
     return true;
 }
 
-bool init_bezier_buffer()
-{
-    return true;
-}
-
-bool init_shape_tables()
-{
-    return true;
-}
-
 void lock_output_preview_plugin() {}
 
 void close_document(DocumentRecord* document)

@@ -53,8 +53,6 @@ int16_t plugin_count_acquire();
 int16_t plugin_count_export();
 int16_t plugin_count_filter();
 bool create_mosaic_tile_heap();
-bool init_bezier_buffer();
-bool init_shape_tables();
 void lock_output_preview_plugin();
 
 // ---- Files handed to the program

@@ -362,7 +362,7 @@ void draw_floaters(DocumentRecord* document, DocumentRecord* source, BandContext
         if (!OktSectRect(&bounds, &area, &within))
             continue;
         if (drawn->type == kFloaterShape) {
-            view_render::render_shape_floater(drawn, band.band, band.band_rect);
+            view_render::render_shape_floater(drawn, band);
             continue;
         }
         if (drawn->type == kFloaterText) {

@@ -74,7 +74,7 @@ void draw_floater_heights(DocumentRecord* source, BandContext& band, const OktRe
         if (!OktSectRect(&bounds, &area, &within))
             continue;
         if (floater->type == kFloaterShape) {
-            view_render::render_shape_floater(floater, band.band, band.band_rect);
+            view_render::render_shape_floater(floater, band);
             continue;
         }
         if (floater->third_plane.valid == 0)

@@ -83,7 +83,7 @@ OktRect floater_area(const FloaterRecord* floater, bool selected, OktPoint* offs
 
 // A shape floater drawn into a band (colours or heights): its fill, then its
 // stroke, each when the floater's flags turn it on.
-void render_shape_floater(FloaterRecord* shape, uint32_t* band, const OktRect& band_rect);
+void render_shape_floater(FloaterRecord* shape, const BandContext& band);
 
 // The floater's layer mask is the document's current channel.
 bool layer_mask_shown_as_channel(DocumentRecord* document, const FloaterRecord* floater);

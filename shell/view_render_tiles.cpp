@@ -9,9 +9,11 @@
 #include "platform/okt_regions.h"
 #include "raster/picture.h"
 #include "raster/tile_store.h"
+#include "shapes/vector/shape_render.h"
 #include "shell/render_services.h"
 #include "shell/view_render.h"
 #include "shell/view_render_internal.h"
+#include "toolkit/origin_affine.h"
 
 namespace view_render {
 
@@ -155,12 +157,20 @@ void draw_tile_rows(const BandContext& band, ViewRows rows, const OktRect& windo
     }
 }
 
-void render_shape_floater(FloaterRecord* shape, uint32_t* band, const OktRect& band_rect)
+void render_shape_floater(FloaterRecord* floater, const BandContext& band)
 {
+    // Picture to window, moved so that the band's top-left corner is (0, 0).
+    OriginAffine transform;
+    static_cast<FixedTransform&>(transform) = band.view->picture_to_window;
+    transform.OffsetOutput({-band.band_rect.left * 0x10000, -band.band_rect.top * 0x10000});
+    const auto height = int16_t(band.band_rect.bottom - band.band_rect.top);
+    const auto width = int16_t(band.band_rect.right - band.band_rect.left);
+    const OktRect whole{0, 0, height, width};
+    auto* shape = static_cast<ShapeRecord*>(floater);
     if ((shape->flags & kFloaterFillOn) != 0)
-        render_shape_tile(shape, band, band_rect, 0);
+        render_shape_tile(shape, transform, band.band, height, width, whole, kShapePassFill);
     if ((shape->flags & kFloaterStrokeOn) != 0)
-        render_shape_tile(shape, band, band_rect, 1);
+        render_shape_tile(shape, transform, band.band, height, width, whole, kShapePassStroke);
 }
 
 OktRect floater_area(const FloaterRecord* floater, bool selected, OktPoint* offset)

@@ -12,6 +12,9 @@
 #include "toolkit/fixed_point.h"
 #include "toolkit/float_vector.h"
 
+struct CircularList;
+struct PathRecord;
+
 struct FixedMapping {
     int32_t srcX = 0, srcY = 0;                 // origin in the recorded coordinates (16.16)
     int32_t scaleX = 0x10000, scaleY = 0x10000; // 16.16
@@ -31,4 +34,9 @@ struct FixedMapping {
     // MapPoint, and back. A coordinate that is not finite leaves the point as
     // it is and answers false; finite ones past the 16.16 range saturate.
     [[nodiscard]] bool MapDoublePoint(DoublePoint& point) const;
+    // Every point of the path's point list by MapPoint under the path's busy
+    // mark, then every child path (defined with the paths, shapes/paths/).
+    void MapShape(PathRecord* path) const;
+    // MapShape for each active path (flag 0x2000) of a list of paths.
+    void MapShapeList(CircularList* list) const;
 };

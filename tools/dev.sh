@@ -7,7 +7,10 @@
 #   tools/dev.sh test [-DOPTION=VALUE ...]
 #                         install what is missing, build, run every test; a
 #                         new build folder is a unity build (not with
-#                         -DLUMARTI_SANITIZE=ON) without the benchmarks
+#                         -DLUMARTI_SANITIZE=ON) without the benchmarks; the
+#                         tests include the compile checks of
+#                         tools/compile_check.sh (changed sources one file a
+#                         unit, the libraries with clang)
 #   tools/dev.sh format [--check]
 #                         apply .clang-format to every tracked C++ file; with
 #                         --check, change nothing and fail when a file differs
@@ -19,7 +22,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="${LUMARTI_BUILD_DIR:-$root/build}"
 
 packages=(
-    g++ cmake ninja-build pkg-config ccache lld clang-format
+    g++ clang cmake ninja-build pkg-config ccache lld clang-format
     libgtest-dev libgmock-dev libbenchmark-dev
     libfreetype-dev libfontconfig-dev fonts-dejavu-core libexpat1-dev libjpeg62-turbo-dev
     libx11-dev libxext-dev libxfixes-dev libxi-dev libxtst-dev xvfb xauth

@@ -110,7 +110,7 @@ UndoSwapResult swap_attribute_entries(UndoRecord& record)
         auto& floater = *static_cast<FloaterRecord*>(entry.object);
         visit_floater_attributes(floater, entry, [](auto& live, auto& kept) { exchange(live, kept); });
         if (floater.type == kFloaterShape)
-            compute_shape_bounds(static_cast<ShapeFloaterRecord*>(&floater));
+            compute_shape_bounds(static_cast<ShapeRecord*>(&floater));
         mirror_masking(record.document, &floater);
     }
     refresh_after(record.document, nullptr);

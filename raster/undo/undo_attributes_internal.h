@@ -5,7 +5,7 @@
 
 #include "raster/picture.h"
 #include "raster/undo/undo_record.h"
-#include "shapes/shape_floater_record.h"
+#include "shapes/vector/shape_record.h"
 
 // Calls visit(live field, kept field) for every attribute the entry keeps:
 // the flags word, the name, the item-masking pair, and the words and shorts
@@ -22,7 +22,7 @@ void visit_floater_attributes(FloaterRecord& floater, UndoAttributeEntry& entry,
     visit(floater.composite_method, entry.shorts[0]);
     visit(floater.depth_method, entry.shorts[1]);
     if (floater.type == kFloaterShape) {
-        auto& shape = static_cast<ShapeFloaterRecord&>(floater);
+        auto& shape = static_cast<ShapeRecord&>(floater);
         visit(shape.stroke_width, entry.words[0]);
         visit(shape.fill_color, entry.words[1]);
         visit(shape.stroke_color, entry.words[2]);

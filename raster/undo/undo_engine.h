@@ -21,7 +21,7 @@ struct LayerMaskRecord;
 struct MaskRecord;
 struct ScriptContext;
 struct ScriptToken;
-struct ShapeFloaterRecord;
+struct ShapeRecord;
 struct Session;
 enum ScriptOp : int16_t;
 struct UndoRecord;
@@ -104,7 +104,7 @@ bool undo_note_type4(void* shape, int32_t dh, int32_t dv);
 // A shape-point entry: a copy of the shape's points with its flags, count,
 // bounds and extent, so that a step that changes the points (a resize) can
 // exchange them back. False without a record or memory.
-bool undo_note_shape_points(ShapeFloaterRecord* shape);
+bool undo_note_shape_points(ShapeRecord* shape);
 bool undo_note_group(FloaterRecord* group);
 // Entry type 5: the floater's transform, retain flag, mark and interpolation as they are now.
 bool undo_note_transform_state(FloaterRecord* floater);

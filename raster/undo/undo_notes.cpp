@@ -9,8 +9,9 @@
 #include "raster/picture.h"
 #include "raster/undo/undo_attributes_internal.h"
 #include "raster/undo/undo_record.h"
-#include "shapes/shape_floater_record.h"
+#include "shapes/paths/path_record.h"
 #include "shapes/shapes_services.h"
+#include "shapes/vector/shape_record.h"
 
 namespace {
 
@@ -304,7 +305,7 @@ bool undo_note_layer_planes(FloaterRecord* layer, const OktRect& rect, uint8_t c
     return append(entry);
 }
 
-bool undo_note_shape_points(ShapeFloaterRecord* shape)
+bool undo_note_shape_points(ShapeRecord* shape)
 {
     UndoRecord* record = undo_newest_record();
     if (shape == nullptr || record == nullptr)

@@ -14,6 +14,7 @@
 #include "platform/okt_time.h"
 #include "raster/picture.h"
 #include "raster/undo/undo_kinds.h"
+#include "shapes/paths/path_record.h"
 #include "shapes/shapes_services.h"
 
 UndoRecord* barrier_undo = nullptr;

@@ -17,6 +17,7 @@
 #include "raster/tile_store.h"
 #include "raster/undo/undo_record.h"
 #include "shapes/shapes_services.h"
+#include "shapes/vector/selection_display.h"
 #include "shell/front_document.h"
 
 namespace {
@@ -176,7 +177,7 @@ UndoSwapResult undo_swap_canvas_size(UndoRecord& record)
         if (document_has_pixel_selection(front))
             update_selection_marquee(nullptr);
         else
-            make_selection_from_paths(front);
+            render_paths_into_selection(front, nullptr, 1);
     }
     return kUndoSwapDone;
 }

@@ -119,7 +119,11 @@ TEST_F(RasterFilesApp, APeerBmpOpensAndSavesAsBmpPcxAndTargaThatThePeerReads)
         size_t at;
         uint8_t mark;
     } saves[] = {{"copy.bmp", 0, 'B'}, {"copy.pcx", 0, 10}, {"copy.tga", 2, 2}};
-    for (const auto& [name, at, mark] : saves) {
+    for (const Saved& save : saves) {
+        // Named, not bound: the lambdas below take it.
+        const char* const name = save.name;
+        const size_t at = save.at;
+        const uint8_t mark = save.mark;
         ASSERT_TRUE(save_as(name, false)) << "no Save As dialog for " << name << "\n" << read_text(log_);
         ASSERT_TRUE(wait_until([&] { return !saved_path(name).empty(); }, 20)) << name << "\n"
                                                                                << read_text(log_);

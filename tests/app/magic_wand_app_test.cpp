@@ -56,7 +56,6 @@ int distance_from_edge(const Block& b, int x, int y)
 class MagicWandApp : public FillFlipProgram {
   protected:
     static constexpr size_t kSelectTitle = 4;
-    static constexpr int kSelectNone = 2;
     inline static const std::set<int> kSelectSeparators{6, 11, 16};
     // The Magic Wand panel of the Controls bar: its name, the selection
     // modes, tolerance, feather, the two check boxes, then Reset.

@@ -3,8 +3,9 @@
 // canvas) and paint lands; Invert again selects nothing and paint no longer
 // lands; each with Undo and Redo. Deselect and Reselect take the marquee
 // away and bring it back; Hide Marquee hides it and its item then says
-// otherwise. With the rectangle tool and nothing selected a click does
-// nothing, and a drag says that rectangles are not available yet.
+// otherwise. With the rectangle selection tool and nothing selected a click
+// does nothing, and a drag selects: the marquee runs again, and no note
+// comes.
 #include "tests/app/selection_fixture.h"
 
 namespace program_test {
@@ -88,9 +89,9 @@ TEST_F(SelectionCommandsApp, InvertDeselectReselectHideAndTheRectangleTool)
     EXPECT_TRUE(wait_ants(canvas, true));
     EXPECT_EQ(select_item_pixels(kMarqueeItem), hide_text);
 
-    // The rectangle tool with nothing selected: a click does nothing; a drag
-    // brings the note that rectangles are not available yet over the middle
-    // of the screen, Return takes it away, and nothing is selected.
+    // The rectangle selection tool with nothing selected: a click selects
+    // nothing and says nothing; a drag selects the rectangle: the ants come,
+    // and no note covers the middle of the screen.
     ASSERT_TRUE(select_item(kSelectNone));
     ASSERT_TRUE(wait_ants(canvas, false));
     key(frame_, XK_r);
@@ -100,10 +101,15 @@ TEST_F(SelectionCommandsApp, InvertDeselectReselectHideAndTheRectangleTool)
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_TRUE(shot(middle) == before_note) << "a click said something";
     drag(canvas.left + 50, canvas.top + 50, canvas.left + 150, canvas.top + 120);
-    EXPECT_TRUE(wait_until([&] { return !(shot(middle) == before_note); }, 10)) << "no note";
-    key(frame_, XK_Return);
-    EXPECT_TRUE(wait_until([&] { return shot(middle) == before_note; }, 10)) << "the note stayed";
+    // The ants run down the rectangle's left side, and none along the canvas's.
+    const ScreenRect side{canvas.left + 48, canvas.top + 65, canvas.left + 53, canvas.top + 105};
+    const auto ants_on_side = [&] {
+        const Shot s = shot(side);
+        return std::count_if(s.pixels.begin(), s.pixels.end(), [&](uint32_t p) { return p != kPaper; }) >= 8;
+    };
+    EXPECT_TRUE(wait_until(ants_on_side, 10)) << "the drag selected nothing";
     EXPECT_FALSE(ants_shown(canvas));
+    EXPECT_TRUE(shot(middle) == before_note) << "the drag brought a note";
     quit_without_saving();
 }
 

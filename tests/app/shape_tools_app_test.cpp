@@ -1,11 +1,14 @@
 // The rectangle shape tool through a person's hands: a drag and a drag
-// with Shift held (a square) on a new document, Undo and Redo. Shapes are
-// listed, not drawn, in this version, so the checks read what does show:
-// the exclusive-or frame the drag draws while the button is held (on paper
-// of a chosen colour its pixels are that colour inverted, along the edges
-// the pointer's path predicts at 100%), the canvas left as it was, and the
-// Layers list's new rows with their default names. A document holding a
-// shape is saved and opened again with it.
+// with Shift held (a square) on a new document, Undo and Redo. The checks
+// read what shows: the exclusive-or frame the drag draws while the button is
+// held (on paper of a chosen colour its pixels are that colour inverted,
+// along the edges the pointer's path predicts at 100%), the rectangle filled
+// with the default fill colour (black) over exactly the pixels the drag
+// predicts once it is released, and the Layers list's new rows with their
+// default names. A document holding a shape is saved and opened again with
+// it.
+#include <cmath>
+
 #include "tests/app/brush_library_fixture.h"
 #include "tests/app/layers_list_fixture.h"
 
@@ -14,8 +17,7 @@ namespace {
 
 constexpr uint32_t kPaper = 0xC08040;
 constexpr uint32_t kFrameColour = kPaper ^ 0xFFFFFF;
-constexpr size_t kEditMenu = 2;
-constexpr int kUndoItem = 1, kRedoItem = 2;
+constexpr uint32_t kBlack = 0x000000;
 
 bool is_paper(unsigned long v)
 {
@@ -136,7 +138,29 @@ class ShapeToolsApp : public LayersListProgram {
             },
             10);
     }
-    bool edit_item(int item) { return choose_menu_item(frame_, kEditMenu, item, {4, 11}); }
+    // Every pixel of the canvas rectangle (left, top)-(right, bottom) (right
+    // and bottom one past) is `colour`, and the pixels just outside each side
+    // are paper.
+    bool rect_filled(int left, int top, int right, int bottom, uint32_t colour)
+    {
+        return wait_until(
+            [&] {
+                const brush_library_app::Reader at = seen();
+                const auto is = [&](int x, int y, uint32_t want) { return at(at_x(x), at_y(y)) == want; };
+                for (int y = top; y < bottom; ++y)
+                    for (int x = left; x < right; ++x)
+                        if (!is(x, y, colour))
+                            return false;
+                for (int x = left; x < right; ++x)
+                    if (!is(x, top - 1, kPaper) || !is(x, bottom, kPaper))
+                        return false;
+                for (int y = top; y < bottom; ++y)
+                    if (!is(left - 1, y, kPaper) || !is(right, y, kPaper))
+                        return false;
+                return true;
+            },
+            10);
+    }
 
     brush_library_app::HeadlessScreen headless_;
 };
@@ -154,11 +178,11 @@ TEST_F(ShapeToolsApp, DragARectangleAndAShiftSquareThenUndoAndRedo)
     brush_library_app::Reader during;
     EXPECT_TRUE(drag_shows_frame(20, 30, 120, 80, false, 20, 30, 121, 81, &during, &problem)) << problem;
     // Released: a new row on top, lit, named "Rectangle 1"; the canvas row
-    // below it; the picture as it was (shapes are not drawn).
+    // below it; the rectangle filled black where the frame stood.
     ASSERT_TRUE(wait_until([&] { return !row_empty(1); }, 10)) << "no new row";
     EXPECT_TRUE(row_lit(0));
     EXPECT_TRUE(row_empty(2));
-    EXPECT_TRUE(canvas_all_paper()) << "the frame stayed or something was drawn";
+    EXPECT_TRUE(rect_filled(20, 30, 121, 81, kBlack)) << "the rectangle is not filled where the drag put it";
 
     // With Shift held the drag from (140, 20) toward (220, 60) is a square
     // of the smaller side: (140, 20)-(181, 61).
@@ -169,19 +193,60 @@ TEST_F(ShapeToolsApp, DragARectangleAndAShiftSquareThenUndoAndRedo)
     EXPECT_TRUE(row_lit(0));
     // The first shape, no longer current, shows its name black on white.
     EXPECT_TRUE(row_shows(1, "Rectangle 1"));
-    EXPECT_TRUE(canvas_all_paper());
+    EXPECT_TRUE(rect_filled(140, 20, 181, 61, kBlack));
+    EXPECT_TRUE(rect_filled(20, 30, 121, 81, kBlack));
 
-    // Undo takes the square's row away; Redo brings it back.
-    ASSERT_TRUE(edit_item(kUndoItem));
+    // Undo takes the square's row and pixels away; Redo brings them back.
+    // By their keys: the black square now lies under the Edit menu's left
+    // column, where the menu's own highlight would be looked for.
+    command_key(frame_, XK_z);
     EXPECT_TRUE(wait_until([&] { return row_empty(2); }, 10)) << "undo kept the square";
-    ASSERT_TRUE(edit_item(kRedoItem));
+    EXPECT_TRUE(wait_until([&] { return seen()(at_x(160), at_y(40)) == kPaper; }, 10))
+        << "the square's pixels stayed";
+    command_key(frame_, XK_y);
     EXPECT_TRUE(wait_until([&] { return !row_empty(2); }, 10)) << "redo did not bring the square back";
+    EXPECT_TRUE(rect_filled(140, 20, 181, 61, kBlack)) << "redo did not draw the square again";
     // The canvas row clicked: neither shape is current, both names show.
     const Rect canvas_row = row_rect(2);
     click(frame_, canvas_row.left + 110, canvas_row.top + canvas_row.height / 2);
     ASSERT_TRUE(wait_until([&] { return row_lit(2); }, 10));
     EXPECT_TRUE(row_shows(0, "Rectangle 2"));
     EXPECT_TRUE(row_shows(1, "Rectangle 1"));
+}
+
+// The oval tool: a drag from (40, 40) to (140, 100) makes the oval of the
+// box (40, 40)-(141, 101): a pixel a pixel and a half inside its ellipse is
+// the default fill colour all round, one as far outside is paper.
+TEST_F(ShapeToolsApp, DragAnOvalFillsItsEllipse)
+{
+    ASSERT_TRUE(start_with_document(kPaper)) << program_test::read_text(home_.path() + "/program.log");
+    ASSERT_TRUE(canvas_all_paper());
+    key(frame_, XK_j);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    move_to(frame_, at_x(40), at_y(40));
+    button(true);
+    for (int i = 1; i <= 8; ++i) {
+        move_to(frame_, at_x(40 + 100 * i / 8), at_y(40 + 60 * i / 8));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    button(false);
+    ASSERT_TRUE(wait_until([&] { return !row_empty(1); }, 10)) << "no oval row";
+    const double cx = 90.5, cy = 70.5, rx = 50.5, ry = 30.5;
+    const auto ellipse_right = [&] {
+        const brush_library_app::Reader at = seen();
+        for (int k = 0; k < 48; ++k) {
+            const double a = k * 2 * M_PI / 48;
+            const auto pixel = [&](double r) {
+                return at(at_x(int(std::floor(cx + (rx + r) * std::cos(a)))),
+                          at_y(int(std::floor(cy + (ry + r) * std::sin(a)))));
+            };
+            if (pixel(-1.5) != kBlack || pixel(1.5) != kPaper)
+                return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(wait_until(ellipse_right, 10)) << "the oval is not its ellipse";
 }
 
 // A document holding a shape is saved in the program's own file (Save,

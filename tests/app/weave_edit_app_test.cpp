@@ -321,7 +321,9 @@ TEST_F(WeaveEditApp, EditWeaveShowsLengthsWaitsForOkAndChangesTheTieUp)
         return std::pair{d.h + kGridLeft + treadle * kCell + kCell / 2,
                          d.v + kGridTop + shaft * kCell + kCell / 2};
     };
-    auto [x0, y0] = cell_centre(0, 2);
+    // Named, not bound: the lambda below takes them.
+    const auto start = cell_centre(0, 2);
+    const auto x0 = start.first, y0 = start.second;
     move_to(frame_, x0, y0);
     button(true);
     // A hand that moves on once the press has shown.

@@ -289,10 +289,10 @@ TEST_P(ShapeNestingTest, ShapeTreesNestOnlySoDeep)
     DocumentRecord* document = make_document(4, 4);
     add_image(document, OktRect{0, 0, 2, 2}, "Before", 1);
     // `levels` shapes, each the only child outline of the one before.
-    ShapeFloaterRecord* outer = add_shape(document, OktRect{0, 0, 3, 3}, kShapeKindRectangle, "Outer");
-    ShapeFloaterRecord* inner = outer;
+    ShapeRecord* outer = add_shape(document, OktRect{0, 0, 3, 3}, kShapeKindRectangle, "Outer");
+    ShapeRecord* inner = outer;
     for (int level = 1; level < GetParam().levels; ++level) {
-        ShapeFloaterRecord* child = new_shape_floater(nullptr, OktRect{0, 0, 3, 3}, kShapeKindOval, 4, -1);
+        ShapeRecord* child = new_shape_floater(nullptr, OktRect{0, 0, 3, 3}, kShapeKindOval, 4, -1);
         ASSERT_NE(child, nullptr);
         list_insert_after(inner->floaters.previous, child);
         inner = child;

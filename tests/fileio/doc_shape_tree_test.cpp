@@ -46,7 +46,7 @@ void set_link_text(FloaterRecord* floater, const std::string& text)
 class ShapeFiles : public DocumentFileTest {
   protected:
     // Every field a shape keeps, compared with its copy read back.
-    static void expect_same_shape(const ShapeFloaterRecord* read, const ShapeFloaterRecord* made)
+    static void expect_same_shape(const ShapeRecord* read, const ShapeRecord* made)
     {
         EXPECT_EQ(read->type, kFloaterShape);
         EXPECT_EQ(read->bounds, made->bounds);
@@ -75,8 +75,7 @@ class ShapeFiles : public DocumentFileTest {
         ASSERT_EQ(list_count(&read->floaters), list_count(&made->floaters));
         for (const CircularList *r = read->floaters.next, *m = made->floaters.next; r != &read->floaters;
              r = r->next, m = m->next)
-            expect_same_shape(static_cast<const ShapeFloaterRecord*>(r),
-                              static_cast<const ShapeFloaterRecord*>(m));
+            expect_same_shape(static_cast<const ShapeRecord*>(r), static_cast<const ShapeRecord*>(m));
     }
 };
 
@@ -84,8 +83,7 @@ TEST_F(ShapeFiles, RectangleAndOvalSaveAndOpenTheSame)
 {
     DocumentRecord* document = make_document(40, 60);
     add_image(document, OktRect{0, 0, 5, 5}, "Below", 3);
-    ShapeFloaterRecord* rectangle =
-        add_shape(document, OktRect{4, 6, 20, 30}, kShapeKindRectangle, "Rectangle 1");
+    ShapeRecord* rectangle = add_shape(document, OktRect{4, 6, 20, 30}, kShapeKindRectangle, "Rectangle 1");
     rectangle->flags = kFloaterFillOn | kFloaterStrokeOn | (5u << 20) | (3u << 26);
     rectangle->fill_color = 0x00336699;
     rectangle->stroke_color = 0x00FF0000;
@@ -96,12 +94,11 @@ TEST_F(ShapeFiles, RectangleAndOvalSaveAndOpenTheSame)
     rectangle->flatness = 2;
     rectangle->fill_opacity = 0x8000;
     rectangle->stroke_opacity = 0xFFFF;
-    ShapeFloaterRecord* oval = add_shape(document, OktRect{10, 12, 38, 50}, kShapeKindOval, "Oval 1");
+    ShapeRecord* oval = add_shape(document, OktRect{10, 12, 38, 50}, kShapeKindOval, "Oval 1");
     oval->selected = 1;
     set_link_text(oval, "a link");
     // A compound shape: the oval holds a rectangle outline.
-    ShapeFloaterRecord* hole =
-        new_shape_floater(nullptr, OktRect{20, 25, 28, 35}, kShapeKindRectangle, 4, -1);
+    ShapeRecord* hole = new_shape_floater(nullptr, OktRect{20, 25, 28, 35}, kShapeKindRectangle, 4, -1);
     ASSERT_NE(hole, nullptr);
     compute_shape_bounds(hole);
     list_insert_after(oval->floaters.previous, hole);
@@ -119,17 +116,18 @@ TEST_F(ShapeFiles, RectangleAndOvalSaveAndOpenTheSame)
     EXPECT_EQ(be16_at(data, 0), 108);
     EXPECT_EQ(be16_at(data, 2), 2);
     EXPECT_EQ(be16_at(data, 86), 4);
-    // The first point is its top-left corner, 16.16, as ten big-endian words.
+    // The first point, the outline turned clockwise on the screen as the
+    // tools turn it, is its top-right corner, 16.16, as ten big-endian words.
     EXPECT_EQ(be32_at(data, 108), 0x110000u);
-    EXPECT_EQ(be32_at(data, 108 + 4), uint32_t(6 << 16));
+    EXPECT_EQ(be32_at(data, 108 + 4), uint32_t(30 << 16));
     EXPECT_EQ(be32_at(data, 108 + 8), uint32_t(4 << 16));
 
     DocumentRecord* back = open();
     ASSERT_NE(back, nullptr);
     EXPECT_TRUE(alert_log().empty());
     ASSERT_EQ(list_count(&back->floaters), 3);
-    const auto* read_rectangle = static_cast<ShapeFloaterRecord*>(back->floaters.next->next);
-    const auto* read_oval = static_cast<ShapeFloaterRecord*>(back->floaters.next->next->next);
+    const auto* read_rectangle = static_cast<ShapeRecord*>(back->floaters.next->next);
+    const auto* read_oval = static_cast<ShapeRecord*>(back->floaters.next->next->next);
     ASSERT_EQ(read_rectangle->type, kFloaterShape);
     ASSERT_EQ(read_oval->type, kFloaterShape);
     expect_same_shape(read_rectangle, rectangle);
@@ -160,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(Fields, ShapeLinkText, testing::ValuesIn(kLinkCases),
 TEST_P(ShapeLinkText, IsItsCountedStringPaddedToEven)
 {
     DocumentRecord* document = make_document(8, 8);
-    ShapeFloaterRecord* shape = add_shape(document, OktRect{1, 1, 6, 6}, kShapeKindOval, "O");
+    ShapeRecord* shape = add_shape(document, OktRect{1, 1, 6, 6}, kShapeKindOval, "O");
     if (*GetParam().text != 0)
         set_link_text(shape, GetParam().text);
     const Bytes data = shape_block_data(save(document));
@@ -181,7 +179,7 @@ TEST_P(ShapeLinkText, IsItsCountedStringPaddedToEven)
 TEST_F(ShapeFiles, ALinkTextFieldAtOddsWithItsStringKeepsWhatTheFieldHolds)
 {
     DocumentRecord* document = make_document(8, 8);
-    ShapeFloaterRecord* shape = add_shape(document, OktRect{1, 1, 6, 6}, kShapeKindOval, "O");
+    ShapeRecord* shape = add_shape(document, OktRect{1, 1, 6, 6}, kShapeKindOval, "O");
     set_link_text(shape, "abcde");
     Bytes file = save(document);
     size_t block = 0;

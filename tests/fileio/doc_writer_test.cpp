@@ -1,6 +1,7 @@
 // Saving documents: the document block's layout, and documents of every
 // floater kind written, read back and written again byte for byte.
 #include <algorithm>
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,9 @@
 #include "layers/floater_lifecycle.h"
 #include "layers/mask_records.h"
 #include "media/liquid_ink_layer.h"
+#include "platform/okt_memory.h"
 #include "raster/text_services.h"
+#include "shapes/paths/path_record.h"
 #include "shapes/shapes_services.h"
 #include "shell/guides.h"
 #include "tests/fileio/document_file_fixture.h"
@@ -20,6 +23,27 @@ struct RowForm {
     bool raw;
 };
 const RowForm kRowForms[] = {{"compressed", false}, {"raw", true}};
+
+// An active square path from (x0, y0) to (x1, y1) in pixels, named.
+PathRecord* square_path(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const char* name)
+{
+    PathRecord* path = new_path_record();
+    path->points = OktNewHandle(5 * 8);
+    auto* p = reinterpret_cast<FixedPoint*>(*path->points);
+    const FixedPoint corners[5] = {{x0 << 16, y0 << 16},
+                                   {x1 << 16, y0 << 16},
+                                   {x1 << 16, y1 << 16},
+                                   {x0 << 16, y1 << 16},
+                                   {x0 << 16, y0 << 16}};
+    std::copy(corners, corners + 5, p);
+    path->point_count = 4;
+    path->flags = kPathActive;
+    uint8_t counted[64] = {uint8_t(std::strlen(name))};
+    std::memcpy(counted + 1, name, counted[0]);
+    set_path_name(path, counted);
+    compute_path_bounds(path);
+    return path;
+}
 
 class DocWriterTest : public DocumentFileTest, public testing::WithParamInterface<RowForm> {};
 
@@ -169,9 +193,8 @@ TEST_P(DocWriterTest, EveryFloaterKindRoundTripsByteForByte)
     document->ruler_settings->unit = 3;
     document->ruler_settings->origin_x = 0x00012345;
     extras->kept.push_back(kept(chunk_code("ZZZZ"), 3, {1, 2, 3, 4, 5}, "odd"));
-    // An older file's paths, which this build can neither show nor convert.
-    const std::vector<uint8_t> paths = {'Q', 'W', 'K', 'T', 0, 0, 0, 2, 0, 0, 0, 9, 0, 0, 0, 1};
-    extras->kept.push_back(kept(chunk_code("QWKT"), 0, paths));
+    // The document's paths: an active square with a name.
+    list_insert_after(&document->paths, square_path(3, 4, 9, 12, "Doc path"));
     document->wrap_on = 1;
 
     FloaterRecord* group = add_group(document, "Group");
@@ -205,8 +228,7 @@ TEST_P(DocWriterTest, EveryFloaterKindRoundTripsByteForByte)
     docio_extras(c)->reference_layer = reference;
     docio_extras(c)->reference.reference_offset_x = 0x48000;
     docio_extras(c)->reference.coefficients[0] = 0x3F800000;
-    docio_extras(c)->kept.push_back(
-        kept(chunk_code("QWKT"), 0, {'Q', 'W', 'K', 'T', 0, 0, 0, 1}, "Friskets"));
+    list_insert_after(&c->paths, square_path(1, 1, 5, 5, "Layer path"));
 
     FloaterRecord* plugin = add_image(document, OktRect{1, 1, 6, 7}, "Plug", 26);
     plugin->type = kFloaterPlugin;
@@ -289,8 +311,11 @@ TEST_P(DocWriterTest, EveryFloaterKindRoundTripsByteForByte)
     EXPECT_EQ(back->ruler_settings->unit, 3);
     EXPECT_EQ(back->ruler_settings->origin_x, 0x00012345);
     ASSERT_NE(back_extras->find(chunk_code("ZZZZ"), 3), nullptr);
-    ASSERT_NE(back_extras->find(chunk_code("QWKT"), 0), nullptr);
-    EXPECT_EQ(back_extras->find(chunk_code("QWKT"), 0)->data, paths);
+    ASSERT_EQ(list_count(&back->paths), 1);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(as_path(back->paths.next)->name + 1), 8), "Doc path");
+    EXPECT_EQ(as_path(back->paths.next)->bounds.right, 9 << 16);
+    ASSERT_EQ(list_count(&back_c->paths), 1);
+    EXPECT_EQ(as_path(back_c->paths.next)->flags, kPathActive);
 
     set_name(back, "again.rif");
     const std::vector<uint8_t> second = save(back);

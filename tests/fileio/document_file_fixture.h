@@ -117,14 +117,14 @@ class DocumentFileTest : public TileStoreTest {
         return group;
     }
     // A shape of `kind` (a rectangle's or an oval's outline) over `rect`,
-    // filled, named `name`, appended to `parent`.
-    static ShapeFloaterRecord* add_shape(FloaterRecord* parent, const OktRect& rect, int16_t kind,
-                                         const char* name)
+    // filled, oriented, named `name`, appended to `parent`.
+    static ShapeRecord* add_shape(FloaterRecord* parent, const OktRect& rect, int16_t kind, const char* name)
     {
-        ShapeFloaterRecord* shape = new_shape_floater(nullptr, rect, kind, 4, int16_t(kFloaterFillOn));
+        ShapeRecord* shape = new_shape_floater(nullptr, rect, kind, 4, int16_t(kFloaterFillOn));
         EXPECT_NE(shape, nullptr);
         if (shape == nullptr)
             return nullptr;
+        (void)set_shape_tree_orientation(shape, 1); // clockwise, as the tools and the reader leave it
         compute_shape_bounds(shape);
         shape->depth = 1;
         shape->name[0] = uint8_t(std::strlen(name));

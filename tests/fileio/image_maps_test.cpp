@@ -45,10 +45,9 @@ class ImageMaps : public DocumentFileTest {
         return floater;
     }
     // A shape with a polygon link over the anchors (16.16).
-    ShapeFloaterRecord* linked_shape(const char* name, std::initializer_list<FixedPoint> anchors,
-                                     const char* text)
+    ShapeRecord* linked_shape(const char* name, std::initializer_list<FixedPoint> anchors, const char* text)
     {
-        ShapeFloaterRecord* shape = alloc_shape_record();
+        ShapeRecord* shape = alloc_shape_record();
         EXPECT_NE(shape, nullptr);
         EXPECT_EQ(alloc_shape_points(shape, int16_t(anchors.size())), 0);
         ShapePoint* points = shape_points(shape);
@@ -179,7 +178,7 @@ TEST_F(ImageMaps, APolygonLinkOnAnImageGivesTheBareLines)
 // A point count beyond the outline's block reads only the points it holds.
 TEST_F(ImageMaps, PolygonPointsStopAtTheOutlineBlock)
 {
-    ShapeFloaterRecord* shape = linked_shape("Two", {{0x10000, 0x20000}, {0x30000, 0x40000}}, "t");
+    ShapeRecord* shape = linked_shape("Two", {{0x10000, 0x20000}, {0x30000, 0x40000}}, "t");
     shape->point_count = 500; // the block holds three 40-byte points
     ASSERT_EQ(write_ncsa_image_map(document_), kImageMapWritten);
     EXPECT_NE(text_of("NCSA.map").find("poly t 1,2 3,4 0,0 \r\n"), std::string::npos);

@@ -405,8 +405,7 @@ TEST_F(PrintJobs, AShapeLayerIsPrintedAsAPathWhereItLies)
     if (!have_ghostscript())
         GTEST_SKIP() << "Ghostscript (gs) is not installed";
     const OktRect rect{4, 6, 12, 18};
-    ShapeFloaterRecord* shape =
-        new_shape_floater(picture_.document, rect, kShapeKindRectangle, 4, kFloaterFillOn);
+    ShapeRecord* shape = new_shape_floater(picture_.document, rect, kShapeKindRectangle, 4, kFloaterFillOn);
     ASSERT_NE(shape, nullptr);
     shape->flags &= ~uint32_t(kFloaterStrokeOn);
     shape->fill_color = 0x0000FF;
@@ -523,7 +522,7 @@ class PostScriptText : public PrintJobs {
         return from == std::string::npos || to == std::string::npos ? ""
                                                                     : text.substr(from + 6, to - from - 6);
     }
-    ShapeFloaterRecord shape_;
+    ShapeRecord shape_;
     std::vector<ShapePoint> points_;
     void make_shape(bool open)
     {

@@ -23,7 +23,7 @@
 #include "fileio/psd_support.h"
 #include "fileio/save_options.h"
 #include "layers/mask_records.h"
-#include "shapes/shape_floater_record.h"
+#include "shapes/vector/shape_record.h"
 #include "shell/app_startup.h"
 #include "shell/front_document.h"
 #include "shell/grid.h"
@@ -682,7 +682,7 @@ TEST_F(PsdWriterTest, AShapeIsWrittenAsItsDrawnLayersAndAContainersMembersFollow
     FloaterRecord* stroke = add_image(document, {1, 1, 10, 11}, "stroke", 32);
     list_unlink(fill);
     list_unlink(stroke);
-    auto* shape = new (OktNewPtrClear(int32_t(sizeof(ShapeFloaterRecord)))) ShapeFloaterRecord{};
+    auto* shape = new (OktNewPtrClear(int32_t(sizeof(ShapeRecord)))) ShapeRecord{};
     shape->type = kFloaterShape;
     for (CircularList* list : {&shape->floaters, &shape->paths, &shape->annotations, &shape->user_masks})
         list_init(list);
@@ -698,7 +698,7 @@ TEST_F(PsdWriterTest, AShapeIsWrittenAsItsDrawnLayersAndAContainersMembersFollow
     EXPECT_EQ(psd_count_layers(document), 5);
     const Parsed p = parse(save_psd(document));
     list_unlink(shape);
-    shape->~ShapeFloaterRecord();
+    shape->~ShapeRecord();
     OktDisposePtr(shape);
     ASSERT_TRUE(p.ok);
     ASSERT_EQ(p.layer_count, 5);

@@ -4,6 +4,7 @@
 // ends (done, cancelled, closed by the source, refused).
 #include "fileio/twain_acquire.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -128,16 +129,16 @@ uint16_t scripted_entry(TW_IDENTITY*, TW_IDENTITY* destination, uint32_t group, 
             return TWRC_FAILURE;
         const ScriptedBlock& b = s.blocks[s.next_block++];
         auto* block = static_cast<TW_IMAGEMEMXFER*>(data);
-        EXPECT_EQ(+block->Memory.Flags, 9u); // packed fields: + reads a copy
-        EXPECT_GE(+block->Memory.Length, b.bytes.size());
+        EXPECT_EQ(uint32_t(block->Memory.Flags), 9u); // copies: the fields are packed
+        EXPECT_GE(uint32_t(block->Memory.Length), b.bytes.size());
         block->Columns = b.columns;
         block->Rows = b.rows;
         block->XOffset = b.x;
         block->YOffset = b.y;
         block->BytesPerRow = b.bytes_per_row;
-        if (!b.bytes.empty()) // a scripted block of no bytes has none to copy
-            std::memcpy(block->Memory.TheMem, b.bytes.data(),
-                        std::min<size_t>(b.bytes.size(), block->Memory.Length));
+        // A block with no bytes copies nothing (and has no bytes to copy from).
+        std::copy_n(b.bytes.begin(), std::min<size_t>(b.bytes.size(), uint32_t(block->Memory.Length)),
+                    static_cast<uint8_t*>(block->Memory.TheMem));
         return b.answer;
     }
     return TWRC_FAILURE;
@@ -234,7 +235,7 @@ TEST(TwainContainers, OneValueIsSixBytesWithTheValueInItsLowHalf)
     TW_ONEVALUE value;
     std::memcpy(&value, *handle, 6);
     EXPECT_EQ(value.ItemType, TWTY_UINT16);
-    EXPECT_EQ(+value.Item, 2u);
+    EXPECT_EQ(uint32_t(value.Item), 2u); // copies: the fields are packed
     OktDisposeHandle(handle);
 }
 
@@ -247,7 +248,7 @@ TEST(TwainContainers, EnumerationIsItsHeadItsItemsAndOneSpareByte)
     TW_ENUMERATION head;
     std::memcpy(&head, *handle, sizeof head);
     EXPECT_EQ(head.ItemType, TWTY_UINT16);
-    EXPECT_EQ(+head.NumItems, 2u);
+    EXPECT_EQ(uint32_t(head.NumItems), 2u);
     uint16_t stored[2];
     std::memcpy(stored, *handle + 14, 4);
     EXPECT_EQ(stored[0], TWPT_RGB);
@@ -273,7 +274,7 @@ TEST_F(TwainAcquire, IdentityIsFilledFromTheStringListAndTheManagerLoadedAndUnlo
     EXPECT_EQ(id.Version.Country, 1);
     EXPECT_EQ(id.ProtocolMajor, 1);
     EXPECT_EQ(id.ProtocolMinor, 5);
-    EXPECT_EQ(+id.SupportedGroups, 3u);
+    EXPECT_EQ(uint32_t(id.SupportedGroups), 3u);
     EXPECT_STREQ(id.Version.Info, "8.0");
     EXPECT_STREQ(id.Manufacturer, "Zemra");
     EXPECT_STREQ(id.ProductFamily, "Lumarti");

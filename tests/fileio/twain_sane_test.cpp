@@ -10,7 +10,6 @@
 #include "fileio/acquired_document.h"
 #include "fileio/twain_acquire.h"
 #include "platform/okt_native.h"
-#include "raster/tile_rows.h"
 #include "tests/shell/document_window_fixture.h"
 #include "tests/support/not_available_notes.h"
 #include "tests/support/sane_test_device.h"
@@ -37,21 +36,6 @@ class TwainSane : public DocumentWindowTest {
         DocumentWindowTest::TearDown();
     }
 
-    // The front document's canvas, each pixel under `mask`.
-    static std::vector<uint32_t> canvas(uint32_t mask)
-    {
-        std::vector<uint32_t> pixels;
-        DocumentRecord* document = front_document();
-        if (document == nullptr)
-            return pixels;
-        std::vector<uint32_t> row(size_t(document->width));
-        for (int16_t y = 0; y < document->height; ++y) {
-            EXPECT_TRUE(tile_grid_get_row(&document->color_plane, y, 0, document->width, row.data()));
-            for (uint32_t p : row)
-                pixels.push_back(p & mask);
-        }
-        return pixels;
-    }
     static std::vector<uint32_t> rgb_pixels(const PortableMap& map, uint32_t top)
     {
         std::vector<uint32_t> pixels;
@@ -82,7 +66,7 @@ TEST_P(TwainSanePictures, TheDocumentIsWhatTheDeviceGivesScanimage)
     EXPECT_EQ(document->width, reference.width);
     EXPECT_EQ(document->height, reference.height);
     EXPECT_EQ(document->resolution, 50.0f);
-    EXPECT_EQ(canvas(0xFFFFFFFF), rgb_pixels(reference, c.top_byte));
+    EXPECT_EQ(front_canvas(), rgb_pixels(reference, c.top_byte));
     EXPECT_FALSE(twain_state().manager_loaded);
     EXPECT_FALSE(twain_state().source_open);
 }

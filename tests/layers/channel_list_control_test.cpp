@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "palettes/thumb_list.h"
+#include "palettes/thumbnail.h"
 #include "platform/okt_dialog_mgr.h"
 #include "platform/okt_dialogs.h"
 #include "platform/okt_input.h"
@@ -169,6 +171,22 @@ TEST_F(ChannelListControl, TheScrollStaysWithinTheRowsAndShrinkingScrollsUp)
     EXPECT_EQ(total, 10);
     EXPECT_EQ(value, 10);
     EXPECT_EQ(visible, 30);
+}
+
+// After a fill the Layers card builds the canvas layer's thumbnail again
+// before this list looks: the composite row must still be drawn afresh.
+TEST_F(ChannelListControl, TheCompositeRowFollowsTheCompositeThumbnailNotTheCanvasLayers)
+{
+    ThumbnailCache* cache = document_->thumbnail_cache;
+    ASSERT_NE(cache, nullptr);
+    const int16_t size = get_thumb_list_settings().MaskThumbSize();
+    ASSERT_NE(cache->GetDocumentThumbnail(document_, size), nullptr);
+    ASSERT_NE(cache->GetLayerThumbnail(document_, size), nullptr);
+    EXPECT_FALSE(list_.RowNeedsDrawing(0));
+    cache->InvalidateComposite();
+    EXPECT_TRUE(list_.RowNeedsDrawing(0)) << "the canvas layer's thumbnail is still held";
+    ASSERT_NE(cache->GetDocumentThumbnail(document_, size), nullptr);
+    EXPECT_FALSE(list_.RowNeedsDrawing(0));
 }
 
 TEST_F(ChannelListControl, NamesUnderThePointer)

@@ -10,7 +10,7 @@
 #include "layers/compositor_variants.h"
 #include "layers/row_compositor.h"
 #include "raster/text_services.h"
-#include "shapes/shape_floater_record.h"
+#include "shapes/vector/shape_record.h"
 #include "tests/layers/group_collapse_fixture.h"
 
 namespace {
@@ -25,9 +25,9 @@ class FlattenTest : public GroupCollapseTest {
         make_front_document(20, 20, 0x00FFFFFF);
     }
     // A visible opaque shape with its fill on and three points.
-    ShapeFloaterRecord* add_shape(CircularList* parent, OktRect bounds)
+    ShapeRecord* add_shape(CircularList* parent, OktRect bounds)
     {
-        auto* shape = add_record<ShapeFloaterRecord>(parent, kFloaterShape, bounds);
+        auto* shape = add_record<ShapeRecord>(parent, kFloaterShape, bounds);
         shape->flags = kFloaterFillOn;
         shape->fill_opacity = shape->stroke_opacity = 0xFFFF;
         shape->point_count = 3;
@@ -62,7 +62,7 @@ TEST_F(FlattenTest, WhatCannotPrintAsAVector)
         c.change(image);
         EXPECT_EQ(floater_needs_flattening(image), c.needs) << c.name;
     }
-    ShapeFloaterRecord* shape = add_shape(&document_->floaters, OktRect{0, 0, 2, 2});
+    ShapeRecord* shape = add_shape(&document_->floaters, OktRect{0, 0, 2, 2});
     EXPECT_FALSE(floater_needs_flattening(shape));
     shape->flags |= 8u << 20; // fill method 8 prints as the plain one
     EXPECT_FALSE(floater_needs_flattening(shape));
@@ -84,11 +84,11 @@ TEST_F(FlattenTest, WhatCannotPrintAsAVector)
 // neighbour, while the half-opaque shape itself is marked.
 TEST_F(FlattenTest, MarkingDecidesEachVectorByItselfAndWhatLiesOverIt)
 {
-    ShapeFloaterRecord* under = add_shape(&document_->floaters, OktRect{0, 0, 4, 4});
-    ShapeFloaterRecord* beside = add_shape(&document_->floaters, OktRect{10, 10, 12, 12});
-    ShapeFloaterRecord* hidden = add_shape(&document_->floaters, OktRect{0, 0, 4, 4});
+    ShapeRecord* under = add_shape(&document_->floaters, OktRect{0, 0, 4, 4});
+    ShapeRecord* beside = add_shape(&document_->floaters, OktRect{10, 10, 12, 12});
+    ShapeRecord* hidden = add_shape(&document_->floaters, OktRect{0, 0, 4, 4});
     hidden->flags |= kFloaterHidden;
-    ShapeFloaterRecord* faint = add_shape(&document_->floaters, OktRect{15, 15, 16, 16});
+    ShapeRecord* faint = add_shape(&document_->floaters, OktRect{15, 15, 16, 16});
     faint->fill_opacity = 0x8000;
     FloaterRecord* image = add_flat_layer(&document_->floaters, 2, 2, 2, 2, 0);
     beside->flags |= kFloaterMarked; // cleared first
@@ -106,9 +106,9 @@ TEST_F(FlattenTest, OverlapsAreFoundThroughEnclosingGroups)
 {
     FloaterRecord* group = add_group(&document_->floaters);
     add_flat_layer(&group->floaters, 0, 0, 3, 3, 0);
-    ShapeFloaterRecord* in_group = add_shape(&group->floaters, OktRect{1, 1, 2, 2});
-    ShapeFloaterRecord* lower = add_shape(&document_->floaters, OktRect{8, 8, 10, 10});
-    ShapeFloaterRecord* upper = add_shape(&document_->floaters, OktRect{9, 9, 11, 11});
+    ShapeRecord* in_group = add_shape(&group->floaters, OktRect{1, 1, 2, 2});
+    ShapeRecord* lower = add_shape(&document_->floaters, OktRect{8, 8, 10, 10});
+    ShapeRecord* upper = add_shape(&document_->floaters, OktRect{9, 9, 11, 11});
     upper->stroke_opacity = 0x1000;
     upper->flags |= kFloaterStrokeOn;
     mark_floaters_for_flattening(document_, false);
@@ -119,7 +119,7 @@ TEST_F(FlattenTest, OverlapsAreFoundThroughEnclosingGroups)
 
 TEST_F(FlattenTest, DroppingTheCachesFreesTheShapesLayers)
 {
-    ShapeFloaterRecord* shape = add_shape(&document_->floaters, OktRect{0, 0, 2, 2});
+    ShapeRecord* shape = add_shape(&document_->floaters, OktRect{0, 0, 2, 2});
     shape->cached_fill_layer = layer_new_image(2, 2, 0);
     ASSERT_NE(shape->cached_fill_layer, nullptr);
     EXPECT_EQ(mark_floaters_for_flattening_all(document_), 1);
@@ -131,11 +131,11 @@ TEST_F(FlattenTest, DroppingTheCachesFreesTheShapesLayers)
 // for the whole call and the shapes keep no layers.
 TEST_F(FlattenTest, RasterisingSkipsSinglePointsAndAlertsOncePerCall)
 {
-    ShapeFloaterRecord* single = add_shape(&document_->floaters, OktRect{0, 0, 2, 2});
+    ShapeRecord* single = add_shape(&document_->floaters, OktRect{0, 0, 2, 2});
     single->point_count = 1;
     EXPECT_EQ(rasterize_all_shape_floaters(document_, true), 0);
     EXPECT_TRUE(alert_log().empty());
-    ShapeFloaterRecord* hidden = add_shape(&document_->floaters, OktRect{0, 0, 2, 2});
+    ShapeRecord* hidden = add_shape(&document_->floaters, OktRect{0, 0, 2, 2});
     hidden->flags |= kFloaterHidden;
     EXPECT_EQ(rasterize_all_shape_floaters(document_, false), 0);
     EXPECT_TRUE(alert_log().empty());

@@ -82,7 +82,7 @@ struct OpacityCase {
 TEST_F(Opacity, AFloaterKeepsTheValueAndFullBecomesFFFF)
 {
     FloaterRecord* layer = add_image();
-    ShapeFloaterRecord* shape = add_shape();
+    ShapeRecord* shape = add_shape();
     FloaterRecord* group = add_head(kFloaterGroup);
     group->opacity = 0x1234;
     for (const OpacityCase c : {OpacityCase{0x8000, 0x8000}, OpacityCase{0x10000, 0xFFFF},
@@ -101,7 +101,7 @@ using ShapeLine = FloaterAttributesTest;
 
 TEST_F(ShapeLine, AZeroWidthClearsTheStrokeFlagAndAnyOtherSetsIt)
 {
-    ShapeFloaterRecord* shape = add_shape();
+    ShapeRecord* shape = add_shape();
     shape->flags = kFloaterFillOn;
     set_shape_line_width(shape, 3 << 16);
     EXPECT_EQ(shape->stroke_width, 3 << 16);
@@ -121,9 +121,9 @@ TEST_F(ShapeLine, AZeroWidthClearsTheStrokeFlagAndAnyOtherSetsIt)
 
 TEST_F(ShapeLine, FillGoesToEverySelectedShapeAndIsRecorded)
 {
-    ShapeFloaterRecord* a = add_shape();
-    ShapeFloaterRecord* b = add_shape();
-    ShapeFloaterRecord* unselected = add_shape();
+    ShapeRecord* a = add_shape();
+    ShapeRecord* b = add_shape();
+    ShapeRecord* unselected = add_shape();
     FloaterRecord* layer = add_image();
     a->selected = b->selected = 1;
     make_current(layer);
@@ -144,7 +144,7 @@ using AttributesApply = FloaterAttributesTest;
 TEST_F(AttributesApply, TheNameAndTheImageFloatersMethodAreTaken)
 {
     FloaterRecord* layer = add_image();
-    ShapeFloaterRecord* shape = add_shape();
+    ShapeRecord* shape = add_shape();
     uint8_t name[64] = {40};
     for (int i = 1; i <= 40; ++i)
         name[i] = uint8_t('a' + i % 26);
@@ -192,7 +192,7 @@ TEST_F(ControlsRefresh, TheStatesFollowTheCurrentFloater)
     EXPECT_EQ(g_layer_attributes.opacity, 0x4000);
     EXPECT_EQ(g_item_masking_value, 3);
 
-    ShapeFloaterRecord* shape = add_shape();
+    ShapeRecord* shape = add_shape();
     shape->flags = (7u << 20) | (9u << 26) | kFloaterStrokeOn;
     shape->fill_opacity = 0xFFFF;
     shape->stroke_width = 4 << 16;

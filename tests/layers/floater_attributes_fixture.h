@@ -16,7 +16,7 @@
 #include "script/player.h"
 #include "script/script_registry.h"
 #include "script/session.h"
-#include "shapes/shape_floater_record.h"
+#include "shapes/vector/shape_record.h"
 #include "tests/layers/selection_fixture.h"
 #include "toolkit/be_io.h"
 #include "toolkit/circular_list.h"
@@ -88,21 +88,21 @@ class FloaterAttributesTest : public SelectionTest {
         layer->opacity = 0xFFFF;
         return link(layer, parent);
     }
-    // A head-only floater of `type` (a ShapeFloaterRecord for shapes).
+    // A head-only floater of `type` (a ShapeRecord for shapes).
     FloaterRecord* add_head(int16_t type, FloaterRecord* parent = nullptr)
     {
-        void* memory = OktNewPtrClear(int32_t(sizeof(ShapeFloaterRecord)));
+        void* memory = OktNewPtrClear(int32_t(sizeof(ShapeRecord)));
         EXPECT_NE(memory, nullptr);
-        auto* record = new (memory) ShapeFloaterRecord{};
+        auto* record = new (memory) ShapeRecord{};
         record->type = type;
         for (CircularList* list :
              {&record->floaters, &record->paths, &record->annotations, &record->user_masks})
             list_init(list);
         return link(record, parent);
     }
-    ShapeFloaterRecord* add_shape(FloaterRecord* parent = nullptr)
+    ShapeRecord* add_shape(FloaterRecord* parent = nullptr)
     {
-        return static_cast<ShapeFloaterRecord*>(add_head(kFloaterShape, parent));
+        return static_cast<ShapeRecord*>(add_head(kFloaterShape, parent));
     }
     void make_current(FloaterRecord* floater)
     {

@@ -56,20 +56,20 @@ TEST_F(AttributeState, TheMethodsGoIntoTheCurrentImageFloater)
 TEST_F(AttributeState, AShapeMethodChangesOnlyTheFillBitsOfTheSelectedShapes)
 {
     constexpr uint32_t kOtherBits = (0x2Au << 26) | kFloaterFillOn | kFloaterStrokeOn | 0x40000;
-    ShapeFloaterRecord* current = add_shape();
-    ShapeFloaterRecord* other = add_shape();
+    ShapeRecord* current = add_shape();
+    ShapeRecord* other = add_shape();
     FloaterRecord* group = add_head(kFloaterGroup);
-    ShapeFloaterRecord* member = add_shape(group);
-    ShapeFloaterRecord* unselected_member = add_shape(group);
-    ShapeFloaterRecord* unselected = add_shape();
-    for (ShapeFloaterRecord* s : {current, other, member, unselected_member, unselected})
+    ShapeRecord* member = add_shape(group);
+    ShapeRecord* unselected_member = add_shape(group);
+    ShapeRecord* unselected = add_shape();
+    for (ShapeRecord* s : {current, other, member, unselected_member, unselected})
         s->flags = kOtherBits | (3u << 20);
     other->selected = member->selected = 1;
     group->selected = group->expanded = 1;
     make_current(current);
     ASSERT_TRUE(set_current_floater_compositing_method(9));
     set_floater_composite_method();
-    for (ShapeFloaterRecord* s : {current, other, member})
+    for (ShapeRecord* s : {current, other, member})
         EXPECT_EQ(s->flags, kOtherBits | (9u << 20));
     EXPECT_EQ(unselected_member->flags, kOtherBits | (3u << 20));
     EXPECT_EQ(unselected->flags, kOtherBits | (3u << 20));
@@ -97,7 +97,7 @@ TEST_F(AttributeState, OpacityGoesIntoEverySelectedFloater)
     FloaterRecord* a = add_image();
     FloaterRecord* b = add_image();
     FloaterRecord* unselected = add_image();
-    ShapeFloaterRecord* shape = add_shape();
+    ShapeRecord* shape = add_shape();
     a->selected = b->selected = shape->selected = 1;
     make_current(a);
     set_floater_opacity_state(0x10000);
@@ -152,7 +152,7 @@ TEST_F(AttributeState, AMethodChangeUndoes)
 
 TEST_F(AttributeState, TheStrokeWidthGoesIntoSelectedShapesOnly)
 {
-    ShapeFloaterRecord* shape = add_shape();
+    ShapeRecord* shape = add_shape();
     FloaterRecord* layer = add_image();
     shape->selected = layer->selected = 1;
     make_current(layer);

@@ -132,6 +132,20 @@ TEST_F(FloaterCreation, ALockedCurrentFloaterIsNeverDeleted)
     EXPECT_TRUE(children(document_).empty());
 }
 
+// The layers list menu's Remove Layer deletes the row's layer, the current
+// one, and nothing when it is handed another.
+TEST_F(FloaterCreation, TheListMenuRemovesTheCurrentLayerOnly)
+{
+    FloaterRecord* kept = add_flat_layer(&document_->floaters, 0, 0, 10, 10, kOpaque);
+    FloaterRecord* current = add_flat_layer(&document_->floaters, 20, 20, 30, 30, kOpaque);
+    set_current_floater(document_, current);
+    layer_list_delete_item(document_, kept);
+    EXPECT_EQ(children(document_).size(), 2u);
+    layer_list_delete_item(document_, current);
+    EXPECT_EQ(children(document_), std::vector<FloaterRecord*>{kept});
+    EXPECT_FALSE(recorded_tokens().empty()) << "the delete is recorded";
+}
+
 TEST_F(FloaterCreation, DropWithMaskIsRecordedAndToggles)
 {
     toggle_drop_with_mask();

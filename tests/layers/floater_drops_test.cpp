@@ -8,7 +8,7 @@
 #include "raster/blend_tables.h"
 #include "raster/undo/undo_kinds.h"
 #include "raster/vector_switch.h"
-#include "shapes/shape_floater_record.h"
+#include "shapes/vector/shape_record.h"
 #include "shell/alerts.h"
 #include "tests/layers/floater_drops_fixture.h"
 
@@ -288,7 +288,7 @@ TEST_F(CanvasDrop, DropAllOfGroupsAndAnUnrenderedShape)
         picture_release(floater);
     }
     FloaterRecord* group = add_record<FloaterRecord>(&document_->floaters, kFloaterGroup, OktRect{});
-    auto* shape = add_record<ShapeFloaterRecord>(&document_->floaters, kFloaterShape, OktRect{0, 0, 10, 10});
+    auto* shape = add_record<ShapeRecord>(&document_->floaters, kFloaterShape, OktRect{0, 0, 10, 10});
     shape->flags |= kFloaterFillOn;
     shape->point_count = 4;
     drop_all_floaters(document_);

@@ -21,7 +21,7 @@
 #include "raster/tile_rows.h"
 #include "raster/undo/undo_engine.h"
 #include "raster/undo/undo_record.h"
-#include "shapes/shape_floater_record.h"
+#include "shapes/vector/shape_record.h"
 #include "tests/layers/group_collapse_fixture.h"
 #include "tests/platform/window_test_support.h"
 #include "tests/script/recorder_fixture.h"
@@ -243,7 +243,7 @@ TEST_F(CollapseTest, PreparingCountsThePiecesAndFitsTheGroup)
     for (const ShapeCase& c :
          {ShapeCase{kFloaterFillOn, 0, 3}, ShapeCase{kFloaterFillOn | kFloaterStrokeOn, 1, 4},
           ShapeCase{kFloaterStrokeOn, 0, 4}, ShapeCase{kFloaterFillOn, 0, 1}}) {
-        auto* shape = add_record<ShapeFloaterRecord>(&group_->floaters, kFloaterShape, OktRect{3, 3, 4, 4});
+        auto* shape = add_record<ShapeRecord>(&group_->floaters, kFloaterShape, OktRect{3, 3, 4, 4});
         shape->flags = c.flags;
         shape->stroke_width = c.stroke_width;
         shape->point_count = c.points;
@@ -304,7 +304,7 @@ class CollapseWarningTest : public CollapseTest {
     {
         CollapseTest::SetUp();
         add_flat_layer(&group_->floaters, 1, 1, 2, 2, 0x00102030);
-        add_record<ShapeFloaterRecord>(&group_->floaters, kFloaterShape, OktRect{0, 0, 2, 2});
+        add_record<ShapeRecord>(&group_->floaters, kFloaterShape, OktRect{0, 0, 2, 2});
         g_collapse_dont_ask = 0;
     }
     void TearDown() override
@@ -337,7 +337,7 @@ TEST_F(CollapseWarningTest, TheCheckedBoxStopsTheQuestionForTheRun)
     }
     EXPECT_EQ(g_collapse_dont_ask, 1);
     group_ = add_group(&document_->floaters);
-    add_record<ShapeFloaterRecord>(&group_->floaters, kFloaterShape, OktRect{0, 0, 2, 2});
+    add_record<ShapeRecord>(&group_->floaters, kFloaterShape, OktRect{0, 0, 2, 2});
     const window_test::Script none({});
     document_->current_floater = group_;
     collapse_floater_group();

@@ -325,8 +325,7 @@ TEST_P(CompositeMarkedTest, UnmarkedShapesAreLeftToThePrinter)
     const MarkedCase& c = GetParam();
     make_document(kHeight, kWidth, canvas_word);
     add_flat_layer(&document_->floaters, 0, 0, kHeight, 4, 0x00010203);
-    auto* shape =
-        add_record<ShapeFloaterRecord>(&document_->floaters, kFloaterShape, OktRect{0, 10, kHeight, 16});
+    auto* shape = add_record<ShapeRecord>(&document_->floaters, kFloaterShape, OktRect{0, 10, kHeight, 16});
     ASSERT_NE(shape, nullptr);
     if (c.shape_marked)
         shape->flags |= kFloaterMarked;

@@ -229,16 +229,16 @@ TEST_F(ScaleFloaters, AGroupScalesEachChildAboutTheGroupCentre)
 TEST_F(ScaleFloaters, ShapesScaleAboutTheMeanOfTheirCentres)
 {
     const OktRect a{2, 3, 10, 20}, b{5, -4, 30, 8};
-    std::vector<ShapeFloaterRecord*> shapes;
+    std::vector<ShapeRecord*> shapes;
     for (const OktRect& r : {a, b}) {
-        ShapeFloaterRecord* shape = new_shape_floater(document_, r, kShapeKindRectangle, 4, -1);
+        ShapeRecord* shape = new_shape_floater(document_, r, kShapeKindRectangle, 4, -1);
         ASSERT_NE(shape, nullptr);
         compute_shape_bounds(shape);
         list_insert_after(document_->floaters.previous, shape);
         shapes.push_back(shape);
     }
     set_current_floater(document_, shapes.back());
-    for (ShapeFloaterRecord* shape : shapes)
+    for (ShapeRecord* shape : shapes)
         shape->selected = 1;
     g_scale_percent = ScalePercent{200.0f, 200.0f};
     apply_scale_to_selected();

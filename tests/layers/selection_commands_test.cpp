@@ -222,21 +222,34 @@ TEST_F(SelectionCommandsTest, ToggleRecordsShowAndHideAndTheItemTextFollows)
 
 // Until shapes exist no rectangle can be made: the user is told once and
 // nothing changes, a selection there before included.
-TEST_F(SelectionCommandsTest, RectangleCommandsSayNotAvailableAndChangeNothing)
+TEST_F(SelectionCommandsTest, RectangleCommandsSelectTheirRectangle)
 {
-    select_traced(OktRect{0, 0, 5, 5});
-    const std::vector<uint32_t> before = canvas_rows();
+    // The mask's top byte: 0 selected, 255 not; the colours are left alone.
+    const auto mask_at = [&](int16_t x, int16_t y) {
+        uint32_t pixel = 0;
+        EXPECT_TRUE(tile_grid_get_row(&document_->color_plane, y, x, 1, &pixel));
+        return pixel >> 24;
+    };
     HeadlessScreen screen;
     NotAvailableNotes notes;
-    EXPECT_FALSE(make_rect_selection(OktRect{1, 1, 20, 20}, 0));
-    EXPECT_EQ(select_all(0), 0);
-    set_rectangular_selection_to_canvas(document_);
-    EXPECT_EQ(NotAvailableNotes::texts(), std::vector<std::string>(3, kNoRectangles));
-    EXPECT_EQ(canvas_rows(), before);
+    ASSERT_TRUE(make_rect_selection(OktRect{1, 1, 20, 30}, 0));
+    EXPECT_TRUE(NotAvailableNotes::texts().empty());
+    EXPECT_EQ(mask_at(1, 1), 0u);
+    EXPECT_EQ(mask_at(29, 19), 0u);
+    EXPECT_EQ(mask_at(30, 10), 255u) << "one past the right side";
+    EXPECT_EQ(mask_at(10, 20), 255u) << "one past the bottom";
+    EXPECT_EQ(mask_at(0, 0), 255u);
     EXPECT_TRUE(doc_has_selection(document_, nullptr));
-    EXPECT_EQ(document_->rect_selection, 0);
-    EXPECT_TRUE(list_is_empty(&document_->undo_list));
-    EXPECT_TRUE(recorded().empty());
+    EXPECT_EQ(document_->rect_selection, 1);
+    EXPECT_EQ(document_->selection_rect, (OktRect{1, 1, 20, 30}));
+    EXPECT_FALSE(list_is_empty(&document_->undo_list));
+    EXPECT_FALSE(recorded().empty());
+    // The whole canvas, as Select All makes it.
+    set_rectangular_selection_to_canvas(document_);
+    EXPECT_EQ(mask_at(0, 0), 0u);
+    EXPECT_EQ(mask_at(kWidth - 1, kHeight - 1), 0u);
+    EXPECT_EQ(document_->rect_selection, 1);
+    EXPECT_TRUE(NotAvailableNotes::texts().empty());
 }
 
 // ---- drag helpers ----

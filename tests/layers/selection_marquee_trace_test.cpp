@@ -1,10 +1,13 @@
 // Tracing hand-drawn masks into the marquee outline, and the front
 // document's retrace.
+#include <random>
 #include <string>
 #include <vector>
 
 #include "layers/selection_marquee.h"
 #include "platform/okt_resources.h"
+#include "raster/tile_rows.h"
+#include "raster/tile_store.h"
 #include "tests/layers/selection_marquee_fixture.h"
 #include "tests/support/silent_alerts.h"
 
@@ -113,6 +116,80 @@ INSTANTIATE_TEST_SUITE_P(Masks, MarqueeTrace, testing::ValuesIn(kTraceCases),
                          [](const testing::TestParamInfo<TraceCase>& case_info) {
                              return std::string(case_info.param.name);
                          });
+
+// The outline cell by cell over every pixel of `rect` (within the canvas),
+// each cell's pieces appended as they come: what the tracing must give,
+// however it gets there.
+std::vector<HalfSegment> cell_by_cell(DocumentRecord* document, const OktRect& rect)
+{
+    const int32_t width = rect.right - rect.left;
+    std::vector<uint8_t> above(static_cast<size_t>(width) + 2, 0), below(above);
+    std::vector<uint32_t> pixels(static_cast<size_t>(width));
+    CircularList list;
+    list_init(&list);
+    for (int16_t y = rect.top; y <= rect.bottom; ++y) {
+        std::swap(above, below);
+        std::fill(below.begin(), below.end(), 0);
+        if (y < rect.bottom) {
+            EXPECT_TRUE(
+                tile_grid_get_row(&document->color_plane, y, rect.left, int16_t(width), pixels.data()));
+            for (int32_t i = 0; i < width; ++i)
+                below[size_t(i) + 1] = (pixels[size_t(i)] >> 24) < 0x80 ? 1 : 0;
+        }
+        for (int32_t i = 0; i <= width; ++i) {
+            const auto code = int16_t(above[size_t(i)] << 3 | above[size_t(i) + 1] << 2 |
+                                      below[size_t(i)] << 1 | below[size_t(i) + 1]);
+            EXPECT_TRUE(emit_marquee_cell(document, &list, code, int16_t(rect.left + i), y));
+        }
+    }
+    std::vector<HalfSegment> result;
+    for (const CircularList* node = list.next; node != &list; node = node->next) {
+        const auto* segment = static_cast<const MarqueeSegment*>(node);
+        result.push_back(
+            {segment->x0 / 0x8000, segment->y0 / 0x8000, segment->x1 / 0x8000, segment->y1 / 0x8000});
+    }
+    clear_outline_list(document, &list);
+    return result;
+}
+
+// Masks over several tiles, some left plain (one value, selected or not,
+// held by the cell alone) and some painted pixel by pixel, traced over the
+// whole canvas and over rectangles that cut tiles: the same outline as the
+// cell-by-cell walk, and the bounds of every pixel that is not 255.
+TEST_F(MarqueeTest, PlainAndPaintedTilesTraceAsEveryCellWould)
+{
+    const OktRect rects[] = {kWholeCanvas, {7, 3, 290, 497}, {230, 235, 250, 245}, {0, 239, 300, 242}};
+    std::mt19937 random(71);
+    for (const uint8_t plain : {uint8_t(255), uint8_t(0), uint8_t(128)}) {
+        TileGrid* plane = &document_->color_plane;
+        plane->fill = uint32_t(plain) << 24 | 0x102030u;
+        tile_grid_fill(plane);
+        for (int n = 0; n < 12; ++n) {
+            const auto x = int16_t(random() % 480), y = int16_t(random() % 280);
+            const auto w = int16_t(1 + random() % 40), h = int16_t(1 + random() % 40);
+            paint_mask({{y, x, int16_t(std::min(300, y + h)), int16_t(std::min(500, x + w))},
+                        uint8_t(random() % 2 == 0 ? 0 : 200)});
+        }
+        for (const OktRect& rect : rects) {
+            clear_outline_list(document_, outline());
+            const OktRect bounds = build_marquee_outline(document_, plane, rect, outline());
+            EXPECT_EQ(half_segments(outline()), cell_by_cell(document_, rect))
+                << "plain " << int(plain) << ", rect " << rect.left << "," << rect.top;
+            // Bounds of the pixels that are not 255, found pixel by pixel.
+            OktRect want{};
+            bool any = false;
+            for (int16_t y = rect.top; y < rect.bottom; ++y)
+                for (int16_t x = rect.left; x < rect.right; ++x)
+                    if ((canvas_at(x, y) >> 24) != 0xFF) {
+                        want = any ? OktRect{want.top, std::min(want.left, x), int16_t(y + 1),
+                                             std::max(want.right, int16_t(x + 1))}
+                                   : OktRect{y, x, int16_t(y + 1), int16_t(x + 1)};
+                        any = true;
+                    }
+            EXPECT_EQ(bounds, want) << "plain " << int(plain);
+        }
+    }
+}
 
 TEST_F(MarqueeTest, FullySelectedCanvasGivesItsBorderAndBounds)
 {

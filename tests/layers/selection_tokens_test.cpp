@@ -101,12 +101,13 @@ TEST_F(SelectionTokensPlayed, ABinaryModeOutsideTheThreeIsRefused)
 {
     EXPECT_FALSE(play(hex("0019 0000 00000012 0001 0002 001E 0028 0003"), 8));
     EXPECT_FALSE(play(hex("0019 0000 00000012 0001 0002 001E 0028 FFFF"), 8));
-    // A valid one plays (and, without shapes, says so once).
+    // A valid one plays and selects, saying nothing.
     HeadlessScreen screen;
     NotAvailableNotes notes;
     EXPECT_TRUE(play(hex("0019 0000 00000012 0001 0002 001E 0028 0002"), 8));
     EXPECT_TRUE(play(hex("0019 0000 00000010 0001 0002 001E 0028"), 8));
-    EXPECT_EQ(NotAvailableNotes::texts(), std::vector<std::string>(2, kNoRectangles));
+    EXPECT_TRUE(NotAvailableNotes::texts().empty());
+    EXPECT_TRUE(doc_has_selection(document_, nullptr));
 }
 
 TEST_F(SelectionTokensPlayed, DeselectKeywordsByScriptVersion)

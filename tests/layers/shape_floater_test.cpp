@@ -88,7 +88,7 @@ TEST(ShapeOutline, FifthPointCopiesTheFirst)
                           {kShapeKindOval, {0, 0, 50, 100}},
                           {kShapeKindOval, {-7, 3, 9, 40}}};
     for (const Case& c : cases) {
-        ShapeFloaterRecord* shape = alloc_shape_record();
+        ShapeRecord* shape = alloc_shape_record();
         ASSERT_NE(shape, nullptr);
         ASSERT_EQ(shape_outline_for_kind(shape, &c.rect, 4, c.kind), 0);
         ASSERT_EQ(OktGetHandleSize(shape->points), 5 * 40);
@@ -111,7 +111,7 @@ TEST(ShapeOutline, OtherKindsAndNoRectangle)
     const Case cases[] = {
         {&rect, kShapeKindLine, 0}, {&rect, kShapeKindDefault, 0}, {nullptr, kShapeKindRectangle, 0x110000}};
     for (const Case& c : cases) {
-        ShapeFloaterRecord* shape = alloc_shape_record();
+        ShapeRecord* shape = alloc_shape_record();
         ASSERT_EQ(shape_outline_for_kind(shape, c.rect, 4, c.kind), 0);
         ShapePoint expected{};
         expected.flags = c.flags;
@@ -124,7 +124,7 @@ TEST(ShapeOutline, OtherKindsAndNoRectangle)
 
 TEST(ShapePoints, CountAndHandleSizeOrFailure)
 {
-    ShapeFloaterRecord* shape = alloc_shape_record();
+    ShapeRecord* shape = alloc_shape_record();
     ASSERT_NE(shape, nullptr);
     EXPECT_EQ(shape->type, kFloaterShape);
     EXPECT_TRUE(list_is_empty(&shape->floaters));
@@ -153,17 +153,17 @@ class ShapeDocument : public recorder_test::PlayedDocumentTest {
         shape_change_queue = ShapeChangeQueue{};
         PlayedDocumentTest::TearDown();
     }
-    ShapeFloaterRecord* top_floater() const
+    ShapeRecord* top_floater() const
     {
         if (list_is_empty(&document_->floaters))
             return nullptr;
-        return static_cast<ShapeFloaterRecord*>(document_->floaters.previous);
+        return static_cast<ShapeRecord*>(document_->floaters.previous);
     }
 };
 
 TEST_F(ShapeDocument, DefaultShapeValues)
 {
-    const ShapeFloaterRecord& t = default_shape_template;
+    const ShapeRecord& t = default_shape_template;
     EXPECT_EQ(t.type, kFloaterShape);
     EXPECT_EQ(t.depth, 1);
     EXPECT_EQ(t.selected, 0);
@@ -193,7 +193,7 @@ TEST_F(ShapeDocument, NewShapeCopiesTheTemplateAndAddsItsBits)
     const Case cases[] = {{-1, 0x100002u}, {0, 0x2u}, {0x0001, 0x3u}, {0x0004, 0x6u}};
     for (const Case& c : cases) {
         const OktRect rect{5, 10, 25, 50};
-        ShapeFloaterRecord* shape = new_shape_floater(document_, rect, kShapeKindRectangle, 4, c.flags);
+        ShapeRecord* shape = new_shape_floater(document_, rect, kShapeKindRectangle, 4, c.flags);
         ASSERT_NE(shape, nullptr);
         EXPECT_EQ(shape->flags, c.expected) << c.flags;
         EXPECT_EQ(shape->shape_kind, kShapeKindRectangle);
@@ -226,7 +226,7 @@ TEST_F(ShapeDocument, NamesCountPerDocument)
     };
     const OktRect rect{0, 0, 10, 10};
     for (const Case& c : cases) {
-        ShapeFloaterRecord* shape = new_shape_floater(c.document, rect, c.kind, 4, -1);
+        ShapeRecord* shape = new_shape_floater(c.document, rect, c.kind, 4, -1);
         ASSERT_NE(shape, nullptr);
         EXPECT_EQ(name_of(shape), c.name);
         free_shape_floater(shape);
@@ -240,7 +240,7 @@ TEST_F(ShapeDocument, NamesCountPerDocument)
 // counter through it, and the counter still follows.
 TEST_F(ShapeDocument, NameTextIsNeverAFormat)
 {
-    ShapeFloaterRecord* shape = alloc_shape_record();
+    ShapeRecord* shape = alloc_shape_record();
     document_->shape_counter = 41;
     // Item 1 of list 25 is a result-code format with four %c conversions.
     const int16_t kFormatItem = 1;
@@ -258,8 +258,8 @@ TEST_F(ShapeDocument, NameTextIsNeverAFormat)
 TEST_F(ShapeDocument, AThirdShapeFlushesTheFirstTwo)
 {
     const OktRect rect{2, 4, 12, 24};
-    ShapeFloaterRecord* shapes[3];
-    for (ShapeFloaterRecord*& s : shapes) {
+    ShapeRecord* shapes[3];
+    for (ShapeRecord*& s : shapes) {
         s = new_shape_floater(document_, rect, kShapeKindRectangle, 4, -1);
         ASSERT_NE(s, nullptr);
         s->bounds = OktRect{};
@@ -293,7 +293,7 @@ TEST_F(ShapeDocument, AThirdShapeFlushesTheFirstTwo)
     note_shape_changed(nullptr, 0, 0, 1, 0);
     EXPECT_EQ(shape_change_queue.count, 0);
     EXPECT_EQ(shapes[0]->bounds, OktRect{});
-    for (ShapeFloaterRecord* s : shapes)
+    for (ShapeRecord* s : shapes)
         free_shape_floater(s);
 }
 
@@ -302,9 +302,9 @@ TEST_F(ShapeDocument, AThirdShapeFlushesTheFirstTwo)
 TEST_F(ShapeDocument, FreedShapesLeaveTheQueue)
 {
     const OktRect rect{0, 0, 10, 10};
-    ShapeFloaterRecord* parent = new_shape_floater(document_, rect, kShapeKindOval, 4, -1);
-    ShapeFloaterRecord* child = new_shape_floater(document_, rect, kShapeKindOval, 4, -1);
-    ShapeFloaterRecord* other = new_shape_floater(document_, rect, kShapeKindOval, 4, -1);
+    ShapeRecord* parent = new_shape_floater(document_, rect, kShapeKindOval, 4, -1);
+    ShapeRecord* child = new_shape_floater(document_, rect, kShapeKindOval, 4, -1);
+    ShapeRecord* other = new_shape_floater(document_, rect, kShapeKindOval, 4, -1);
     ASSERT_TRUE(parent && child && other);
     list_insert_after(parent->floaters.previous, child);
     note_shape_changed(child, 1, 1, 0, 1);
@@ -324,7 +324,7 @@ TEST_F(ShapeDocument, SelectedFloatersBoundsUnite)
     EXPECT_EQ(out, OktRect{});
     const OktRect a{2, 3, 10, 20}, b{5, -4, 30, 8};
     for (const OktRect& r : {a, b}) {
-        ShapeFloaterRecord* shape = new_shape_floater(document_, r, kShapeKindRectangle, 4, -1);
+        ShapeRecord* shape = new_shape_floater(document_, r, kShapeKindRectangle, 4, -1);
         compute_shape_bounds(shape);
         shape->selected = 1;
         list_insert_after(document_->floaters.previous, shape);
@@ -397,7 +397,7 @@ class MakeShapePlayed : public ShapeDocument {
 TEST_F(MakeShapePlayed, MakesAFilledShapeOnTopAndRecordsItsOwnFlags)
 {
     ASSERT_TRUE(play_stored("00B0 0000 00000014 0065 0002 0003 0014 0028 0004"));
-    ShapeFloaterRecord* shape = top_floater();
+    ShapeRecord* shape = top_floater();
     ASSERT_NE(shape, nullptr);
     ASSERT_EQ(shape->type, kFloaterShape);
     EXPECT_EQ(name_of(shape), "Rectangle 1");
@@ -428,7 +428,7 @@ TEST_F(MakeShapePlayed, ADraggedShapeRecordsFlagsZeroAndOpensAStep)
 {
     const OktRect rect{0, 0, 50, 100};
     ASSERT_TRUE(create_dragged_shape(rect, kShapeKindOval));
-    ShapeFloaterRecord* shape = top_floater();
+    ShapeRecord* shape = top_floater();
     ASSERT_NE(shape, nullptr);
     EXPECT_EQ(name_of(shape), "Oval 1");
     EXPECT_EQ(shape->point_count, 4);

@@ -450,6 +450,26 @@ TEST_F(RecorderTest, NozzleTokensRefuseDamagedLinesAndPayloads)
         EXPECT_EQ(print_tokens(hex(stored)), "") << stored;
 }
 
+TEST_F(RecorderTest, ACheckOutTokenWithAPayloadIsRefusedAndSkippedWhole)
+{
+    // A check-out token carrying two bytes, then a whole one: every operation
+    // refuses the first and leaves the session at the second, so that what
+    // is read after it stays in step.
+    const Bytes stored = hex("012D 0000 0000000A 0000 012D 0000 00000008");
+    for (const ScriptOp op : {kScriptOpPrintText, kScriptOpExecute, kScriptOpDescribe}) {
+        Session* session = reading(stored);
+        const int32_t start = session_tell(session);
+        ScriptToken header;
+        ASSERT_EQ(load_script_token(stored.data(), &header), ScriptTokenStatus::Ok);
+        uint8_t skipped[8];
+        ASSERT_EQ(session_get_bytes(session, skipped, 8, kItemBytes), kSessionReadDone);
+        EXPECT_EQ(check_out_nozzle_script_command(op, session, &header, ScriptContext{}, 0), 0) << int(op);
+        EXPECT_EQ(session_tell(session), start + 10) << int(op);
+        session_close(session);
+        session_free(session);
+    }
+}
+
 TEST_F(RecorderTest, AScriptsNozzleScaleStaysWithinTheSlidersRange)
 {
     struct Case {

@@ -16,7 +16,7 @@
 #include "raster/undo/undo_record.h"
 #include "script/script_registry.h"
 #include "script/session.h"
-#include "shapes/shape_floater_record.h"
+#include "shapes/vector/shape_record.h"
 #include "shell/alerts.h"
 #include "tests/layers/group_collapse_fixture.h"
 #include "toolkit/be_io.h"
@@ -437,8 +437,7 @@ TEST_F(DropShadowLayers, TheRecordedTokenReplaysToTheSameShadowAndRecordsItAgain
 // conversion does not exist yet, so nothing is made.
 TEST_F(DropShadowLayers, ALayerThatCannotBeConvertedGetsNoShadow)
 {
-    FloaterRecord* shape =
-        add_record<ShapeFloaterRecord>(&document_->floaters, kFloaterShape, OktRect{1, 1, 5, 5});
+    FloaterRecord* shape = add_record<ShapeRecord>(&document_->floaters, kFloaterShape, OktRect{1, 1, 5, 5});
     ASSERT_NE(shape, nullptr);
     EXPECT_FALSE(drop_shadow_apply(shape, true));
     EXPECT_EQ(children(document_), (std::vector<FloaterRecord*>{shape}));

@@ -1,10 +1,15 @@
 // Saving and removing named palette layouts in the preferences file: the
 // limit of 16, the reserved name, and a layout's companion removed with it.
+#include <fstream>
+
 #include <gtest/gtest.h>
 
 #include "palettes/palette_locations.h"
 #include "palettes/palette_locations_internal.h"
 #include "platform/okt_headless.h"
+#include "platform/okt_memory.h"
+#include "platform/okt_resfile.h"
+#include "platform/okt_resources.h"
 #include "shell/alerts.h"
 #include "shell/app_startup.h"
 #include "tests/palettes/palette_load_fixture.h"
@@ -91,6 +96,37 @@ TEST_F(PaletteLayouts, CompanionsAreRemovedWithTheirLayoutAndNeverListed)
     EXPECT_FALSE(Has(10003));
     EXPECT_FALSE(Has(11003));
     EXPECT_TRUE(Has(10004));
+}
+
+TEST_F(PaletteLayouts, AProtectedDamagedLayoutStaysInTheFileAndReadsAgain)
+{
+    // A damaged record is taken out of its file; a protected one cannot be,
+    // and must still read as the file holds it the next time it is chosen.
+    OktResFileModel model;
+    OktResItem layout;
+    layout.type = kPaletteLayoutType;
+    layout.id = 10000;
+    layout.attributes = kOktResProtected;
+    layout.named = true;
+    layout.name = "Damaged";
+    layout.data = {1, 2, 3, 4, 5};
+    model.items.push_back(layout);
+    std::vector<uint8_t> bytes;
+    ASSERT_EQ(OktSerializeResFile(model, bytes), OktResFileStatus::Ok);
+    file_.Close();
+    std::ofstream(file_.Path(), std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    UseFile();
+    for (int chosen = 0; chosen < 2; ++chosen) {
+        SCOPED_TRACE(chosen);
+        OktUseResFile(prefs_file_refnum);
+        OktHandle handle = OktGet1Resource(kPaletteLayoutType, 10000);
+        ASSERT_NE(handle, nullptr);
+        ASSERT_NE(*handle, nullptr);
+        EXPECT_EQ(OktGetHandleSize(handle), 5) << "the map's handle is a live one";
+        apply_palette_locations(handle);
+    }
+    EXPECT_TRUE(Has(10000));
 }
 
 // Types a name into the dialog and presses Return, one key at each idle.

@@ -111,7 +111,8 @@ TEST_F(SelectorWindowTest, AreasOfTheColourStatesHostTheirSelectors)
               nullptr);
     EXPECT_NE(dynamic_cast<CTextColorSelector*>(hosted("PB Text Color Selector")->buddy), nullptr);
     const auto bucket = hosted("Color Bucket Tool");
-    EXPECT_EQ(typeid(*bucket->buddy), typeid(CColorSelector));
+    const auto& bucket_selector = *bucket->buddy;
+    EXPECT_EQ(typeid(bucket_selector), typeid(CColorSelector));
     EXPECT_EQ(hosted("Current Script")->buddy, nullptr);
 }
 

@@ -1,5 +1,7 @@
 #include "palettes/slider_object.h"
 
+#include "palettes/floating_palette.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/okt_regions.h"
@@ -321,6 +323,31 @@ TEST_F(Slider, MovingTakesTheControlAndTheValueBoxAlong)
     EXPECT_EQ(slider->control()->frame, (OktRect{18, 66, 28, 204}));
     EXPECT_EQ(slider->edit_record()->viewRect, (OktRect{int16_t(view.top + 7), int16_t(view.left + 5),
                                                         int16_t(view.bottom + 7), int16_t(view.right + 5)}));
+}
+
+// A palette hosted in another window: its size becomes the host's, every
+// object of its states moves by the offset and draws into the host.
+TEST_F(Slider, ASwitchingPanelMovesTheObjectsIntoItsHost)
+{
+    const auto slider = make(SliderFields{});
+    PaletteStateRecord state;
+    palette_.states.insert_last(&state);
+    state.objects.insert_last(slider.get());
+    OktWindowRecord* host = open(OktRect{200, 100, 380, 420});
+    set_switching_palette_panel(&palette_, host, OktPoint{7, 5}); // 7 down, 5 right
+    EXPECT_EQ(palette_.window, host);
+    EXPECT_EQ(palette_.width, 320);
+    EXPECT_EQ(palette_.height, 180);
+    EXPECT_EQ(state.width, 320);
+    EXPECT_EQ(state.height, 180);
+    EXPECT_EQ(slider->bounds, (OktRect{17, 65, 29, 205}));
+    EXPECT_EQ(slider->control()->frame, (OktRect{18, 66, 28, 204}));
+    EXPECT_EQ(slider->control()->window, host);
+    EXPECT_EQ(slider->edit_record()->inPort, host);
+    slider->unlink();
+    state.unlink();
+    palette_.window = window_;
+    slider->SetOwner(&palette_);
 }
 
 } // namespace

@@ -357,6 +357,21 @@ TEST_F(OktResources, ProtectedResourcesAndReadOnlyFilesRefuseChanges)
     EXPECT_EQ(OktResError(), kOktResAttrErr) << "still changed";
 }
 
+TEST_F(OktResources, RemovingAndDisposingKeepsAProtectedResourceReadable)
+{
+    const std::string path =
+        write("rd.rsr", {item(kTest, 1, nullptr, "kept", 0x08), item(kTest, 2, nullptr, "gone")});
+    open(path, kOktResReadWrite);
+    EXPECT_FALSE(OktRemoveAndDisposeResource(OktGetResource(kTest, 1)));
+    EXPECT_EQ(OktResError(), kOktRemoveResFailed);
+    EXPECT_TRUE(OktRemoveAndDisposeResource(OktGetResource(kTest, 2)));
+    OktHandle again = OktGetResource(kTest, 1);
+    ASSERT_NE(again, nullptr) << "a protected resource stays";
+    EXPECT_EQ(resource_text_of(again), "kept") << "and its handle is a live one";
+    EXPECT_EQ(OktGetResource(kTest, 2), nullptr);
+    OktCloseResFile(OktCurResFile());
+}
+
 TEST_F(OktResources, OpenReportsMissingAndDamagedFiles)
 {
     EXPECT_EQ(OktOpenResFile((dir_ + "/none.rsr").c_str(), kOktResReadOnly), -1);

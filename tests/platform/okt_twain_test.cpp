@@ -98,7 +98,7 @@ TEST_F(TwainManager, AGreyImageComesInWholeRowBlocksAsScanimageReadsIt)
 
     TW_SETUPMEMXFER sizes;
     ASSERT_EQ(control(DAT_SETUPMEMXFER, MSG_GET, &sizes, true), TWRC_SUCCESS);
-    EXPECT_EQ(+sizes.MinBufSize, uint32_t(reference.width));
+    EXPECT_EQ(sizes.MinBufSize, uint32_t(reference.width));
     // A buffer of a few rows and a half: each block holds whole rows.
     std::vector<uint8_t> buffer(size_t(reference.width) * 5 / 2);
     std::vector<uint8_t> image_bytes(reference.bytes.size());
@@ -109,8 +109,8 @@ TEST_F(TwainManager, AGreyImageComesInWholeRowBlocksAsScanimageReadsIt)
         block.Memory = {TWMF_APPOWNS | TWMF_POINTER, uint32_t(buffer.size()), buffer.data()};
         answer = image(DAT_IMAGEMEMXFER, &block);
         ASSERT_TRUE(answer == TWRC_SUCCESS || answer == TWRC_XFERDONE) << answer;
-        ASSERT_LE(+block.Rows, 2u); // packed fields: + reads a copy
-        ASSERT_EQ(+block.Columns, uint32_t(reference.width));
+        ASSERT_LE(uint32_t(block.Rows), 2u); // copies: the fields are packed
+        ASSERT_EQ(uint32_t(block.Columns), uint32_t(reference.width));
         ASSERT_LE((block.YOffset + block.Rows) * block.BytesPerRow, image_bytes.size());
         std::memcpy(image_bytes.data() + block.YOffset * block.BytesPerRow, buffer.data(),
                     block.Rows * block.BytesPerRow);

@@ -143,10 +143,9 @@ TEST_F(StackFetchTest, TheBilinearSampleMixesTheCompositeAndClearsTheTopByte)
 class StackShapeFetchTest : public StackFetchTest {
   protected:
     // A shape over (2, 2) .. (6, 6) whose rendered fill is opaque blue.
-    ShapeFloaterRecord* add_filled_shape(int16_t point_count)
+    ShapeRecord* add_filled_shape(int16_t point_count)
     {
-        auto* shape =
-            add_record<ShapeFloaterRecord>(&document_->floaters, kFloaterShape, OktRect{2, 2, 6, 6});
+        auto* shape = add_record<ShapeRecord>(&document_->floaters, kFloaterShape, OktRect{2, 2, 6, 6});
         shape->flags = kFloaterFillOn;
         shape->fill_opacity = 0xFFFF;
         shape->point_count = point_count;
@@ -176,7 +175,7 @@ TEST_F(StackShapeFetchTest, AShapeOfOnePointTakesNoPart)
 
 TEST_F(StackShapeFetchTest, AShapeWhoseMissingLayerCannotBeRenderedIsLeftOutAndKeepsItsOldLayer)
 {
-    ShapeFloaterRecord* shape = add_filled_shape(4);
+    ShapeRecord* shape = add_filled_shape(4);
     FloaterRecord* old_fill = shape->cached_fill_layer;
     // The stroke is wanted now and has no rendered layer; rendering fails.
     shape->flags |= kFloaterStrokeOn;

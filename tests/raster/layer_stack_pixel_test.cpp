@@ -146,7 +146,7 @@ TEST_F(StackPixelTest, ALayerPixelShowsOverThePaperColour)
 
 TEST_F(StackPixelTest, AShapeDrawsItsRenderedFillThenStroke)
 {
-    auto* shape = add_record<ShapeFloaterRecord>(&document_->floaters, kFloaterShape, OktRect{2, 2, 6, 6});
+    auto* shape = add_record<ShapeRecord>(&document_->floaters, kFloaterShape, OktRect{2, 2, 6, 6});
     shape->h = 2;
     shape->v = 2;
     shape->flags = kFloaterFillOn | kFloaterStrokeOn;
@@ -168,7 +168,7 @@ TEST_F(StackPixelTest, AShapeDrawsItsRenderedFillThenStroke)
 
 TEST_F(StackPixelTest, AShapesPixelBlendTakesTheFillOrTheStrokeMethodAndOpacity)
 {
-    ShapeFloaterRecord shape;
+    ShapeRecord shape;
     shape.flags = 8u << 20 | 3u << 26; // fill: normal (8); stroke: invert (3)
     shape.fill_opacity = 0xFFFF;
     shape.stroke_opacity = 0;

@@ -98,7 +98,9 @@ TEST(PaletteCommandRecords, EveryClassWritesItsRecordAndReadsItBackExactly)
         EXPECT_EQ(written(*made), c.record);
         const std::unique_ptr<CCommand> again = read_back(c.record);
         ASSERT_NE(again, nullptr);
-        EXPECT_EQ(typeid(*again), typeid(*made));
+        const CCommand& again_command = *again;
+        const CCustomPalCommand& made_command = *made;
+        EXPECT_EQ(typeid(again_command), typeid(made_command));
         EXPECT_EQ(written(*again), c.record);
     }
 }

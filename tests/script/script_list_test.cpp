@@ -388,6 +388,29 @@ TEST_F(ScriptList, SelectAllMarksEveryRowAndDeselectClearsThem)
     EXPECT_EQ(stored(id), cat({token(kPlain), cat({token(kBegin), token(kPlain), token(kEnd)}), slider(1)}));
 }
 
+TEST_F(ScriptList, SelectCurrentItemLeavesTheLastClickedRowAloneSelected)
+{
+    const int16_t id = show(cat({token(kPlain), token(kPlain), token(kPlain), token(kPlain)}));
+    script_list_select_item(); // no current item yet: nothing changes
+    EXPECT_EQ(stored(id), cat({token(kPlain), token(kPlain), token(kPlain), token(kPlain)}));
+    click(2, 40);
+    script_list_select_all();
+    script_list_select_item();
+    EXPECT_EQ(stored(id), cat({token(kPlain), token(kPlain), token(kPlain, 0x4000), token(kPlain)}));
+    script_list_deselect_all();
+    script_list_select_item();
+    EXPECT_EQ(stored(id), cat({token(kPlain), token(kPlain), token(kPlain, 0x4000), token(kPlain)}));
+}
+
+TEST_F(ScriptList, SelectCurrentItemFallsBackToTheRowPlaybackMarked)
+{
+    const int16_t id = store(cat({token(kPlain), token(kPlain), token(kPlain)}));
+    script_list_follow(id, 16);
+    script_list_select_all();
+    script_list_select_item();
+    EXPECT_EQ(stored(id), cat({token(kPlain), token(kPlain), token(kPlain, 0x4000)}));
+}
+
 // ---- Kind 16: the command grows or shrinks with its string
 
 TEST_F(ScriptList, EditingAStringResizesItsCommandAndMovesWhatFollows)

@@ -67,19 +67,19 @@ class ShapeChunk : public testing::Test {
   protected:
     void TearDown() override
     {
-        for (ShapeFloaterRecord* shape : made_)
+        for (ShapeRecord* shape : made_)
             free_shape_floater(shape);
     }
-    ShapeFloaterRecord* made()
+    ShapeRecord* made()
     {
-        ShapeFloaterRecord* shape = alloc_shape_record();
+        ShapeRecord* shape = alloc_shape_record();
         EXPECT_NE(shape, nullptr);
         made_.push_back(shape);
         return shape;
     }
-    ShapeFloaterRecord* make_sample()
+    ShapeRecord* make_sample()
     {
-        ShapeFloaterRecord* s = made();
+        ShapeRecord* s = made();
         s->depth = 3;
         s->selected = 1;
         s->bounds = OktRect{10, 20, 40, 60};
@@ -97,13 +97,13 @@ class ShapeChunk : public testing::Test {
         s->extent = IntRect{0x140000, 0xA0000, 0x3C0000, 0x280000};
         s->fill_opacity = 0xFFFF;
         s->stroke_opacity = 0x8000;
-        ShapeFloaterRecord* child = alloc_shape_record();
+        ShapeRecord* child = alloc_shape_record();
         EXPECT_NE(child, nullptr);
         list_insert_after(s->floaters.previous, child); // freed with its parent
         return s;
     }
 
-    std::vector<ShapeFloaterRecord*> made_;
+    std::vector<ShapeRecord*> made_;
 };
 
 TEST_F(ShapeChunk, HeaderIsWrittenAsDocumented)
@@ -119,7 +119,7 @@ TEST_F(ShapeChunk, HeaderIsWrittenAsDocumented)
 TEST_F(ShapeChunk, HeaderReadsBackIntoTheRecord)
 {
     const Header bytes = sample_header();
-    ShapeFloaterRecord* s = made();
+    ShapeRecord* s = made();
     int16_t size = 0;
     uint32_t children = 0;
     ASSERT_TRUE(read_shape_header(s, bytes.data(), &size, &children));
@@ -161,7 +161,7 @@ TEST_F(ShapeChunk, ANameLongerThanTheFieldHoldsIsCut)
 {
     Header bytes = sample_header();
     bytes[26] = 200;
-    ShapeFloaterRecord* s = made();
+    ShapeRecord* s = made();
     int16_t size = 0;
     ASSERT_TRUE(read_shape_header(s, bytes.data(), &size, nullptr));
     EXPECT_EQ(s->name[0], 31);
@@ -189,7 +189,7 @@ TEST_P(RefusedHeader, LeavesTheRecordAlone)
 {
     Header bytes = sample_header();
     put16(bytes, GetParam().at, GetParam().value);
-    ShapeFloaterRecord* s = made();
+    ShapeRecord* s = made();
     s->shape_kind = 77;
     s->depth = 9;
     int16_t size = 0;

@@ -2,6 +2,10 @@
 // cache and the localized library open, where document windows can be
 // opened; every window left open is closed at the end.
 #pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "platform/okt_backend.h"
@@ -11,6 +15,7 @@
 #include "platform/okt_quickdraw.h"
 #include "platform/okt_windows.h"
 #include "raster/picture.h"
+#include "raster/tile_rows.h"
 #include "shell/document_window.h"
 #include "shell/docwin_services.h"
 #include "shell/front_document.h"
@@ -64,6 +69,23 @@ class DocumentWindowTest : public TileStoreTest {
         if (!new_untitled_document(width, height, 72.0, kUnits, 0xFFFFFF, 0, false))
             return nullptr;
         return front_document();
+    }
+
+    // The front document's canvas, row after row, each pixel under `mask`;
+    // empty without a front document.
+    static std::vector<uint32_t> front_canvas(uint32_t mask = 0xFFFFFFFF)
+    {
+        std::vector<uint32_t> pixels;
+        DocumentRecord* document = front_document();
+        if (document == nullptr)
+            return pixels;
+        std::vector<uint32_t> row(size_t(document->width));
+        for (int16_t y = 0; y < document->height; ++y) {
+            EXPECT_TRUE(tile_grid_get_row(&document->color_plane, y, 0, document->width, row.data()));
+            for (uint32_t p : row)
+                pixels.push_back(p & mask);
+        }
+        return pixels;
     }
 
     static std::string name_of(const DocumentRecord* document)

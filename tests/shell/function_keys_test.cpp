@@ -438,7 +438,6 @@ class FunctionKeyPage : public brush_prefs::BrushPrefsScreen {
         return assign != nullptr && assign->hilite != kOktControlInactive;
     }
 
-    static constexpr int16_t kMenuId = kEditMenuId;
     OktMenuHandle menu_ = nullptr;
 };
 

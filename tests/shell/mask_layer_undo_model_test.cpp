@@ -50,7 +50,6 @@ constexpr int16_t kWidth = 400, kHeight = 320;
 struct PlaneCopy {
     bool valid = false;
     std::vector<uint32_t> elements; // row after row, the grid's whole extent
-    friend bool operator==(const PlaneCopy&, const PlaneCopy&) = default;
 };
 
 PlaneCopy copy_plane(TileGrid* grid, int16_t height, int16_t width)
@@ -106,7 +105,6 @@ struct LayerCopy {
     bool has_layer_mask = false;
     uint8_t layer_mask_enabled = 0;
     std::vector<uint8_t> layer_mask;
-    friend bool operator==(const LayerCopy&, const LayerCopy&) = default;
 };
 
 struct PictureCopy {
@@ -116,7 +114,6 @@ struct PictureCopy {
     // Which layer is current after a step is the step's own choice; that it
     // is one of the picture's (or none) must always hold.
     bool current_in_tree = true;
-    friend bool operator==(const PictureCopy&, const PictureCopy&) = default;
 };
 
 // The layer's pixels whose transparency differs from its plane's fill

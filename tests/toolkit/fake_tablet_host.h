@@ -45,10 +45,10 @@ struct FakeTabletState {
     bool step_after(uint64_t after, PlatPointerStep& out)
     {
         const std::lock_guard<std::mutex> hold(stepLock);
-        const PlatPointerStep now{steps.size() + 1, x.load(), y.load(), button.load(), this->now.load() >> 4};
-        if (after >= steps.size() && (steps.empty() || now.x != steps.back().x || now.y != steps.back().y ||
-                                      now.down != steps.back().down))
-            steps.push_back(now);
+        const PlatPointerStep current{steps.size() + 1, x.load(), y.load(), button.load(), now.load() >> 4};
+        if (after >= steps.size() && (steps.empty() || current.x != steps.back().x ||
+                                      current.y != steps.back().y || current.down != steps.back().down))
+            steps.push_back(current);
         if (after >= steps.size())
             return false;
         out = steps[after];

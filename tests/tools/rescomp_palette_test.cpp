@@ -246,6 +246,15 @@ TEST(RescompPalette, CountsAndPatchesOverrideWhatTheSourceHolds)
     EXPECT_EQ(got, e.b);
 }
 
+TEST(RescompPalette, AnEmptyPatchChangesNothingAnywhereUpToTheEnd)
+{
+    const Bytes plain = palette("resource 'P3PA' 0 { }\n", 0);
+    ASSERT_EQ(plain.size(), 146u);
+    for (const char* offset : {"0", "70", "146"})
+        EXPECT_EQ(palette(std::string("resource 'P3PA' 0 {\n patch ") + offset + " hex { } }\n", 0), plain)
+            << offset;
+}
+
 struct PaletteError {
     const char* name;
     std::string text;

@@ -5,6 +5,8 @@
 #include "tools/rescomp/rescomp_palette_classes.h"
 #include "tools/rescomp/rescomp_parser.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <deque>
 #include <set>
@@ -215,7 +217,8 @@ class PaletteCompiler {
             if (size_t(patch.offset) + patch.bytes.size() > out.size())
                 return Failure{patch.line,
                                "a patch runs past the palette's " + std::to_string(out.size()) + " bytes"};
-            std::memcpy(&out[size_t(patch.offset)], patch.bytes.data(), patch.bytes.size());
+            // An empty patch is allowed, at the very end too: it writes nothing.
+            std::copy(patch.bytes.begin(), patch.bytes.end(), out.begin() + std::ptrdiff_t(patch.offset));
         }
         return std::nullopt;
     }

@@ -13,7 +13,7 @@
 #include "layers/floater_lifecycle.h"
 #include "layers/floater_tree.h"
 #include "raster/undo/undo_kinds.h"
-#include "shapes/shape_floater_record.h"
+#include "shapes/vector/shape_record.h"
 #include "tests/raster/undo/undo_fixture.h"
 
 namespace undo_floater_steps_test {
@@ -226,9 +226,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(UndoFloaterSteps, ManyFloatersAttributesGoBackTogether)
 {
-    char* memory = OktNewPtrClear(int32_t(sizeof(ShapeFloaterRecord)));
+    char* memory = OktNewPtrClear(int32_t(sizeof(ShapeRecord)));
     ASSERT_NE(memory, nullptr);
-    auto* shape = new (memory) ShapeFloaterRecord{};
+    auto* shape = new (memory) ShapeRecord{};
     shape->type = kFloaterShape;
     for (CircularList* list : {&shape->floaters, &shape->paths, &shape->annotations, &shape->user_masks})
         list_init(list);

@@ -1,0 +1,181 @@
+// shapes/raster/bezier_flattener.cpp: midpoint subdivision of cubics on an
+// explicit stack.
+#include "shapes/raster/bezier_flattener.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <initializer_list>
+#include <new>
+
+#include "raster/engine_block.h"
+
+BezierFlattener* g_path_flattener = nullptr;
+BezierFlattener* g_shared_flattener = nullptr;
+
+namespace {
+
+// (a + b) >> 1 without overflow.
+int32_t half_sum(int32_t a, int32_t b)
+{
+    return int32_t((int64_t(a) + b) >> 1);
+}
+
+FixedPoint midpoint(FixedPoint a, FixedPoint b)
+{
+    return {half_sum(a.x, b.x), half_sum(a.y, b.y)};
+}
+
+// Splits the frame's cubic: its midpoint, the right half's inner control
+// points, and (through `left1`, `left2`) the left half's.
+void split(BezierFrame& f, FixedPoint* left1, FixedPoint* left2)
+{
+    const FixedPoint p01 = midpoint(f.p0, f.p1), p12 = midpoint(f.p1, f.p2), p23 = midpoint(f.p2, f.p3);
+    const FixedPoint p012 = midpoint(p01, p12), p123 = midpoint(p12, p23);
+    f.mid = midpoint(p012, p123);
+    f.right1 = p123;
+    f.right2 = p23;
+    *left1 = p01;
+    *left2 = p012;
+}
+
+// The distance of the midpoint from the chord p0 -> p3 (0 for a closed loop).
+int32_t chord_distance(const BezierFrame& f)
+{
+    const double dx = double(f.p3.x) - f.p0.x, dy = double(f.p3.y) - f.p0.y;
+    const double length = std::sqrt(dx * dx + dy * dy);
+    if (length == 0)
+        return 0;
+    const double cross = dx * (double(f.mid.y) - f.p0.y) - dy * (double(f.mid.x) - f.p0.x);
+    return int32_t(std::min(std::fabs(cross) / length, double(INT32_MAX)));
+}
+
+BezierFlattener* make_flattener()
+{
+    auto* flattener = new (std::nothrow) BezierFlattener;
+    if (flattener != nullptr && !flattener->Reserve(kFlattenerDepth)) {
+        delete flattener;
+        return nullptr;
+    }
+    return flattener;
+}
+
+} // namespace
+
+BezierFlattener::~BezierFlattener()
+{
+    Release();
+}
+
+void BezierFlattener::Init()
+{
+    points_ = nullptr;
+    frames_ = nullptr;
+    count_ = -1;
+    depth_ = -1;
+}
+
+void BezierFlattener::Release()
+{
+    if (points_ != nullptr)
+        engine_free(points_);
+    if (frames_ != nullptr)
+        engine_free(frames_);
+    points_ = nullptr;
+    frames_ = nullptr;
+}
+
+bool BezierFlattener::Reserve(int16_t depth)
+{
+    if (depth == depth_ && points_ != nullptr && frames_ != nullptr)
+        return true;
+    if (depth < 0 || depth > 14)
+        return false;
+    Release();
+    points_ = static_cast<FixedPoint*>(engine_alloc(((size_t(1) << depth) + 6) * sizeof(FixedPoint)));
+    frames_ = static_cast<BezierFrame*>(engine_alloc(size_t(depth > 0 ? depth : 1) * sizeof(BezierFrame)));
+    if (points_ == nullptr || frames_ == nullptr) {
+        Release();
+        return false;
+    }
+    depth_ = depth;
+    count_ = 0;
+    return true;
+}
+
+void BezierFlattener::Flatten(FixedPoint p0, FixedPoint p1, FixedPoint p2, FixedPoint p3, int32_t tolerance)
+{
+    if (points_ == nullptr) {
+        count_ = 0;
+        return;
+    }
+    FixedPoint* out = points_;
+    *out++ = p0;
+    if ((p0 == p1 && p2 == p3) || (p0 == p1 && p1 == p2) || (p1 == p2 && p2 == p3) || depth_ < 1) {
+        *out++ = p3;
+        count_ = int16_t(out - points_);
+        return;
+    }
+    int32_t level = 0;
+    frames_[0] = {1, p0, p1, p2, p3, {}, {}, {}, 0};
+    for (;;) {
+        BezierFrame& f = frames_[level];
+        if (f.state == 1) {
+            FixedPoint left1, left2;
+            split(f, &left1, &left2);
+            // The whole segment is always split once.
+            f.flatness = level == 0 ? tolerance : chord_distance(f);
+            if (f.flatness >= tolerance && level + 1 < depth_) {
+                f.state = 2;
+                frames_[level + 1] = {1, f.p0, left1, left2, f.mid, {}, {}, {}, 0};
+                ++level;
+                continue;
+            }
+            // A leaf: two chords.
+            *out++ = f.mid;
+            *out++ = f.p3;
+        } else if (f.state == 2) {
+            f.state = 3;
+            frames_[level + 1] = {1, f.mid, f.right1, f.right2, f.p3, {}, {}, {}, 0};
+            ++level;
+            continue;
+        }
+        // The frame is done: back to its parent.
+        if (level == 0)
+            break;
+        --level;
+    }
+    count_ = int16_t(out - points_);
+}
+
+int16_t BezierFlattener::GetPoints(const FixedPoint** points) const
+{
+    *points = points_;
+    return count_;
+}
+
+BezierFlattener* path_flattener()
+{
+    if (g_path_flattener == nullptr)
+        g_path_flattener = make_flattener();
+    return g_path_flattener;
+}
+
+bool make_shared_flattener()
+{
+    if (g_shared_flattener == nullptr)
+        g_shared_flattener = make_flattener();
+    return g_shared_flattener != nullptr;
+}
+
+IntRect bezier_control_bounds(FixedPoint p0, FixedPoint p1, FixedPoint p2, FixedPoint p3)
+{
+    IntRect r{p0.x, p0.y, p0.x, p0.y};
+    for (const FixedPoint& p : {p1, p2, p3}) {
+        r.left = p.x < r.left ? p.x : r.left;
+        r.top = p.y < r.top ? p.y : r.top;
+        r.right = p.x > r.right ? p.x : r.right;
+        r.bottom = p.y > r.bottom ? p.y : r.bottom;
+    }
+    return r;
+}

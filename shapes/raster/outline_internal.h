@@ -1,0 +1,48 @@
+// shapes/raster/outline_internal.h: small geometry helpers shared by the
+// outline, fill and stroke code of this folder.
+#pragma once
+#include <cmath>
+#include <cstdint>
+
+#include "toolkit/fixed_affine.h"
+#include "toolkit/fixed_point.h"
+#include "toolkit/int_rect.h"
+
+namespace outline_internal {
+
+// Right below left or bottom above top (the empty accumulator included).
+inline bool rect_is_empty(const IntRect& r)
+{
+    return r.right < r.left || r.bottom < r.top;
+}
+
+// Grows the rectangle to hold the point itself (not the pixel after it).
+inline void extend_to_point(IntRect* r, FixedPoint p)
+{
+    r->left = p.x < r->left ? p.x : r->left;
+    r->top = p.y < r->top ? p.y : r->top;
+    r->right = p.x > r->right ? p.x : r->right;
+    r->bottom = p.y > r->bottom ? p.y : r->bottom;
+}
+
+// A real value as 16.16, rounded to nearest.
+inline int32_t to_fixed(double v)
+{
+    return int32_t(std::lround(v * 65536.0));
+}
+
+inline FixedPoint mapped(const FixedAffine& t, FixedPoint p)
+{
+    t.TransformPoint(&p);
+    return p;
+}
+
+// The transform moved by minus the whole-pixel corner (left, top).
+inline FixedAffine moved_to_origin(const FixedAffine& t, int32_t left, int32_t top)
+{
+    FixedAffine moved = t;
+    moved.Translate({int32_t(uint32_t(-left) << 16), int32_t(uint32_t(-top) << 16)});
+    return moved;
+}
+
+} // namespace outline_internal
