@@ -74,7 +74,7 @@ struct BoundSliders {
     {
         OktSetBackend(OktMakeHeadlessBackend(OktPoint{600, 1400}));
         const OktRect content{40, 20, int16_t(40 + kRows * kHeight), int16_t(20 + kColumns * kWidth)};
-        static const uint8_t kTitle[] = "\x08Controls";
+        static const uint8_t kTitle[] = "\010Controls";
         window = OktNewCWindow(nullptr, &content, kTitle, true, kOktDocumentProc, kOktInFront, false, 0);
         palette.window = window;
         for (int16_t row = 0; row < kRows; ++row) {

@@ -405,7 +405,7 @@ void twain_memory_transfer(const TW_IMAGEINFO& info)
         acquire_end(false);
         return;
     }
-    TW_SETUPMEMXFER sizes;
+    TW_SETUPMEMXFER sizes{}; // a source that answers nothing leaves the sizes 0
     (void)call_source(DG_CONTROL, DAT_SETUPMEMXFER, MSG_GET, &sizes);
     int32_t size = 0;
     // Copies of the sizes: the record's fields are packed.

@@ -157,7 +157,9 @@ bool compute_operation_area_for_channel(DocumentRecord* document, int32_t channe
 bool compute_operation_area(DocumentRecord* document, uint8_t* rect_only, uint8_t* on_floater,
                             uint8_t* on_mask_channel, uint8_t* whole_layer, uint8_t keep_nested)
 {
-    const ChannelNode* channel = document != nullptr ? get_current_channel(document) : nullptr;
+    // A record that is not a document has no channel list to read.
+    const bool is_document = document != nullptr && document->is_document != 0;
+    const ChannelNode* channel = is_document ? get_current_channel(document) : nullptr;
     const int32_t kind = channel != nullptr ? channel->kind : kChannelComposite;
     return compute_operation_area_for_channel(document, kind, rect_only, on_floater, on_mask_channel,
                                               whole_layer, keep_nested);

@@ -928,13 +928,15 @@ void library_mover_dialog(LibraryKind kind, PortfolioFile* caller_block, Session
     const MoverKindSettings* settings = mover_kind_settings(kind, session);
     if (!settings || g_mover)
         return;
+    // The port to go back to is the caller's: the new dialog becomes the
+    // current port, and it is gone once the mover closes.
+    OktPort* saved_port = nullptr;
+    OktGetPort(&saved_port);
     OktDialogRecord* dialog = open_dialog(kMoverDialogId, nullptr, kOktDialogInFront);
     if (!dialog) {
         (void)alert_message(kMoverAlertNoMemory);
         return;
     }
-    OktPort* saved_port = nullptr;
-    OktGetPort(&saved_port);
     MoverState state;
     state.kind = kind;
     state.settings = settings;

@@ -226,6 +226,9 @@ Session* session_open(int16_t library_kind, int16_t id, int16_t type, uint8_t* n
 
 void session_free(Session* session)
 {
+    // A session closed without a flush is still on the list of open ones.
+    if (session)
+        leave_list(*session);
     delete session;
 }
 

@@ -123,7 +123,8 @@ SessionLibraryFiles& session_library_files();
 // collaboration layer sets `stream` on its kind-3 session). Null when the
 // script is missing or nothing can be allocated.
 [[nodiscard]] Session* session_open(int16_t library_kind, int16_t id, int16_t type, uint8_t* name);
-// Frees a record after session_flush or session_close (null is ignored).
+// Frees a record after session_flush or session_close (null is ignored),
+// taking it off the session list where a close without a flush left it.
 void session_free(Session* session);
 
 // Appends one item of n bytes (0 <= n < 32768; a kind-5 item is one double,

@@ -85,7 +85,7 @@ void fill_volume_choice(VolumeChoice& choice, const char* stored)
             choice.names.insert(choice.names.begin(), std::string(stored));
         choice.chosen = 1;
     }
-    const uint8_t title[] = "\x06Folder";
+    const uint8_t title[] = "\006Folder";
     choice.menu = OktNewMenu(kVolumeMenu, title);
     if (choice.menu == nullptr)
         return;

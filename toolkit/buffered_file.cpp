@@ -117,6 +117,8 @@ void BufferedFile::Write(const void* bytes, int32_t n)
         NoteError(kOktMemFull);
         return;
     }
+    if (n <= 0)
+        return; // an empty write may come with no bytes at all (a null pointer)
     while (n >= room && !is_real_error(stickyError)) {
         std::memcpy(current, source, size_t(room));
         source += room;

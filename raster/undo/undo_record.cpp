@@ -298,8 +298,8 @@ void undo_record_release(UndoRecord* record)
     // Live cells must not go on reading through snapshots about to be freed.
     undo_return_record_tiles(record);
     if (record->document != nullptr) {
-        if (undo_kind_has_pixels(record))
-            tile_grid_free(&record->colour_snapshot);
+        // Whatever the step's kind has become, a snapshot it made is its own.
+        tile_grid_free(&record->colour_snapshot);
         if (record->keeps_plane2)
             tile_grid_free(&record->plane2_snapshot);
         if (record->keeps_plane3)
@@ -340,8 +340,7 @@ void undo_record_release(UndoRecord* record)
         free_mask_record(static_cast<MaskRecord*>(record->saved_layer_mask));
         record->saved_layer_mask = nullptr;
     }
-    if (record->kind == UNDO_LAYER_MASK_APPLIED)
-        tile_grid_free(&record->layer_copy);
+    tile_grid_free(&record->layer_copy);
     if (record->in_pool)
         list_insert_after(&g_free_list, &record->link);
 }

@@ -6,6 +6,7 @@
 #include <climits>
 
 #include "layers/shape_floater.h"
+#include "platform/okt_memory.h"
 #include "raster/row_blenders.h"
 #include "shapes/paths/stroke_outline.h"
 #include "shapes/raster/bezier_flattener.h"

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -87,9 +88,13 @@ class ProgramTest : public testing::Test {
         display_ = XOpenDisplay(nullptr);
         if (!display_)
             GTEST_SKIP() << "no X display";
-        for (const char* sub : {"run", "config", "tmp", "resources"})
+        for (const char* sub : {"run", "config", "tmp", "resources", "sane"})
             fs::create_directory(home_.path() + "/" + sub);
         chmod((home_.path() + "/run").c_str(), 0700);
+        // A scanner configuration with no backend, for the programs of tests
+        // that set up no scanner of their own: the machine's drivers are not
+        // the test's to probe (nor are the blocks they leave at exit).
+        std::ofstream(home_.path() + "/sane/dll.conf").flush();
         // The runtime folder's files, so that what the program writes stays here.
         for (const fs::path& file : shipped_runtime_files(LUMARTI_RUNTIME_DIR)) {
             fs::copy_file(file, resources() + "/" + file.filename().string());
@@ -201,7 +206,7 @@ class ProgramTest : public testing::Test {
     }
 
     // The environment the program starts with: the test's own, with the
-    // private folders and the X11 backend in place of its settings.
+    // private folders, the X11 backend and no scanner in place of its settings.
     std::vector<std::string> child_environment() const
     {
         std::map<std::string, std::string> overrides = {
@@ -220,6 +225,8 @@ class ProgramTest : public testing::Test {
         }
         for (const auto& [name, value] : overrides)
             environment.push_back(name + "=" + value);
+        if (std::getenv("SANE_CONFIG_DIR") == nullptr) // the test's own scanner first (SaneTestDevice)
+            environment.push_back("SANE_CONFIG_DIR=" + home_.path() + "/sane");
         return environment;
     }
 

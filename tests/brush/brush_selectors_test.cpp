@@ -78,6 +78,8 @@ class SelectorLibrary : public brush_prefs::BrushPrefsScreen {
         root_ = fs::path(brushes.Text()) / "Test Brushes";
         fs::create_directories(root_);
         std::memcpy(saved_library_, current_library_name, sizeof saved_library_);
+        std::memcpy(saved_category_, current_category_name, sizeof saved_category_);
+        std::memcpy(saved_variant_name_, current_variant_name, sizeof saved_variant_name_);
         saved_variant_ = current_variant;
         saved_built_ = last_built_variant;
         saved_fixed_ = brush_fixed_parameters;
@@ -96,6 +98,9 @@ class SelectorLibrary : public brush_prefs::BrushPrefsScreen {
         last_built_variant = saved_built_;
         brush_fixed_parameters = saved_fixed_;
         std::memcpy(current_library_name, saved_library_, sizeof saved_library_);
+        // A test may leave a name whose count runs past its field.
+        std::memcpy(current_category_name, saved_category_, sizeof saved_category_);
+        std::memcpy(current_variant_name, saved_variant_name_, sizeof saved_variant_name_);
         program_folder = saved_program_folder_;
         BrushPrefsScreen::TearDown();
     }
@@ -136,6 +141,8 @@ class SelectorLibrary : public brush_prefs::BrushPrefsScreen {
 
     fs::path root_;
     uint8_t saved_library_[64] = {};
+    uint8_t saved_category_[sizeof current_category_name] = {};
+    uint8_t saved_variant_name_[sizeof current_variant_name] = {};
     BrushVariant saved_variant_, saved_built_;
     BrushFixedParameters saved_fixed_;
     ProgramFolder saved_program_folder_;

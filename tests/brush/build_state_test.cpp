@@ -455,7 +455,7 @@ class BrushResizeTracking : public BuildState {
     void SetUp() override
     {
         BuildState::SetUp();
-        static const uint8_t kTitle[] = "\x03Doc";
+        static const uint8_t kTitle[] = "\003Doc";
         window_ = OktNewCWindow(nullptr, &kContent, kTitle, true, kOktDocumentProc, kOktInFront, true, 0);
         ASSERT_NE(window_, nullptr);
         g_front_document = &document_;

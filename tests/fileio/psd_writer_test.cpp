@@ -642,7 +642,7 @@ TEST_F(PsdWriterTest, ExtraChannelsBecomeMergedPlanesWithNamesAndDisplayInfo)
 TEST_F(PsdWriterTest, GuidesAndGridGoIntoTheirResource)
 {
     DocumentRecord* document = make(40, 40);
-    document->guides = new GuideSettings{};
+    ASSERT_NE(document->guides, nullptr); // a new picture's own guide lists
     list_init(&document->guides->vertical);
     list_init(&document->guides->horizontal);
     Guide vertical, horizontal_a, horizontal_b;
@@ -659,8 +659,6 @@ TEST_F(PsdWriterTest, GuidesAndGridGoIntoTheirResource)
     screen_grid_settings = saved;
     list_init(&document->guides->vertical);
     list_init(&document->guides->horizontal);
-    delete document->guides;
-    document->guides = nullptr;
     ASSERT_TRUE(p.ok);
     const std::vector<uint8_t>& g = p.resources.at(kPsdGuidesId);
     ASSERT_EQ(g.size(), 32u); // 16 + 3 x 5, and the pad

@@ -24,12 +24,13 @@ uint32_t variants_canvas_word(int32_t x, int32_t y)
     return uint32_t(0x10 + 13 * x) << 16 | uint32_t(0x20 + 17 * y) << 8 | uint32_t(0x30 + 3 * (x + y));
 }
 
-// Transparencies 0, 100 and 255 across the floater.
+// Transparencies 0, 100 and 255 across the floater (and on beyond its
+// top-left corner, where the checks ask for points outside it).
 uint32_t variants_floater_word(int32_t x, int32_t y)
 {
     constexpr uint32_t kTransparency[] = {0, 100, 255};
-    return kTransparency[(x + y) % 3] << 24 | uint32_t(0xE0 - 9 * x) << 16 | uint32_t(0x40 + 5 * y) << 8 |
-           0x77;
+    return kTransparency[((x + y) % 3 + 3) % 3] << 24 | uint32_t(0xE0 - 9 * x) << 16 |
+           uint32_t(0x40 + 5 * y) << 8 | 0x77;
 }
 
 class CompositorVariantsTest : public RowCompositorTest {

@@ -56,8 +56,11 @@ OktHandle node_record(const Nodes& n, int16_t order = 0, size_t extra = 0)
     head.count = int16_t(count);
     head.order = order;
     std::memcpy(*h, &head, sizeof head);
-    std::memcpy(*h + 32, n.nodes.data(), 16 * n.nodes.size());
-    std::memcpy(*h + 32 + 16 * n.nodes.size(), n.segments.data(), 8 * n.segments.size());
+    // Records with no nodes or segments have nothing (no buffer) to copy.
+    if (!n.nodes.empty())
+        std::memcpy(*h + 32, n.nodes.data(), 16 * n.nodes.size());
+    if (!n.segments.empty())
+        std::memcpy(*h + 32 + 16 * n.nodes.size(), n.segments.data(), 8 * n.segments.size());
     return h;
 }
 

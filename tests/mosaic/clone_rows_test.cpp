@@ -359,6 +359,7 @@ TEST_F(CloneReadersTest, EachReaderFillsOutsideTheSourceItsOwnWay)
                 << c.name << " pixel " << i;
         }
         g_clone_source = nullptr;
+        source->is_document = 1; // made as a document: released as one, with its channels and guides
         picture_release(source_);
         source_ = nullptr;
     }

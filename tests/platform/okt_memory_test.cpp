@@ -66,6 +66,35 @@ TEST_F(OktMemory, ClearedBlocksAreZero)
     OktDisposeHandle(h);
 }
 
+// Every block, fixed or relocatable, grown or copied, starts where any type
+// may be stored: the size kept in front of a fixed block shifts it by a
+// whole alignment unit.
+TEST_F(OktMemory, EveryBlockHasTheCLibrarysAlignment)
+{
+    const auto aligned = [](const void* p) {
+        return p != nullptr && reinterpret_cast<uintptr_t>(p) % alignof(std::max_align_t) == 0;
+    };
+    for (const int32_t size : {1, 3, 8, 17, 4096}) {
+        char* plain = OktNewPtr(size);
+        char* cleared = OktNewPtrClear(size);
+        EXPECT_TRUE(aligned(plain)) << size;
+        EXPECT_TRUE(aligned(cleared)) << size;
+        OktDisposePtr(plain);
+        OktDisposePtr(cleared);
+        OktHandle h = OktNewHandle(size);
+        ASSERT_NE(h, nullptr);
+        EXPECT_TRUE(aligned(*h)) << size;
+        OktSetHandleSize(h, size * 3 + 5);
+        EXPECT_TRUE(aligned(*h)) << size;
+        OktHandle copy = h;
+        ASSERT_EQ(OktHandToHand(&copy), kOktNoErr);
+        EXPECT_TRUE(aligned(*copy)) << size;
+        OktDisposeHandle(copy);
+        OktDisposeHandle(h);
+    }
+    EXPECT_EQ(OktFreeMem(), kBudget);
+}
+
 TEST_F(OktMemory, SetHandleSizeKeepsContentAndReportsFailure)
 {
     OktHandle h = OktNewHandle(4);

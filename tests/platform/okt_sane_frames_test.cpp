@@ -68,8 +68,8 @@ TEST(SaneFrames, ABlockHoldsOnlyTheWholeRowsTheDeviceReallyRead)
         block.Memory.TheMem = memory.data();
         EXPECT_EQ(sane_frame_transfer_block(state, device, &block), c.result);
         if (c.result == TWRC_SUCCESS || c.result == TWRC_XFERDONE) {
-            EXPECT_EQ(block.Rows, c.rows);
-            EXPECT_EQ(block.BytesWritten, c.rows * 10);
+            EXPECT_EQ(+block.Rows, c.rows); // packed fields: + reads a copy
+            EXPECT_EQ(+block.BytesWritten, c.rows * 10);
         }
         for (size_t i = 20; i < memory.size(); ++i)
             EXPECT_EQ(memory[i], 0xEE) << "byte " << i << " past the block";

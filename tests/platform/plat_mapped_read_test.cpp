@@ -16,6 +16,16 @@
 
 namespace {
 
+// How a bus error the guard passes on ends the program: by the signal, or,
+// where the address sanitizer's handler came first, by its report.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitizerHandlesBus = true;
+#elif defined(__has_feature)
+constexpr bool kSanitizerHandlesBus = __has_feature(address_sanitizer);
+#else
+constexpr bool kSanitizerHandlesBus = false;
+#endif
+
 class PlatMappedReadTest : public TempFolderTest {
   protected:
     // A file of `size` bytes, byte i holding i * 7 + 3 (mod 256), open for reading.
@@ -116,8 +126,13 @@ TEST_F(PlatMappedReadTest, OtherBusFaultsStillEndTheProgram)
             _exit(2);
         _exit(static_cast<volatile uint8_t*>(other)[4096] == 0 ? 3 : 4);
     };
-    EXPECT_EXIT(guarded_then(true), testing::KilledBySignal(SIGBUS), "");
-    EXPECT_EXIT(guarded_then(false), testing::KilledBySignal(SIGBUS), "");
+    if (kSanitizerHandlesBus) {
+        EXPECT_EXIT(guarded_then(true), testing::ExitedWithCode(1), "AddressSanitizer: BUS");
+        EXPECT_EXIT(guarded_then(false), testing::ExitedWithCode(1), "AddressSanitizer: BUS");
+    } else {
+        EXPECT_EXIT(guarded_then(true), testing::KilledBySignal(SIGBUS), "");
+        EXPECT_EXIT(guarded_then(false), testing::KilledBySignal(SIGBUS), "");
+    }
     GTEST_FLAG_SET(death_test_style, saved_style);
     ::close(fd);
 }

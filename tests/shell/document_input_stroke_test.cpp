@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "layers/floater_lifecycle.h"
 #include "mosaic/clone_source.h"
 #include "raster/picture.h"
 #include "script/enable_rule_services.h"
@@ -95,6 +96,12 @@ TEST_P(StrokeChecks, RefuseInOrder)
         EXPECT_EQ(alert_log().back().index, c.refusal);
     } else {
         EXPECT_TRUE(alert_log().empty());
+    }
+    // A watercolour or liquid ink brush that paints made its layer in the picture.
+    while (!list_is_empty(&document.floaters)) {
+        auto* made = static_cast<FloaterRecord*>(document.floaters.next);
+        list_unlink(made);
+        free_floater(made);
     }
 }
 

@@ -47,7 +47,8 @@ class PrefsFileTest : public testing::Test {
         OktUseResFile(prefs_file_refnum);
         OktHandle h = OktNewHandle(int32_t(bytes.size()));
         ASSERT_NE(h, nullptr);
-        std::memcpy(*h, bytes.data(), bytes.size());
+        if (!bytes.empty()) // an empty record has no bytes to copy (and may have no buffer)
+            std::memcpy(*h, bytes.data(), bytes.size());
         OktAddResource(h, type, id, Counted(""));
         ASSERT_EQ(OktResError(), kOktNoErr);
         OktWriteResource(h);

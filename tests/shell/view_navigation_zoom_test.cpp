@@ -212,11 +212,12 @@ TEST_F(Magnifier, ATinyBandZoomsToSixteenNotMore)
     EXPECT_GE(document_->zoom, kViewZoomMax - 16);
 }
 
-// Holds the press still for 30 ticks, then releases it.
+// Holds the press still until the picture's zoom has reached the limit (a
+// slow machine takes longer to get there), then releases it.
 struct HoldThenRelease {
     static OktIdleAnswer run()
     {
-        if (!released && OktTickCount() - start > 30) {
+        if (!released && (watched->zoom >= kViewZoomMax || OktTickCount() - start > 300)) {
             released = true;
             const OktPoint g{int16_t(at.v + NavigationTest::kWindowAt.v),
                              int16_t(at.h + NavigationTest::kWindowAt.h)};
@@ -227,6 +228,7 @@ struct HoldThenRelease {
     static inline bool released = false;
     static inline uint32_t start = 0;
     static inline OktPoint at{};
+    static inline const DocumentRecord* watched = nullptr;
 };
 
 TEST_F(Magnifier, HoldingThePressZoomsOnUpToTheLimit)
@@ -234,6 +236,7 @@ TEST_F(Magnifier, HoldingThePressZoomsOnUpToTheLimit)
     HoldThenRelease::at = {200, 200};
     const OktEventRecord down = press(HoldThenRelease::at);
     HoldThenRelease::released = false;
+    HoldThenRelease::watched = document_;
     HoldThenRelease::start = OktTickCount();
     OktHeadlessSetIdleHook(&HoldThenRelease::run);
     zoom_tool_track(&down, true);

@@ -87,8 +87,13 @@ TEST_F(BufferedFiles, WriteRoundTripsAcrossSlotBoundaries)
         f.pb.refNum = create(name);
         f.BeginWrite(1, 2);
         // Uneven pieces so that some straddle the slot end.
-        for (size_t at = 0; at < size; at += 333)
+        // Between them, writes of no bytes (one with no buffer) and of a
+        // negative count add nothing.
+        for (size_t at = 0; at < size; at += 333) {
             f.Write(data.data() + at, int32_t(std::min<size_t>(333, size - at)));
+            f.Write(nullptr, 0);
+            f.Write(data.data(), -1);
+        }
         EXPECT_EQ(f.Position(), int32_t(size));
         f.Flush();
         EXPECT_EQ(f.stickyError, 0);
