@@ -12,7 +12,7 @@
 #include "layers/floater_tree.h"
 #include "platform/okt_memory.h"
 #include "raster/picture.h"
-#include "shapes/shape_floater_record.h"
+#include "shapes/vector/shape_record.h"
 #include "shell/front_document.h"
 #include "toolkit/circular_list.h"
 
@@ -50,7 +50,7 @@ class FloaterTreeTest : public ::testing::Test {
     static FloaterRecord* add(FloaterRecord* parent, int16_t type, const char* name = "")
     {
         // The program reads a shape as the larger shape record wherever it sees its type.
-        FloaterRecord* record = type == kFloaterShape ? make<ShapeFloaterRecord>(type) : make(type);
+        FloaterRecord* record = type == kFloaterShape ? make<ShapeRecord>(type) : make(type);
         set_name(record, name);
         list_insert_after(parent->floaters.previous, record);
         return record;
