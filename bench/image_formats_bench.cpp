@@ -452,6 +452,16 @@ void BM_PackBits(benchmark::State& state)
 }
 #endif
 
+// An outside tool's run, timed by the run itself, once.
+template <class Function, class... Args>
+void register_peer(const std::string& name, Function function, Args... args)
+{
+    benchmark::RegisterBenchmark(name.c_str(), function, args...)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(1);
+}
+
 void register_image_format_benchmarks()
 {
     benchmark::RegisterBenchmark("BM_Memcpy", BM_Memcpy)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -460,36 +470,21 @@ void register_image_format_benchmarks()
         benchmark::RegisterBenchmark(("BM_Write/" + name).c_str(), BM_Write, &format)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
-        benchmark::RegisterBenchmark(("BM_MagickWrite/" + name).c_str(), BM_MagickWrite, &format)
-            ->Unit(benchmark::kMillisecond)
-            ->UseManualTime()
-            ->Iterations(1);
+        register_peer("BM_MagickWrite/" + name, BM_MagickWrite, &format);
         benchmark::RegisterBenchmark(("BM_Read/" + name).c_str(), BM_Read, &format)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
-        benchmark::RegisterBenchmark(("BM_MagickRead/" + name).c_str(), BM_MagickRead, &format)
-            ->Unit(benchmark::kMillisecond)
-            ->UseManualTime()
-            ->Iterations(1);
+        register_peer("BM_MagickRead/" + name, BM_MagickRead, &format);
     }
     for (const FormatCase& format : kPeerFiles) {
         const std::string name = format.name;
         benchmark::RegisterBenchmark(("BM_ReadPeerFile/" + name).c_str(), BM_ReadPeerFile, &format)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
-        benchmark::RegisterBenchmark(("BM_MagickRead/" + name).c_str(), BM_MagickRead, &format)
-            ->Unit(benchmark::kMillisecond)
-            ->UseManualTime()
-            ->Iterations(1);
+        register_peer("BM_MagickRead/" + name, BM_MagickRead, &format);
     }
-    benchmark::RegisterBenchmark("BM_Cjpeg", BM_Cjpeg)
-        ->Unit(benchmark::kMillisecond)
-        ->UseManualTime()
-        ->Iterations(1);
-    benchmark::RegisterBenchmark("BM_Djpeg", BM_Djpeg)
-        ->Unit(benchmark::kMillisecond)
-        ->UseManualTime()
-        ->Iterations(1);
+    register_peer("BM_Cjpeg", BM_Cjpeg);
+    register_peer("BM_Djpeg", BM_Djpeg);
     benchmark::RegisterBenchmark("BM_MemcpyBytes", BM_MemcpyBytes)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();

@@ -19,6 +19,7 @@
 #include "shell/front_document.h"
 #include "shell/view_navigation.h"
 #include "tests/layers/headless_screen.h"
+#include "tests/layers/magic_wand_input.h"
 #include "tests/layers/selection_fixture.h"
 #include "tests/raster/tile_store_fixture.h"
 
@@ -89,29 +90,12 @@ class MagicWandTest : public TileStoreTest {
             }
         EXPECT_EQ(wrong, 0) << what;
     }
-    // A press at the window (= picture) point with the modifiers.
-    void click(int16_t x, int16_t y, int16_t mode, uint16_t modifiers = 0)
+    // A press and a rectangle drag at window (= picture) points.
+    static void click(int16_t x, int16_t y, int16_t mode, uint16_t modifiers = 0)
     {
-        OktEventRecord event{};
-        event.what = kOktMouseDown;
-        event.where = OktPoint{y, x};
-        event.modifiers = modifiers;
-        (void)magic_wand_select_at(&event, mode);
+        wand_click(x, y, mode, modifiers);
     }
-    // A rectangle drag from one window point to another.
-    void drag(OktPoint from, OktPoint to)
-    {
-        OktEventRecord event{};
-        event.what = kOktMouseDown;
-        event.where = from;
-        ASSERT_TRUE(magic_wand_mouse_down(&event));
-        ASSERT_TRUE(OktHeadlessPostMove(to.h, to.v));
-        (void)OktStillDown();
-        magic_wand_idle_feedback(&event);
-        event.what = kOktMouseUp;
-        event.where = to;
-        magic_wand_mouse_up(&event);
-    }
+    static void drag(OktPoint from, OktPoint to) { wand_drag(from, to); }
 
     static constexpr int16_t kHeight = 40;
     static constexpr int16_t kWidth = 60;

@@ -31,6 +31,7 @@
 #include "script/player.h"
 #include "shell/view_navigation.h"
 #include "tests/layers/headless_screen.h"
+#include "tests/layers/magic_wand_input.h"
 #include "tests/script/recorder_fixture.h"
 #include "tests/support/front_picture.h"
 #include "tests/support/open_resource_files.h"
@@ -155,32 +156,6 @@ void paint_ramp()
         }
         ASSERT_TRUE(tile_grid_put_row(&g_front_document->color_plane, y, 0, kWidth, row.data()));
     }
-}
-
-// A press (and release without a move) at a window point, which at the
-// fixture's view is the picture point.
-void wand_click(int16_t x, int16_t y, int16_t mode, uint16_t modifiers = 0)
-{
-    OktEventRecord event{};
-    event.what = kOktMouseDown;
-    event.where = OktPoint{y, x};
-    event.modifiers = modifiers;
-    (void)magic_wand_select_at(&event, mode);
-}
-
-// The rectangle drag, from one window point (v, h) to another.
-void wand_drag(OktPoint from, OktPoint to)
-{
-    OktEventRecord event{};
-    event.what = kOktMouseDown;
-    event.where = from;
-    ASSERT_TRUE(magic_wand_mouse_down(&event));
-    ASSERT_TRUE(OktHeadlessPostMove(to.h, to.v));
-    (void)OktStillDown();
-    magic_wand_idle_feedback(&event);
-    event.what = kOktMouseUp;
-    event.where = to;
-    magic_wand_mouse_up(&event);
 }
 
 // A click that sets a clone point (the option or shift+option click).

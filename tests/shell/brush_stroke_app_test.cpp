@@ -56,6 +56,7 @@
 #include "shell/palette_visibility.h"
 #include "shell/toolbox.h"
 #include "shell/window_object.h"
+#include "tests/shell/flat_round_brush.h"
 #include "tests/shell/headless_hands.h"
 #include "tests/shell/headless_program_fixture.h"
 #include "tests/shell/settings_test_support.h"
@@ -152,12 +153,7 @@ void choose_brush_tool_and_brush()
     v.stroke_type = 0;
     v.opacity = 1.0f;
     v.grain = 0.0f;
-    // No expression drives the dab: size, angle, opacity and the rest as set.
-    for (uint8_t BrushVariant::*animator :
-         {&BrushVariant::radius_animator, &BrushVariant::angle_animator, &BrushVariant::jitter_animator,
-          &BrushVariant::opacity_animator, &BrushVariant::grain_animator, &BrushVariant::graduation_animator,
-          &BrushVariant::depth_animator})
-        v.*animator = kExpressionNone;
+    drive_no_expressions(v);
     v.advance = 0.0f;
     v.min_advance = kSpacing;
     refresh_brush_parameters();

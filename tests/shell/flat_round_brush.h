@@ -11,6 +11,16 @@
 #include "brush/variant_record.h"
 #include "shell/toolbox.h"
 
+// No expression drives the dab: size, angle, opacity and the rest as set.
+inline void drive_no_expressions(BrushVariant& v)
+{
+    for (uint8_t BrushVariant::*animator :
+         {&BrushVariant::radius_animator, &BrushVariant::angle_animator, &BrushVariant::jitter_animator,
+          &BrushVariant::opacity_animator, &BrushVariant::grain_animator, &BrushVariant::graduation_animator,
+          &BrushVariant::depth_animator})
+        v.*animator = kExpressionNone;
+}
+
 inline void choose_flat_round_brush(float radius)
 {
     set_tool(kToolBrush);
@@ -24,11 +34,7 @@ inline void choose_flat_round_brush(float radius)
     v.profile = kProfileLinear;
     v.pen_type = kMethodFlatOverwrite;
     v.opacity = 1.0f;
-    for (uint8_t BrushVariant::*animator :
-         {&BrushVariant::radius_animator, &BrushVariant::angle_animator, &BrushVariant::jitter_animator,
-          &BrushVariant::opacity_animator, &BrushVariant::grain_animator, &BrushVariant::graduation_animator,
-          &BrushVariant::depth_animator})
-        v.*animator = kExpressionNone;
+    drive_no_expressions(v);
     v.advance = 0.0f;
     v.min_advance = 3.0f;
     refresh_brush_parameters();
