@@ -309,7 +309,8 @@ void BM_PathResourceWriteRead(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * bytes);
 }
 
-// The two halves apart: writing the block, and reading it into a list.
+// The two halves apart: writing the block, and reading it into a list (the
+// list's freeing untimed: the round trip above counts it).
 void BM_PathResourceWrite(benchmark::State& state)
 {
     ResourceScene scene;
@@ -333,7 +334,9 @@ void BM_PathResourceRead(benchmark::State& state)
         list_init(&back);
         if (!read_path_library_item(&back, block))
             std::abort();
+        state.PauseTiming();
         free_path_list(&back);
+        state.ResumeTiming();
     }
     state.SetBytesProcessed(state.iterations() * int64_t(OktGetHandleSize(block)));
     OktDisposeHandle(block);
