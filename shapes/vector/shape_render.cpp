@@ -43,39 +43,74 @@ bool flat_enough(const FixedPoint c[4])
            off(c[0].x, c[2].x, c[3].x, 2) <= limit && off(c[0].y, c[2].y, c[3].y, 2) <= limit;
 }
 
-// True when the cubic's control points reach no row of the clip: the piece
-// crosses none of them.
-bool outside_rows(const FixedPoint c[4], int32_t height)
+// The rows a cubic's control points reach, 16.16.
+struct RowReach {
+    int32_t top = 0, bottom = 0;
+    // No row of the clip: the piece crosses none of them.
+    bool Outside(int32_t height) const { return bottom < 0 || (top >> 16) >= height; }
+    // Past the clip's rows above or below.
+    bool Past(int32_t height) const { return top < 0 || (bottom >> 16) >= height; }
+};
+
+RowReach row_reach(const FixedPoint c[4])
 {
-    const int32_t top = std::min({c[0].y, c[1].y, c[2].y, c[3].y});
-    const int32_t bottom = std::max({c[0].y, c[1].y, c[2].y, c[3].y});
-    return bottom < 0 || (top >> 16) >= height;
+    return {std::min({c[0].y, c[1].y, c[2].y, c[3].y}), std::max({c[0].y, c[1].y, c[2].y, c[3].y})};
 }
 
-// True when the control points reach past the clip's rows above or below.
-bool reaches_past_rows(const FixedPoint c[4], int32_t height)
+// A piece halved against a clip's rows: flat enough to stand as its chord,
+// or its two halves and the rows they reach.
+struct Halving {
+    FixedPoint piece[4];
+    bool used = false;
+    bool flat = false;
+    FixedPoint halves[2][4];
+    RowReach reach[2];
+};
+
+// The last two pieces halved at each depth. The rows of a shape rendered a
+// row at a time share their curves' upper pieces, so each piece is measured
+// and halved once rather than once a row.
+Halving g_halvings[kRowClipDepth][2];
+uint8_t g_next_halving[kRowClipDepth];
+
+// The halving of piece c at the depth (only a piece below the whole curve
+// may stand as its chord). Valid until a piece at the same depth is halved.
+const Halving& halving_of(const FixedPoint c[4], int depth)
 {
-    const int32_t top = std::min({c[0].y, c[1].y, c[2].y, c[3].y});
-    const int32_t bottom = std::max({c[0].y, c[1].y, c[2].y, c[3].y});
-    return top < 0 || (bottom >> 16) >= height;
+    Halving* slots = g_halvings[depth];
+    for (int i = 0; i < 2; ++i)
+        if (slots[i].used && std::equal(c, c + 4, slots[i].piece))
+            return slots[i];
+    Halving& h = slots[g_next_halving[depth]];
+    g_next_halving[depth] ^= 1;
+    std::copy(c, c + 4, h.piece);
+    h.used = true;
+    h.flat = depth > 0 && flat_enough(c);
+    if (!h.flat) {
+        split_bezier(c, h.halves[0], h.halves[1]);
+        h.reach[0] = row_reach(h.halves[0]);
+        h.reach[1] = row_reach(h.halves[1]);
+    }
+    return h;
 }
 
 // The edges of a curve in clip coordinates that reaches the clip's rows:
 // pieces wholly above or below them cross none of them and are left out; a
 // piece that reaches past the rows is halved until it is flat enough to
 // stand as its chord, the rest are flattened.
-void add_curve_edges(CScanConverter& converter, const FixedPoint c[4], int32_t height, int depth)
+void add_curve_edges(CScanConverter& converter, const FixedPoint c[4], const RowReach& reach, int32_t height,
+                     int depth)
 {
-    if (depth < kRowClipDepth && reaches_past_rows(c, height)) {
-        if (depth > 0 && flat_enough(c)) {
+    if (depth < kRowClipDepth && reach.Past(height)) {
+        // Deeper halvings leave this depth's slots alone.
+        const Halving& h = halving_of(c, depth);
+        if (h.flat) {
             converter.AddEdge(c[0].x, c[0].y, c[3].x, c[3].y);
             return;
         }
-        FixedPoint halves[2][4];
-        split_bezier(c, halves[0], halves[1]);
-        for (const FixedPoint* half : halves)
-            if (!outside_rows(half, height))
-                add_curve_edges(converter, half, height, depth + 1);
+        for (int i = 0; i < 2; ++i)
+            if (!h.reach[i].Outside(height))
+                add_curve_edges(converter, h.halves[i], h.reach[i], height, depth + 1);
         return;
     }
     g_shared_flattener->Flatten(c[0], c[1], c[2], c[3], kFillTolerance);
@@ -113,8 +148,9 @@ void add_outline_edges(CScanConverter& converter, ShapeRecord* shape, const Orig
         to_clip.MapPointTo(p.first_control, &h1);
         to_clip.MapPointTo(p.second_control, &h2);
         const FixedPoint curve[4] = {a, h1, h2, b};
-        if (!outside_rows(curve, height))
-            add_curve_edges(converter, curve, height, 0);
+        const RowReach reach = row_reach(curve);
+        if (!reach.Outside(height))
+            add_curve_edges(converter, curve, reach, height, 0);
     }
     if (open && n > 1) {
         FixedPoint a, b;
