@@ -8,9 +8,10 @@
 // covered pixel; values may stray slightly outside 0 .. 0x10000 by rounding,
 // row procedures clamp) to a row procedure. The coverage is right when outer
 // contours run clockwise on the screen and holes anticlockwise. Edges are
-// bucketed by their starting row, accumulators are cleared only over the
-// previous row's written range, and all buffers stay allocated between
-// conversions. One conversion at a time: Begin, AddEdge..., Render. A row
+// bucketed by their starting row; the full-height runs between crossings
+// are kept as runs and added to the accumulators only where they are
+// delivered as coverage values; accumulators are cleared only over what a
+// row delivered, and all buffers stay allocated between conversions. One conversion at a time: Begin, AddEdge..., Render. A row
 // procedure must not begin another conversion on the converter that calls
 // it (such a Begin is refused). User-interface thread only.
 #pragma once
