@@ -191,6 +191,8 @@ bool CScanConverter::Render(void* user, ScanRowProc proc, ScanFullRunProc full_r
         return false;
     }
     rendering_ = 1;
+    // Only a target wide enough for a whole run needs the written columns.
+    whole_runs_ = full_run != nullptr && width_ >= kScanFullRunMinimum;
     while (NextRow()) {
         DeliverRow(user, proc, full_run);
         ++current_row_;
@@ -237,6 +239,7 @@ bool CScanConverter::NextRow()
     (void)crossings_.SetCount(0);
     (void)interior_.SetCount(0);
     (void)written_.SetCount(0);
+    (void)whole_.SetCount(0);
     written_lost_ = 0;
 
     ScanRow& row = *row_cursor_;
@@ -341,7 +344,8 @@ void CScanConverter::AddPiece(int64_t ex, int32_t ey, int64_t xx, int32_t xy, in
         AddToColumn(c, int32_t(area * direction * sign));
     }
     Touch(lo, hi + 1);
-    MarkWritten(lo, hi + 1);
+    if (whole_runs_)
+        MarkWritten(lo, hi + 1);
 }
 
 void CScanConverter::AddToColumn(int32_t column, int32_t value)
@@ -391,17 +395,19 @@ void CScanConverter::FillBetween(int32_t left_x, int32_t right_x)
     auto add = [this](int32_t column, int32_t value) {
         if (column >= 0 && column < width_) {
             AddToColumn(column, value);
-            MarkWritten(column, column + 1);
+            if (whole_runs_)
+                MarkWritten(column, column + 1);
         }
     };
     if (first == last) {
         add(first, right_frac - left_frac);
     } else {
         add(first, 2 * kUnit - left_frac);
-        // The columns between take full-height coverage when the row is
-        // delivered.
+        // The columns between take full-height coverage; a run long enough
+        // to be delivered whole takes it when the row is delivered.
         const int32_t lo = std::max(first + 1, 0), hi = std::min(last, int32_t(width_));
-        if (lo < hi && !interior_.Append(ScanColumnRun{lo, hi}))
+        if (lo < hi &&
+            !(whole_runs_ && hi - lo >= kScanFullRunMinimum && interior_.Append(ScanColumnRun{lo, hi})))
             AddFullHeight(lo, hi);
         add(last, right_frac);
     }
@@ -421,11 +427,10 @@ void CScanConverter::MarkWritten(int32_t first, int32_t end)
         written_lost_ = 1;
 }
 
-void CScanConverter::SettleInteriorRuns(bool deliver_whole)
+void CScanConverter::SettleInteriorRuns()
 {
-    (void)whole_.SetCount(0);
     for (const ScanColumnRun& run : interior_) {
-        if (!deliver_whole || written_lost_ || run.end - run.first < kScanFullRunMinimum)
+        if (written_lost_)
             AddFullHeight(run.first, run.end);
         else
             SettleRun(run);
@@ -462,7 +467,8 @@ void CScanConverter::SettleRun(const ScanColumnRun& run)
 
 void CScanConverter::DeliverRow(void* user, ScanRowProc proc, ScanFullRunProc full_run)
 {
-    SettleInteriorRuns(full_run != nullptr);
+    if (interior_.Count() > 0)
+        SettleInteriorRuns();
     int32_t* row = coverage_.Data();
     int32_t cursor = dirty_first_;
     auto coverage_piece = [&](int32_t end) {

@@ -11,9 +11,10 @@
 // bucketed by their starting row; the full-height runs between crossings
 // are kept as runs and added to the accumulators only where they are
 // delivered as coverage values; accumulators are cleared only over what a
-// row delivered, and all buffers stay allocated between conversions. One conversion at a time: Begin, AddEdge..., Render. A row
-// procedure must not begin another conversion on the converter that calls
-// it (such a Begin is refused). User-interface thread only.
+// row delivered, and all buffers stay allocated between conversions. One
+// conversion at a time: Begin, AddEdge..., Render. A row procedure must not
+// begin another conversion on the converter that calls it (such a Begin is
+// refused). User-interface thread only.
 #pragma once
 #include <cstdint>
 
@@ -127,7 +128,7 @@ class CScanConverter : public CScanConverterBase {
     // Adds the full-height coverage of the interior runs to the accumulators
     // where a piece also falls, and wherever the runs are not delivered
     // whole; the runs left are the ones to deliver whole.
-    void SettleInteriorRuns(bool deliver_whole);
+    void SettleInteriorRuns();
     // Splits one interior run into the pieces nothing else wrote to (kept
     // whole when long enough) and the rest (added to the accumulators).
     void SettleRun(const ScanColumnRun& run);
@@ -141,15 +142,17 @@ class CScanConverter : public CScanConverterBase {
     ScanEdge* active_ = nullptr;
     ScanRow* row_cursor_ = nullptr;
     GrowableArray<int32_t> coverage_;
-    // The current row's interior runs, whose full-height coverage is not in
-    // the accumulators yet (sorted, disjoint); the columns pieces and span
-    // ends wrote to (in no order, perhaps overlapping); the written ones
-    // inside one interior run; the runs delivered whole.
+    // The current row's interior runs long enough to be delivered whole,
+    // whose full-height coverage is not in the accumulators yet (sorted,
+    // disjoint); the columns pieces and span ends wrote to (in no order,
+    // perhaps overlapping); the written ones inside one interior run; the
+    // runs delivered whole.
     GrowableArray<ScanColumnRun> interior_;
     GrowableArray<ScanColumnRun> written_;
     GrowableArray<ScanColumnRun> inside_;
     GrowableArray<ScanColumnRun> whole_;
     uint8_t written_lost_ = 0; // a written run could not be kept
+    uint8_t whole_runs_ = 0;   // this Render delivers whole runs
     int16_t height_ = 0;
     int16_t width_ = 0;
     uint8_t rule_ = kScanNonZero;

@@ -57,43 +57,6 @@ RowReach row_reach(const FixedPoint c[4])
     return {std::min({c[0].y, c[1].y, c[2].y, c[3].y}), std::max({c[0].y, c[1].y, c[2].y, c[3].y})};
 }
 
-// A piece halved against a clip's rows: flat enough to stand as its chord,
-// or its two halves and the rows they reach.
-struct Halving {
-    FixedPoint piece[4];
-    bool used = false;
-    bool flat = false;
-    FixedPoint halves[2][4];
-    RowReach reach[2];
-};
-
-// The last two pieces halved at each depth. The rows of a shape rendered a
-// row at a time share their curves' upper pieces, so each piece is measured
-// and halved once rather than once a row.
-Halving g_halvings[kRowClipDepth][2];
-uint8_t g_next_halving[kRowClipDepth];
-
-// The halving of piece c at the depth (only a piece below the whole curve
-// may stand as its chord). Valid until a piece at the same depth is halved.
-const Halving& halving_of(const FixedPoint c[4], int depth)
-{
-    Halving* slots = g_halvings[depth];
-    for (int i = 0; i < 2; ++i)
-        if (slots[i].used && std::equal(c, c + 4, slots[i].piece))
-            return slots[i];
-    Halving& h = slots[g_next_halving[depth]];
-    g_next_halving[depth] ^= 1;
-    std::copy(c, c + 4, h.piece);
-    h.used = true;
-    h.flat = depth > 0 && flat_enough(c);
-    if (!h.flat) {
-        split_bezier(c, h.halves[0], h.halves[1]);
-        h.reach[0] = row_reach(h.halves[0]);
-        h.reach[1] = row_reach(h.halves[1]);
-    }
-    return h;
-}
-
 // The edges of a curve in clip coordinates that reaches the clip's rows:
 // pieces wholly above or below them cross none of them and are left out; a
 // piece that reaches past the rows is halved until it is flat enough to
@@ -102,15 +65,17 @@ void add_curve_edges(CScanConverter& converter, const FixedPoint c[4], const Row
                      int depth)
 {
     if (depth < kRowClipDepth && reach.Past(height)) {
-        // Deeper halvings leave this depth's slots alone.
-        const Halving& h = halving_of(c, depth);
-        if (h.flat) {
+        if (depth > 0 && flat_enough(c)) {
             converter.AddEdge(c[0].x, c[0].y, c[3].x, c[3].y);
             return;
         }
-        for (int i = 0; i < 2; ++i)
-            if (!h.reach[i].Outside(height))
-                add_curve_edges(converter, h.halves[i], h.reach[i], height, depth + 1);
+        FixedPoint halves[2][4];
+        split_bezier(c, halves[0], halves[1]);
+        for (const FixedPoint* half : halves) {
+            const RowReach half_reach = row_reach(half);
+            if (!half_reach.Outside(height))
+                add_curve_edges(converter, half, half_reach, height, depth + 1);
+        }
         return;
     }
     g_shared_flattener->Flatten(c[0], c[1], c[2], c[3], kFillTolerance);
