@@ -16,18 +16,6 @@ namespace {
 
 constexpr int32_t kCopyHeadroom = 60000;
 
-void unite_point(IntRect& rect, FixedPoint p)
-{
-    if (p.x < rect.left)
-        rect.left = p.x;
-    if (p.y < rect.top)
-        rect.top = p.y;
-    if (p.x > rect.right)
-        rect.right = p.x;
-    if (p.y > rect.bottom)
-        rect.bottom = p.y;
-}
-
 // A copy of `bytes` of a handle's data, making room as the copy rules ask;
 // null (and *failed) when it cannot be had. Zero bytes copy to null.
 OktHandle copy_block(OktHandle source, int32_t bytes, bool* failed)
@@ -177,9 +165,18 @@ void compute_path_bounds(PathRecord* path)
 {
     path->bounds.SetEmpty();
     const FixedPoint* p = path_points(path);
-    if (!path->group && path->point_count > 0 && p)
-        for (int i = 0; i < path->point_count; ++i)
-            unite_point(path->bounds, p[i]);
+    if (!path->group && path->point_count > 0 && p) {
+        // Kept in locals so that the loop runs four points at a time.
+        int32_t left = path->bounds.left, top = path->bounds.top;
+        int32_t right = path->bounds.right, bottom = path->bounds.bottom;
+        for (int i = 0; i < path->point_count; ++i) {
+            left = std::min(left, p[i].x);
+            top = std::min(top, p[i].y);
+            right = std::max(right, p[i].x);
+            bottom = std::max(bottom, p[i].y);
+        }
+        path->bounds = {left, top, right, bottom};
+    }
     if (path->control_count > 0 && path_control_points(path)) {
         IntRect control;
         control_point_bounds(path, &control);
