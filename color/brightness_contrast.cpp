@@ -7,7 +7,7 @@
 
 #include "color/brightness_contrast_internal.h"
 #include "color/color_tables.h"
-#include "color/color_tables_frame.h"
+#include "effects/effect_frame.h"
 #include "layers/channel_list.h"
 #include "layers/operation_scope.h"
 #include "platform/okt_fixmath.h"
@@ -135,9 +135,9 @@ void brightness_contrast_dialog(uint8_t from_script, OktFixed* brightness, OktFi
     if (document == nullptr)
         return;
     MaskViewForCommand mask_view(document);
-    ColorFrame frame;
-    if (!color_frame_scope(document, from_script ? ColorFrameCommit::kSilent : ColorFrameCommit::kAsk,
-                           &frame))
+    EffectFrame frame;
+    if (!effect_frame_scope(document, from_script ? EffectFrameCommit::kSilent : EffectFrameCommit::kAsk,
+                            &frame))
         return;
     BrightnessContrastState& s = g_brightness_contrast;
     if (from_script) {

@@ -18,6 +18,7 @@
 #include "color/color_tokens.h"
 #include "color/negative.h"
 #include "color/spot_color.h"
+#include "effects/posterize.h"
 #include "fileio/clipboard.h"
 #include "fileio/document_script_commands.h"
 #include "fileio/printable_colors.h"
@@ -158,6 +159,7 @@ constexpr ScriptHandler kStartupHandlers[] = {
     capture_pattern_script_command,
     define_pattern_command,
     script_capture_brush,
+    posterize_command,
     portfolio_change_command,
     portfolio_place_command,
     script_start_time,

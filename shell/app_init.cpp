@@ -25,6 +25,7 @@
 #include "color/kromble_apply.h"
 #include "color/negative.h"
 #include "color/spot_color.h"
+#include "effects/posterize.h"
 #include "fileio/clipboard.h"
 #include "fileio/doc_huffman.h"
 #include "fileio/document_commands.h"
@@ -277,6 +278,7 @@ bool app_init_open_files()
     bind_printable_colors_commands();
     bind_correct_colors_commands();
     bind_brightness_contrast_commands();
+    bind_posterize_commands();
     bind_spot_color_commands();
     bind_color_mask_commands();
     bind_ruler_commands();

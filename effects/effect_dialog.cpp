@@ -1,0 +1,62 @@
+// The effect dialogs' shared filter, showing and numeric edit fields.
+#include "effects/effect_dialog.h"
+
+#include "platform/okt_cursors.h"
+#include "platform/okt_dialog_mgr.h"
+#include "platform/okt_dialogs.h"
+#include "platform/okt_text.h"
+#include "platform/okt_windows.h"
+#include "shell/dialog_support.h"
+#include "shell/effect_preview.h"
+#include "shell/menu_state.h"
+#include "toolkit/system_services.h"
+
+bool effect_dialog_filter(OktDialogRecord* dialog, OktEventRecord* event, int16_t* item)
+{
+    if (effect_preview_filter(dialog, event, item))
+        return true;
+    return standard_dialog_filter(dialog, event, item);
+}
+
+void effect_dialog_show(OktDialogRecord* dialog)
+{
+    OktInitCursor();
+    OktShowWindow(dialog);
+    draw_default_button_ring(dialog);
+    (void)disable_menus_for_modal(true);
+}
+
+void effect_dialog_set_number(OktDialogRecord* dialog, int16_t item, int32_t value)
+{
+    OktHandle handle = nullptr;
+    OktGetDialogItem(dialog, item, nullptr, &handle, nullptr);
+    uint8_t text[256] = {};
+    OktNumToString(value, text);
+    OktSetDialogItemText(handle, text);
+    OktSelectDialogItemText(dialog, item, 0, 32767);
+}
+
+bool effect_dialog_number(OktDialogRecord* dialog, int16_t item, int32_t* value)
+{
+    OktHandle handle = nullptr;
+    OktGetDialogItem(dialog, item, nullptr, &handle, nullptr);
+    uint8_t text[256] = {};
+    OktGetDialogItemText(handle, text);
+    int i = 1;
+    const int end = text[0] + 1;
+    while (i < end && text[i] == ' ')
+        ++i;
+    const bool negative = i < end && text[i] == '-';
+    if (i < end && (text[i] == '-' || text[i] == '+'))
+        ++i;
+    int digits = 0;
+    int64_t number = 0;
+    for (; i < end && text[i] >= '0' && text[i] <= '9'; ++i, ++digits)
+        number = number * 10 + (text[i] - '0');
+    while (i < end && text[i] == ' ')
+        ++i;
+    if (digits == 0 || digits > 9 || i != end)
+        return false;
+    *value = int32_t(negative ? -number : number);
+    return true;
+}
