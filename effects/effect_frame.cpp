@@ -399,6 +399,11 @@ EffectFrameResult effect_frame_rows(const EffectFrame& frame, EffectRowOperation
     return EffectFrameResult::kCancelled;
 }
 
+void effect_frame_read_row(const EffectFrame& frame, int16_t y, uint32_t* row)
+{
+    FrameRowAccess(frame).read(y, row);
+}
+
 bool effect_frame_preview(const EffectFrame& frame, EffectRowOperation operation, void* context)
 {
     FloaterRecord* layer = nullptr;
@@ -481,11 +486,14 @@ EffectFrameResult run_effect_frame(int16_t label, int16_t progress_title, Effect
 bool run_effect(const EffectRoad& road, uint8_t from_script)
 {
     EffectFrame frame;
-    if (!effect_frame_scope(g_front_document,
-                            from_script ? EffectFrameCommit::kSilent : EffectFrameCommit::kAsk, &frame))
+    const bool silent = from_script && !road.confirm_always;
+    if (!effect_frame_scope(g_front_document, silent ? EffectFrameCommit::kSilent : EffectFrameCommit::kAsk,
+                            &frame))
         return false;
     if (!from_script && road.dialog != nullptr && !road.dialog(frame))
         return false;
+    if (road.adjust != nullptr)
+        road.adjust(&frame);
     if (OktWindowRecord* window = front_document_window())
         OktSetPort(window);
     user_cancelled = 0;

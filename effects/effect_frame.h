@@ -92,6 +92,10 @@ enum class EffectFrameResult : uint8_t {
 EffectFrameResult effect_frame_rows(const EffectFrame& frame, EffectRowOperation operation, void* context,
                                     int16_t progress_title);
 
+// Row `y` of the frame's rectangle as a run reads it: the colour row, or a
+// mask channel's values in the lowest byte of each word.
+void effect_frame_read_row(const EffectFrame& frame, int16_t y, uint32_t* row);
+
 // After a finished run: the undo step closed, the area redrawn (the whole
 // picture for a mask outside a plain rectangle), the picture marked changed
 // and the menus updated.
@@ -125,8 +129,13 @@ struct EffectRoad {
     // The dialog, from the menu: true for OK with the parameters stored;
     // Cancel leaves them as they were.
     bool (*dialog)(const EffectFrame& frame) = nullptr;
+    // Changes the scope the dialog left, before the undo step opens (may
+    // be null).
+    void (*adjust)(EffectFrame* frame) = nullptr;
     // Records the effect's token with the parameters just applied.
     void (*record)() = nullptr;
+    // A layer to convert is confirmed even from a script.
+    bool confirm_always = false;
 };
 
 // The whole road on the front document: the scope (a layer to convert is

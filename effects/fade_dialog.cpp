@@ -8,6 +8,7 @@
 #include "platform/okt_dialog_mgr.h"
 #include "platform/okt_dialogs.h"
 #include "platform/okt_fixmath.h"
+#include "platform/okt_geometry.h"
 #include "platform/okt_resources.h"
 #include "raster/picture.h"
 #include "raster/tile_rows.h"

@@ -18,6 +18,7 @@
 #include "color/color_tokens.h"
 #include "color/negative.h"
 #include "color/spot_color.h"
+#include "effects/equalize.h"
 #include "effects/fade.h"
 #include "effects/posterize.h"
 #include "fileio/clipboard.h"
@@ -117,6 +118,7 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_cmd_opac_fill_3,
     script_cmd_fill_3,
     script_cmd_enforce_printables,
+    equalize_command,
     fade_command,
     script_cmd_clone_open,
     script_cmd_clone,
