@@ -6,6 +6,9 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/okt_types.h"
+
+struct DialogSlider;
 struct OktDialogRecord;
 struct OktEventRecord;
 
@@ -19,3 +22,14 @@ void effect_dialog_set_number(OktDialogRecord* dialog, int16_t item, int32_t val
 // The whole number edit item `item` holds (an optional sign, then one to nine
 // digits, blanks around them allowed); false for any other text.
 bool effect_dialog_number(OktDialogRecord* dialog, int16_t item, int32_t* value);
+
+// A slider over user item `item`, drawn by `draw` (which draws the slider of
+// that item), bound to *value within minimum..maximum in steps of `step`,
+// labelled with string `label` of list 2 and showing its value through
+// `formatter`: the item less a pixel at the top and the bottom, starting
+// right of the label (font 3 at 9 points) and its gap and ending the width of "99.00"
+// (font 4 at 9 points) before the item's right edge. Null without memory.
+DialogSlider* effect_dialog_slider(OktDialogRecord* dialog, int16_t item,
+                                   void (*draw)(OktDialogRecord*, int16_t), OktFixed minimum,
+                                   OktFixed maximum, OktFixed* value, void (*change)(DialogSlider*),
+                                   int16_t label, void (*formatter)(OktFixed, uint8_t*, bool), OktFixed step);

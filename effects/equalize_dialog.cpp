@@ -31,7 +31,6 @@
 #include "shell/effect_preview.h"
 #include "shell/front_document.h"
 #include "shell/menu_state.h"
-#include "toolkit/counted_string.h"
 #include "toolkit/user_abort.h"
 
 namespace {
@@ -133,7 +132,7 @@ void equalize_dialog_draw_item(OktDialogRecord* dialog, int16_t item)
 {
     if (item == kEqualizeItemGamma) {
         if (g_eq.slider != nullptr)
-            slider_sync(g_eq.slider);
+            slider_draw(g_eq.slider, nullptr, g_eq.slider->position);
         return;
     }
     const OktRect box = equalize_item_rect(dialog, kEqualizeItemHistogram);
@@ -246,15 +245,12 @@ bool equalize_run_dialog(const EffectFrame& frame, bool covers_picture)
     if (dialog == nullptr)
         return false;
     g_eq.dialog = dialog;
-    for (int16_t item : {kEqualizeItemHistogram, kEqualizeItemGamma}) {
-        OktRect box = equalize_item_rect(dialog, item);
-        OktSetDialogItem(dialog, item, kOktUserItem, &equalize_dialog_draw_item, &box);
-    }
-    uint8_t label[256] = {};
-    OktGetIndString(label, 2, kEqualizeGammaLabel);
-    char text[256];
-    g_eq.slider = slider_new(equalize_item_rect(dialog, kEqualizeItemGamma), 0, 0x10000, &s.gamma_slider,
-                             dialog, nullptr, pstr_to_cstr(label, text), equalize_gamma_format, 0x100, true);
+    OktRect histogram = equalize_item_rect(dialog, kEqualizeItemHistogram);
+    OktSetDialogItem(dialog, kEqualizeItemHistogram, kOktUserItem, &equalize_dialog_draw_item, &histogram);
+    reset_measured_string_width_max();
+    g_eq.slider =
+        effect_dialog_slider(dialog, kEqualizeItemGamma, &equalize_dialog_draw_item, 0, 0x10000,
+                             &s.gamma_slider, nullptr, kEqualizeGammaLabel, equalize_gamma_format, 0x100);
     if (g_eq.slider == nullptr)
         return false;
     slider_set_value(g_eq.slider, kEqualizeGammaMiddle);

@@ -14,11 +14,11 @@
 #include "raster/tile_rows.h"
 #include "raster/undo/undo_record.h"
 #include "raster/undo_rows.h"
+#include "shell/dialog_controls.h"
 #include "shell/dialog_slider.h"
 #include "shell/effect_preview.h"
 #include "shell/menu_state.h"
 #include "toolkit/circular_list.h"
-#include "toolkit/counted_string.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ void fade_preview_draw(OktDialogRecord*, int16_t item)
 {
     if (item == kFadeItemSlider) {
         if (g_fade_dialog.slider != nullptr)
-            slider_sync(g_fade_dialog.slider);
+            slider_draw(g_fade_dialog.slider, nullptr, g_fade_dialog.slider->position);
         return;
     }
     if (g_fade_dialog.step == nullptr)
@@ -104,16 +104,11 @@ bool fade_dialog(DocumentRecord* document, FloaterRecord* layer, const OktRect& 
     if (layer != document)
         OktOffsetRect(&source, int16_t(-layer->h), int16_t(-layer->v));
     effect_preview_open_in_item(dialog, 3, &fade_preview_draw, layer, source, 1, 0);
-    OktRect box{};
-    OktGetDialogItem(dialog, kFadeItemSlider, nullptr, nullptr, &box);
-    OktSetDialogItem(dialog, kFadeItemSlider, kOktUserItem, &fade_preview_draw, &box);
     g_fade_dialog.value = OktFixRatio(*percent, 100);
-    uint8_t label[256] = {};
-    OktGetIndString(label, 2, kFadeSliderLabel);
-    char text[256];
-    g_fade_dialog.slider =
-        slider_new(box, 0, 0x10000, &g_fade_dialog.value, dialog, fade_slider_changed,
-                   pstr_to_cstr(label, text), format_percent_value, OktFixRatio(1, 100), true);
+    reset_measured_string_width_max();
+    g_fade_dialog.slider = effect_dialog_slider(dialog, kFadeItemSlider, &fade_preview_draw, 0, 0x10000,
+                                                &g_fade_dialog.value, fade_slider_changed, kFadeSliderLabel,
+                                                format_percent_value, OktFixRatio(1, 100));
     if (g_fade_dialog.slider == nullptr)
         return false;
     effect_dialog_show(dialog);

@@ -121,6 +121,17 @@ TEST_F(FadeTest, HalfwayMixesAndKeepsTheCanvasMaskByteAndUndoTakesTheStepBack)
         ASSERT_EQ(undone[i] & 0x00FFFFFFu, before[i] & 0x00FFFFFFu) << i;
 }
 
+// After Undo and Redo the step still holds the picture before it.
+TEST_F(FadeTest, AStepUndoneAndRedoneFadesBackToThePictureBeforeIt)
+{
+    const std::vector<uint32_t> before = plane(document_);
+    posterize_step();
+    ASSERT_TRUE(undo_perform(0));
+    ASSERT_TRUE(redo_perform());
+    ASSERT_TRUE(fade_apply(1.0));
+    EXPECT_EQ(plane(document_), before);
+}
+
 TEST_F(FadeTest, TheAreaIsTheSavedTilesWithinThePicture)
 {
     posterize_step();
