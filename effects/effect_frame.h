@@ -136,6 +136,9 @@ struct EffectRoad {
     void (*record)() = nullptr;
     // A layer to convert is confirmed even from a script.
     bool confirm_always = false;
+    // What the scope is clipped by (kLayer: the colour, whatever channel is
+    // current).
+    EffectFrameClip clip = EffectFrameClip::kChannel;
 };
 
 // The whole road on the front document: the scope (a layer to convert is

@@ -19,6 +19,7 @@
 #include "color/negative.h"
 #include "color/spot_color.h"
 #include "effects/equalize.h"
+#include "effects/express.h"
 #include "effects/fade.h"
 #include "effects/posterize.h"
 #include "fileio/clipboard.h"
@@ -139,6 +140,7 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_make_fractal_texture,
     script_cmd_frisket_draw_mode,
     script_cmd_marquee,
+    new_express_in_image_command,
     script_cmd_grid_paper,
     script_stroke_playback_at,
     negative_command,

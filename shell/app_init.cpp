@@ -26,6 +26,7 @@
 #include "color/negative.h"
 #include "color/spot_color.h"
 #include "effects/equalize.h"
+#include "effects/express.h"
 #include "effects/fade.h"
 #include "effects/posterize.h"
 #include "fileio/clipboard.h"
@@ -283,6 +284,7 @@ bool app_init_open_files()
     bind_posterize_commands();
     bind_fade_commands();
     bind_equalize_commands();
+    bind_express_commands();
     bind_spot_color_commands();
     bind_color_mask_commands();
     bind_ruler_commands();

@@ -62,10 +62,10 @@ namespace {
 // the weave commands' weaving_draft, the four weave sliders, fiber_type,
 // get_color and put_color (8), the weave library's weaving and
 // weave_body (2), the mask mode's frisket_draw_mode (1), and the tonal
-// effects' posterize, fade and equalize (3).
+// effects' posterize, fade, equalize and new_express_in_image (4).
 constexpr int kStartupKeywords = 37 + 129 + 4 + 5 + 2 + 4 + 5 + 1 + 1 + 3 + 2 + 11 + 16 + 8 + 8 + 6 + 9 + 8 +
                                  3 + 9 + 2 + 1 + 2 + 1 + 1 + 2 + 2 + 5 + 2 + 8 + 1 + 1 + 1 + 3 + 1 + 2 + 4 +
-                                 5 + 1 + 3 + 2 + 2 + 7 + 1 + 3 + 8 + 1 + 5 + 8 + 2 + 1 + 3;
+                                 5 + 1 + 3 + 2 + 2 + 7 + 1 + 3 + 8 + 1 + 5 + 8 + 2 + 1 + 4;
 
 uint8_t registry_handler_a(ScriptOp, Session*, ScriptToken*, ScriptContext, int16_t)
 {
