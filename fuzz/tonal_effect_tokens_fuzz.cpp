@@ -1,5 +1,5 @@
 // fuzz/tonal_effect_tokens_fuzz.cpp: the tonal effects' tokens (posterize
-// 23, fade 36, equalize 50) from a damaged or hostile script: each read by
+// 23, fade 36, equalize 50, new_express_in_image 148) from a damaged or hostile script: each read by
 // every operation (nothing read past it; a token of another length
 // refused), printed text imported back the same, and executed on a small
 // front picture, whose steps they open must be whole and whose settings
@@ -11,6 +11,7 @@
 #include <string>
 
 #include "effects/equalize.h"
+#include "effects/express.h"
 #include "effects/fade.h"
 #include "effects/posterize.h"
 #include "fuzz/fuzz_documents.h"
@@ -28,13 +29,13 @@ namespace {
 struct EffectToken {
     int16_t id;
     ScriptHandler handler;
-    const char* keyword;
 };
 
 const EffectToken kTokens[] = {
-    {kPosterizeToken, posterize_command, "posterize"},
-    {kFadeToken, fade_command, "fade"},
-    {kEqualizeToken, equalize_command, "equalize"},
+    {kPosterizeToken, posterize_command},
+    {kFadeToken, fade_command},
+    {kEqualizeToken, equalize_command},
+    {kExpressInImageToken, new_express_in_image_command},
 };
 
 const EffectToken* token_of(int16_t id)
@@ -83,6 +84,8 @@ void check_state()
     fuzz_check(s.black_point >= 0 && s.black_point <= 255 && s.white_point >= 0 && s.white_point <= 255,
                "the equalize points are levels");
     fuzz_check(s.gamma_width >= 2, "the equalize track has a length to divide by");
+    fuzz_check(express_in_image_bias >= 0.0 && express_in_image_bias <= 1.0,
+               "the bias lies on the gradation");
 }
 
 } // namespace
@@ -103,5 +106,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     posterize_levels = 8;
     fade_percent = 50;
     equalize_settings() = EqualizeSettings{};
+    express_in_image_bias = 0.0;
     return 0;
 }
