@@ -27,8 +27,10 @@ bool effect_dialog_number(OktDialogRecord* dialog, int16_t item, int32_t* value)
 // that item), bound to *value within minimum..maximum in steps of `step`,
 // labelled with string `label` of list 2 and showing its value through
 // `formatter`: the item less a pixel at the top and the bottom, starting
-// right of the label (font 3 at 9 points) and its gap and ending the width of "99.00"
-// (font 4 at 9 points) before the item's right edge. Null without memory.
+// right of the widest label measured since reset_measured_string_width_max
+// (this one included, font 3 at 9 points) and a gap, and ending the width of
+// "99.00" (font 4 at 9 points) before the item's right edge, so that the
+// sliders of one dialog line up. Null without memory.
 DialogSlider* effect_dialog_slider(OktDialogRecord* dialog, int16_t item,
                                    void (*draw)(OktDialogRecord*, int16_t), OktFixed minimum,
                                    OktFixed maximum, OktFixed* value, void (*change)(DialogSlider*),

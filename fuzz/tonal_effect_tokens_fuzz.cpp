@@ -1,5 +1,6 @@
 // fuzz/tonal_effect_tokens_fuzz.cpp: the tonal effects' tokens (posterize
-// 23, fade 36, equalize 50, new_express_in_image 148) from a damaged or hostile script: each read by
+// 23, fade 36, equalize 50, new_express_in_image 148,
+// adjust_dye_concentration 17) from a damaged or hostile script: each read by
 // every operation (nothing read past it; a token of another length
 // refused), printed text imported back the same, and executed on a small
 // front picture, whose steps they open must be whole and whose settings
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <string>
 
+#include "effects/dye_concentration.h"
 #include "effects/equalize.h"
 #include "effects/express.h"
 #include "effects/fade.h"
@@ -36,6 +38,7 @@ const EffectToken kTokens[] = {
     {kFadeToken, fade_command},
     {kEqualizeToken, equalize_command},
     {kExpressInImageToken, new_express_in_image_command},
+    {kDyeConcentrationToken, adjust_dye_concentration_command},
 };
 
 const EffectToken* token_of(int16_t id)
@@ -107,5 +110,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fade_percent = 50;
     equalize_settings() = EqualizeSettings{};
     express_in_image_bias = 0.0;
+    dye_settings() = DyeSettings{};
     return 0;
 }

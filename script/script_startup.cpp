@@ -18,6 +18,7 @@
 #include "color/color_tokens.h"
 #include "color/negative.h"
 #include "color/spot_color.h"
+#include "effects/dye_concentration.h"
 #include "effects/equalize.h"
 #include "effects/express.h"
 #include "effects/fade.h"
@@ -97,6 +98,7 @@ constexpr int16_t kReservedExtended[] = {5, 6, 40};
 // subsystem adds its handlers here at the place of their rows; ids whose
 // handler is not built stay unregistered, and playback stops at them.
 constexpr ScriptHandler kStartupHandlers[] = {
+    adjust_dye_concentration_command,
     script_variant,
     script_color_overlay,
     script_color,

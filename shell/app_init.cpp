@@ -25,6 +25,7 @@
 #include "color/kromble_apply.h"
 #include "color/negative.h"
 #include "color/spot_color.h"
+#include "effects/dye_concentration.h"
 #include "effects/equalize.h"
 #include "effects/express.h"
 #include "effects/fade.h"
@@ -285,6 +286,7 @@ bool app_init_open_files()
     bind_fade_commands();
     bind_equalize_commands();
     bind_express_commands();
+    bind_dye_concentration_commands();
     bind_spot_color_commands();
     bind_color_mask_commands();
     bind_ruler_commands();
