@@ -83,8 +83,8 @@ DialogSlider* effect_dialog_slider(OktDialogRecord* dialog, int16_t item,
     track.bottom = int16_t(track.bottom - 1);
     // The label is drawn left of the frame with a gap of its own.
     constexpr int16_t kLabelGap = 16;
-    track.left =
-        int16_t(track.left + measure_indexed_string(kLabelList, label, kLabelFont, kSize) + kLabelGap);
+    (void)measure_indexed_string(kLabelList, label, kLabelFont, kSize);
+    track.left = int16_t(track.left + measured_string_width_max() + kLabelGap);
     track.right = int16_t(track.right - string_width_in_font(kWidest, kValueFont, kSize));
     uint8_t text[256] = {};
     OktGetIndString(text, kLabelList, label);
