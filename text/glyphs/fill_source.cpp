@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <initializer_list>
 
 #include "toolkit/be_io.h"
 #include "toolkit/mem_mgr.h"

@@ -1,6 +1,7 @@
 #include "text/glyphs/glyph_methods.h"
 
 #include <cstdlib>
+#include <initializer_list>
 
 #include "raster/pixel_colour.h"
 #include "raster/row_composite.h"
