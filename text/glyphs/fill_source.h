@@ -79,6 +79,8 @@ class FillCursor {
     // The second form's leading argument is ignored.
     void SetPosition(int32_t, int16_t x, int16_t y) { SetPosition(x, y); }
     uint32_t Sample(int16_t dx) const { return source_->Sample(int16_t(x_ + dx), y_); }
+    // True when every offset samples the same colour.
+    bool Solid() const { return source_->kind() == 0 || source_->pixels() == nullptr; }
 
   private:
     const FillSource* source_;

@@ -1,6 +1,11 @@
 #include "text/glyphs/glyph_methods.h"
 
 #include <cstdlib>
+#include <cstring>
+
+#if defined(__SSE4_1__)
+#include <smmintrin.h>
+#endif
 #include <initializer_list>
 
 #include "raster/pixel_colour.h"
@@ -182,6 +187,39 @@ struct WeightFillMix {
     static uint32_t apply(uint32_t d, uint32_t c, int32_t w) { return lerp_pixel16(d, c, w); }
 };
 
+#if defined(__SSE4_1__)
+// The solid fill mixed into four pixels at a time at weights below 0x10000 (an opacity of at
+// most 0x10000 never reaches a full weight): lerp_pixel16's rounding is _mm_mulhrs_epi16's,
+// and the top bytes take no difference, so they stay.
+int solid_fill_row_cov8_sse(int32_t opacity, uint32_t* d, const uint8_t* inverse, uint32_t colour, int count)
+{
+    const __m128i k = _mm_set1_epi32(opacity >> 3), full = _mm_set1_epi32(255), zero = _mm_setzero_si128();
+    const __m128i fill = _mm_unpacklo_epi8(_mm_set1_epi32(int32_t(colour & 0x00FFFFFFu)), zero);
+    const __m128i rgb = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
+    // Each pixel's 16-bit weight spread over its four channels.
+    const __m128i spread_lo = _mm_set_epi8(3, 2, 3, 2, 3, 2, 3, 2, 1, 0, 1, 0, 1, 0, 1, 0);
+    const __m128i spread_hi = _mm_set_epi8(7, 6, 7, 6, 7, 6, 7, 6, 5, 4, 5, 4, 5, 4, 5, 4);
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        int32_t four;
+        std::memcpy(&four, inverse + i, 4);
+        const __m128i c = _mm_sub_epi32(full, _mm_cvtepu8_epi32(_mm_cvtsi32_si128(four)));
+        const __m128i t = _mm_srli_epi32(_mm_mullo_epi32(c, _mm_set1_epi32(257)), 1);
+        const __m128i h = _mm_srli_epi32(_mm_srli_epi32(_mm_mullo_epi32(k, t), 12), 1);
+        const __m128i h16 = _mm_packs_epi32(h, zero); // four weights, then zeros
+        const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        const __m128i lo = _mm_unpacklo_epi8(px, zero), hi = _mm_unpackhi_epi8(px, zero);
+        const __m128i hlo = _mm_shuffle_epi8(h16, spread_lo), hhi = _mm_shuffle_epi8(h16, spread_hi);
+        const __m128i mlo =
+            _mm_add_epi16(lo, _mm_mulhrs_epi16(_mm_and_si128(_mm_sub_epi16(fill, lo), rgb), hlo));
+        const __m128i mhi =
+            _mm_add_epi16(hi, _mm_mulhrs_epi16(_mm_and_si128(_mm_sub_epi16(fill, hi), rgb), hhi));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(mlo, mhi));
+    }
+    return i;
+}
+#endif
+
 } // namespace
 
 int16_t row_method_for_layer_method(int16_t layer_method)
@@ -275,9 +313,16 @@ void composite_fill_row_cov32_float(float opacity, uint32_t* d, const int32_t* c
 void composite_fill_row_cov8(int32_t opacity, uint32_t* d, const uint8_t* inverse_coverage,
                              const FillCursor& fill, int16_t count)
 {
-    if (opacity == 0)
+    if (opacity == 0 || count <= 0)
         return;
+    int done = 0;
+#if defined(__SSE4_1__)
+    if (fill.Solid() && opacity > 0 && opacity <= kFullWeight)
+        done = solid_fill_row_cov8_sse(opacity, d, inverse_coverage, fill.Sample(0), count);
+#endif
+    // The rest (all of a patterned fill) pixel by pixel; a solid fill samples alike anywhere.
     composite_fill_row(
-        d, fill, count, [&](int i) { return glyph_cov8_weight(opacity, 255u - inverse_coverage[i]); },
+        d + done, fill, int16_t(count - done),
+        [&](int i) { return glyph_cov8_weight(opacity, 255u - inverse_coverage[done + i]); },
         WeightFillMix{});
 }

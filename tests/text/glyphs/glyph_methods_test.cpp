@@ -200,5 +200,24 @@ TEST(GlyphMethods, FillRowsLayTheFillInOpaque)
     EXPECT_EQ(g[1], 0x000A141Eu);
 }
 
+TEST(GlyphMethods, SolidFillRowsMatchThePixelRule)
+{
+    FillSource fill(0x80, 200, 30, 100);
+    FillCursor cursor(fill);
+    for (int32_t opacity : {0x10000, 0x8000, 0x123, 0x20000}) {
+        uint32_t d[37], expected[37];
+        uint8_t inverse[37];
+        for (int i = 0; i < 37; ++i) {
+            d[i] = uint32_t(i * 0x01070B0D) ^ 0x5A000000u;
+            inverse[i] = uint8_t(i * 29);
+            const int32_t w = int32_t((int64_t(opacity >> 3) * (((255 - inverse[i]) * 257) >> 1)) >> 12);
+            expected[i] = w <= 0 ? d[i] : w >= 0x10000 ? 0x00C81E64u : lerp_pixel16(d[i], 0x00C81E64u, w);
+        }
+        composite_fill_row_cov8(opacity, d, inverse, cursor, 37);
+        for (int i = 0; i < 37; ++i)
+            EXPECT_EQ(d[i], expected[i]) << opacity << " at " << i;
+    }
+}
+
 } // namespace
 } // namespace glyph_methods_test
