@@ -121,11 +121,22 @@ int32_t glyph_close(void* context)
 
 } // namespace
 
+namespace {
+
+// Whether every point of `inner` can lie inside `outer`: a contour reaching out of the other's
+// bounds cannot, which spares the point tests (each walks the whole other tree).
+bool may_lie_inside(const CShape& inner, const CShape& outer)
+{
+    return inner.bounds.IsWithin(outer.bounds);
+}
+
+} // namespace
+
 void insert_contour(CQueue* list, CShape* contour, int16_t o)
 {
     for (CQueue* q = list->next; q != list; q = q->next) {
         auto* n = static_cast<CShape*>(q);
-        if (contour->IsInside(*n)) {
+        if (may_lie_inside(*contour, *n) && contour->IsInside(*n)) {
             insert_contour(&n->children, contour, int16_t(1 - o));
             n->SetOrientation(o);
             return;
@@ -135,7 +146,7 @@ void insert_contour(CQueue* list, CShape* contour, int16_t o)
     for (CQueue* q = list->next; q != list;) {
         auto* other = static_cast<CShape*>(q);
         q = q->next;
-        if (other != contour && other->IsInside(*contour)) {
+        if (other != contour && may_lie_inside(*other, *contour) && other->IsInside(*contour)) {
             other->Unlink();
             insert_contour(&contour->children, other, int16_t(1 - o));
         }

@@ -184,3 +184,35 @@ TEST(FloatCurveFlattener, ReservesFlattensAndStopsAtItsDepth)
 
 } // namespace
 } // namespace glyph_render_test
+
+namespace glyph_render_test {
+namespace {
+
+TEST_F(GlyphRender, TheCurveDrawsItsLineAndHandlesInBlue)
+{
+    DTCurveTransformation curve;
+    curve.MoveTo({-180, 30}); // the arch's right end at (20, 30)
+    View v;
+    FloatAffine m;
+    EXPECT_TRUE(curve.Draw(v.view, clip_, m));
+    EXPECT_EQ(v.Changed(), 0) << "straight mode draws nothing";
+    curve.SetCurveMode(3);
+    EXPECT_TRUE(curve.Draw(v.view, clip_, m));
+    // The joint at (20, 30) gets a square of half-size 2 in opaque blue.
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+            EXPECT_EQ(v.At(20 + dx, 30 + dy), 0x000000FFu) << dx << ", " << dy;
+    const int with_squares = v.Changed();
+
+    // A mirroring transform keeps the lines and draws no squares.
+    View mirrored;
+    FloatAffine flip;
+    flip.Set(-1, 0, 0, 1, 40, 0);
+    EXPECT_TRUE(curve.Draw(mirrored.view, clip_, flip));
+    EXPECT_GT(mirrored.Changed(), 0);
+    EXPECT_LT(mirrored.Changed(), with_squares);
+    EXPECT_NE(mirrored.At(20, 30), 0x000000FFu);
+}
+
+} // namespace
+} // namespace glyph_render_test
