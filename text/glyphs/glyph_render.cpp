@@ -1,8 +1,8 @@
 #include "text/glyphs/glyph_render.h"
 
 #include <cmath>
+#include <memory>
 #include <new>
-#include <vector>
 
 #include "raster/pixel_map_view.h"
 #include "raster/row_composite.h"
@@ -200,6 +200,21 @@ void add_edge_through_curve(CScanConverter* converter, const FloatVector2& a, co
     add_edge_through_curve(converter, m, b, mapper, t, depth + 1);
 }
 
+// The steps every contour render shares: the area, the sub-view, the converter and the
+// flattener, then `draw` with the edges added.
+template <typename Draw>
+bool render_contour_area(CScanConverter* converter, GlyphContour* contour, const PlacementMapper& mapper,
+                         const FloatAffine& transform, PixelMapView& view, const IntRect& clip, Draw draw)
+{
+    if (contour == nullptr)
+        return true;
+    ContourRender r;
+    const int ready = r.Begin(converter, *contour, mapper, transform, view, clip);
+    if (ready <= 0)
+        return ready == 0;
+    return draw(r);
+}
+
 } // namespace
 
 // ---- The mapper
@@ -247,16 +262,12 @@ bool render_contour(CScanConverter* converter, GlyphContour* contour, int16_t me
                     const PlacementMapper& mapper, const FloatAffine& transform, PixelMapView& view,
                     const IntRect& clip, bool mask_only)
 {
-    if (contour == nullptr)
-        return true;
-    ContourRender r;
-    const int ready = r.Begin(converter, *contour, mapper, transform, view, clip);
-    if (ready <= 0)
-        return ready == 0;
-    r.AddEdges(converter, *contour, mapper, transform);
-    ColorSpanTarget target{&r.sub, contour->fill_colour, float_to_fixed(contour->fill_opacity),
-                           row_method_for_layer_method(method)};
-    return converter->Render(&target, mask_only ? span_write_mask : color_span_proc);
+    return render_contour_area(converter, contour, mapper, transform, view, clip, [&](ContourRender& r) {
+        r.AddEdges(converter, *contour, mapper, transform);
+        ColorSpanTarget target{&r.sub, contour->fill_colour, float_to_fixed(contour->fill_opacity),
+                               row_method_for_layer_method(method)};
+        return converter->Render(&target, mask_only ? span_write_mask : color_span_proc);
+    });
 }
 
 bool render_contour_two_colour(CScanConverter* converter, GlyphContour* contour, int16_t method,
@@ -265,46 +276,38 @@ bool render_contour_two_colour(CScanConverter* converter, GlyphContour* contour,
                                const IntRect& mask_rect, uint32_t second_colour, float second_opacity,
                                int16_t second_method)
 {
-    if (contour == nullptr)
-        return true;
-    ContourRender r;
-    const int ready = r.Begin(converter, *contour, mapper, transform, view, clip);
-    if (ready <= 0)
-        return ready == 0;
-    const size_t width = size_t(r.area.right - r.area.left);
-    std::unique_ptr<uint32_t[]> buffer(new (std::nothrow) uint32_t[width]);
-    if (!buffer && ensure_free_memory())
-        buffer.reset(new (std::nothrow) uint32_t[width]);
-    if (!buffer)
-        return false;
-    r.AddEdges(converter, *contour, mapper, transform);
-    TwoColourSpan span;
-    span.view = &r.sub;
-    span.opacity = float_to_fixed(contour->fill_opacity);
-    span.method = method;
-    span.colour = contour->fill_colour;
-    span.mask = mask;
-    span.mask_rect = {mask_rect.left - r.area.left, mask_rect.top - r.area.top, mask_rect.right - r.area.left,
-                      mask_rect.bottom - r.area.top};
-    span.second_colour = second_colour;
-    span.second_opacity = float_to_fixed(second_opacity);
-    span.second_method = second_method;
-    span.buffer = buffer.get();
-    return converter->Render(&span, span_two_colour);
+    return render_contour_area(converter, contour, mapper, transform, view, clip, [&](ContourRender& r) {
+        const size_t width = size_t(r.area.right - r.area.left);
+        std::unique_ptr<uint32_t[]> buffer(new (std::nothrow) uint32_t[width]);
+        if (!buffer && ensure_free_memory())
+            buffer.reset(new (std::nothrow) uint32_t[width]);
+        if (!buffer)
+            return false;
+        r.AddEdges(converter, *contour, mapper, transform);
+        TwoColourSpan span;
+        span.view = &r.sub;
+        span.opacity = float_to_fixed(contour->fill_opacity);
+        span.method = method;
+        span.colour = contour->fill_colour;
+        span.mask = mask;
+        span.mask_rect = {mask_rect.left - r.area.left, mask_rect.top - r.area.top,
+                          mask_rect.right - r.area.left, mask_rect.bottom - r.area.top};
+        span.second_colour = second_colour;
+        span.second_opacity = float_to_fixed(second_opacity);
+        span.second_method = second_method;
+        span.buffer = buffer.get();
+        return converter->Render(&span, span_two_colour);
+    });
 }
 
 bool render_contour_coverage8(CScanConverter* converter, GlyphContour* contour, const PlacementMapper& mapper,
                               const FloatAffine& transform, PixelMapView& view, const IntRect& clip)
 {
-    if (contour == nullptr)
-        return true;
-    ContourRender r;
-    const int ready = r.Begin(converter, *contour, mapper, transform, view, clip);
-    if (ready <= 0)
-        return ready == 0;
-    r.AddEdges(converter, *contour, mapper, transform);
-    CoverageSpanTarget target{&r.sub, 0x10000};
-    return converter->Render(&target, coverage_span_proc);
+    return render_contour_area(converter, contour, mapper, transform, view, clip, [&](ContourRender& r) {
+        r.AddEdges(converter, *contour, mapper, transform);
+        CoverageSpanTarget target{&r.sub, 0x10000};
+        return converter->Render(&target, coverage_span_proc);
+    });
 }
 
 // ---- Quadrilaterals

@@ -1,5 +1,7 @@
 #include "text/glyphs/glyph_render.h"
 
+#include <cmath>
+#include <memory>
 #include <vector>
 
 #include <gtest/gtest.h>
