@@ -1,8 +1,10 @@
 // fuzz/curve_transformation_fuzz.cpp: a text layer's baseline curve read from its stored
 // block, in either float order. A curve that reads is mapped along, edited by its handles and
 // written back; the block written must read again to the same size.
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <initializer_list>
 #include <vector>
 
 #include "text/glyphs/baseline_curve.h"
@@ -39,10 +41,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     curve.Write(w);
     if (size_t(w - written.data()) != written.size())
         std::abort();
+    // What was written reads again, unless an edit carried a point past the float range.
+    bool finite = true;
+    for (uint32_t i = 0; i < curve.SegmentCount(); ++i) {
+        const BezierSegment& s = curve.ModelSegment(i);
+        for (const FloatVector2& p : {s.control_point_1, s.control_point_2, s.end_point})
+            finite = finite && std::isfinite(p.x - curve.model_origin().x) &&
+                     std::isfinite(p.y - curve.model_origin().y);
+    }
     DTCurveTransformation again;
     const uint8_t* r = written.data();
-    if (!again.Read(r, written.data() + written.size(), false) ||
-        again.SegmentCount() != curve.SegmentCount())
+    const bool read = again.Read(r, written.data() + written.size(), false);
+    if (read != finite || (read && again.SegmentCount() != curve.SegmentCount()))
         std::abort();
     return 0;
 }

@@ -67,15 +67,15 @@ OktPoint handle_position(FloatVector2 p)
     return {handle_coordinate(p.y), handle_coordinate(p.x)};
 }
 
-// Stored coordinates beyond this are no curve a layer can hold (layers are at most 32767
-// pixels a side); refusing them keeps a hostile block from flattening into millions of points.
-constexpr float kMostCurveCoordinate = 1e6f;
+// The most points a flattened curve holds: far more than any curve across a layer of 32767
+// pixels needs at the tolerance, and a bound for a stored curve of absurd extent, which is
+// then left without a polyline (mapped as a straight baseline).
+constexpr uint32_t kMostFlattenedPoints = 65536;
 
-// Every value finite and within `most` of 0.
-bool all_within(const float* values, size_t count, float most)
+bool all_finite(const float* values, size_t count)
 {
     for (size_t i = 0; i < count; ++i)
-        if (!(std::fabs(values[i]) <= most))
+        if (!std::isfinite(values[i]))
             return false;
     return true;
 }
@@ -160,6 +160,8 @@ bool FlattenedCurve::FlattenSegment(const FloatVector2& s, const FloatVector2& c
     const float d2 = std::fabs(chord.y * b.x - b.y * chord.x);
     const bool flat = (l * t > d1 && l * t > d2) ||
                       (t > l && t * t > a.x * a.x + a.y * a.y && t * t > b.x * b.x + b.y * b.y);
+    if (points.Count() >= kMostFlattenedPoints)
+        return false;
     if (flat || depth >= kMostFlattenDepth) {
         *length += l;
         // A piece without a chord keeps the direction of the one before it.
@@ -752,13 +754,13 @@ bool DTCurveTransformation::Read(const uint8_t*& cursor, const uint8_t* end, boo
         return false;
     const float header[2] = {read_curve_float(cursor + 4, floats_native),
                              read_curve_float(cursor + 8, floats_native)};
-    if (!all_within(header, 2, 3.4e38f))
+    if (!all_finite(header, 2))
         return false;
     for (uint32_t i = 0; i < count; ++i) {
         float values[6];
         for (int v = 0; v < 6; ++v)
             values[v] = read_curve_float(cursor + 12 + 28 * size_t(i) + 4 * size_t(v), floats_native);
-        if (!all_within(values, 6, kMostCurveCoordinate))
+        if (!all_finite(values, 6))
             return false;
     }
     angle_ = header[0];

@@ -39,7 +39,7 @@ struct FlattenedCurve {
 
     FlattenedCurve();
     // From the origin through the segments with the tolerance; writes each segment's flat
-    // index. False when memory ran out.
+    // index. False when memory ran out or the polyline would pass 65536 points.
     bool Build(const FloatVector2& origin, GrowableArray<BezierSegment>& segments, float tolerance);
 
   private:
@@ -82,8 +82,7 @@ class DTCurveTransformation : public DTEditHandle {
     int32_t SerializedSize() const;
     void Write(uint8_t*& cursor) const;
     // Reads one curve block from [cursor, end). False, with the curve unchanged and the
-    // cursor where it was, for a block that runs past `end`, holds a non-finite number or a
-    // coordinate beyond 1e6.
+    // cursor where it was, for a block that runs past `end` or holds a non-finite number.
     bool Read(const uint8_t*& cursor, const uint8_t* end, bool floats_native);
 
     bool HandleMoved(int32_t id, const OktPoint& position, bool symmetric, bool toggle_kind) override;

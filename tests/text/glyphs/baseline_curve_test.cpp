@@ -334,13 +334,7 @@ TEST(BaselineCurve, DamagedBlocksAreRefusedAndChangeNothing)
     store_be32(huge_count.data(), 0xFFFFFFFF);
     const float nan = std::nanf("");
     const std::vector<std::vector<uint8_t>> cases = {
-        {},
-        {0, 0, 0},
-        past_end,
-        huge_count,
-        block({{1, nan, 3, 4, 5, 6, 1}}),
-        block({}, INFINITY),
-        block({{1, 2, 3, 4, 2e6f, 6, 1}}),
+        {}, {0, 0, 0}, past_end, huge_count, block({{1, nan, 3, 4, 5, 6, 1}}), block({}, INFINITY),
     };
     for (size_t i = 0; i < cases.size(); ++i) {
         DTCurveTransformation c;
@@ -350,6 +344,15 @@ TEST(BaselineCurve, DamagedBlocksAreRefusedAndChangeNothing)
         EXPECT_EQ(c.SegmentCount(), 1u) << i;
         EXPECT_EQ(c.ModelSegment(0).end_point, (FloatVector2{200, 0})) << i;
     }
+}
+
+TEST(BaselineCurve, ACurveOfAbsurdExtentIsLeftStraight)
+{
+    DTCurveTransformation c;
+    load(&c, {{1e30f, -1e30f, -1e30f, 1e30f, 5, 0, 1}}, 3, {1, 2});
+    EXPECT_EQ(c.flattened(), nullptr);
+    EXPECT_EQ(map(c, {10, 3}), (FloatVector2{11, 5})) << "mapped as without a curve";
+    EXPECT_EQ(c.HandleCount(), 2u);
 }
 
 TEST(BaselineCurve, DegeneratePiecesGetADirection)
