@@ -20,17 +20,18 @@ constexpr uint32_t kCurveColour = 0x000000FF;
 // the tolerance for any curve that fits the layer, and a bound for curves that never settle.
 constexpr int kMostFlattenDepth = 24;
 
+// The curve's arithmetic reads best as arithmetic.
 FloatVector2 operator+(FloatVector2 a, FloatVector2 b)
 {
-    return {a.x + b.x, a.y + b.y};
+    return FloatVector2::Sum(a, b);
 }
 FloatVector2 operator-(FloatVector2 a, FloatVector2 b)
 {
-    return {a.x - b.x, a.y - b.y};
+    return FloatVector2::Difference(a, b);
 }
 FloatVector2 operator*(FloatVector2 a, float k)
 {
-    return {a.x * k, a.y * k};
+    return FloatVector2::Scaled(a, k);
 }
 FloatVector2 curve_midpoint(FloatVector2 a, FloatVector2 b)
 {
