@@ -352,6 +352,7 @@ void free_path(PathRecord* path)
         list_unlink(child);
         free_path(child);
     });
+    free_path_crossings(path);
     path->~PathRecord();
     OktDisposePtr(path);
 }

@@ -53,7 +53,7 @@ struct PathRecord : CircularList {
     int16_t point_count = 0;    // vertices n; the block holds n + 1 points, the last repeats the first
     OktHandle points = nullptr; // FixedPoint[n + 1], 16.16 picture coordinates
     CircularList children;      // holes of a plain path, members of a group
-    CircularList crossings;     // crossing nodes of the path combination engine (not built): empty
+    CircularList crossings;     // CrossingNodes while the path is being combined; else empty
     IntRect bounds;             // points, control points and children; valid after compute_path_bounds
     int16_t group_level = 0;    // 0 to 100
     int16_t control_count = 0;  // m
