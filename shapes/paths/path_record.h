@@ -136,3 +136,17 @@ bool copy_active_paths(CircularList* destination, const CircularList* source);
 // Moves every point and control point of the list's paths (children too) by
 // a 16.16 offset and recomputes their bounds.
 void apply_path_transforms(CircularList* list, FixedPoint offset);
+
+// Calls `operation` on every point of the path, which may change it: for a
+// group its members'; for a plain path points 0 to n (the closing copy too)
+// under the busy mark, then the anchor and both handles of each control
+// point under the control points busy bit, then its holes. The bounds are
+// left to the caller.
+using PathPointOperation = void (*)(FixedPoint& point, void* context);
+void walk_path_points(PathRecord* path, PathPointOperation operation, void* context);
+template <class Operation> void walk_path_points(PathRecord* path, Operation&& operation)
+{
+    walk_path_points(
+        path, [](FixedPoint& point, void* context) { (*static_cast<Operation*>(context))(point); },
+        &operation);
+}
