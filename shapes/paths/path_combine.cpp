@@ -174,12 +174,16 @@ class Combination {
         }
     }
 
+    // Frees every crossing made (linked to its outline or not yet) and
+    // undoes the reversals.
     void restore()
     {
-        for (Ring& ring : rings_) {
-            free_path_crossings(ring.path);
-            if (ring.flipped)
-                reverse_path_points(ring.path);
+        for (size_t r = 0; r < rings_.size(); ++r) {
+            for (const Entry& e : entries_[r])
+                OktDisposePtr(e.node);
+            list_init(&rings_[r].path->crossings);
+            if (rings_[r].flipped)
+                reverse_path_points(rings_[r].path);
         }
     }
 
@@ -560,16 +564,19 @@ void drop_coinciding(std::vector<PathRecord*>& made)
         return outline_test_point(
             view_of(r), [&](Vec p) { return !on_outline(sv, p); }, &q);
     };
+    std::vector<bool> gone(made.size(), false);
     for (size_t r = 0; r < made.size(); ++r)
-        for (size_t s = r + 1; s < made.size(); ++s)
-            if (!off(made[r], made[s]) && !off(made[s], made[r])) {
-                free_path(made[s]);
-                free_path(made[r]);
-                made.erase(made.begin() + std::ptrdiff_t(s));
-                made.erase(made.begin() + std::ptrdiff_t(r));
-                --r;
-                break;
-            }
+        for (size_t s = r + 1; s < made.size() && !gone[r]; ++s)
+            if (!gone[s] && !off(made[r], made[s]) && !off(made[s], made[r]))
+                gone[r] = gone[s] = true;
+    std::vector<PathRecord*> kept;
+    for (size_t r = 0; r < made.size(); ++r) {
+        if (gone[r])
+            free_path(made[r]);
+        else
+            kept.push_back(made[r]);
+    }
+    made.swap(kept);
 }
 
 // Nests the result outlines: each lies in as many others as its depth; odd

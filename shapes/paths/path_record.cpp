@@ -47,6 +47,20 @@ OktHandle copy_block(OktHandle source, int32_t bytes, bool* failed)
     return copy;
 }
 
+// Frees the crossing nodes a combination left linked to the path (plain
+// blocks, linked through the list alone).
+void free_path_crossings(PathRecord* path)
+{
+    CircularList* head = &path->crossings;
+    if (list_is_empty(head))
+        return;
+    for (CircularList* node = head->next; node != head;) {
+        CircularList* next = node->next;
+        OktDisposePtr(node);
+        node = next;
+    }
+}
+
 } // namespace
 
 FixedPoint* path_points(const PathRecord* path)

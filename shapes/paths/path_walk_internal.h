@@ -3,7 +3,6 @@
 // unlink and free the path it is given.
 #pragma once
 
-#include "platform/okt_memory.h"
 #include "shapes/paths/path_record.h"
 
 template <class Visit> void for_each_path_node(CircularList* head, Visit visit)
@@ -15,18 +14,4 @@ template <class Visit> void for_each_path_node(CircularList* head, Visit visit)
         visit(as_path(node));
         node = next;
     }
-}
-
-// Frees the crossing nodes of a combination still linked to the path (plain
-// blocks, linked through the list alone) and leaves its list empty.
-inline void free_path_crossings(PathRecord* path)
-{
-    CircularList* head = &path->crossings;
-    if (!list_is_empty(head))
-        for (CircularList* node = head->next; node != head;) {
-            CircularList* next = node->next;
-            OktDisposePtr(node);
-            node = next;
-        }
-    list_init(head);
 }

@@ -286,6 +286,34 @@ TEST(CombineTwoPaths, AShortageLeavesNothingAndTheInputsUnchanged)
     free_path(second);
 }
 
+TEST(CombineTwoPaths, RunningShortPartWayLeavesNothingBehind)
+{
+    // Budgets from none to plenty: each run either completes or leaves no
+    // result, no crossing and the inputs as they were.
+    PathRecord* first =
+        path_test::polygon({{0, 0}, {1, 4}, {2, 0}, {3, 4}, {4, 0}, {5, 4}, {6, 0}, {6, 5}, {0, 5}});
+    PathRecord* second = path_test::square(-1, 1, 7, 2);
+    const std::vector<FixedPoint> before = path_test::points_of(first);
+    int completed = 0;
+    for (int64_t spare = 29000; spare < 70000; spare += 150) {
+        PathList results;
+        bool touched = false;
+        OktSetMemoryBudget(OktLiveBytes() + spare);
+        const bool ok = combine_two_paths(3, first, second, &results.head, &touched);
+        OktSetMemoryBudget(0);
+        completed += ok;
+        if (!ok) {
+            EXPECT_EQ(results.count(), 0);
+        }
+        EXPECT_EQ(path_test::points_of(first), before);
+        EXPECT_TRUE(list_is_empty(&first->crossings));
+        EXPECT_TRUE(list_is_empty(&second->crossings));
+    }
+    EXPECT_GT(completed, 0);
+    free_path(first);
+    free_path(second);
+}
+
 TEST(CombineActivePaths, AddingUnitesTheTouchedPathsAndKeepsTheOthers)
 {
     PathList list;
