@@ -4,12 +4,16 @@
 #include <vector>
 
 #include "layers/layers_list_internal.h"
+#include "layers/selection_commands.h"
 #include "raster/picture.h"
+#include "raster/selection_services.h"
 #include "raster/tile_rows.h"
 #include "raster/view_mapping.h"
 #include "shapes/paths/path_record.h"
 #include "shell/alerts.h"
 #include "shell/front_document.h"
+#include "shell/mask_mode.h"
+#include "shell/menu_state.h"
 
 void invalidate_path_area(PathRecord* path)
 {
@@ -49,6 +53,15 @@ void clear_selection_mask_rect(DocumentRecord* document, const OktRect& rect)
 
 void record_frisket_selection(bool) {}
 
-void show_path_outlines() {}
+void show_path_outlines()
+{
+    DocumentRecord* document = front_document();
+    if (!document)
+        return;
+    (void)set_marquee_visible(1);
+    document->has_selection = 1;
+    set_mask_mode_and_record(kMaskModeOutside);
+    update_menus();
+}
 
 void hide_empty_selection_outline() {}
