@@ -20,6 +20,7 @@
 #include "script/session.h"
 #include "script/state_binding.h"
 #include "script/token_payload.h"
+#include "shapes/paths/path_record.h"
 #include "shapes/shapes_services.h"
 #include "shapes/vector/selection_display.h"
 #include "shapes/vector/shape_record.h"
@@ -245,9 +246,18 @@ bool set_floater_feather_value(FloaterRecord* floater, int32_t value, bool with_
     return true;
 }
 
-// The path records of the paths code keep no feather yet (no floater has
-// paths), so there is nothing to set.
-void set_path_feather(CircularList*, int32_t) {}
+void set_path_feather(CircularList* paths, int32_t value)
+{
+    if (list_is_empty(paths))
+        return;
+    for (CircularList* node = paths->next; node != paths; node = node->next) {
+        PathRecord* path = as_path(node);
+        if (path->group)
+            set_path_feather(&path->children, value);
+        else
+            path->feather_radius = value;
+    }
+}
 
 void set_shape_line_width(FloaterRecord* floater, int32_t value)
 {

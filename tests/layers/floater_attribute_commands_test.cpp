@@ -9,7 +9,9 @@
 
 #include "layers/floater_attributes.h"
 #include "script/state_binding.h"
+#include "shapes/paths/path_record.h"
 #include "tests/layers/floater_attributes_fixture.h"
+#include "tests/shapes/paths/path_test_support.h"
 
 namespace {
 
@@ -78,6 +80,20 @@ struct OpacityCase {
     int32_t value;
     uint16_t stored;
 };
+
+// The feather goes to every path, members of groups too.
+TEST(PathFeather, ReachesEveryPathThroughGroups)
+{
+    path_test::PathList list;
+    list.add(path_test::square(0, 0, 4, 4));
+    PathRecord* group = new_path_record();
+    group->group = 1;
+    path_test::add_child(group, path_test::square(5, 5, 6, 6));
+    list.add(group);
+    set_path_feather(&list.head, 0x30000);
+    EXPECT_EQ(list.at(0)->feather_radius, 0x30000);
+    EXPECT_EQ(as_path(group->children.next)->feather_radius, 0x30000);
+}
 
 TEST_F(Opacity, AFloaterKeepsTheValueAndFullBecomesFFFF)
 {
