@@ -680,18 +680,25 @@ void move_paths(CircularList* from, CircularList* to)
     list_init(from);
 }
 
+// Both paths oriented to 0, then combined into `results` (made empty first).
+bool combine_oriented(int16_t kind, PathRecord* first, PathRecord* second, CircularList* results,
+                      bool* touched)
+{
+    (void)orient_path_tree(first, 0);
+    (void)orient_path_tree(second, 0);
+    list_init(results);
+    return combine_two_paths(kind, first, second, results, touched);
+}
+
 bool subtract_from_active(CircularList* list, PathRecord* other, CircularList* result_list)
 {
     bool ok = true;
     for_each_path_node(list, [&](PathRecord* path) {
         if (!ok || !path_is_active(path))
             return;
-        (void)orient_path_tree(path, 0);
-        (void)orient_path_tree(other, 0);
         CircularList results;
-        list_init(&results);
         bool touched = false;
-        ok = combine_two_paths(1, other, path, &results, &touched);
+        ok = combine_oriented(1, other, path, &results, &touched);
         mark_active(&results);
         move_paths(&results, result_list);
     });
@@ -709,12 +716,9 @@ bool add_to_active(CircularList* list, PathRecord* other, CircularList* result_l
     for_each_path_node(list, [&](PathRecord* path) {
         if (!ok || !path_is_active(path))
             return;
-        (void)orient_path_tree(path, 0);
-        (void)orient_path_tree(copy, 0);
         CircularList results;
-        list_init(&results);
         bool touched = false;
-        ok = combine_two_paths(3, path, copy, &results, &touched);
+        ok = combine_oriented(3, path, copy, &results, &touched);
         if (!ok)
             return;
         if (!touched) {
