@@ -400,6 +400,16 @@ class Combination {
         std::sort(list.begin(), list.end(), [](const Entry& x, const Entry& y) {
             return x.node->edge != y.node->edge ? x.node->edge < y.node->edge : x.t < y.t;
         });
+        // Crossings at one point with two outlines of the other path (a hole
+        // touching its outline there) take the order that alternates.
+        const auto same_place = [](const Entry& x, const Entry& y) {
+            return x.node->edge == y.node->edge && x.t == y.t;
+        };
+        for (size_t k = 0; k + 1 < list.size(); ++k) {
+            const Entry& before = list[(k + list.size() - 1) % list.size()];
+            if (same_place(list[k], list[k + 1]) && list[k].node->kind == before.node->kind)
+                std::swap(list[k], list[k + 1]);
+        }
         CircularList* head = &rings_[r].path->crossings;
         for (const Entry& e : list)
             list_insert_after(head->previous, e.node);

@@ -5,6 +5,7 @@
 // forms that add and subtract.
 #include "shapes/paths/path_combine.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -374,8 +375,9 @@ namespace path_combine_test {
 namespace {
 
 // Star-shaped outlines on a coarse grid, so that vertices land on each
-// other's edges and edges run along each other often.
-PathRecord* grid_star(uint32_t* seed, double cx, double cy)
+// other's edges and edges run along each other often; every third first
+// path has a hole.
+PathRecord* grid_star(uint32_t* seed, double cx, double cy, double least = 2, int spread = 5)
 {
     const auto next = [seed] {
         *seed = *seed * 1103515245u + 12345u;
@@ -385,7 +387,7 @@ PathRecord* grid_star(uint32_t* seed, double cx, double cy)
     const int n = 4 + int(next() % 5);
     for (int k = 0; k < n; ++k) {
         const double angle = 2 * M_PI * k / n;
-        const double radius = 2 + double(next() % 5);
+        const double radius = least + double(next() % uint32_t(spread));
         points.push_back(
             {std::round(cx + radius * std::cos(angle)), std::round(cy + radius * std::sin(angle))});
     }
@@ -401,12 +403,33 @@ PathRecord* grid_star(uint32_t* seed, double cx, double cy)
     return path;
 }
 
+// Whether the point lies within two 16.16 units of an outline of the path or
+// its holes, where the crossings' rounding may put it on either side.
+bool on_an_outline(FixedPoint q, const PathRecord* path)
+{
+    const FixedPoint* p = path_points(path);
+    for (int i = 0; p && i < path->point_count; ++i) {
+        const double ax = p[i].x, ay = p[i].y, bx = p[i + 1].x, by = p[i + 1].y;
+        const double length = std::hypot(bx - ax, by - ay);
+        const double off = std::fabs((bx - ax) * (q.y - ay) - (by - ay) * (q.x - ax));
+        if (off <= 2 * length && std::min(ax, bx) - 2 <= q.x && q.x <= std::max(ax, bx) + 2 &&
+            std::min(ay, by) - 2 <= q.y && q.y <= std::max(ay, by) + 2)
+            return true;
+    }
+    for (const CircularList* c = path->children.next; c != &path->children; c = c->next)
+        if (on_an_outline(q, as_path(c)))
+            return true;
+    return false;
+}
+
 TEST(CombineTwoPaths, GridStarsCoverWhatTheRuleSays)
 {
     uint32_t seed = 7;
     int refused = 0;
     for (int round = 0; round < 300; ++round) {
-        PathRecord* first = grid_star(&seed, 8, 8);
+        PathRecord* first = grid_star(&seed, 8, 8, round % 3 == 0 ? 5 : 2, round % 3 == 0 ? 3 : 5);
+        if (round % 3 == 0)
+            path_test::add_child(first, grid_star(&seed, 8, 8, 1, 3)); // a hole within it
         PathRecord* second = grid_star(&seed, 8 + double(seed % 7) - 3, 8 + double((seed >> 8) % 7) - 3);
         for (int16_t kind = 0; kind < 4; ++kind) {
             SCOPED_TRACE("round " + std::to_string(round) + ", kind " + std::to_string(kind));
@@ -420,8 +443,12 @@ TEST(CombineTwoPaths, GridStarsCoverWhatTheRuleSays)
             for (double y = -0.71; y < 17; y += 0.25)
                 for (double x = -0.63; x < 17; x += 0.25) {
                     const FixedPoint p{path_test::fx(x), path_test::fx(y)};
-                    wrong += list_contains(results, p) !=
-                             kind_covers(kind, path_contains_point(p, first), path_contains_point(p, second));
+                    if (on_an_outline(p, first) || on_an_outline(p, second))
+                        continue; // either answer is right on an outline
+                    const bool bad =
+                        list_contains(results, p) !=
+                        kind_covers(kind, path_contains_point(p, first), path_contains_point(p, second));
+                    wrong += bad;
                 }
             EXPECT_EQ(wrong, 0);
         }
