@@ -20,9 +20,10 @@
 #include "script/session.h"
 #include "script/state_binding.h"
 #include "script/token_payload.h"
+#include "shapes/paths/path_mask.h"
 #include "shapes/paths/path_record.h"
+#include "shapes/paths/path_services.h"
 #include "shapes/shapes_services.h"
-#include "shapes/vector/selection_display.h"
 #include "shapes/vector/shape_record.h"
 #include "shell/alerts.h"
 #include "shell/front_document.h"
@@ -239,7 +240,10 @@ bool set_floater_feather_value(FloaterRecord* floater, int32_t value, bool with_
     floater->feather_amount = value;
     floater->feather_on = 1;
     set_path_feather(&floater->paths, value);
-    render_paths_into_selection(document, nullptr, 1);
+    // The layer's mask is made again from its paths over its whole plane.
+    clear_selection_mask_rect(floater, OktRect{0, 0, floater->height, floater->width});
+    OktRect changed{};
+    make_selection_from_paths(floater, &floater->paths, &changed);
     floater->painted_mask = 0;
     floater->mask_built = 1;
     floater_attribute_changed(document, floater);

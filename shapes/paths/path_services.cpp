@@ -37,17 +37,17 @@ void smooth_selected_paths()
     report_not_available("Smooth Selection");
 }
 
-void clear_selection_mask_rect(DocumentRecord* document, const OktRect& rect)
+void clear_selection_mask_rect(FloaterRecord* target, const OktRect& rect)
 {
     const int32_t left = std::max<int32_t>(rect.left, 0),
-                  right = std::min<int32_t>(rect.right, document->width);
+                  right = std::min<int32_t>(rect.right, target->width);
     const int32_t top = std::max<int32_t>(rect.top, 0),
-                  bottom = std::min<int32_t>(rect.bottom, document->height);
+                  bottom = std::min<int32_t>(rect.bottom, target->height);
     if (right <= left)
         return;
     const std::vector<uint32_t> unselected(size_t(right - left), 0xFF000000);
     for (int32_t y = top; y < bottom; ++y)
-        (void)tile_grid_put_row_mask(&document->color_plane, int16_t(y), int16_t(left), int16_t(right - left),
+        (void)tile_grid_put_row_mask(&target->color_plane, int16_t(y), int16_t(left), int16_t(right - left),
                                      unselected.data());
 }
 

@@ -12,15 +12,16 @@
 
 #include "platform/okt_types.h"
 
-struct DocumentRecord;
+struct FloaterRecord;
 struct PathRecord;
 
 // Invalidates the path's bounds in the front window.
 void invalidate_path_area(PathRecord* path);
 // "not available".
 void smooth_selected_paths();
-// Sets the top byte of every pixel of the rectangle to 255 (nothing selected).
-void clear_selection_mask_rect(DocumentRecord* document, const OktRect& rect);
+// Sets the top byte of every pixel of the rectangle to 255 (nothing
+// selected) in a document's or a layer's first plane.
+void clear_selection_mask_rect(FloaterRecord* target, const OktRect& rect);
 // Records the frisket selection of the front document: nothing yet.
 void record_frisket_selection(bool create_undo);
 // With a front document: its marquee shown, its selection active and the
