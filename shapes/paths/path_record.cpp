@@ -35,6 +35,20 @@ OktHandle copy_block(OktHandle source, int32_t bytes, bool* failed)
     return copy;
 }
 
+// Frees the crossing nodes a combination left linked to the path (plain
+// blocks, linked through the list alone).
+void free_path_crossings(PathRecord* path)
+{
+    CircularList* head = &path->crossings;
+    if (list_is_empty(head))
+        return;
+    for (CircularList* node = head->next; node != head;) {
+        CircularList* next = node->next;
+        OktDisposePtr(node);
+        node = next;
+    }
+}
+
 } // namespace
 
 FixedPoint* path_points(const PathRecord* path)
@@ -349,6 +363,7 @@ void free_path(PathRecord* path)
         list_unlink(child);
         free_path(child);
     });
+    free_path_crossings(path);
     path->~PathRecord();
     OktDisposePtr(path);
 }
@@ -385,20 +400,6 @@ template <class Take> bool copy_paths(CircularList* destination, const CircularL
     return !failed;
 }
 
-void offset_path_tree(PathRecord* path, FixedPoint offset)
-{
-    if (FixedPoint* p = path_points(path); p && path->point_count > 0)
-        for (int i = 0; i <= path->point_count; ++i)
-            p[i].Add(offset);
-    if (PathControlPoint* c = path_control_points(path))
-        for (int i = 0; i < path->control_count; ++i) {
-            c[i].anchor.Add(offset);
-            c[i].first_handle.Add(offset);
-            c[i].second_handle.Add(offset);
-        }
-    for_each_path_node(&(path)->children, [&](PathRecord* child) { offset_path_tree(child, offset); });
-}
-
 } // namespace
 
 bool copy_path_list(CircularList* destination, const CircularList* source)
@@ -416,9 +417,32 @@ void apply_path_transforms(CircularList* list, FixedPoint offset)
     if (offset.x == 0 && offset.y == 0)
         return;
     for_each_path_node(list, [&](PathRecord* path) {
-        offset_path_tree(path, offset);
+        walk_path_points(path, [offset](FixedPoint& point) { point.Add(offset); });
         compute_path_bounds(path);
     });
+}
+
+void walk_path_points(PathRecord* path, PathPointOperation operation, void* context)
+{
+    if (FixedPoint* p = path_points(path); p && path->point_count > 0 && !path->group) {
+        const bool mine = begin_path_tree_visit(path);
+        for (int i = 0; i <= path->point_count; ++i)
+            operation(p[i], context);
+        end_path_tree_visit(path, mine);
+    }
+    if (PathControlPoint* c = path_control_points(path); c && !path->group) {
+        const bool mine = !(path->flags & kPathControlBusy);
+        path->flags |= kPathControlBusy;
+        for (int i = 0; i < path->control_count; ++i) {
+            operation(c[i].anchor, context);
+            operation(c[i].first_handle, context);
+            operation(c[i].second_handle, context);
+        }
+        if (mine)
+            path->flags &= uint16_t(~kPathControlBusy);
+    }
+    for_each_path_node(&path->children,
+                       [&](PathRecord* child) { walk_path_points(child, operation, context); });
 }
 
 // ---- replaying recorded coordinates
