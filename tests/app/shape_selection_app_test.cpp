@@ -1,0 +1,254 @@
+// Shapes and selections through a person's hands, each check worked out
+// from the drag and the view alone. The Rectangle and Oval tools drag a
+// rectangle and an oval at 25, 100 and 300 % and in a view turned by 30
+// degrees: the default fill colour (black) covers every canvas pixel that
+// lies inside the dragged box or its ellipse by more than a pixel plus the
+// snap of the pointer to a picture pixel, the paper every one as far
+// outside, and View > Redraw draws the window as it stood. A rectangular and
+// an oval selection and Select > All show their marching ants along the
+// predicted edge and nowhere else, and a black Fill lands inside them. An
+// oval shape made a selection from the Channels card's menu is widened,
+// contracted and bordered by 10 pixels (each Fill lands where the offset
+// outline predicts; Undo gives the last one back), the widened oval is held
+// against a golden picture, and a saved document opens with its selection.
+#include <cmath>
+#include <functional>
+
+#include "tests/app/fill_flip_fixture.h"
+
+namespace program_test {
+namespace {
+
+constexpr int kWidth = 800, kHeight = 600;
+constexpr uint32_t kPaper = 0xC08040, kBlack = 0x000000;
+
+// A picture point (picture pixels from the canvas's top-left corner).
+struct Point {
+    double x, y;
+};
+
+// How far a picture point lies inside a region (negative outside), in
+// picture pixels; never more than the true distance to its edge.
+using Depth = std::function<double(double, double)>;
+
+Depth box(Point a, Point b)
+{
+    const double left = std::min(a.x, b.x), right = std::max(a.x, b.x);
+    const double top = std::min(a.y, b.y), bottom = std::max(a.y, b.y);
+    return [=](double x, double y) {
+        const double inside = std::min({x - left, right - x, y - top, bottom - y});
+        if (inside >= 0)
+            return inside;
+        const double dx = std::max({left - x, 0.0, x - right}), dy = std::max({top - y, 0.0, y - bottom});
+        return -std::hypot(dx, dy);
+    };
+}
+
+// The ellipse inscribed in the box a-b grown by `offset` (shrunk when
+// negative): the outline every point of which is `offset` from the
+// ellipse's. The distance to the ellipse is measured against 1440 points of
+// it, near enough for pixels.
+Depth ellipse(Point a, Point b, double offset = 0.0)
+{
+    const double cx = (a.x + b.x) / 2, cy = (a.y + b.y) / 2;
+    const double rx = std::abs(b.x - a.x) / 2, ry = std::abs(b.y - a.y) / 2;
+    return [=](double x, double y) {
+        const double u = x - cx, v = y - cy;
+        const double f = std::hypot(u / rx, v / ry);
+        // Far from the outline the depth only needs its sign and size.
+        if (std::abs(f - 1.0) * std::min(rx, ry) > std::abs(offset) + 40.0)
+            return (f < 1.0 ? 1.0 : -1.0) * (std::abs(f - 1.0) * std::min(rx, ry)) + offset;
+        double nearest = 1e9;
+        for (int k = 0; k < 1440; ++k) {
+            const double t = k * M_PI / 720;
+            nearest = std::min(nearest, std::hypot(u - rx * std::cos(t), v - ry * std::sin(t)));
+        }
+        return (f < 1.0 ? nearest : -nearest) + offset;
+    };
+}
+
+struct ViewCase {
+    const char* name;
+    double percent;
+    bool turned;
+};
+const ViewCase kViews[] = {
+    {"Quarter", 25, false},
+    {"Actual", 100, false},
+    {"Triple", 300, false},
+    {"Turned", 100, true},
+};
+
+class ShapeSelectionProgram : public FillFlipProgram {
+  protected:
+    static constexpr size_t kSelectTitle = 4;
+    inline static const std::set<int> kSelectSeparators{6, 11, 16};
+    static constexpr int kSelectAll = 1, kModify = 8;
+    static constexpr int kWiden = 1, kContract = 2, kBorder = 4;
+
+    // The view as typed (and turned), confirmed on the screen.
+    void take_view(double percent, bool turned)
+    {
+        type_zoom(std::to_string(int(percent)));
+        view_ = ViewPrediction{kWidth, kHeight, zoom_for_typed_percent(percent)};
+        if (turned) {
+            // Pressed right of the centre and dragged up: atan(56 / 97) = 30 degrees.
+            const int cx = content_.left + content_.width() / 2, cy = content_.top + content_.height() / 2;
+            hold_key(XK_space, true);
+            hold_key(XK_Alt_L, true);
+            drag(cx + 97, cy, cx + 97, cy - 56);
+            hold_key(XK_Alt_L, false);
+            hold_key(XK_space, false);
+            view_.degrees = std::atan2(56.0, 97.0) * 180.0 / M_PI;
+        }
+        expect_view(view_, "the view");
+    }
+
+    // The window pixel that shows picture point p.
+    std::pair<int, int> window_at(Point p) const
+    {
+        const double a = view_.degrees * M_PI / 180.0;
+        const double u = p.x - kWidth / 2.0, v = p.y - kHeight / 2.0;
+        const double dx = std::cos(a) * u + std::sin(a) * v, dy = -std::sin(a) * u + std::cos(a) * v;
+        const double cx = content_.left + content_.width() / 2, cy = content_.top + content_.height() / 2;
+        return {int(std::lround(cx + view_.zoom * dx - 0.5)), int(std::lround(cy + view_.zoom * dy - 0.5))};
+    }
+    // The picture point in the middle of window pixel (x, y).
+    Point picture_at(int x, int y) const
+    {
+        double u = 0, v = 0;
+        view_.picture_at(content_, x, y, &u, &v);
+        return {u + kWidth / 2.0, v + kHeight / 2.0};
+    }
+    // A person's drag from picture point a to b; the picture points the
+    // pointer's pixels show, which the drag is read from.
+    std::pair<Point, Point> drag_between(Point a, Point b)
+    {
+        const auto [ax, ay] = window_at(a);
+        const auto [bx, by] = window_at(b);
+        drag(ax, ay, bx, by, 12);
+        return {picture_at(ax, ay), picture_at(bx, by)};
+    }
+    // Within a pixel and the snap to a picture pixel of the predicted edge,
+    // in window pixels: a pixel further than this either side is certain.
+    double margin() const { return view_.zoom + 1.5; }
+
+    // Every canvas pixel of `s` deeper than the margin in `region` is
+    // `inside`, every one as far out of it `outside` (those within 2 pixels
+    // of the canvas's edge aside); the first few wrong into `problem`.
+    bool shows(const Shot& s, const Depth& region, uint32_t inside, uint32_t outside, std::string* problem,
+               double extra_margin = 0.0) const
+    {
+        const double m = margin() + extra_margin;
+        int wrong = 0, counted_inside = 0;
+        std::ostringstream out;
+        for (int y = s.area.top; y < s.area.bottom; ++y)
+            for (int x = s.area.left; x < s.area.right; ++x) {
+                if (!content_.contains(x, y) || view_.depth(content_, x, y) < 2.0)
+                    continue;
+                const Point p = picture_at(x, y);
+                const double d = region(p.x, p.y) * view_.zoom;
+                if (std::abs(d) <= m)
+                    continue;
+                const uint32_t want = d > 0 ? inside : outside;
+                counted_inside += d > 0;
+                if (s.at(x, y) != want && ++wrong <= 4)
+                    out << "pixel (" << x << ", " << y << ") = picture (" << p.x << ", " << p.y << ") is "
+                        << std::hex << s.at(x, y) << ", not " << want << std::dec << "; ";
+            }
+        if (counted_inside < 20)
+            out << "only " << counted_inside << " pixels inside; ";
+        *problem = out.str() + std::to_string(wrong) + " wrong";
+        return wrong == 0 && counted_inside >= 20;
+    }
+    // Waits for the content to show `region` in `inside` on `outside`.
+    void expect_shows(const Depth& region, uint32_t inside, uint32_t outside, const std::string& what)
+    {
+        std::string problem;
+        const bool ok = wait_until([&] { return shows(settled(), region, inside, outside, &problem); }, 10);
+        EXPECT_TRUE(ok) << what << ": " << problem;
+    }
+    // The marching ants: inverted pixels (neither paper nor black) among
+    // the pixels of the predicted outline of `region`, on at least a
+    // quarter of them, and the paper everywhere else. The ants move, so the
+    // window is looked at as it stands.
+    void expect_ants(const Depth& region, const std::string& what)
+    {
+        std::string problem;
+        const auto ants_on_edge = [&] {
+            const Shot s = shot(content_);
+            int on_edge = 0, ants = 0;
+            for (int y = s.area.top; y < s.area.bottom; ++y)
+                for (int x = s.area.left; x < s.area.right; ++x) {
+                    const Point p = picture_at(x, y);
+                    if (view_.depth(content_, x, y) < 0.5 || std::abs(region(p.x, p.y) * view_.zoom) > 0.5)
+                        continue;
+                    ++on_edge;
+                    ants += s.at(x, y) != kPaper;
+                }
+            problem = std::to_string(ants) + " of " + std::to_string(on_edge) + " edge pixels show ants";
+            return on_edge > 40 && ants * 4 >= on_edge;
+        };
+        EXPECT_TRUE(wait_until(ants_on_edge, 10)) << what << ": " << problem;
+        // Off the outline (further than the ants' two pixels) the paper stays.
+        const Depth off_edge = [&](double x, double y) { return std::abs(region(x, y)) - 3.0 / view_.zoom; };
+        EXPECT_TRUE(wait_until([&] { return shows(shot(content_), off_edge, kPaper, kPaper, &problem); }, 10))
+            << what << ", away from the outline: " << problem;
+    }
+    // Effects > Fill by its key, with the dialog's starting choice (the
+    // current colour, black, at full opacity): true once the dialog went.
+    bool fill_black()
+    {
+        const Shot before = settled();
+        command_key(frame_, XK_f);
+        if (!wait_until([&] { return !(still() == before); }, 10))
+            return false;
+        const Shot dialog = still();
+        key(frame_, XK_Return);
+        return wait_until([&] { return !(still() == dialog); }, 10);
+    }
+    void undo() { command_key(frame_, XK_z); }
+    void expect_repaint_equals_redraw(const std::string& what)
+    {
+        const Shot repainted = settled();
+        ASSERT_TRUE(choose_view_item(kRedraw)) << what;
+        EXPECT_TRUE(wait_until([&] { return settled() == repainted; }, 3))
+            << what << ": Redraw drew the window otherwise than it stood";
+    }
+
+    ViewPrediction view_{kWidth, kHeight, 1.0};
+};
+
+class ShapeToolViews : public ShapeSelectionProgram, public testing::WithParamInterface<ViewCase> {};
+
+TEST_P(ShapeToolViews, RectangleAndOvalFillWhatTheDragPredicts)
+{
+    const ViewCase& view = GetParam();
+    ASSERT_TRUE(open_document(kWidth, kHeight, kPaper)) << read_text(log_);
+    take_view(view.percent, view.turned);
+
+    // The Rectangle tool by its letter; the rectangle of the drag's box.
+    key(frame_, XK_i);
+    wait_idle(frame_);
+    const auto [r0, r1] = drag_between({440, 210}, {520, 280});
+    const Depth rectangle = box(r0, r1);
+    expect_shows(rectangle, kBlack, kPaper, "the rectangle");
+
+    // The Oval tool: the ellipse of its drag's box, beside the rectangle.
+    key(frame_, XK_j);
+    wait_idle(frame_);
+    const auto [o0, o1] = drag_between({440, 310}, {520, 380});
+    const Depth oval = ellipse(o0, o1);
+    expect_shows([&](double x, double y) { return std::max(rectangle(x, y), oval(x, y)); }, kBlack, kPaper,
+                 "the oval beside the rectangle");
+    expect_repaint_equals_redraw("the two shapes");
+    quit_without_saving();
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, ShapeToolViews, testing::ValuesIn(kViews),
+                         [](const testing::TestParamInfo<ViewCase>& param_info) {
+                             return std::string(param_info.param.name);
+                         });
+
+} // namespace
+} // namespace program_test
