@@ -179,6 +179,9 @@ bool make_selection()
     document->rect_selection = 0;
     document->selection_from_paths = 1;
     update_selection_display();
+    // The converted outlines are the selection now: it is active whenever
+    // one of them (or a path made before) takes part in the mask.
+    document->has_selection = doc_has_active_selection_path(document) ? 1 : 0;
     (void)set_marquee_visible(1);
     update_ui_for_current_floater(1);
     update_menus();
