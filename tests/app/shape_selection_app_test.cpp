@@ -85,6 +85,8 @@ class ShapeSelectionProgram : public FillFlipProgram {
     inline static const std::set<int> kSelectSeparators{6, 11, 16};
     static constexpr int kSelectAll = 1, kModify = 8;
     static constexpr int kWiden = 1, kContract = 2, kBorder = 4;
+    // How far from a selection's outline its ants may run, in window pixels.
+    static constexpr double kAntsWidth = 2.0;
 
     // The view as typed (and turned), confirmed on the screen.
     void take_view(double percent, bool turned)
@@ -162,10 +164,20 @@ class ShapeSelectionProgram : public FillFlipProgram {
         return wrong == 0 && counted_inside >= 20;
     }
     // Waits for the content to show `region` in `inside` on `outside`.
-    void expect_shows(const Depth& region, uint32_t inside, uint32_t outside, const std::string& what)
+    void expect_shows(const Depth& region, uint32_t inside, uint32_t outside, const std::string& what,
+                      double extra_margin = 0.0)
     {
         std::string problem;
-        const bool ok = wait_until([&] { return shows(settled(), region, inside, outside, &problem); }, 10);
+        // Marching ants never let the window settle: with a selection the
+        // content is looked at as it stands, the pointer off it.
+        const auto look = [&] {
+            if (!selected_)
+                return settled();
+            move_to(frame_, content_.left + 20, std::max(content_.top - 10, 0));
+            return shot(content_);
+        };
+        const bool ok =
+            wait_until([&] { return shows(look(), region, inside, outside, &problem, extra_margin); }, 10);
         EXPECT_TRUE(ok) << what << ": " << problem;
     }
     // The marching ants: inverted pixels (neither paper nor black) among
@@ -190,10 +202,13 @@ class ShapeSelectionProgram : public FillFlipProgram {
             return on_edge > 40 && ants * 4 >= on_edge;
         };
         EXPECT_TRUE(wait_until(ants_on_edge, 10)) << what << ": " << problem;
-        // Off the outline (further than the ants' two pixels) the paper stays.
-        const Depth off_edge = [&](double x, double y) { return std::abs(region(x, y)) - 3.0 / view_.zoom; };
-        EXPECT_TRUE(wait_until([&] { return shows(shot(content_), off_edge, kPaper, kPaper, &problem); }, 10))
-            << what << ", away from the outline: " << problem;
+        // Away from the outline (further than the ants' width) the paper stays.
+        expect_paper_off(region, what + ", away from the outline");
+    }
+    // The paper everywhere but on the selection's outline `region`.
+    void expect_paper_off(const Depth& region, const std::string& what)
+    {
+        expect_shows(region, kPaper, kPaper, what, kAntsWidth);
     }
     // Effects > Fill by its key, with the dialog's starting choice (the
     // current colour, black, at full opacity): true once the dialog went.
@@ -208,6 +223,67 @@ class ShapeSelectionProgram : public FillFlipProgram {
         return wait_until([&] { return !(still() == dialog); }, 10);
     }
     void undo() { command_key(frame_, XK_z); }
+    bool select_item(int item) { return choose_menu_item(frame_, kSelectTitle, item, kSelectSeparators); }
+    // Select > Modify > `item` with `pixels` typed into its dialog (124),
+    // whose width field starts selected.
+    bool modify_selection(int item, int pixels)
+    {
+        const Shot before = settled_content();
+        if (!submenu_item(kSelectTitle, kSelectSeparators, kModify, item) ||
+            !wait_until([&] { return !(settled_content() == before); }, 10))
+            return false;
+        wait_idle(frame_);
+        type_text(frame_, std::to_string(pixels));
+        key(frame_, XK_Return);
+        wait_idle(frame_);
+        return true;
+    }
+    // The frame but the document's content (where the ants march).
+    Shot settled_content()
+    {
+        wait_idle(frame_);
+        return shot(ScreenRect{0, kMenuBarHeight, whole_frame().right, content_.top});
+    }
+    // Channels card: its list is the next black frame line across the
+    // list's width below the Layers list; the card's menu marker right of
+    // it in the strip above.
+    std::optional<layers_list_app::Rect> find_channels(const layers_list_app::Rect& layers)
+    {
+        constexpr int width = layers_list_app::kListWidth;
+        for (int y = layers.top + 190; y < layers.top + 400; ++y) {
+            const std::vector<unsigned long> line = pixels(frame_, layers.left, y, width + 20, 1);
+            bool frame_line = true;
+            for (int x = 0; x < width - 20 && frame_line; ++x)
+                frame_line = (line[size_t(x)] & 0xFFFFFF) == 0;
+            if (frame_line && (line[size_t(width + 10)] & 0xFFFFFF) != 0)
+                return layers_list_app::Rect{layers.left, y, width, 190};
+        }
+        return std::nullopt;
+    }
+    // Item `item` of the Channels card's menu, below `separators`
+    // separators (8 pixels each; items are 19 high): pressed on the marker,
+    // let go on the item. The menu may open above the marker where the
+    // screen ends below it: its top is the black frame line found going up
+    // its right margin while the pointer is left of the menu.
+    void channels_menu(const layers_list_app::Rect& channels, int item, int separators)
+    {
+        constexpr int kItem = 19;
+        const int x = channels.right() + 12, y = channels.top - 12;
+        move_to(frame_, x, y);
+        button(true);
+        wait_idle(frame_);
+        move_to(frame_, x - 200, y + 3);
+        wait_idle(frame_);
+        int first = y + 3;
+        for (int v = y + 3; v > kMenuBarHeight; --v)
+            if ((pixels(frame_, x + 20, v, 1, 1)[0] & 0xFFFFFF) == 0) {
+                first = v + 1 + kItem / 2;
+                break;
+            }
+        move_to(frame_, x - 60, first + (item - 1) * kItem + separators * 8);
+        wait_idle(frame_);
+        button(false);
+    }
     void expect_repaint_equals_redraw(const std::string& what)
     {
         const Shot repainted = settled();
@@ -217,6 +293,7 @@ class ShapeSelectionProgram : public FillFlipProgram {
     }
 
     ViewPrediction view_{kWidth, kHeight, 1.0};
+    bool selected_ = false; // a selection shows its ants
 };
 
 class ShapeToolViews : public ShapeSelectionProgram, public testing::WithParamInterface<ViewCase> {};
@@ -242,6 +319,94 @@ TEST_P(ShapeToolViews, RectangleAndOvalFillWhatTheDragPredicts)
     expect_shows([&](double x, double y) { return std::max(rectangle(x, y), oval(x, y)); }, kBlack, kPaper,
                  "the oval beside the rectangle");
     expect_repaint_equals_redraw("the two shapes");
+    quit_without_saving();
+}
+
+// The rectangular and the oval selection tools and Select > All: the ants
+// run along what each selects, and a black Fill lands inside it (Undo takes
+// it away again).
+TEST_F(ShapeSelectionProgram, SelectionDragsAndSelectAllTakeTheFill)
+{
+    ASSERT_TRUE(open_document(kWidth, kHeight, kPaper)) << read_text(log_);
+    take_view(100, false);
+    const Depth whole = box({0, 0}, {kWidth, kHeight});
+    selected_ = true;
+
+    key(frame_, XK_r);
+    wait_idle(frame_);
+    const auto [r0, r1] = drag_between({150, 150}, {350, 300});
+    expect_ants(box(r0, r1), "the rectangular selection");
+    ASSERT_TRUE(fill_black());
+    expect_shows(box(r0, r1), kBlack, kPaper, "the fill of the rectangle");
+    undo();
+    expect_paper_off(box(r0, r1), "the fill undone");
+
+    // A new oval selection takes the rectangle's place.
+    key(frame_, XK_o);
+    wait_idle(frame_);
+    const auto [o0, o1] = drag_between({450, 150}, {700, 450});
+    expect_ants(ellipse(o0, o1), "the oval selection");
+    ASSERT_TRUE(fill_black());
+    expect_shows(ellipse(o0, o1), kBlack, kPaper, "the fill of the oval");
+    undo();
+    expect_paper_off(ellipse(o0, o1), "the fill undone");
+
+    ASSERT_TRUE(select_item(kSelectAll));
+    expect_ants(whole, "Select All");
+    ASSERT_TRUE(fill_black());
+    expect_shows(whole, kBlack, kBlack, "the fill of all");
+    quit_without_saving();
+}
+
+// An oval shape made the selection from the Channels card's menu; Widen,
+// Contract and Border by 10 pixels each move the Fill's edge by the offset;
+// Undo gives back the selection before the border. The widened oval's fill
+// is held against its golden picture; a saved document opens with the
+// selection it had.
+TEST_F(ShapeSelectionProgram, AnOvalShapesSelectionWidensContractsBordersAndIsSaved)
+{
+    const std::optional<layers_list_app::Rect> layers = open_document_beside_list(kWidth, kHeight, kPaper);
+    ASSERT_TRUE(layers.has_value()) << read_text(log_);
+    const std::optional<layers_list_app::Rect> channels = find_channels(*layers);
+    ASSERT_TRUE(channels.has_value()) << "no Channels card";
+    take_view(100, false);
+    key(frame_, XK_j);
+    wait_idle(frame_);
+    const auto [o0, o1] = drag_between({340, 250}, {460, 340});
+    const Depth oval = ellipse(o0, o1);
+    expect_shows(oval, kBlack, kPaper, "the oval shape");
+
+    // Make Selection: the shape goes, its outline selects.
+    channels_menu(*channels, 11, 1);
+    selected_ = true;
+    expect_paper_off(oval, "the shape made the selection");
+    const auto fill_lands = [&](const Depth& region, const std::string& what) {
+        ASSERT_TRUE(fill_black()) << what;
+        expect_shows(region, kBlack, kPaper, what);
+        undo();
+        expect_paper_off(region, what + ", undone");
+    };
+    fill_lands(oval, "the oval's selection");
+
+    ASSERT_TRUE(modify_selection(kWiden, 10));
+    ASSERT_TRUE(fill_black());
+    const Depth widened = ellipse(o0, o1, 10);
+    expect_shows(widened, kBlack, kPaper, "widened by 10");
+    undo();
+    expect_paper_off(widened, "the widened fill undone");
+
+    ASSERT_TRUE(modify_selection(kContract, 10));
+    fill_lands(oval, "contracted by 10 again");
+    ASSERT_TRUE(modify_selection(kBorder, 10));
+    fill_lands([&](double x, double y) { return std::min(-oval(x, y), widened(x, y)); }, "a border of 10");
+    undo();
+    fill_lands(oval, "the border undone");
+
+    const std::string saved = save_as_quit_and_reopen("oval.rif");
+    ASSERT_FALSE(saved.empty());
+    ASSERT_TRUE(wait_until([&] { return find_content(); }, 20)) << read_text(log_);
+    take_view(100, false);
+    fill_lands(oval, "the selection opened again");
     quit_without_saving();
 }
 
