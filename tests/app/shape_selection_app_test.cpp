@@ -83,7 +83,7 @@ class ShapeSelectionProgram : public FillFlipProgram {
   protected:
     static constexpr size_t kSelectTitle = 4;
     inline static const std::set<int> kSelectSeparators{6, 11, 16};
-    static constexpr int kSelectAll = 1, kModify = 8;
+    static constexpr int kSelectAll = 1, kModify = 8, kMarqueeItem = 19;
     static constexpr int kWiden = 1, kContract = 2, kBorder = 4;
     // How far from a selection's outline its ants may run, in window pixels.
     static constexpr double kAntsWidth = 2.0;
@@ -223,6 +223,33 @@ class ShapeSelectionProgram : public FillFlipProgram {
         return wait_until([&] { return !(still() == dialog); }, 10);
     }
     void undo() { command_key(frame_, XK_z); }
+    // The settled pixels of `b` against golden picture `name` (written
+    // afresh with LUMARTI_UPDATE_GOLDEN=1): the anti-aliased edge's levels
+    // may round a level or two apart from one run to the next, no more.
+    void expect_golden_fill(const palette_app::Box& b, const std::string& name)
+    {
+        const auto seen = [&] {
+            const Shot s = part(settled(), ScreenRect{b.left, b.top, b.right(), b.bottom()});
+            return std::vector<unsigned long>(s.pixels.begin(), s.pixels.end());
+        };
+        if (std::getenv("LUMARTI_UPDATE_GOLDEN") != nullptr)
+            palette_app::expect_golden(seen(), b, name);
+        const std::vector<unsigned long> want = palette_app::golden_pixels(b, name);
+        ASSERT_FALSE(want.empty()) << name;
+        size_t apart = 0;
+        const auto near_golden = [&] {
+            const std::vector<unsigned long> now = seen();
+            apart = 0;
+            for (size_t i = 0; i < now.size(); ++i)
+                for (int shift : {0, 8, 16})
+                    if (std::abs(int((now[i] >> shift) & 0xFF) - int((want[i] >> shift) & 0xFF)) > 2) {
+                        ++apart;
+                        break;
+                    }
+            return apart == 0;
+        };
+        EXPECT_TRUE(wait_until(near_golden, 10)) << name << ": " << apart << " pixels apart";
+    }
     bool select_item(int item) { return choose_menu_item(frame_, kSelectTitle, item, kSelectSeparators); }
     // Select > Modify > `item` with `pixels` typed into its dialog (124),
     // whose width field starts selected.
@@ -392,6 +419,15 @@ TEST_F(ShapeSelectionProgram, AnOvalShapesSelectionWidensContractsBordersAndIsSa
     ASSERT_TRUE(fill_black());
     const Depth widened = ellipse(o0, o1, 10);
     expect_shows(widened, kBlack, kPaper, "widened by 10");
+    // Its edge against the golden picture, the marquee hidden meanwhile.
+    ASSERT_TRUE(select_item(kMarqueeItem));
+    selected_ = false;
+    const auto [left, top] = window_at({310, 220});
+    const auto [right, bottom] = window_at({490, 370});
+    const palette_app::Box around{left, top, right - left, bottom - top};
+    expect_golden_fill(around, "widened_oval_fill.ppm");
+    ASSERT_TRUE(select_item(kMarqueeItem));
+    selected_ = true;
     undo();
     expect_paper_off(widened, "the widened fill undone");
 
@@ -404,8 +440,12 @@ TEST_F(ShapeSelectionProgram, AnOvalShapesSelectionWidensContractsBordersAndIsSa
 
     const std::string saved = save_as_quit_and_reopen("oval.rif");
     ASSERT_FALSE(saved.empty());
-    ASSERT_TRUE(wait_until([&] { return find_content(); }, 20)) << read_text(log_);
-    take_view(100, false);
+    // The window opens at 100 % again, the whole picture in it, with the
+    // selection's ants: the fill alone shows where the view put it.
+    // The content is found with the marquee hidden (its ants would bound it).
+    ASSERT_TRUE(select_item(kMarqueeItem));
+    ASSERT_TRUE(wait_until([&] { return find_content() && content_.width() > 600; }, 20)) << read_text(log_);
+    ASSERT_TRUE(select_item(kMarqueeItem));
     fill_lands(oval, "the selection opened again");
     quit_without_saving();
 }
