@@ -111,14 +111,15 @@ UndoSwapResult undo_swap_selection_state(UndoRecord& record)
     exchange(document->marquee_bounds, record.saved_marquee_bounds);
     exchange(document->selection_rect, record.saved_selection_rect);
     document->selection_window_rect = picture_rect_to_window_clip(*document, &document->selection_rect);
+    follow_outline(document);
     // A selection the paths drive is rendered again from the paths given
-    // back: what the mask held for the others goes first.
+    // back, and its outline traced again: what the mask held for the others
+    // goes first.
     if (record.paths.next != nullptr && document->selection_from_paths && !document->marquee_traced &&
         document == front_document()) {
         clear_selection_mask_rect(document, shown_bounds);
         update_selection_display();
     }
-    follow_outline(document);
     if (document == front_document()) {
         // The mask mode publishes itself; it also shows the marquee, whose
         // own kept state then wins.
