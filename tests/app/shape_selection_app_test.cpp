@@ -27,6 +27,16 @@ struct Point {
     double x, y;
 };
 
+// Colours a person cannot tell apart: an edge's coverage a trifle short of
+// full (0x020101 for black) still shows the colour.
+bool near(uint32_t a, uint32_t b)
+{
+    for (int shift : {0, 8, 16})
+        if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 8)
+            return false;
+    return true;
+}
+
 // How far a picture point lies inside a region (negative outside), in
 // picture pixels; never more than the true distance to its edge.
 using Depth = std::function<double(double, double)>;
@@ -122,18 +132,29 @@ class ShapeSelectionProgram : public FillFlipProgram {
         view_.picture_at(content_, x, y, &u, &v);
         return {u + kWidth / 2.0, v + kHeight / 2.0};
     }
-    // A person's drag from picture point a to b; the picture points the
-    // pointer's pixels show, which the drag is read from.
+    // A person's drag from picture point a to b; the corners of the box of
+    // whole picture pixels it spans, the pixels under the pointer's pixels
+    // included.
     std::pair<Point, Point> drag_between(Point a, Point b)
     {
         const auto [ax, ay] = window_at(a);
         const auto [bx, by] = window_at(b);
         drag(ax, ay, bx, by, 12);
-        return {picture_at(ax, ay), picture_at(bx, by)};
+        const Point p = picture_at(ax, ay), q = picture_at(bx, by);
+        return {{std::floor(std::min(p.x, q.x)), std::floor(std::min(p.y, q.y))},
+                {std::floor(std::max(p.x, q.x)) + 1, std::floor(std::max(p.y, q.y)) + 1}};
     }
-    // Within a pixel and the snap to a picture pixel of the predicted edge,
-    // in window pixels: a pixel further than this either side is certain.
-    double margin() const { return view_.zoom + 1.5; }
+    // How far from a predicted edge, in window pixels, a pixel is certain:
+    // one pixel (its corners may reach across the edge); one more where the
+    // pointer's pixel spans several picture pixels or crosses them; and
+    // above 100 % a picture pixel and a half more, as the view may place the
+    // picture a window pixel off the predicted centre (the canvas's edges
+    // may lie one off), which moves the picture pixel under the pointer.
+    double margin() const
+    {
+        return 1.0 + (view_.zoom < 1.0 || view_.degrees != 0.0 ? 1.0 : 0.0) +
+               (view_.zoom > 1.0 ? 1.5 * view_.zoom : 0.0);
+    }
 
     // Every canvas pixel of `s` deeper than the margin in `region` is
     // `inside`, every one as far out of it `outside` (those within 2 pixels
@@ -154,7 +175,7 @@ class ShapeSelectionProgram : public FillFlipProgram {
                     continue;
                 const uint32_t want = d > 0 ? inside : outside;
                 counted_inside += d > 0;
-                if (s.at(x, y) != want && ++wrong <= 4)
+                if (!near(s.at(x, y), want) && ++wrong <= 4)
                     out << "pixel (" << x << ", " << y << ") = picture (" << p.x << ", " << p.y << ") is "
                         << std::hex << s.at(x, y) << ", not " << want << std::dec << "; ";
             }
@@ -164,8 +185,7 @@ class ShapeSelectionProgram : public FillFlipProgram {
         return wrong == 0 && counted_inside >= 20;
     }
     // Waits for the content to show `region` in `inside` on `outside`.
-    void expect_shows(const Depth& region, uint32_t inside, uint32_t outside, const std::string& what,
-                      double extra_margin = 0.0)
+    void expect_shows(const Depth& region, uint32_t inside, uint32_t outside, const std::string& what)
     {
         std::string problem;
         // Marching ants never let the window settle: with a selection the
@@ -176,8 +196,10 @@ class ShapeSelectionProgram : public FillFlipProgram {
             move_to(frame_, content_.left + 20, std::max(content_.top - 10, 0));
             return shot(content_);
         };
+        // The ants run over the edge of what a selection shows.
+        const double beside = selected_ ? kAntsWidth : 0.0;
         const bool ok =
-            wait_until([&] { return shows(look(), region, inside, outside, &problem, extra_margin); }, 10);
+            wait_until([&] { return shows(look(), region, inside, outside, &problem, beside); }, 10);
         EXPECT_TRUE(ok) << what << ": " << problem;
     }
     // The marching ants: inverted pixels (neither paper nor black) among
@@ -208,7 +230,7 @@ class ShapeSelectionProgram : public FillFlipProgram {
     // The paper everywhere but on the selection's outline `region`.
     void expect_paper_off(const Depth& region, const std::string& what)
     {
-        expect_shows(region, kPaper, kPaper, what, kAntsWidth);
+        expect_shows(region, kPaper, kPaper, what);
     }
     // Effects > Fill by its key, with the dialog's starting choice (the
     // current colour, black, at full opacity): true once the dialog went.
@@ -436,6 +458,7 @@ TEST_F(ShapeSelectionProgram, AnOvalShapesSelectionWidensContractsBordersAndIsSa
     ASSERT_TRUE(modify_selection(kBorder, 10));
     fill_lands([&](double x, double y) { return std::min(-oval(x, y), widened(x, y)); }, "a border of 10");
     undo();
+    expect_ants(oval, "the border undone");
     fill_lands(oval, "the border undone");
 
     const std::string saved = save_as_quit_and_reopen("oval.rif");
