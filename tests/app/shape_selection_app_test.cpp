@@ -13,6 +13,8 @@
 // against a golden picture, and a saved document opens with its selection.
 #include <cmath>
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include "tests/app/fill_flip_fixture.h"
 
@@ -62,18 +64,20 @@ Depth ellipse(Point a, Point b, double offset = 0.0)
 {
     const double cx = (a.x + b.x) / 2, cy = (a.y + b.y) / 2;
     const double rx = std::abs(b.x - a.x) / 2, ry = std::abs(b.y - a.y) / 2;
+    auto outline = std::make_shared<std::vector<Point>>();
+    for (int k = 0; k < 1440; ++k)
+        outline->push_back({rx * std::cos(k * M_PI / 720), ry * std::sin(k * M_PI / 720)});
     return [=](double x, double y) {
         const double u = x - cx, v = y - cy;
         const double f = std::hypot(u / rx, v / ry);
-        // Far from the outline the depth only needs its sign and size.
-        if (std::abs(f - 1.0) * std::min(rx, ry) > std::abs(offset) + 40.0)
+        // Far from the outline (beyond any margin) the depth only needs its
+        // sign and size.
+        if (std::abs(f - 1.0) * std::min(rx, ry) > std::abs(offset) + 20.0)
             return (f < 1.0 ? 1.0 : -1.0) * (std::abs(f - 1.0) * std::min(rx, ry)) + offset;
-        double nearest = 1e9;
-        for (int k = 0; k < 1440; ++k) {
-            const double t = k * M_PI / 720;
-            nearest = std::min(nearest, std::hypot(u - rx * std::cos(t), v - ry * std::sin(t)));
-        }
-        return (f < 1.0 ? nearest : -nearest) + offset;
+        double nearest = 1e18;
+        for (const Point& p : *outline)
+            nearest = std::min(nearest, (u - p.x) * (u - p.x) + (v - p.y) * (v - p.y));
+        return (f < 1.0 ? 1.0 : -1.0) * std::sqrt(nearest) + offset;
     };
 }
 
@@ -103,16 +107,8 @@ class ShapeSelectionProgram : public FillFlipProgram {
     {
         type_zoom(std::to_string(int(percent)));
         view_ = ViewPrediction{kWidth, kHeight, zoom_for_typed_percent(percent)};
-        if (turned) {
-            // Pressed right of the centre and dragged up: atan(56 / 97) = 30 degrees.
-            const int cx = content_.left + content_.width() / 2, cy = content_.top + content_.height() / 2;
-            hold_key(XK_space, true);
-            hold_key(XK_Alt_L, true);
-            drag(cx + 97, cy, cx + 97, cy - 56);
-            hold_key(XK_Alt_L, false);
-            hold_key(XK_space, false);
-            view_.degrees = std::atan2(56.0, 97.0) * 180.0 / M_PI;
-        }
+        if (turned)
+            view_.degrees = turn_view_30_degrees();
         expect_view(view_, "the view");
     }
 
@@ -381,24 +377,27 @@ TEST_F(ShapeSelectionProgram, SelectionDragsAndSelectAllTakeTheFill)
     const Depth whole = box({0, 0}, {kWidth, kHeight});
     selected_ = true;
 
-    key(frame_, XK_r);
-    wait_idle(frame_);
-    const auto [r0, r1] = drag_between({150, 150}, {350, 300});
-    expect_ants(box(r0, r1), "the rectangular selection");
-    ASSERT_TRUE(fill_black());
-    expect_shows(box(r0, r1), kBlack, kPaper, "the fill of the rectangle");
-    undo();
-    expect_paper_off(box(r0, r1), "the fill undone");
-
-    // A new oval selection takes the rectangle's place.
-    key(frame_, XK_o);
-    wait_idle(frame_);
-    const auto [o0, o1] = drag_between({450, 150}, {700, 450});
-    expect_ants(ellipse(o0, o1), "the oval selection");
-    ASSERT_TRUE(fill_black());
-    expect_shows(ellipse(o0, o1), kBlack, kPaper, "the fill of the oval");
-    undo();
-    expect_paper_off(ellipse(o0, o1), "the fill undone");
+    // Each selection tool by its letter; the oval's selection takes the
+    // rectangle's place (the paper away from its outline shows it).
+    struct SelectionDrag {
+        KeySym tool;
+        Point from, to;
+        bool oval;
+        std::string name;
+    };
+    const SelectionDrag drags[] = {{XK_r, {150, 150}, {350, 300}, false, "the rectangular selection"},
+                                   {XK_o, {450, 150}, {700, 450}, true, "the oval selection"}};
+    for (const SelectionDrag& d : drags) {
+        key(frame_, d.tool);
+        wait_idle(frame_);
+        const auto [a, b] = drag_between(d.from, d.to);
+        const Depth selected = d.oval ? ellipse(a, b) : box(a, b);
+        expect_ants(selected, d.name);
+        ASSERT_TRUE(fill_black()) << d.name;
+        expect_shows(selected, kBlack, kPaper, d.name + " filled");
+        undo();
+        expect_paper_off(selected, d.name + ", the fill undone");
+    }
 
     ASSERT_TRUE(select_item(kSelectAll));
     expect_ants(whole, "Select All");
