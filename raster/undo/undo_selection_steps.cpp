@@ -15,6 +15,8 @@
 #include "raster/undo/undo_kinds_internal.h"
 #include "raster/undo/undo_record.h"
 #include "raster/view_mapping.h"
+#include "shapes/paths/path_services.h"
+#include "shapes/vector/selection_display.h"
 #include "shell/front_document.h"
 #include "toolkit/user_abort.h"
 
@@ -99,6 +101,7 @@ UndoSwapResult undo_swap_selection_state(UndoRecord& record)
     if (record.paths.next != nullptr)
         swap_list_members(record.paths, document->paths);
     UndoSelectionBytes& kept = record.saved_selection;
+    const OktRect shown_bounds = document->marquee_bounds;
     exchange(document->has_selection, kept.active);
     exchange(document->marquee_traced, kept.traced);
     exchange(document->rect_selection, kept.rect);
@@ -109,6 +112,14 @@ UndoSwapResult undo_swap_selection_state(UndoRecord& record)
     exchange(document->selection_rect, record.saved_selection_rect);
     document->selection_window_rect = picture_rect_to_window_clip(*document, &document->selection_rect);
     follow_outline(document);
+    // A selection the paths drive is rendered again from the paths given
+    // back, and its outline traced again: what the mask held for the others
+    // goes first.
+    if (record.paths.next != nullptr && document->selection_from_paths && !document->marquee_traced &&
+        document == front_document()) {
+        clear_selection_mask_rect(document, shown_bounds);
+        update_selection_display();
+    }
     if (document == front_document()) {
         // The mask mode publishes itself; it also shows the marquee, whose
         // own kept state then wins.

@@ -1,5 +1,7 @@
 // shapes/vector/shape_commands.cpp: the command-table routines of the shape
 // and selection-path commands.
+#include <cstdio>
+
 #include "script/command_dispatch.h"
 #include "shapes/paths/path_widen.h"
 #include "shapes/vector/shape_render.h"
@@ -11,12 +13,15 @@ bool make_selection_routine(const CommandCall&)
     return make_selection();
 }
 
-// "Widen Selection" (0), "Contract Selection" (1), "Border Selection" (2).
+// "Widen Selection" (0), "Contract Selection" (1), "Border Selection" (2):
+// the operation is the row's fixed argument (plain rows pass no value).
 bool resize_border_routine(const CommandCall& call)
 {
-    if (call.value < kOutlineWiden || call.value > kOutlineBorder)
+    int operation = -1;
+    if (call.row.arguments == nullptr || std::sscanf(call.row.arguments, "%d", &operation) != 1 ||
+        operation < kOutlineWiden || operation > kOutlineBorder)
         return false;
-    resize_selection_border(static_cast<OutlineOperation>(call.value));
+    resize_selection_border(static_cast<OutlineOperation>(operation));
     return true;
 }
 

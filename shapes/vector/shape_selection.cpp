@@ -186,6 +186,9 @@ bool make_selection()
     update_ui_for_current_floater(1);
     document->selection_from_paths = 1;
     update_selection_display();
+    // The converted outlines are the selection now: it is active whenever
+    // one of them (or a path made before) takes part in the mask.
+    document->has_selection = doc_has_active_selection_path(document) ? 1 : 0;
     update_menus();
     undo_close_step();
     set_recording_suppressed(recording);

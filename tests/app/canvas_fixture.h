@@ -295,6 +295,19 @@ class CanvasProgram : public ProgramTest {
         button(false);
         dragged_ = true;
     }
+    // Turns the view as a person does, the space bar and option held: a
+    // press right of the content's centre dragged up about it, atan(56 / 97)
+    // = 29.999 degrees. The turn in degrees.
+    double turn_view_30_degrees()
+    {
+        const int cx = content_.left + content_.width() / 2, cy = content_.top + content_.height() / 2;
+        hold_key(XK_space, true);
+        hold_key(XK_Alt_L, true);
+        drag(cx + 97, cy, cx + 97, cy - 56);
+        hold_key(XK_Alt_L, false);
+        hold_key(XK_space, false);
+        return std::atan2(56.0, 97.0) * 180.0 / M_PI;
+    }
     // The View menu (the sixth title): 1 Zoom In, 2 Zoom Out, 3 Zoom to Fit,
     // 4 Actual Pixels, ..., a separator at 8, 11 Redraw.
     bool choose_view_item(int item) { return choose_menu_item(frame_, 5, item, {8}); }

@@ -36,17 +36,11 @@ TEST_P(CanvasScreen, DrawsThePictureWholeAtEveryZoomAndTurned)
                     std::to_string(int(percent)) + "%");
     }
 
-    // The turn: pressed right of the centre, dragged up to 30 degrees
-    // (atan(56 / 97) = 29.999 degrees) about it.
+    // The turn: 30 degrees about the centre.
     type_zoom(std::to_string(int(size.turned_percent)));
-    const int cx = content_.left + content_.width() / 2, cy = content_.top + content_.height() / 2;
-    hold_key(XK_space, true);
-    hold_key(XK_Alt_L, true);
-    drag(cx + 97, cy, cx + 97, cy - 56);
-    hold_key(XK_Alt_L, false);
-    hold_key(XK_space, false);
+    const double degrees = turn_view_30_degrees();
     const ViewPrediction turned{size.width, size.height, zoom_for_typed_percent(size.turned_percent),
-                                std::atan2(56.0, 97.0) * 180.0 / M_PI};
+                                degrees};
     expect_view(turned, "turned");
 
     // Saved (Save As, its name as it stands, in the home folder where the
