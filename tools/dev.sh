@@ -175,14 +175,17 @@ test)
     build_all $defaults "${cmake_args[@]}"
     # Of the program's own tests (tests/app/, each a program, a test and an X
     # server busy together) at most one per two processors run at once, but
-    # two on any machine: more starve each other of the processor and their
-    # screens lag behind what they wait for. Beside them run as many other
+    # three on any machine: more starve each other of the processor and their
+    # screens lag behind what they wait for, and fewer leave a small machine
+    # idle, as each keeps only about a quarter of a processor busy (it mostly
+    # waits on its program; on two processors, two at once left them half
+    # idle for the last third of the run). Beside them run as many other
     # tests as there are processors: those run at a lower priority
     # (tests/CMakeLists.txt), so that they take only the processor time the
     # program's tests leave while those wait. A test that hangs fails after
     # four minutes instead of holding the run for CTest's default 25.
     processors=$(nproc)
-    screens=$(( processors / 2 > 2 ? processors / 2 : 2 ))
+    screens=$(( processors / 2 > 3 ? processors / 2 : 3 ))
     resources="$build/test-resources.json"
     printf '{"version":{"major":1,"minor":0},"local":[{"screens":[{"id":"0","slots":%d}]}]}\n' \
         "$screens" > "$resources"
