@@ -7,7 +7,8 @@
 #   tools/dev.sh test [-DOPTION=VALUE ...]
 #                         install what is missing, build, run every test; a
 #                         new build folder is a unity build (not with
-#                         -DLUMARTI_SANITIZE=ON) without the benchmarks; the
+#                         -DLUMARTI_SANITIZE=ON) without the benchmarks and
+#                         with line tables as its only debug information; the
 #                         tests include the compile checks of
 #                         tools/compile_check.sh (changed sources one file a
 #                         unit, the libraries with clang)
@@ -59,13 +60,14 @@ build_all() {
 }
 
 # The options a new build folder for the tests starts with: a unity build,
-# which builds from clean in about half the time, and no benchmarks, which no
-# test runs. A sanitizer build stays one file a unit, so that a source missing
+# which builds from clean in about half the time, no benchmarks, which no
+# test runs, and line tables as the only debug information (backtraces and
+# sanitizer reports need no more). A sanitizer build stays one file a unit, so that a source missing
 # an include its unit-mates bring still fails somewhere. Options on the command
 # line come after and win; an existing build folder keeps what its cache holds.
 test_defaults() {
     [ -f "$build/CMakeCache.txt" ] && return 0
-    echo -DLUMARTI_BUILD_BENCH=OFF
+    echo -DLUMARTI_BUILD_BENCH=OFF -DLUMARTI_LINE_TABLES_ONLY=ON
     case " $* " in
     *" -DLUMARTI_SANITIZE=ON "*) echo -DLUMARTI_UNITY_BUILD=OFF ;;
     *) echo -DLUMARTI_UNITY_BUILD=ON ;;
@@ -173,14 +175,17 @@ test)
     build_all $defaults "${cmake_args[@]}"
     # Of the program's own tests (tests/app/, each a program, a test and an X
     # server busy together) at most one per two processors run at once, but
-    # two on any machine: more starve each other of the processor and their
-    # screens lag behind what they wait for. Beside them run as many other
+    # three on any machine: more starve each other of the processor and their
+    # screens lag behind what they wait for, and fewer leave a small machine
+    # idle, as each keeps only about a quarter of a processor busy (it mostly
+    # waits on its program; on two processors, two at once left them half
+    # idle for the last third of the run). Beside them run as many other
     # tests as there are processors: those run at a lower priority
     # (tests/CMakeLists.txt), so that they take only the processor time the
     # program's tests leave while those wait. A test that hangs fails after
     # four minutes instead of holding the run for CTest's default 25.
     processors=$(nproc)
-    screens=$(( processors / 2 > 2 ? processors / 2 : 2 ))
+    screens=$(( processors / 2 > 3 ? processors / 2 : 3 ))
     resources="$build/test-resources.json"
     printf '{"version":{"major":1,"minor":0},"local":[{"screens":[{"id":"0","slots":%d}]}]}\n' \
         "$screens" > "$resources"
