@@ -31,9 +31,11 @@ bool is_icon_double_click(const OktEventRecord& event)
 {
     // From the last release to this press, both as the input stamped them:
     // however late a busy program takes two clicks, their gap stays what it
-    // was.
+    // was. A release without a stamp is timed when it was handled, after a
+    // press queued meanwhile: a negative gap is a double click too, not a
+    // wrapped-around long one.
     const IconClick& last = last_icon_click();
-    return event.when - last.when <= kIconDoubleClickTicks &&
+    return int32_t(event.when - last.when) <= int32_t(kIconDoubleClickTicks) &&
            std::abs(event.where.h - last.where.h) < kIconDoubleClickSlop &&
            std::abs(event.where.v - last.where.v) < kIconDoubleClickSlop;
 }
