@@ -122,7 +122,7 @@ bool CMaskThumbList::Click(OktWindowRecord* window, const OktRect& rect, OktPoin
     const ChannelRowBoxes boxes =
         channel_row_boxes(layer_row_rect(rect, row, first, h), int16_t(h - 6), false);
     const bool on_eye = OktPtInRect(point, &boxes.eye);
-    const bool twice = IsDoubleClick(point, row);
+    const bool twice = IsDoubleClick(point, row, ticks);
     click_channel_in(document, node, on_eye);
     // The dialog rebuilds the list: the node is not read after it, and the
     // list is drawn from the new nodes.

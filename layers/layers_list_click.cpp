@@ -267,7 +267,7 @@ bool CFloThumbList::Click(OktWindowRecord* window, const OktRect& rect, OktPoint
     } else {
         if (hit == BoxHit::None && !only_selected(floater))
             select_only(document, floater, row);
-        const bool twice = IsDoubleClick(point, row);
+        const bool twice = IsDoubleClick(point, row, ticks);
         if (hit == BoxHit::None && twice) {
             open_attributes(floater);
         } else if (hit == BoxHit::None && !floater->is_document &&

@@ -193,7 +193,7 @@ bool CListBuddy::Click(OktWindowRecord* window, const OktRect& bounds, OktPoint 
         OktSetPort(window);
         OktLocalToGlobal(&global);
     }
-    last_click_time = OktTickCount();
+    last_click_time = OktMouseUpTicks();
     last_click_point = point;
     if (outside)
         DropAt(global);

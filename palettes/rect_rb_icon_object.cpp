@@ -29,9 +29,11 @@ constexpr OktRGBColor kIconPenBlack{0, 0, 0};
 
 bool is_icon_double_click(const OktEventRecord& event)
 {
-    // The last click's time is taken when its release was handled, so a
-    // second press queued before then is stamped earlier: a negative gap
-    // is a double click too, not a wrapped-around long one.
+    // From the last release to this press, both as the input stamped them:
+    // however late a busy program takes two clicks, their gap stays what it
+    // was. A release without a stamp is timed when it was handled, after a
+    // press queued meanwhile: a negative gap is a double click too, not a
+    // wrapped-around long one.
     const IconClick& last = last_icon_click();
     return int32_t(event.when - last.when) <= int32_t(kIconDoubleClickTicks) &&
            std::abs(event.where.h - last.where.h) < kIconDoubleClickSlop &&
@@ -173,7 +175,7 @@ bool rect_rb_icon_object::TrackClick(const OktEventRecord& event)
     if (track_icon_press(&release)) {
         OktPoint global = release;
         OktLocalToGlobal(&global);
-        last_icon_click() = IconClick{global, OktTickCount()};
+        last_icon_click() = IconClick{global, OktMouseUpTicks()};
         if (OktPtInRect(release, &draw_rect))
             take_click(double_click, event.modifiers);
     } else {

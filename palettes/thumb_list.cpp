@@ -142,15 +142,15 @@ void CThumbListLumarti::DrawStaleRows(OktWindowRecord* window, const OktRect& bo
     drawing_stale_only = 0;
 }
 
-bool CThumbListLumarti::IsDoubleClick(OktPoint point, int16_t row)
+bool CThumbListLumarti::IsDoubleClick(OktPoint point, int16_t row, uint32_t when)
 {
-    const uint32_t now = OktTickCount();
-    // Elapsed ticks, so that the count wrapping between the clicks changes nothing.
-    const bool soon = last_click_time != UINT32_MAX && now - last_click_time < OktGetDblTime();
+    // Elapsed ticks, so that the count wrapping between the clicks changes
+    // nothing; both are the presses' own times, not when they were taken.
+    const bool soon = last_click_time != UINT32_MAX && when - last_click_time < OktGetDblTime();
     const bool near =
         std::abs(point.h - last_click_point.h) < 3 && std::abs(point.v - last_click_point.v) < 3;
     const bool same = soon && near && row == last_click_row;
-    last_click_time = now;
+    last_click_time = when;
     last_click_point = point;
     last_click_row = row;
     return same;

@@ -66,7 +66,7 @@ class CThumbListLumarti : public CPalettedBuddy {
     void DrawStaleRows(OktWindowRecord* window, const OktRect& bounds);
     // True for a second click on the same row within the double-click time
     // and 2 pixels; every call records the click as the last one.
-    bool IsDoubleClick(OktPoint point, int16_t row);
+    bool IsDoubleClick(OktPoint point, int16_t row, uint32_t when);
 
     // Row background: the highlight colour when selected, else white.
     static void SetRowBackColor(bool selected, const OktRect& rect);

@@ -100,6 +100,21 @@ OktEventQueueElement* enqueue(int16_t code, uint32_t message)
     return e;
 }
 
+bool is_pointer_input(const OktRawInput& input)
+{
+    using Kind = OktRawInput::Kind;
+    return input.kind == Kind::PointerMove || input.kind == Kind::Button;
+}
+
+// While a button is held, the press and each step of the pointer are handed
+// over one at a time: a program that polls the button and the pointer (a
+// drag's tracking loop) sees every step of the drag, and the release only
+// after them, however late it got round to the press.
+bool hold_back_after(const OktRawInput& input, const std::deque<OktRawInput>& rest)
+{
+    return is_pointer_input(input) && OktInputButton() && !rest.empty() && is_pointer_input(rest.front());
+}
+
 void translate_pending()
 {
     EventState& s = events();
@@ -114,17 +129,20 @@ void translate_pending()
         s.inputWhen = input.when;
         OktTranslateInput(input);
         s.inputWhen = outer;
+        if (hold_back_after(input, s.pending))
+            break;
     }
 }
 
 // Shows what was drawn, then waits up to `timeout_ms` (0: only looks) for
-// raw input, translates it and delivers the posted native messages.
+// raw input, translates it and delivers the posted native messages. Input
+// held back from an earlier take is there already: nothing is waited for.
 void take_input(int32_t timeout_ms)
 {
     OktScreenPresent();
     std::vector<OktRawInput> arrived;
-    OktCurrentBackend().wait_input(timeout_ms, arrived);
     EventState& s = events();
+    OktCurrentBackend().wait_input(s.pending.empty() ? timeout_ms : 0, arrived);
     for (OktRawInput& input : arrived)
         s.pending.push_back(std::move(input));
     translate_pending();
@@ -213,8 +231,14 @@ const OktEventQueueHeader* OktGetEvQHdr()
 bool OktGetNextEvent(uint16_t mask, OktEventRecord* event)
 {
     take_input(0);
-    if (next_event(mask, true, event))
-        return true;
+    // Input held back behind a drag's steps is taken until an event comes.
+    for (;;) {
+        if (next_event(mask, true, event))
+            return true;
+        if (events().pending.empty())
+            break;
+        take_input(0);
+    }
     OktStampEvent(kOktNullEvent, 0, event);
     return false;
 }
@@ -267,7 +291,9 @@ OktErr OktPPostEvent(int16_t code, uint32_t message, OktEventQueueElement** elem
 
 void OktFlushEvents(uint16_t mask, uint16_t stopMask)
 {
-    take_input(0);
+    do
+        take_input(0);
+    while (!events().pending.empty());
     OktEventQueueElement* prev = nullptr;
     for (OktEventQueueElement* e = events().header.head; e && !in_mask(e->what, stopMask);) {
         OktEventQueueElement* next = e->next;
@@ -326,6 +352,13 @@ bool OktStillDown()
                 return false;
     OktEventQueueElement* prev = nullptr;
     return OktInputButton() && !find_queued(kOktMouseUpMask, &prev);
+}
+
+uint32_t OktMouseUpTicks()
+{
+    OktEventQueueElement* prev = nullptr;
+    const OktEventQueueElement* up = find_queued(kOktMouseUpMask, &prev);
+    return up ? up->when : OktTickCount();
 }
 
 void OktAwaitInputWhileHeld()

@@ -6,6 +6,10 @@
 // (OktScreenPresent), then takes the pending raw input through the
 // translator (okt_input.h) and delivers the posted native messages
 // (okt_native.h); their bridges append framework events to the queue.
+// While the button is held, each step of the pointer is taken by a call of
+// its own, so a loop that follows the held button sees every step and the
+// release after them however late it took the press; OktGetNextEvent goes
+// on taking until an event it asked for comes.
 // Callers may walk the queue from OktGetEvQHdr but only the layer changes it.
 // The queue holds at most kOktEventQueueCapacity events; when it is full the
 // oldest one is dropped. Update and activate events are not queued: the
@@ -145,6 +149,9 @@ bool OktWaitForInput(uint32_t ticks);
 // a call that finds the button down and no new input runs the hook first;
 // when it says stop the answer is false.
 bool OktStillDown();
+// When the button came up, for telling a click from a press held: the
+// queued mouse-up's time (when the input happened), or now without one.
+uint32_t OktMouseUpTicks();
 // For a loop that follows the held button: when nothing new came since the
 // last look, waits up to a tick for input instead of spinning. Headless with
 // an idle hook it only looks (OktStillDown ran the hook already).

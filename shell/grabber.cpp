@@ -80,7 +80,7 @@ void grabber_begin(const OktEventRecord& event)
     g_grabber.last = g_grabber.start;
     set_grab_cursor();
     g_grabber.grabbing = true;
-    g_grabber.start_tick = OktTickCount();
+    g_grabber.start_tick = event.when;
 }
 
 void grabber_track()
@@ -105,7 +105,7 @@ bool grabber_end()
     if (!g_grabber.grabbing)
         return false;
     g_grabber.grabbing = false;
-    if (!grabber_is_click(g_grabber.start, g_grabber.last, OktTickCount() - g_grabber.start_tick))
+    if (!grabber_is_click(g_grabber.start, g_grabber.last, OktMouseUpTicks() - g_grabber.start_tick))
         return false;
     center_view();
     return true;

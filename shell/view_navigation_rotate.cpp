@@ -92,7 +92,7 @@ void rotate_tool_track(const OktEventRecord* event)
     ViewPortScope port(document->window);
     OktSetCursor(OktGetCursor(kOktPlusCursor));
     const OktPoint press = event->where;
-    const uint32_t press_tick = OktTickCount();
+    const uint32_t press_tick = event->when;
     const ViewTransforms view_at_press = document->transforms;
     const double rotation_at_press = document->rotation_angle / 65536.0;
     const double start = nav_angle_about_centre(*document, view_at_press, press);
@@ -115,7 +115,7 @@ void rotate_tool_track(const OktEventRecord* event)
     OktGetMouse(&release);
     const bool click = std::abs(release.h - press.h) < kRotateClickDistance &&
                        std::abs(release.v - press.v) < kRotateClickDistance &&
-                       OktTickCount() - press_tick < kRotateClickTicks;
+                       OktMouseUpTicks() - press_tick < kRotateClickTicks;
     if (click && document->rotation_angle != 0) {
         store_view_rotation(document, 0);
         update_view_transform(document);

@@ -208,10 +208,16 @@ class GradationLibraryApp : public custom_palette_screen::CustomPaletteScreen {
         Box list = changed(closed, open, below_box());
         if (list.width <= kBoxSide * 2)
             return std::nullopt;
-        const int column = list.left + list.width / 2;
-        for (int y = list.top; y < list.bottom(); ++y)
-            if (open.at(column, y) == kHighlight)
+        // The highlighted row: the first that is mostly highlight. What else
+        // changed beside the list (a palette redrawn as it lost the front)
+        // widens the changed bounds, so no one column is sure to cross it.
+        for (int y = list.top; y < list.bottom(); ++y) {
+            int lit = 0;
+            for (int x = list.left; x < list.right(); ++x)
+                lit += open.at(x, y) == kHighlight ? 1 : 0;
+            if (lit > kBoxSide * 2)
                 return std::make_pair(list, y);
+        }
         return std::nullopt;
     }
     // Item `item` of the card's title menu, chosen as a person does: the

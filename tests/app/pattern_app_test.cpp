@@ -182,13 +182,16 @@ TEST_F(PatternApp, DefineTwiceCaptureAndCheckOutShowOnTheCard)
     EXPECT_TRUE(preview_shows(repeated)) << "the captured pattern is not current";
 
     // Check Out Pattern: a window of the captured photograph opens where
-    // the first stood; dragged aside by its title bar, both show.
+    // the first stood; dragged aside by its title bar (300 right, 400
+    // down), both show. (The card's preview shows the photograph's corner
+    // too, so each is looked for where it must be.)
     const std::vector<unsigned long> checked_in = frame_pixels(frame_);
     card_menu(kCheckOutItem);
     ASSERT_TRUE(wait_for_change(frame_, checked_in, 10)) << "nothing was checked out";
     drag(photos[0].h + 40, photos[0].v - 10, photos[0].h + 340, photos[0].v + 390);
-    EXPECT_TRUE(wait_until([&] { return shown_at(shot(whole_frame()), photo).size() == 2; }, 10))
-        << "the checked-out pattern does not show beside the photograph";
+    EXPECT_TRUE(shows_at(OktPoint{int16_t(photos[0].v + 400), int16_t(photos[0].h + 300)}, photo))
+        << "the checked-out pattern does not show where it was dragged";
+    EXPECT_TRUE(shows_at(photos[0], photo)) << "the photograph does not show where it stood";
     quit_without_saving();
 }
 

@@ -181,13 +181,18 @@ TEST(ThumbListClicks, DoubleClicksNeedTheSameRowTimeAndPlace)
         {{50, 50}, 1, false}, {{50, 50}, 1, true},  {{52, 48}, 1, true},
         {{55, 48}, 1, false}, {{55, 48}, 2, false}, {{55, 48}, 2, true},
     };
+    // Each press is stamped a tick after the last, whenever it is taken.
+    constexpr uint32_t kFirst = 1000;
+    uint32_t when = kFirst;
     for (const Click& c : clicks)
-        EXPECT_EQ(list.IsDoubleClick(c.point, c.row), c.doubled)
+        EXPECT_EQ(list.IsDoubleClick(c.point, c.row, when++), c.doubled)
             << c.point.v << "," << c.point.h << " row " << c.row;
     EXPECT_EQ(list.last_click_row, 2);
-    // Once the double-click time has passed, the same click is a single one.
-    list.last_click_time = OktTickCount() - OktGetDblTime() - 1;
-    EXPECT_FALSE(list.IsDoubleClick(OktPoint{55, 48}, 2));
+    // Once the double-click time has passed between the stamps, the same
+    // click is a single one; a wrapped tick count changes nothing.
+    EXPECT_FALSE(list.IsDoubleClick(OktPoint{55, 48}, 2, when + OktGetDblTime()));
+    list.last_click_time = UINT32_MAX - 1;
+    EXPECT_TRUE(list.IsDoubleClick(OktPoint{55, 48}, 2, 3));
 }
 
 } // namespace

@@ -272,8 +272,11 @@ std::vector<OktPointerStep> steps_after(uint64_t after)
 
 } // namespace
 
-// Input taken in one burst moves the pointer to the burst's end at once; the
-// steps keep each position with the button state after it, in order.
+// Input that arrived in one burst is handed over at once while the button is
+// up; from the press to the release each step of the pointer waits for the
+// next look at the button, so that a drag's tracking loop taking the press
+// late still follows every step, and sees the release after them. The steps
+// keep each position with the button state after it, in order.
 TEST_F(Input, PointerStepsKeepEveryPointerInputOfABurstInOrder)
 {
     const uint64_t before = OktInputLastPointerStep();
@@ -287,9 +290,21 @@ TEST_F(Input, PointerStepsKeepEveryPointerInputOfABurstInOrder)
     OktHeadlessPostWheel(41, 7, 1);
     OktHeadlessPostDrop(42, 7, {"/tmp/a.rif"});
     const uint32_t taken_from = OktTickCount();
-    (void)next(kOktMouseDownMask);
+    EXPECT_EQ(next(kOktMouseDownMask).where, (OktPoint{5, 20}));
+    EXPECT_EQ(OktInputPointer(), (OktPoint{5, 20})) << "the steps after the press wait";
+    // Each look at the held button takes one more step; the key, the
+    // release and what follows them come together with the last step.
+    const struct {
+        bool held;
+        OktPoint pointer;
+    } looks[] = {{true, {6, 30}}, {true, {6, 31}}, {false, {7, 42}}};
+    for (const auto& look : looks) {
+        EXPECT_EQ(OktStillDown(), look.held);
+        EXPECT_EQ(OktInputPointer(), look.pointer);
+    }
     const uint32_t taken_until = OktTickCount();
-    EXPECT_EQ(OktInputPointer(), (OktPoint{7, 42})) << "the pointer is at the burst's end";
+    EXPECT_EQ(next(kOktKeyDownMask).message & 0xFF, uint32_t('a'));
+    EXPECT_EQ(next(kOktMouseUpMask).where, (OktPoint{7, 40}));
 
     struct Expected {
         int16_t h, v;

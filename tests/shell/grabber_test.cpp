@@ -1,5 +1,6 @@
 // The grabber: its click-to-centre rule, scrolling clamped per axis, and the
 // window's pixels moved with the uncovered strip left to redraw.
+#include "platform/okt_time.h"
 #include "shell/grabber.h"
 
 #include <gtest/gtest.h>
@@ -203,9 +204,10 @@ TEST_F(GrabberViewTest, LargeScrollRedrawsTheWholeContent)
 TEST_F(GrabberViewTest, DragFollowsThePointerAndAStillClickCentres)
 {
     open_window();
-    OktEventRecord down;
+    OktEventRecord down{};
     down.what = kOktMouseDown;
     down.where = {80, 100}; // local, as the window's click hands it on
+    down.when = OktTickCount();
     grabber_begin(down);
     ASSERT_TRUE(grabber_active());
 

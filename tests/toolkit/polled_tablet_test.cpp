@@ -873,8 +873,8 @@ TEST(PolledTabletThreads, TheTimerThreadAndTheReaderShareTheRing)
 namespace {
 
 // On the layer with its own timer: a press the headless backend queued with
-// the moves after it reaches the poller as the layer translates them, all
-// at once, when the press is handled.
+// the moves after it reaches the poller from the press on, each move as the
+// program takes it (one a look at the held button, as a stroke's loop looks).
 TEST(PolledTabletOnTheLayer, APressTranslatedWithItsMovesStartsAtThePress)
 {
     OktSetBackend(nullptr);
@@ -889,15 +889,25 @@ TEST(PolledTabletOnTheLayer, APressTranslatedWithItsMovesStartsAtThePress)
     OktEventRecord down;
     ASSERT_TRUE(OktGetNextEvent(kOktMouseDownMask, &down));
     ASSERT_EQ(down.where, (OktPoint{30, 20}));
-    ASSERT_EQ(OktInputPointer(), (OktPoint{31, 40})) << "the pointer ran ahead of the press";
+    ASSERT_EQ(OktInputPointer(), (OktPoint{30, 20})) << "the pointer ran ahead of the press";
 
     ASSERT_TRUE(tablet->FindPacket(down.when, down.where.h, down.where.v));
     const struct {
         int32_t x, y;
     } path[] = {{20, 30}, {30, 30}, {40, 31}};
-    for (const auto& at : path) {
+    for (size_t i = 0; i < std::size(path); ++i) {
+        const auto& at = path[i];
+        if (i > 0) {
+            ASSERT_TRUE(OktStillDown());
+        }
+        // The poller's timer takes the step up, however slowly a loaded
+        // machine runs it.
         TabletSample s;
-        ASSERT_TRUE(tablet->GetSample(s));
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        bool sampled = false;
+        while (!(sampled = tablet->GetSample(s)) && std::chrono::steady_clock::now() < limit)
+            std::this_thread::yield();
+        ASSERT_TRUE(sampled) << "no sample of step " << i;
         EXPECT_EQ(s.rawX, at.x);
         EXPECT_EQ(s.rawY, at.y);
         EXPECT_EQ(s.down, 1);
