@@ -9,6 +9,7 @@
 #include "fileio/doc_blocks.h"
 #include "fileio/doc_container.h"
 #include "fileio/doc_masks.h"
+#include "effects/annotations.h"
 #include "fileio/doc_writer_internal.h"
 #include "fileio/docio_services.h"
 #include "layers/floater_tree.h"
@@ -152,6 +153,16 @@ bool write_unknown_chunks(DocBlockWriter& writer, const DocioExtras* extras, std
                                     chunk.name.empty() ? nullptr : chunk.name.data(), chunk.data))
             return false;
     }
+    return true;
+}
+
+bool write_annotation_chunk(DocBlockWriter& writer, const FloaterRecord* record, const uint8_t* name)
+{
+    OktHandle handle = annotations_record_handle(record);
+    if (handle == nullptr)
+        return false;
+    doc_file_write_chunk(writer, handle, kChunkAnnotations, 0, name);
+    OktDisposeHandle(handle);
     return true;
 }
 

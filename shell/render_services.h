@@ -32,7 +32,3 @@ bool text_typing_pending();
 
 // ---- Shapes -----------------------------------------------------------------------------
 
-// ---- Document window overlays, rulers and guides ------------------------------------------------
-
-// The window's overlays after a view render (none are built yet: nothing).
-void draw_window_overlays(DocumentRecord* document);

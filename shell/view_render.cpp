@@ -26,6 +26,7 @@
 #include "shell/guides.h"
 #include "shell/main_event_loop.h"
 #include "shell/render_services.h"
+#include "shell/window_overlays.h"
 #include "shell/toolbox.h"
 #include "shell/view_render_internal.h"
 
