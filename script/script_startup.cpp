@@ -21,6 +21,8 @@
 #include "fileio/clipboard.h"
 #include "fileio/document_script_commands.h"
 #include "fileio/printable_colors.h"
+#include "effects/align.h"
+#include "effects/annotate.h"
 #include "layers/canvas_size.h"
 #include "layers/channel_list.h"
 #include "layers/crop_tool.h"
@@ -125,6 +127,8 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_cmd_floating_forward_one,
     script_cmd_floating_restore_frisket,
     script_cmd_trim,
+    annotation_command,
+    align_command,
     script_cmd_collapse,
     script_cmd_floating_opacity,
     script_cmd_floating_feather,
