@@ -3,8 +3,8 @@
 
 #include "layers/floater_picking.h"
 #include "layers/floater_tree.h"
-#include "platform/okt_dialog_mgr.h"
 #include "platform/okt_controls.h"
+#include "platform/okt_dialog_mgr.h"
 #include "platform/okt_dialogs.h"
 #include "platform/okt_geometry.h"
 #include "platform/okt_pictures.h"
@@ -28,11 +28,12 @@
 #include "shell/front_document.h"
 #include "shell/menu_state.h"
 #include "shell/modal_dispatch.h"
-#include "toolkit/system_services.h"
 #include "toolkit/int_rect.h"
+#include "toolkit/system_services.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <new>
 #include <vector>
 
 namespace {
@@ -113,7 +114,8 @@ IntRect snapped_outward(const IntRect& r)
 
 OktRect whole_rect(const IntRect& r)
 {
-    return OktRect{int16_t(r.top >> 16), int16_t(r.left >> 16), int16_t(r.bottom >> 16), int16_t(r.right >> 16)};
+    return OktRect{int16_t(r.top >> 16), int16_t(r.left >> 16), int16_t(r.bottom >> 16),
+                   int16_t(r.right >> 16)};
 }
 
 // The selected layers' union, snapped, invalidated grown by 3 pixels.
@@ -251,7 +253,8 @@ bool layer_content_bounds(FloaterRecord* floater, OktRect* out)
     }
     TileGrid* plane = &floater->color_plane;
     const auto row_visible = [&](int32_t y) {
-        return tile_grid_get_row(plane, int16_t(y), 0, int16_t(width), line.data()) && any_visible(line, width);
+        return tile_grid_get_row(plane, int16_t(y), 0, int16_t(width), line.data()) &&
+               any_visible(line, width);
     };
     const auto column_visible = [&](int32_t x) {
         return tile_grid_get_column(plane, 0, int16_t(x), int16_t(height), line.data()) &&

@@ -29,5 +29,6 @@ void align_selected_layers(int16_t h_just, int16_t v_just);
 // it has none (or no buffer can be had).
 bool layer_content_bounds(FloaterRecord* floater, OktRect* out);
 void align_record(int16_t h_just, int16_t v_just);
-uint8_t align_command(ScriptOp op, Session* session, ScriptToken* header, ScriptContext context, int16_t flag);
+uint8_t align_command(ScriptOp op, Session* session, ScriptToken* header, ScriptContext context,
+                      int16_t flag);
 void bind_align_commands();

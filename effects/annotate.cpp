@@ -33,9 +33,10 @@
 #include "shell/main_event_loop.h"
 #include "shell/menu_state.h"
 #include "shell/modal_dispatch.h"
-#include "toolkit/system_services.h"
 #include "shell/view_scale.h"
+#include "toolkit/system_services.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -266,7 +267,8 @@ void play_annotation(const int16_t words[4], const ScriptPlayer* player)
 FloaterRecord* annotation_owner_at(DocumentRecord* document, OktPoint source)
 {
     floater_walk_begin_back(&document->floaters, 0);
-    for (FloaterRecord* layer = floater_walk_prev_image(); layer != nullptr; layer = floater_walk_prev_image())
+    for (FloaterRecord* layer = floater_walk_prev_image(); layer != nullptr;
+         layer = floater_walk_prev_image())
         if (layer_shows_at(document, layer, source))
             return layer;
     return document;

@@ -9,6 +9,7 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/okt_types.h"
 #include "script/script_registry.h"
 
 struct DocumentRecord;

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -72,9 +73,50 @@ void append_annotation(FloaterRecord* owner, AnnotationRecord* record)
     list_insert_after(owner->annotations.previous, record);
 }
 
+// The pen, colour and font of the current port, put back when the scope
+// ends, so that drawing the annotations leaves the window's port as it was.
+class PortDrawingState {
+  public:
+    PortDrawingState()
+    {
+        OktGetPort(&port_);
+        if (port_ != nullptr)
+            saved_ = *port_;
+    }
+    ~PortDrawingState()
+    {
+        if (port_ == nullptr)
+            return;
+        port_->pnLoc = saved_.pnLoc;
+        port_->pnSize = saved_.pnSize;
+        port_->pnMode = saved_.pnMode;
+        port_->pnPat = saved_.pnPat;
+        port_->pnVis = saved_.pnVis;
+        port_->txFont = saved_.txFont;
+        port_->txFace = saved_.txFace;
+        port_->txSize = saved_.txSize;
+        port_->rgbFgColor = saved_.rgbFgColor;
+    }
+    PortDrawingState(const PortDrawingState&) = delete;
+    PortDrawingState& operator=(const PortDrawingState&) = delete;
+
+  private:
+    OktPort* port_ = nullptr;
+    OktPort saved_;
+};
+
+// The label's width in the current port's font.
 int16_t label_width(const char* label)
 {
     return OktTextWidth(label, 0, int16_t(std::strlen(label)));
+}
+
+// The label's width in the interface font it is drawn in.
+int16_t ui_label_width(const char* label)
+{
+    PortDrawingState kept;
+    use_ui_font();
+    return label_width(label);
 }
 
 // Makes the document's window the port for the scope's life.
@@ -142,11 +184,12 @@ void write_owner_eps(DocumentRecord* document, FloaterRecord* owner, void (*emit
         std::snprintf(line, sizeof line, "%d %d moveto\r", rect.left + 2, rect.top + 9);
         emit(line);
         annotation_eps_label(record->label, label, sizeof label);
-        std::snprintf(line, sizeof line, "gsave %d %d translate 1 -1 scale (%s) show grestore\r", rect.left + 2,
-                      rect.top + 9, label);
+        std::snprintf(line, sizeof line, "gsave %d %d translate 1 -1 scale (%s) show grestore\r",
+                      rect.left + 2, rect.top + 9, label);
         emit(line);
     });
-    each_image_child(owner, [&](FloaterRecord* child) { write_owner_eps(document, child, emit, print_scale); });
+    each_image_child(owner,
+                     [&](FloaterRecord* child) { write_owner_eps(document, child, emit, print_scale); });
 }
 
 } // namespace
@@ -207,10 +250,9 @@ void annotation_rect(const DocumentRecord* document, const FloaterRecord* owner,
 {
     OktPoint s, d;
     annotation_window_points(record, document, owner, &s, &d);
-    use_ui_font();
     OktRect line, label;
     OktPt2Rect(s, d, &line);
-    annotation_label_rect(s, d, label_width(record->label), &label);
+    annotation_label_rect(s, d, ui_label_width(record->label), &label);
     OktUnionRect(&line, &label, rect);
     OktInsetRect(rect, -1, -1);
 }
@@ -243,9 +285,11 @@ void add_annotation(DocumentRecord* document, FloaterRecord* owner, OktPoint sou
 
 void draw_annotations(DocumentRecord* document, FloaterRecord* owner)
 {
-    if (document == nullptr || owner == nullptr || document->type != kFloaterImage || document->window == nullptr)
+    if (document == nullptr || owner == nullptr || document->type != kFloaterImage ||
+        document->window == nullptr || !has_annotations(document, owner))
         return;
     WindowPort port(document);
+    PortDrawingState kept;
     const OktRGBColor black{};
     OktRGBForeColor(&black);
     OktPenNormal();
@@ -275,7 +319,8 @@ bool has_annotations(const DocumentRecord* document, const FloaterRecord* floate
     if (floater == nullptr || (floater->type != kFloaterImage && floater->type != kFloaterGroup))
         return false;
     bool found = !list_is_empty(&floater->annotations);
-    each_image_child(floater, [&](FloaterRecord* child) { found = found || has_annotations(document, child); });
+    each_image_child(floater,
+                     [&](FloaterRecord* child) { found = found || has_annotations(document, child); });
     return found;
 }
 
@@ -311,7 +356,6 @@ AnnotationRecord* find_annotation_at(const DocumentRecord* document, FloaterReco
 {
     if (document == nullptr || floater == nullptr)
         return nullptr;
-    use_ui_font();
     AnnotationRecord* hit = nullptr;
     each_annotation(floater, [&](AnnotationRecord* record) {
         if (hit != nullptr)
@@ -319,7 +363,7 @@ AnnotationRecord* find_annotation_at(const DocumentRecord* document, FloaterReco
         OktPoint s, d;
         OktRect label;
         annotation_window_points(record, document, floater, &s, &d);
-        annotation_label_rect(s, d, label_width(record->label), &label);
+        annotation_label_rect(s, d, ui_label_width(record->label), &label);
         if (OktPtInRect(point, &label)) {
             hit = record;
             *owner = floater;

@@ -24,8 +24,8 @@ constexpr int32_t kAnnotationFileRecordBytes = 40;
 constexpr int16_t kTokenAnnotation = 87;
 
 struct AnnotationRecord : CircularList {
-    int16_t source_v = 0, source_h = 0; // the spot, relative to the owner's origin
-    int16_t dest_v = 0, dest_h = 0;     // where the label sits, likewise
+    int16_t source_v = 0, source_h = 0;         // the spot, relative to the owner's origin
+    int16_t dest_v = 0, dest_h = 0;             // where the label sits, likewise
     char label[kAnnotationLabelChars + 2] = {}; // always zero-terminated
 };
 

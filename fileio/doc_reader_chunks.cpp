@@ -1,12 +1,12 @@
 // fileio/doc_reader_chunks.cpp: the document's own chunks.
 #include <algorithm>
 
+#include "effects/annotations.h"
 #include "fileio/doc_blocks.h"
 #include "fileio/doc_container.h"
 #include "fileio/doc_reader.h"
 #include "fileio/doc_reader_internal.h"
 #include "fileio/docio_services.h"
-#include "effects/annotations.h"
 #include "layers/floater_lifecycle.h"
 #include "media/impasto_settings.h"
 #include "platform/okt_memory.h"

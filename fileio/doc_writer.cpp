@@ -6,15 +6,16 @@
 #include <sys/statvfs.h>
 #include <vector>
 
+#include "effects/annotations.h"
 #include "fileio/doc_blocks.h"
 #include "fileio/doc_container.h"
 #include "fileio/doc_masks.h"
-#include "effects/annotations.h"
 #include "fileio/doc_writer_internal.h"
 #include "fileio/docio_services.h"
 #include "layers/floater_tree.h"
 #include "layers/mask_records.h"
 #include "platform/okt_files.h"
+#include "platform/okt_memory.h"
 #include "platform/okt_resources.h"
 #include "raster/picture.h"
 #include "raster/tile_rows.h"

@@ -42,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz_check(list_count(&document->annotations) == whole, "one record per whole 40 bytes");
     for (CircularList* node = document->annotations.next; node != &document->annotations; node = node->next) {
         const auto* record = static_cast<const AnnotationRecord*>(node);
-        fuzz_check(std::memchr(record->label, 0, sizeof record->label) != nullptr, "every label is terminated");
+        fuzz_check(std::memchr(record->label, 0, sizeof record->label) != nullptr,
+                   "every label is terminated");
     }
     OktHandle packed = annotations_record_handle(document);
     fuzz_check(packed != nullptr, "the records pack");

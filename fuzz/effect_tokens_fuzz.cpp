@@ -39,8 +39,9 @@ bool run_tokens(const std::string& bytes, ScriptOp op)
 
 std::string imported(const std::string& text)
 {
-    return fuzz_imported_lines(
-        text, [](const char* word) { return fuzz_keyword_handler(word, {"annotation", "align"}); });
+    return fuzz_imported_lines(text, [](const char* word) {
+        return fuzz_keyword_handler(word, {"annotation", "align"});
+    });
 }
 
 const FuzzTokenForms kForms{run_tokens, imported};
@@ -51,8 +52,8 @@ DocumentRecord* small_front_picture()
     DocumentRecord* document = picture_new_default(16, 16, nullptr, 0x00808080, 0);
     fuzz_check(document != nullptr, "a small picture is made");
     for (int16_t k = 0; k < 2; ++k) {
-        FloaterRecord* layer = layer_new_for_rect(nullptr, OktRect{k, k, int16_t(4 + 3 * k), int16_t(5 + k)},
-                                                  0x00000000);
+        FloaterRecord* layer =
+            layer_new_for_rect(nullptr, OktRect{k, k, int16_t(4 + 3 * k), int16_t(5 + k)}, 0x00000000);
         fuzz_check(layer != nullptr, "a small layer is made");
         layer->selected = 1;
         layer->opacity = 0xFFFF;

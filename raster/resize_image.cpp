@@ -8,6 +8,7 @@
 #include <new>
 
 #include "brush/brushtool_services.h"
+#include "effects/annotations.h"
 #include "layers/channel_list.h"
 #include "layers/floater_tree.h"
 #include "layers/group_collapse.h"
@@ -26,7 +27,6 @@
 #include "raster/undo/undo_record.h"
 #include "script/recording.h"
 #include "shapes/paths/path_record.h"
-#include "effects/annotations.h"
 #include "shapes/shapes_services.h"
 #include "shell/alerts.h"
 #include "shell/cursor_feedback.h"

@@ -18,11 +18,11 @@
 #include "color/color_tokens.h"
 #include "color/negative.h"
 #include "color/spot_color.h"
+#include "effects/align.h"
+#include "effects/annotate.h"
 #include "fileio/clipboard.h"
 #include "fileio/document_script_commands.h"
 #include "fileio/printable_colors.h"
-#include "effects/align.h"
-#include "effects/annotate.h"
 #include "layers/canvas_size.h"
 #include "layers/channel_list.h"
 #include "layers/crop_tool.h"
@@ -95,6 +95,7 @@ constexpr int16_t kReservedExtended[] = {5, 6, 40};
 // subsystem adds its handlers here at the place of their rows; ids whose
 // handler is not built stay unregistered, and playback stops at them.
 constexpr ScriptHandler kStartupHandlers[] = {
+    annotation_command,
     script_variant,
     script_color_overlay,
     script_color,
@@ -127,8 +128,6 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_cmd_floating_forward_one,
     script_cmd_floating_restore_frisket,
     script_cmd_trim,
-    annotation_command,
-    align_command,
     script_cmd_collapse,
     script_cmd_floating_opacity,
     script_cmd_floating_feather,
@@ -295,6 +294,7 @@ constexpr ScriptHandler kStartupHandlers[] = {
     nozzle_body_command,
     script_cmd_make_shape,
     script_cmd_convert_to_floater,
+    align_command,
     script_cmd_shape_linewidth,
     script_cmd_shape_fill,
     script_cmd_free_transform,

@@ -21,7 +21,6 @@ constexpr int16_t kAlertBadSelectionPath = 551;
 
 } // namespace
 
-
 void swap_shape_points(UndoShapePointsEntry& entry)
 {
     auto* shape = static_cast<ShapeRecord*>(entry.shape);

@@ -30,12 +30,12 @@
 #include "shell/menu_state.h"
 #include "shell/monitors.h"
 #include "shell/render_services.h"
-#include "shell/window_overlays.h"
 #include "shell/rulers.h"
 #include "shell/toolbox.h"
 #include "shell/view_navigation.h"
 #include "shell/view_render.h"
 #include "shell/window_object.h"
+#include "shell/window_overlays.h"
 
 namespace {
 

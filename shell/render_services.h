@@ -31,4 +31,3 @@ constexpr int16_t kTextToolNumber = 13;
 bool text_typing_pending();
 
 // ---- Shapes -----------------------------------------------------------------------------
-

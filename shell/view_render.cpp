@@ -26,9 +26,9 @@
 #include "shell/guides.h"
 #include "shell/main_event_loop.h"
 #include "shell/render_services.h"
-#include "shell/window_overlays.h"
 #include "shell/toolbox.h"
 #include "shell/view_render_internal.h"
+#include "shell/window_overlays.h"
 
 uint32_t* g_view_band_buffer = nullptr;
 int32_t g_view_band_capacity = 0;

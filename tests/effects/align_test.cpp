@@ -34,10 +34,10 @@ TEST_F(AlignTest, EachChoiceMeetsTheUnionsEdgesOrCentre)
         int16_t h_just, v_just;
         int16_t a_h, a_v, b_h, b_v; // where A (20 x 30) and B (10 x 20) end up
     } cases[] = {
-        {0, 0, 10, 10, 10, 10},  // union left 10, top 10
-        {2, 2, 40, 30, 50, 40},  // union right 70, bottom 50
-        {1, 1, 25, 20, 30, 25},  // union 10..70 x 10..50
-        {3, 3, 10, 10, 50, 40},  // nothing moves
+        {0, 0, 10, 10, 10, 10}, // union left 10, top 10
+        {2, 2, 40, 30, 50, 40}, // union right 70, bottom 50
+        {1, 1, 25, 20, 30, 25}, // union 10..70 x 10..50
+        {3, 3, 10, 10, 50, 40}, // nothing moves
         {0, 3, 10, 10, 10, 40},
     };
     for (const auto& c : cases) {
@@ -87,7 +87,8 @@ TEST_F(AlignTest, ImageLayersAreMeasuredByTheirVisiblePixels)
     EXPECT_EQ(ring->h, 60 - 60) << "its visible left meets the union's, 10";
     EXPECT_EQ(a->h, 10);
     // A wholly clear layer has no content bounds.
-    FloaterRecord* clear = add_layer(&document_->floaters, 0, 0, 8, 8, [](int32_t, int32_t) { return kClear; });
+    FloaterRecord* clear =
+        add_layer(&document_->floaters, 0, 0, 8, 8, [](int32_t, int32_t) { return kClear; });
     EXPECT_FALSE(layer_content_bounds(clear, &content));
 }
 

@@ -154,10 +154,10 @@ TEST_F(AnnotationTest, NothingIsAddedOutsideThePictureOrToAnotherLayerType)
         FloaterRecord* owner;
         OktPoint source;
     } cases[] = {
-        {document, {40, 10}},  // one row below the picture
-        {document, {10, 60}},  // one column right of it
-        {document, {-1, 10}},  // above it
-        {group, {10, 10}},     // a group takes none
+        {document, {40, 10}}, // one row below the picture
+        {document, {10, 60}}, // one column right of it
+        {document, {-1, 10}}, // above it
+        {group, {10, 10}},    // a group takes none
         {nullptr, {10, 10}},
     };
     for (const auto& c : cases)
@@ -223,7 +223,9 @@ TEST_F(AnnotationTest, SavedDocumentKeepsCanvasAndLayerAnnotations)
     std::vector<uint8_t> bytes = save(document);
     ASSERT_FALSE(bytes.empty());
     const std::string text(bytes.begin(), bytes.end());
-    EXPECT_NE(text.find("\x0B" "Annotations"), std::string::npos);
+    EXPECT_NE(text.find("\x0B"
+                        "Annotations"),
+              std::string::npos);
     DocumentRecord* back = open("doc.rif");
     ASSERT_NE(back, nullptr);
     EXPECT_TRUE(list_is_empty(&back->annotations));

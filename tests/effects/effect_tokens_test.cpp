@@ -34,9 +34,9 @@ using EffectTokens = recorder_test::RecorderTest;
 
 TEST_F(EffectTokens, LinesMissingAWordOrWithTextAfterThemAreRefused)
 {
-    for (const char* line : {"annotation source x 1 y 2 dest x 3", "annotation x 1 y 2 dest x 3 y 4",
-                             "annotation source x 1 y 2 dest x 3 y 4 5", "align h_just 1",
-                             "align v_just 1 h_just 2"}) {
+    for (const char* line :
+         {"annotation source x 1 y 2 dest x 3", "annotation x 1 y 2 dest x 3 y 4",
+          "annotation source x 1 y 2 dest x 3 y 4 5", "align h_just 1", "align v_just 1 h_just 2"}) {
         script_parse_clear();
         EXPECT_TRUE(parse_line(line).empty()) << line;
     }
@@ -44,8 +44,9 @@ TEST_F(EffectTokens, LinesMissingAWordOrWithTextAfterThemAreRefused)
 
 TEST_F(EffectTokens, DamagedLengthsAreRefused)
 {
-    for (const char* stored : {"0057 0000 0000000E 0001 0002 0003", "0057 0000 00000012 0001 0002 0003 0004 0005",
-                               "00AC 0000 0000000A 0001", "00AC 0000 0000000E 0001 0002 0003"}) {
+    for (const char* stored :
+         {"0057 0000 0000000E 0001 0002 0003", "0057 0000 00000012 0001 0002 0003 0004 0005",
+          "00AC 0000 0000000A 0001", "00AC 0000 0000000E 0001 0002 0003"}) {
         EXPECT_EQ(run(kScriptOpPrintText, hex(stored)), 0) << stored;
         EXPECT_EQ(run(kScriptOpExecute, hex(stored)), 0) << stored;
     }

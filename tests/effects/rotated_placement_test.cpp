@@ -29,10 +29,8 @@ TEST(RotatedPlacement, PlacedRectangleFollowsTheTurnAndScale)
         int32_t angle, scale;
         OktRect want;
     } cases[] = {
-        {"unturned", 0, kOne, {45, 90, 55, 110}},
-        {"quarter turn", 0x4000, kOne, {40, 95, 60, 105}},
-        {"half turn", 0x8000, kOne, {45, 90, 55, 110}},
-        {"three quarters", 0xC000, kOne, {40, 95, 60, 105}},
+        {"unturned", 0, kOne, {45, 90, 55, 110}},       {"quarter turn", 0x4000, kOne, {40, 95, 60, 105}},
+        {"half turn", 0x8000, kOne, {45, 90, 55, 110}}, {"three quarters", 0xC000, kOne, {40, 95, 60, 105}},
         {"half size", 0, kOne / 2, {48, 95, 53, 105}},
     };
     for (const auto& c : cases) {

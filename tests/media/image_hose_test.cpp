@@ -9,6 +9,7 @@
 
 #include "brush/stroke_state.h"
 #include "brush/variant_record.h"
+#include "effects/rotated_placement.h"
 #include "layers/floater_lifecycle.h"
 #include "layers/mask_records.h"
 #include "media/image_hose.h"
@@ -17,7 +18,6 @@
 #include "raster/tile_rows.h"
 #include "raster/vector_switch.h"
 #include "shell/alerts.h"
-#include "effects/rotated_placement.h"
 #include "tests/color/current_mask_fixture.h"
 #include "tests/raster/tile_store_fixture.h"
 #include "toolkit/user_abort.h"
