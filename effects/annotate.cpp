@@ -55,6 +55,7 @@ struct AnnotateRun {
     OktDialogRecord* dialog = nullptr;
     OktRect port_rect{};
     bool changed = false;
+    int16_t cursor = 0; // the cursor last set over the picture; 0 the arrow
 };
 
 void invalidate_in_front(const AnnotateRun& run, FloaterRecord* owner, const AnnotationRecord* record)
@@ -90,14 +91,22 @@ bool in_front_content(const AnnotateRun& run, OktPoint global)
            window == run.document->window;
 }
 
-void set_cursor_for_keys()
+// The cursor the keys held ask for over the picture (0: the arrow), set
+// only when it changes: every setting redraws the cursor on the screen.
+void set_cursor_for_keys(AnnotateRun& run)
 {
-    if (!key_is_down(kOktKeySpace))
+    int16_t wanted = 0;
+    if (key_is_down(kOktKeySpace))
+        wanted = !key_is_down(kOktKeyCommand) ? kGrabCursor
+                 : key_is_down(kOktKeyOption) ? kZoomOutCursor
+                                              : kZoomInCursor;
+    if (wanted == run.cursor)
+        return;
+    run.cursor = wanted;
+    if (wanted == 0)
         OktInitCursor();
-    else if (key_is_down(kOktKeyCommand))
-        OktSetCursor(OktGetCursor(key_is_down(kOktKeyOption) ? kZoomOutCursor : kZoomInCursor));
     else
-        OktSetCursor(OktGetCursor(kGrabCursor));
+        OktSetCursor(OktGetCursor(wanted));
 }
 
 void zoom_or_scroll(AnnotateRun& run, OktEventRecord* event)
@@ -126,6 +135,7 @@ void zoom_or_scroll(AnnotateRun& run, OktEventRecord* event)
     }
     (void)grabber_end();
     OktInitCursor();
+    run.cursor = 0;
     OktPort* saved = nullptr;
     OktGetPort(&saved);
     OktSetPort(run.document->window);
@@ -292,9 +302,11 @@ void annotate()
         run.port_rect = run.document->window->portRect;
     for (;;) {
         OktEventRecord event;
-        if (!get_next_event(kOktEveryEvent, &event)) {
-            if (run.document->window != nullptr && in_front_content(run, event.where))
-                set_cursor_for_keys();
+        if (!get_next_event(kOktEveryEvent, &event) || event.what == kOktNullEvent) {
+            // Nothing pending: the cursor follows the keys over the picture;
+            // then a tick's sleep (an idle hook that says stop ends the command).
+            if (in_front_content(run, event.where))
+                set_cursor_for_keys(run);
             if (!OktWaitForInput(1))
                 break;
             continue;

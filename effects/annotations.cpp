@@ -80,29 +80,42 @@ class PortDrawingState {
     PortDrawingState()
     {
         OktGetPort(&port_);
-        if (port_ != nullptr)
-            saved_ = *port_;
+        if (port_ == nullptr)
+            return;
+        pen_location_ = port_->pnLoc;
+        pen_size_ = port_->pnSize;
+        pen_mode_ = port_->pnMode;
+        pen_pattern_ = port_->pnPat;
+        pen_visible_ = port_->pnVis;
+        font_ = port_->txFont;
+        face_ = port_->txFace;
+        size_ = port_->txSize;
+        foreground_ = port_->rgbFgColor;
     }
     ~PortDrawingState()
     {
         if (port_ == nullptr)
             return;
-        port_->pnLoc = saved_.pnLoc;
-        port_->pnSize = saved_.pnSize;
-        port_->pnMode = saved_.pnMode;
-        port_->pnPat = saved_.pnPat;
-        port_->pnVis = saved_.pnVis;
-        port_->txFont = saved_.txFont;
-        port_->txFace = saved_.txFace;
-        port_->txSize = saved_.txSize;
-        port_->rgbFgColor = saved_.rgbFgColor;
+        port_->pnLoc = pen_location_;
+        port_->pnSize = pen_size_;
+        port_->pnMode = pen_mode_;
+        port_->pnPat = pen_pattern_;
+        port_->pnVis = pen_visible_;
+        port_->txFont = font_;
+        port_->txFace = face_;
+        port_->txSize = size_;
+        port_->rgbFgColor = foreground_;
     }
     PortDrawingState(const PortDrawingState&) = delete;
     PortDrawingState& operator=(const PortDrawingState&) = delete;
 
   private:
     OktPort* port_ = nullptr;
-    OktPort saved_;
+    OktPoint pen_location_{}, pen_size_{};
+    int16_t pen_mode_ = 0, pen_visible_ = 0, font_ = 0, size_ = 0;
+    OktPattern pen_pattern_{};
+    uint8_t face_ = 0;
+    OktRGBColor foreground_{};
 };
 
 // The label's width in the current port's font.

@@ -2,10 +2,19 @@
 #include "shell/window_overlays.h"
 
 #include "effects/annotations.h"
+#include "platform/okt_geometry.h"
+#include "platform/okt_quickdraw.h"
 #include "raster/picture.h"
 
-void draw_window_overlays(DocumentRecord* document)
+void draw_window_overlays(DocumentRecord* document, const OktRect& area)
 {
-    if (document != nullptr && annotations_shown != 0)
-        draw_annotations(document, document);
+    if (document == nullptr || document->window == nullptr || annotations_shown == 0 || OktEmptyRect(&area))
+        return;
+    OktPort* saved = nullptr;
+    OktGetPort(&saved);
+    OktSetPort(document->window);
+    OktClipRect(&area);
+    draw_annotations(document, document);
+    OktClipRect(&document->window->portRect);
+    OktSetPort(saved);
 }

@@ -11,7 +11,8 @@ namespace {
 
 class AlignApp : public FillFlipProgram {
   protected:
-    static constexpr int kObjects = 10, kAlign = 1;
+    // Effects > Objects (six rows below Transform, no separator between) > 1 Align….
+    static constexpr int kObjectsBelowTransform = 6, kAlign = 1;
     static constexpr int kDialogWidth = 380, kDialogHeight = 200;
     static constexpr OktRect kOk{164, 280, 184, 360};
     static constexpr uint32_t kPaper = 0xF0F0E0;
@@ -32,6 +33,36 @@ class AlignApp : public FillFlipProgram {
         }
         button(false);
         return wait_until([&] { return settled() != before; }, 10);
+    }
+    // Item `item` of Effects > Objects. With two layers selected the
+    // Effects menu's first items are dimmed: the pointer goes down the menu
+    // to the first item that lights, Transform, and on to Objects from there.
+    bool objects_item(int item)
+    {
+        const std::vector<std::pair<int, int>> titles = menu_titles(frame_);
+        if (kEffectsTitle >= titles.size())
+            return false;
+        const int column = titles[kEffectsTitle].first + 2;
+        move_to(frame_, (titles[kEffectsTitle].first + titles[kEffectsTitle].second) / 2, kMenuBarHeight / 2);
+        button(true);
+        int top = 0, line = 0;
+        bool found = false;
+        for (int v = kMenuBarHeight + 4; v < 400 && !found; v += 8) {
+            move_to(frame_, column, v);
+            found = wait_until([&] { return highlight_in_column(column, &top, &line) && line >= 10; }, 0.1);
+        }
+        const int y = top + kObjectsBelowTransform * line;
+        int lit_top = 0, height = 0;
+        if (found) {
+            move_to(frame_, column, y + line / 2);
+            found = wait_until([&] { return highlight_in_column(column, &lit_top, &height) && lit_top == y; },
+                               10);
+        }
+        if (found)
+            return into_submenu(titles, column, y, line, item);
+        move_to(frame_, titles.back().second + 200, kMenuBarHeight / 2);
+        button(false);
+        return false;
     }
     // The leftmost column of `band` (screen) that is not the paper, or with
     // `from_right` the rightmost; -1 for none.
@@ -57,10 +88,10 @@ class AlignApp : public FillFlipProgram {
 
 TEST_F(AlignApp, LeftAlignMovesTheSecondLayerToTheFirstsLeftEdge)
 {
-    ASSERT_TRUE(open_document(400, 300, kPaper)) << read_text(log_);
-    const ScreenRect canvas = expect_view(ViewPrediction{400, 300, 1.0}, "opened");
+    ASSERT_TRUE(open_document(360, 260, kPaper)) << read_text(log_);
+    const ScreenRect canvas = expect_view(ViewPrediction{360, 260, 1.0}, "opened");
     const ScreenRect first{canvas.left + 40, canvas.top + 40, canvas.left + 100, canvas.top + 80};
-    const ScreenRect second{canvas.left + 200, canvas.top + 170, canvas.left + 260, canvas.top + 210};
+    const ScreenRect second{canvas.left + 200, canvas.top + 150, canvas.left + 260, canvas.top + 190};
     ASSERT_TRUE(paint_new_layer(first)) << read_text(log_);
     ASSERT_TRUE(paint_new_layer(second)) << read_text(log_);
     const Shot painted = settled();
@@ -74,11 +105,11 @@ TEST_F(AlignApp, LeftAlignMovesTheSecondLayerToTheFirstsLeftEdge)
 
     ASSERT_TRUE(choose_menu_item(frame_, kLayersMenuTitle, kDeselectLayersItem, kLayersSeparators));
     hold_key(XK_Control_L, true);
-    drag(canvas.left + 10, canvas.top + 10, canvas.left + 390, canvas.top + 290, 10);
+    drag(canvas.left + 10, canvas.top + 10, canvas.left + 340, canvas.top + 245, 10);
     hold_key(XK_Control_L, false);
     wait_idle(frame_);
 
-    ASSERT_TRUE(submenu_item(kEffectsTitle, kEffectsSeparators, kObjects, kAlign));
+    ASSERT_TRUE(objects_item(kAlign)) << "Effects > Objects > Align… could not be chosen";
     std::optional<OktPoint> dialog;
     ASSERT_TRUE(
         wait_until([&] { return (dialog = framed_window(kDialogWidth, kDialogHeight)).has_value(); }, 10))
