@@ -4,6 +4,7 @@
 #include "effects/annotations.h"
 #include "platform/okt_geometry.h"
 #include "platform/okt_quickdraw.h"
+#include "platform/okt_windows.h"
 #include "raster/picture.h"
 
 void draw_window_overlays(DocumentRecord* document, const OktRect& area)
