@@ -4,7 +4,8 @@
 // 64 cubic segments over 4000 x 3000 pixels, and 10,000 outlines of 16 x 16
 // pixels. Items are pixels of the target (the small outlines: their 16 x 16
 // boxes), so items_per_second reads as pixels a second. Also the integer
-// flattener beside a recursive de Casteljau subdivision at the same flatness.
+// flattener and shape rendering's flattener beside a recursive de Casteljau
+// subdivision at the same flatness (items: points made).
 // Run on one core: taskset -c 4 build/bench/outline_fill_bench.
 #include <benchmark/benchmark.h>
 
@@ -20,6 +21,7 @@
 #include "shapes/raster/outline_fill.h"
 #include "shapes/raster/scan_converter.h"
 #include "shapes/raster/shape_outline.h"
+#include "shapes/vector/shape_record.h"
 #include "toolkit/fixed_affine.h"
 
 #if LUMARTI_BENCH_HAVE_CAIRO
@@ -288,6 +290,27 @@ void BM_FlattenBezierFlattener(benchmark::State& state)
     state.SetItemsProcessed(points);
 }
 BENCHMARK(BM_FlattenBezierFlattener);
+
+// Shape rendering's flattener (the points with their parameters).
+void BM_FlattenShapeFlattener(benchmark::State& state)
+{
+    const std::vector<Arc> arcs = circle_arcs(64, 2000, 1500, 1450);
+    if (!init_bezier_buffer()) {
+        state.SkipWithError("the flattening blocks could not be made");
+        return;
+    }
+    int64_t points = 0;
+    for (auto _ : state) {
+        for (const Arc& a : arcs) {
+            (void)flatten_bezier_with_t(fixed(a.p0.x, a.p0.y), fixed(a.p1.x, a.p1.y), fixed(a.p2.x, a.p2.y),
+                                        fixed(a.p3.x, a.p3.y), 0x4000);
+            points += bezier_buffer_count();
+            benchmark::DoNotOptimize(bezier_buffer_points());
+        }
+    }
+    state.SetItemsProcessed(points);
+}
+BENCHMARK(BM_FlattenShapeFlattener);
 
 void BM_FlattenRecursiveDeCasteljau(benchmark::State& state)
 {

@@ -86,38 +86,52 @@ void BM_RasterizePathStar(benchmark::State& state)
     picture_release(document);
 }
 
-// The simplest 4 x 4-sampled fill: every sub-row crosses every edge, the
-// crossings sorted, and the covered sub-samples counted per pixel; the
-// 8-bit coverage rows written into a plain buffer.
+// The simplest correct 4 x 4-sampled fill, 16 point tests a pixel under the
+// nonzero rule: each of a pixel row's four sample rows finds where the
+// star's edges cross it (with their directions) and sorts the crossings;
+// each of the pixel's 16 sample points is then inside when the crossings to
+// its left wind round it. The 8-bit coverage rows go into a plain buffer.
 void BM_SimpleSampledStar(benchmark::State& state)
 {
+    struct Crossing {
+        double x;
+        int winding;
+    };
     const std::vector<FixedPoint>& p = star();
     std::vector<uint8_t> mask(static_cast<size_t>(kPixels));
-    std::vector<uint16_t> counts(kWidth);
-    std::vector<double> xs;
+    std::vector<Crossing> crossings;
     const size_t n = p.size();
     for (auto _ : state) {
         for (int y = 0; y < kHeight; ++y) {
-            std::fill(counts.begin(), counts.end(), uint16_t(0));
+            uint8_t* row = mask.data() + size_t(y) * kWidth;
+            std::fill(row, row + kWidth, uint8_t(0));
             for (int sub = 0; sub < 4; ++sub) {
                 const double sy = y + (sub + 0.5) / 4;
-                xs.clear();
+                crossings.clear();
                 for (size_t i = 0; i < n; ++i) {
                     const double y0 = p[i].y / 65536.0, y1 = p[(i + 1) % n].y / 65536.0;
                     if ((y0 <= sy) == (y1 <= sy))
                         continue;
                     const double x0 = p[i].x / 65536.0, x1 = p[(i + 1) % n].x / 65536.0;
-                    xs.push_back(x0 + (sy - y0) / (y1 - y0) * (x1 - x0));
+                    crossings.push_back({x0 + (sy - y0) / (y1 - y0) * (x1 - x0), y1 > y0 ? 1 : -1});
                 }
-                std::sort(xs.begin(), xs.end());
-                for (size_t k = 0; k + 1 < xs.size(); k += 2)
-                    for (int s = std::max(0, int(std::ceil(xs[k] * 4 - 0.5)));
-                         s < std::min(kWidth * 4, int(std::ceil(xs[k + 1] * 4 - 0.5))); ++s)
-                        ++counts[size_t(s >> 2)];
+                std::sort(crossings.begin(), crossings.end(),
+                          [](const Crossing& a, const Crossing& b) { return a.x < b.x; });
+                size_t next = 0;
+                int winding = 0;
+                for (int x = 0; x < kWidth; ++x) {
+                    int hits = 0;
+                    for (int s = 0; s < 4; ++s) {
+                        const double sx = x + (s + 0.5) / 4;
+                        for (; next < crossings.size() && crossings[next].x < sx; ++next)
+                            winding += crossings[next].winding;
+                        hits += winding != 0 ? 1 : 0;
+                    }
+                    row[x] = uint8_t(row[x] + hits);
+                }
             }
-            uint8_t* row = mask.data() + size_t(y) * kWidth;
             for (int x = 0; x < kWidth; ++x)
-                row[x] = uint8_t(counts[size_t(x)] * 255 / 16);
+                row[x] = uint8_t(row[x] * 255 / 16);
         }
         benchmark::DoNotOptimize(mask.data());
     }
@@ -295,7 +309,8 @@ void BM_PathResourceWriteRead(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * bytes);
 }
 
-// The two halves apart: writing the block, and reading it into a list.
+// The two halves apart: writing the block, and reading it into a list (the
+// list's freeing untimed: the round trip above counts it).
 void BM_PathResourceWrite(benchmark::State& state)
 {
     ResourceScene scene;
@@ -319,7 +334,9 @@ void BM_PathResourceRead(benchmark::State& state)
         list_init(&back);
         if (!read_path_library_item(&back, block))
             std::abort();
+        state.PauseTiming();
         free_path_list(&back);
+        state.ResumeTiming();
     }
     state.SetBytesProcessed(state.iterations() * int64_t(OktGetHandleSize(block)));
     OktDisposeHandle(block);

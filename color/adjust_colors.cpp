@@ -9,7 +9,7 @@
 #include <new>
 
 #include "color/adjust_colors_internal.h"
-#include "color/color_tables_frame.h"
+#include "effects/effect_frame.h"
 #include "layers/channel_list.h"
 #include "mosaic/clone_source.h"
 #include "platform/okt_fixmath.h"
@@ -123,7 +123,7 @@ void adjust_preview_row(void* context, uint32_t* row, const uint8_t* strengths, 
 }
 
 void adjust_row_operation(void* context, uint32_t* pixels, int32_t count, int32_t y, int32_t x,
-                          ColorFrameTarget)
+                          EffectFrameTarget)
 {
     const AdjustRowContext& c = *static_cast<const AdjustRowContext*>(context);
     const bool varied = strength_source_fill(*c.source, y, x, count, pixels, c.strengths, c.scratch);
@@ -145,18 +145,18 @@ bool adjust_layer_rows(FloaterRecord* layer, const OktRect& rect, const Strength
         return false;
     }
     AdjustRowContext context{&source, shift, &curves, &weights, rows.source.get(), rows.kept.get()};
-    ColorFrame frame;
+    EffectFrame frame;
     frame.document = document;
     frame.layer = layer;
     frame.on_floater = layer != document;
-    frame.target = ColorFrameTarget::kColor; // the colours change whatever channel is current
+    frame.target = EffectFrameTarget::kColor; // the colours change whatever channel is current
     frame.rect = rect;
     frame.blend = blend;
-    const ColorFrameResult result =
-        color_frame_rows(frame, &adjust_row_operation, &context, kAdjustColorsProgressTitle);
-    if (result == ColorFrameResult::kCancelled)
+    const EffectFrameResult result =
+        effect_frame_rows(frame, &adjust_row_operation, &context, kAdjustColorsProgressTitle);
+    if (result == EffectFrameResult::kCancelled)
         user_cancelled = 0;
-    return result == ColorFrameResult::kDone;
+    return result == EffectFrameResult::kDone;
 }
 
 } // namespace

@@ -6,8 +6,8 @@
 
 #include "color/adjust_colors.h"
 #include "color/color_mask.h"
-#include "color/color_tables_frame.h"
 #include "color/current_colors.h"
+#include "effects/effect_frame.h"
 #include "layers/channel_list.h"
 #include "mosaic/clone_source.h"
 #include "platform/okt_cursors.h"
@@ -108,7 +108,7 @@ constexpr int kAdjustMaxSliders = 9;
 struct AdjustDialogState {
     OktDialogRecord* dialog = nullptr;
     bool selected = false;
-    ColorFrame scope;
+    EffectFrame scope;
     const AdjustSliderSpec* specs = nullptr;
     int slider_count = 0;
     DialogSlider* sliders[kAdjustMaxSliders] = {};
@@ -211,16 +211,16 @@ void adjust_build_all(bool selected)
 
 // Step 1: the operation area as every colour command finds it; the colours
 // change whatever channel is current.
-bool adjust_scope(DocumentRecord* document, bool replaying, ColorFrame* out)
+bool adjust_scope(DocumentRecord* document, bool replaying, EffectFrame* out)
 {
-    if (!color_frame_scope(document, replaying ? ColorFrameCommit::kSilent : ColorFrameCommit::kAsk, out))
+    if (!effect_frame_scope(document, replaying ? EffectFrameCommit::kSilent : EffectFrameCommit::kAsk, out))
         return false;
     out->channel = nullptr;
-    out->target = ColorFrameTarget::kColor;
+    out->target = EffectFrameTarget::kColor;
     return true;
 }
 
-bool adjust_run_engine(bool selected, const ColorFrame& scope, uint8_t preview)
+bool adjust_run_engine(bool selected, const EffectFrame& scope, uint8_t preview)
 {
     const int16_t using_source = adjust_using_of(selected);
     return selected
@@ -230,10 +230,10 @@ bool adjust_run_engine(bool selected, const ColorFrame& scope, uint8_t preview)
 
 // Step 5: one undo step around the run; nothing is kept or recorded when the
 // run is cancelled or changes nothing.
-void adjust_apply(bool selected, const ColorFrame& scope)
+void adjust_apply(bool selected, const EffectFrame& scope)
 {
     user_cancelled = 0;
-    if (!color_frame_begin_undo(scope, selected ? kAdjustSelectedColorsUndoLabel : kAdjustColorsUndoLabel)) {
+    if (!effect_frame_begin_undo(scope, selected ? kAdjustSelectedColorsUndoLabel : kAdjustColorsUndoLabel)) {
         alert_message(kAdjustColorsNoMemory);
         return;
     }
@@ -245,7 +245,7 @@ void adjust_apply(bool selected, const ColorFrame& scope)
             undo_record_free(&step->link);
         return;
     }
-    color_frame_finish(scope);
+    effect_frame_finish(scope);
     if (selected)
         adjust_selected_colors_record();
     else
@@ -447,7 +447,7 @@ void adjust_make_sliders(OktDialogRecord* dialog)
 }
 
 // Runs the dialog; true with the settings stored for OK.
-bool adjust_run_dialog(bool selected, const ColorFrame& scope)
+bool adjust_run_dialog(bool selected, const EffectFrame& scope)
 {
     const AdjustColorsSettings saved_colors = adjust_colors_settings();
     const AdjustSelectedColorsSettings saved_selected = adjust_selected_colors_settings();
@@ -524,7 +524,7 @@ void adjust_command(bool selected, uint8_t without_dialog)
         return;
     int16_t& using_source = adjust_using_of(selected);
     using_source = adjust_validate_using(using_source);
-    ColorFrame scope;
+    EffectFrame scope;
     if (!adjust_scope(document, without_dialog != 0, &scope))
         return;
     AdjustTables tables(selected);

@@ -7,7 +7,8 @@
 
 #include "color/brightness_contrast_internal.h"
 #include "color/color_tables.h"
-#include "color/color_tables_frame.h"
+#include "color/mask_view_for_command.h"
+#include "effects/effect_frame.h"
 #include "layers/channel_list.h"
 #include "layers/operation_scope.h"
 #include "platform/okt_fixmath.h"
@@ -26,44 +27,6 @@ BrightnessContrastState g_brightness_contrast;
 // Below this (about 0.0305) x^g has lost most of its bits, so the lower half
 // of the S-curve is taken as 2^(k-1) x^(gk) instead of (2 x^g)^k / 2.
 constexpr OktFixed kDarkLevel = 2000;
-
-// Drawn at once, not invalidated: the preview must follow the slider while
-// the mouse is still down on it.
-void redraw_front_picture()
-{
-    DocumentRecord* document = front_document();
-    if (document == nullptr || front_document_window() == nullptr)
-        return;
-    redraw_document_window(document);
-}
-
-// While a document mask is the current channel, the view shows that mask
-// alone for as long as the command runs.
-class MaskViewForCommand {
-  public:
-    explicit MaskViewForCommand(DocumentRecord* document)
-        : on_(document_current_channel_kind(document) == kChannelKindDocumentMask)
-    {
-        if (!on_)
-            return;
-        show_masked_composite_temporarily(true);
-        redraw_front_picture();
-    }
-    ~MaskViewForCommand() { restore(); }
-    MaskViewForCommand(const MaskViewForCommand&) = delete;
-    MaskViewForCommand& operator=(const MaskViewForCommand&) = delete;
-    void restore()
-    {
-        if (!on_)
-            return;
-        on_ = false;
-        show_masked_composite_temporarily(false);
-        redraw_front_picture();
-    }
-
-  private:
-    bool on_;
-};
 
 } // namespace
 
@@ -116,7 +79,7 @@ void build_brightness_contrast_tables()
         return;
     uint8_t rect_only = 0, on_floater = 0;
     (void)compute_operation_area(document, &rect_only, &on_floater, nullptr, nullptr, 1);
-    redraw_front_picture();
+    draw_front_picture_now();
 }
 
 void reset_color_adjust_sliders()
@@ -135,9 +98,9 @@ void brightness_contrast_dialog(uint8_t from_script, OktFixed* brightness, OktFi
     if (document == nullptr)
         return;
     MaskViewForCommand mask_view(document);
-    ColorFrame frame;
-    if (!color_frame_scope(document, from_script ? ColorFrameCommit::kSilent : ColorFrameCommit::kAsk,
-                           &frame))
+    EffectFrame frame;
+    if (!effect_frame_scope(document, from_script ? EffectFrameCommit::kSilent : EffectFrameCommit::kAsk,
+                            &frame))
         return;
     BrightnessContrastState& s = g_brightness_contrast;
     if (from_script) {

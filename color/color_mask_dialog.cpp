@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "color/color_mask.h"
-#include "color/color_tables_frame.h"
 #include "color/current_colors.h"
+#include "effects/effect_frame.h"
 #include "layers/channel_list.h"
 #include "layers/channel_list_internal.h"
 #include "layers/layer_services.h"
@@ -90,9 +90,9 @@ struct WeightTablesGuard {
 // first (asking unless replaying), a group or a refusal ends the command.
 bool mask_scope(DocumentRecord* document, bool replaying, MaskScope* out)
 {
-    ColorFrame frame;
-    if (!color_frame_scope(document, replaying ? ColorFrameCommit::kSilent : ColorFrameCommit::kAsk, &frame,
-                           ColorFrameClip::kPicture))
+    EffectFrame frame;
+    if (!effect_frame_scope(document, replaying ? EffectFrameCommit::kSilent : EffectFrameCommit::kAsk,
+                            &frame, EffectFrameClip::kPicture))
         return false;
     MaskScope scope;
     scope.document = frame.document;

@@ -7,7 +7,7 @@
 
 #include "color/color_set_file.h"
 #include "color/color_set_palette.h"
-#include "color/color_tables_frame.h"
+#include "effects/effect_frame.h"
 #include "script/recording.h"
 #include "shell/alerts.h"
 #include "shell/front_document.h"
@@ -20,10 +20,10 @@ struct PosterizeRun {
 };
 
 void posterize_operation(void* context, uint32_t* pixels, int32_t count, int32_t, int32_t,
-                         ColorFrameTarget target)
+                         EffectFrameTarget target)
 {
     // The swatches are colours: a mask or transparency row has none to take.
-    if (target != ColorFrameTarget::kColor)
+    if (target != EffectFrameTarget::kColor)
         return;
     auto* run = static_cast<PosterizeRun*>(context);
     posterize_row(run->cache, run->colors.data(), int32_t(run->colors.size()), pixels, count);
@@ -46,12 +46,12 @@ bool posterize_using_color_set()
     run.colors.reserve(size_t(entries.count));
     for (int32_t i = 0; i < entries.count; ++i)
         run.colors.push_back(entries.entries[i].rgb & 0x00FFFFFF);
-    const ColorFrameCommit commit =
-        recording_state().playback_running != 0 ? ColorFrameCommit::kSilent : ColorFrameCommit::kAsk;
+    const EffectFrameCommit commit =
+        recording_state().playback_running != 0 ? EffectFrameCommit::kSilent : EffectFrameCommit::kAsk;
     bool ran = false;
-    const ColorFrameResult result = run_color_frame(kPosterizeUsingColorSetToken, kPosterizeProgressString,
-                                                    posterize_operation, &run, commit, &ran);
-    if (result != ColorFrameResult::kDone)
+    const EffectFrameResult result = run_effect_frame(kPosterizeUsingColorSetToken, kPosterizeProgressString,
+                                                      posterize_operation, &run, commit, &ran);
+    if (result != EffectFrameResult::kDone)
         return false;
     record_token(kPosterizeUsingColorSetToken);
     return true;

@@ -6,8 +6,8 @@
 #include <memory>
 #include <new>
 
-#include "color/color_tables_frame.h"
 #include "color/color_tables_lookup.h"
+#include "effects/effect_frame.h"
 #include "platform/okt_memory.h"
 #include "shell/alerts.h"
 #include "shell/front_document.h"
@@ -29,15 +29,15 @@ bool tables_are_identity(const ColorCorrectionTables& tables)
 // The row operation of the engine: what the current channel holds goes
 // through its table.
 void color_tables_row(void* context, uint32_t* pixels, int32_t count, int32_t, int32_t,
-                      ColorFrameTarget target)
+                      EffectFrameTarget target)
 {
     const auto& lookup = *static_cast<const ColorTablesLookup*>(context);
     switch (target) {
-    case ColorFrameTarget::kColor:
-    case ColorFrameTarget::kMask: // the values ride in the blue byte
+    case EffectFrameTarget::kColor:
+    case EffectFrameTarget::kMask: // the values ride in the blue byte
         color_tables_lookup_rgb(lookup, pixels, pixels, count);
         return;
-    case ColorFrameTarget::kTransparency:
+    case EffectFrameTarget::kTransparency:
         color_tables_lookup_alpha(lookup, pixels, pixels, count);
         return;
     }
@@ -124,6 +124,6 @@ bool apply_color_tables(int16_t label)
         return false;
     }
     prepare_color_tables_lookup(*g_color_tables, lookup.get());
-    return run_color_frame(label, kColorTablesProgressTitle, &color_tables_row, lookup.get(),
-                           ColorFrameCommit::kAsk, nullptr) == ColorFrameResult::kDone;
+    return run_effect_frame(label, kColorTablesProgressTitle, &color_tables_row, lookup.get(),
+                            EffectFrameCommit::kAsk, nullptr) == EffectFrameResult::kDone;
 }

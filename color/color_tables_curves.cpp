@@ -8,7 +8,7 @@
 #include <memory>
 #include <new>
 
-#include "color/color_tables_frame.h"
+#include "effects/effect_frame.h"
 #include "platform/okt_fixmath.h"
 #include "platform/okt_resources.h"
 #include "raster/picture.h"
@@ -271,8 +271,8 @@ bool black_white_points_from_histograms(const uint32_t red[256], const uint32_t 
 
 bool find_black_white_points(BlackWhitePoints* points)
 {
-    ColorFrame frame;
-    if (!color_frame_scope(g_front_document, ColorFrameCommit::kAsk, &frame))
+    EffectFrame frame;
+    if (!effect_frame_scope(g_front_document, EffectFrameCommit::kAsk, &frame))
         return false;
     const int32_t width = frame.rect.right - frame.rect.left;
     const int32_t height = frame.rect.bottom - frame.rect.top;

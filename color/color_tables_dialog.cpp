@@ -7,8 +7,8 @@
 #include "color/brightness_contrast.h"
 #include "color/color_tables.h"
 #include "color/color_tables_curves.h"
-#include "color/color_tables_frame.h"
 #include "color/current_colors.h"
+#include "effects/effect_frame.h"
 #include "layers/channel_list.h"
 #include "platform/okt_cursors.h"
 #include "platform/okt_dialog_mgr.h"
@@ -883,8 +883,8 @@ void correct_colors(int16_t)
     DocumentRecord* document = g_front_document;
     if (document == nullptr || color_correction_tables() == nullptr)
         return;
-    ColorFrame scope;
-    if (!color_frame_scope(document, ColorFrameCommit::kAsk, &scope))
+    EffectFrame scope;
+    if (!effect_frame_scope(document, EffectFrameCommit::kAsk, &scope))
         return;
     reset_all_curves();
     identity_color_tables();

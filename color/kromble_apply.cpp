@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
-#include "color/color_tables_frame.h"
 #include "color/kromble_compiler.h"
 #include "color/kromble_editor.h"
 #include "color/kromble_engine.h"
+#include "effects/effect_frame.h"
 #include "materials/paper_grain.h"
 #include "mosaic/clone_movie.h"
 #include "mosaic/clone_source.h"
@@ -60,14 +60,14 @@ KrombleArea area_of(FloaterRecord* record, const OktRect& rect)
 
 // The colour plane of the canvas or of the current image layer, whatever
 // channel is current: formulas read and write pixels, not masks.
-bool application_scope(DocumentRecord* document, ColorFrame* frame)
+bool application_scope(DocumentRecord* document, EffectFrame* frame)
 {
     return document != nullptr &&
-           color_frame_scope(document, ColorFrameCommit::kAsk, frame, ColorFrameClip::kLayer);
+           effect_frame_scope(document, EffectFrameCommit::kAsk, frame, EffectFrameClip::kLayer);
 }
 
 // A is the scope's record; on a layer, B is the canvas under the same place.
-void take_areas(const ColorFrame& frame, KrombleArea* a, KrombleArea* b, bool* has_b)
+void take_areas(const EffectFrame& frame, KrombleArea* a, KrombleArea* b, bool* has_b)
 {
     *a = area_of(frame.layer, frame.rect);
     *has_b = frame.on_floater;
@@ -166,7 +166,7 @@ bool run_movie_frames(DocumentRecord* document, FrameStack* movie, DocumentRecor
 
 bool kromble_target_areas(DocumentRecord* document, KrombleArea* a, KrombleArea* b, bool* has_b)
 {
-    ColorFrame frame;
+    EffectFrame frame;
     if (!application_scope(document, &frame))
         return false;
     take_areas(frame, a, b, has_b);
@@ -175,10 +175,10 @@ bool kromble_target_areas(DocumentRecord* document, KrombleArea* a, KrombleArea*
 
 bool kromble_begin_application(DocumentRecord* document, KrombleArea* a, KrombleArea* b, bool* has_b)
 {
-    ColorFrame frame;
+    EffectFrame frame;
     if (!application_scope(document, &frame))
         return false;
-    if (!color_frame_begin_undo(frame, kKrombleUndoLabel)) {
+    if (!effect_frame_begin_undo(frame, kKrombleUndoLabel)) {
         (void)alert_message(kKrombleNoMemory);
         return false;
     }

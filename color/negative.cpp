@@ -1,7 +1,7 @@
 // Negative: the operation area inverted, one xor per pixel word.
 #include "color/negative.h"
 
-#include "color/color_tables_frame.h"
+#include "effects/effect_frame.h"
 #include "layers/channel_list.h"
 #include "raster/picture.h"
 #include "raster/undo/undo_record.h"
@@ -21,19 +21,20 @@ constexpr int16_t kNegativeNoMemory = 11; // message of string list 1
 
 // The bits a target inverts: the transparency, or the three colour bytes
 // (for a mask the lowest of them holds its values).
-uint32_t negative_bits_of(ColorFrameTarget target)
+uint32_t negative_bits_of(EffectFrameTarget target)
 {
     switch (target) {
-    case ColorFrameTarget::kTransparency:
+    case EffectFrameTarget::kTransparency:
         return kNegativeTopBits;
-    case ColorFrameTarget::kColor:
-    case ColorFrameTarget::kMask:
+    case EffectFrameTarget::kColor:
+    case EffectFrameTarget::kMask:
         return kNegativeColorBits;
     }
     return kNegativeColorBits;
 }
 
-void negative_row_operation(void*, uint32_t* pixels, int32_t count, int32_t, int32_t, ColorFrameTarget target)
+void negative_row_operation(void*, uint32_t* pixels, int32_t count, int32_t, int32_t,
+                            EffectFrameTarget target)
 {
     negative_row(pixels, count, negative_bits_of(target));
 }
@@ -52,21 +53,21 @@ bool negative_rows(FloaterRecord* target, const OktRect& rect, uint8_t blend)
     DocumentRecord* document = g_front_document;
     if (document == nullptr || target == nullptr)
         return false;
-    ColorFrame frame;
+    EffectFrame frame;
     frame.document = document;
     frame.layer = target;
     frame.on_floater = target != document;
     frame.channel = get_current_channel(document);
-    frame.target = color_frame_target_of(frame.channel);
-    if (frame.target == ColorFrameTarget::kTransparency && !frame.on_floater)
-        frame.target = ColorFrameTarget::kColor;
+    frame.target = effect_frame_target_of(frame.channel);
+    if (frame.target == EffectFrameTarget::kTransparency && !frame.on_floater)
+        frame.target = EffectFrameTarget::kColor;
     frame.rect = rect;
     frame.blend = blend;
-    const ColorFrameResult result =
-        color_frame_rows(frame, &negative_row_operation, nullptr, kNegativeProgressTitle);
-    if (result == ColorFrameResult::kCancelled)
+    const EffectFrameResult result =
+        effect_frame_rows(frame, &negative_row_operation, nullptr, kNegativeProgressTitle);
+    if (result == EffectFrameResult::kCancelled)
         user_cancelled = 0;
-    return result == ColorFrameResult::kDone;
+    return result == EffectFrameResult::kDone;
 }
 
 void negative()
@@ -74,10 +75,10 @@ void negative()
     DocumentRecord* document = g_front_document;
     if (document == nullptr)
         return;
-    ColorFrame frame;
-    if (!color_frame_scope(document, ColorFrameCommit::kAsk, &frame))
+    EffectFrame frame;
+    if (!effect_frame_scope(document, EffectFrameCommit::kAsk, &frame))
         return;
-    if (!color_frame_begin_undo(frame, kNegativeUndoLabel)) {
+    if (!effect_frame_begin_undo(frame, kNegativeUndoLabel)) {
         alert_message(kNegativeNoMemory);
         return;
     }
@@ -89,7 +90,7 @@ void negative()
             undo_record_free(&step->link);
         return;
     }
-    color_frame_finish(frame);
+    effect_frame_finish(frame);
     record_token(kNegativeToken);
 }
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "brush/brush_state.h"
-#include "color/color_tables_frame.h"
 #include "color/current_colors.h"
 #include "color/spot_color.h"
+#include "effects/effect_frame.h"
 #include "layers/floater_attribute_commands.h"
 #include "layers/floater_lifecycle.h"
 #include "layers/floater_tree.h"
@@ -83,9 +83,9 @@ void spot_record(const SpotColorParams& params)
 // made an image layer first (asking unless the script runs it).
 bool spot_scope(DocumentRecord* document, bool from_script, SpotScope* out)
 {
-    ColorFrame frame;
-    if (!color_frame_scope(document, from_script ? ColorFrameCommit::kSilent : ColorFrameCommit::kAsk, &frame,
-                           ColorFrameClip::kPicture))
+    EffectFrame frame;
+    if (!effect_frame_scope(document, from_script ? EffectFrameCommit::kSilent : EffectFrameCommit::kAsk,
+                            &frame, EffectFrameClip::kPicture))
         return false;
     // The new layer lies over the canvas: its area is the document's.
     const OktRect picture{0, 0, document->height, document->width};

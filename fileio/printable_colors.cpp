@@ -6,7 +6,7 @@
 #include <memory>
 #include <new>
 
-#include "color/color_tables_frame.h"
+#include "effects/effect_frame.h"
 #include "fileio/printing.h"
 #include "fileio/separations.h"
 #include "platform/okt_cursors.h"
@@ -39,7 +39,7 @@ struct PrintableRowContext {
 };
 
 void printable_row_operation(void* context, uint32_t* pixels, int32_t count, int32_t, int32_t,
-                             ColorFrameTarget)
+                             EffectFrameTarget)
 {
     (void)printable_colors_row(pixels, static_cast<PrintableRowContext*>(context)->words, count);
 }
@@ -81,7 +81,7 @@ bool printable_filter(OktDialogRecord* dialog, OktEventRecord* event, int16_t* i
 }
 
 // Dialog 104: true for OK, false for Cancel (or no dialog).
-bool printable_run_dialog(const ColorFrame& frame)
+bool printable_run_dialog(const EffectFrame& frame)
 {
     EffectDialogFrame dialog_frame(kPrintableColorsDialog, nullptr);
     OktDialogRecord* dialog = dialog_frame.get();
@@ -154,16 +154,16 @@ bool printable_colors_apply(FloaterRecord* layer, const OktRect& rect, uint8_t m
         alert_message(kPrintableColorsNoMemory);
         return false;
     }
-    ColorFrame frame;
+    EffectFrame frame;
     frame.document = document;
     frame.layer = layer;
     frame.on_floater = layer != document;
-    frame.target = ColorFrameTarget::kColor;
+    frame.target = EffectFrameTarget::kColor;
     frame.rect = rect;
     frame.blend = mask_blend;
     PrintableRowContext context{words.get()};
-    return color_frame_rows(frame, &printable_row_operation, &context, kPrintableColorsProgressTitle) ==
-           ColorFrameResult::kDone;
+    return effect_frame_rows(frame, &printable_row_operation, &context, kPrintableColorsProgressTitle) ==
+           EffectFrameResult::kDone;
 }
 
 void printable_colors(uint8_t from_script)
@@ -171,9 +171,9 @@ void printable_colors(uint8_t from_script)
     DocumentRecord* document = g_front_document;
     if (document == nullptr)
         return;
-    ColorFrame frame;
-    if (!color_frame_scope(document, from_script ? ColorFrameCommit::kSilent : ColorFrameCommit::kAsk, &frame,
-                           ColorFrameClip::kLayer))
+    EffectFrame frame;
+    if (!effect_frame_scope(document, from_script ? EffectFrameCommit::kSilent : EffectFrameCommit::kAsk,
+                            &frame, EffectFrameClip::kLayer))
         return;
     const ModelForRun model;
     if (!model.ok())
@@ -181,7 +181,7 @@ void printable_colors(uint8_t from_script)
     if (!from_script && !printable_run_dialog(frame))
         return;
     user_cancelled = 0;
-    if (!color_frame_begin_undo(frame, kPrintableColorsUndoLabel)) {
+    if (!effect_frame_begin_undo(frame, kPrintableColorsUndoLabel)) {
         alert_message(kPrintableColorsNoMemory);
         return;
     }
@@ -193,7 +193,7 @@ void printable_colors(uint8_t from_script)
             undo_record_free(&step->link);
         return;
     }
-    color_frame_finish(frame);
+    effect_frame_finish(frame);
     printable_colors_record();
 }
 

@@ -38,6 +38,7 @@ namespace {
 
 constexpr int16_t kCanvasMaskLane = 3;
 constexpr int16_t kAlertCanvasOutOfRange = 13; // "a value within the allowed range"
+constexpr int16_t kLabelPathsRemoved = 251;    // the selection step of the paths left outside
 
 bool canvas_image_like(const FloaterRecord& floater)
 {
@@ -580,10 +581,26 @@ void remove_floaters_outside(DocumentRecord* document)
 
 void remove_paths_outside(DocumentRecord* document)
 {
-    // No path record exists yet, so no path can lie outside: the path code
-    // takes this over with its bounds.
-    if (document == nullptr || document->paths.next == nullptr || list_is_empty(&document->paths))
+    if (document == nullptr || list_is_empty(&document->paths))
         return;
+    const auto pixel = [](int32_t v) { return (int64_t(v) + 0x8000) >> 16; };
+    bool opened = false;
+    CircularList* head = &document->paths;
+    for (CircularList* node = head->next; node != head;) {
+        CircularList* next = node->next;
+        PathRecord* path = as_path(node);
+        const IntRect& b = path->bounds;
+        const bool overlaps = b.left <= b.right && pixel(b.right) > 0 && pixel(b.left) < document->width &&
+                              pixel(b.bottom) > 0 && pixel(b.top) < document->height;
+        if (!overlaps) {
+            if (!opened)
+                (void)undo_begin_selection(document, kLabelPathsRemoved);
+            opened = true;
+            list_unlink(path);
+            free_path(path);
+        }
+        node = next;
+    }
 }
 
 bool change_canvas_size(bool given, int16_t top, int16_t left, int16_t bottom, int16_t right)

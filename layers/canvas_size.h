@@ -113,7 +113,8 @@ void extend_floater_planes(FloaterRecord* record, int16_t left, int16_t top, uin
 // Removes into the open step every top-level floater that no longer meets
 // the canvas; then the current floater is set again.
 void remove_floaters_outside(DocumentRecord* document);
-// Unlinks and frees every path that no longer meets the canvas.
+// Unlinks and frees every path that no longer meets the canvas, in one
+// selection undo step (label 251) opened at the first.
 void remove_paths_outside(DocumentRecord* document);
 
 // Trims a floater (a group: each member, recursively, then its bounds) to

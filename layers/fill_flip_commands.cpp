@@ -27,6 +27,7 @@
 #include "raster/view_mapping.h"
 #include "script/command_dispatch.h"
 #include "script/recording.h"
+#include "shapes/paths/path_record.h"
 #include "shell/alerts.h"
 #include "shell/front_document.h"
 #include "shell/menu_state.h"
@@ -298,10 +299,21 @@ void mirror_paths(CircularList* paths, OktRect rect, bool horizontal)
         mirror_path_points(path, centre_x, centre_y, horizontal);
 }
 
-void mirror_path_points(CircularList*, int32_t, int32_t, bool)
+void mirror_path_points(CircularList* path, int32_t centre_x, int32_t centre_y, bool horizontal)
 {
-    // No path record exists yet: a path list is always empty, so nothing
-    // reaches here until the path code brings its points.
+    // Twice a centre is past 16.16's reach on the largest pictures: mirrored in 64 bits.
+    const int64_t twice = 2 * int64_t(horizontal ? centre_x : centre_y);
+    const auto mirror = [twice](int32_t v) {
+        return int32_t(std::clamp<int64_t>(twice - v, INT32_MIN, INT32_MAX));
+    };
+    PathRecord* record = as_path(path);
+    walk_path_points(record, [&](FixedPoint& point) {
+        if (horizontal)
+            point.x = mirror(point.x);
+        else
+            point.y = mirror(point.y);
+    });
+    compute_path_bounds(record);
 }
 
 void fill_checkerboard(FloaterRecord* picture, int16_t plane, uint32_t color_a, uint32_t color_b,

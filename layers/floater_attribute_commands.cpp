@@ -20,8 +20,10 @@
 #include "script/session.h"
 #include "script/state_binding.h"
 #include "script/token_payload.h"
+#include "shapes/paths/path_mask.h"
+#include "shapes/paths/path_record.h"
+#include "shapes/paths/path_services.h"
 #include "shapes/shapes_services.h"
-#include "shapes/vector/selection_display.h"
 #include "shapes/vector/shape_record.h"
 #include "shell/alerts.h"
 #include "shell/front_document.h"
@@ -238,16 +240,28 @@ bool set_floater_feather_value(FloaterRecord* floater, int32_t value, bool with_
     floater->feather_amount = value;
     floater->feather_on = 1;
     set_path_feather(&floater->paths, value);
-    render_paths_into_selection(document, nullptr, 1);
+    // The layer's mask is made again from its paths over its whole plane.
+    clear_selection_mask_rect(floater, OktRect{0, 0, floater->height, floater->width});
+    OktRect changed{};
+    make_selection_from_paths(floater, &floater->paths, &changed);
     floater->painted_mask = 0;
     floater->mask_built = 1;
     floater_attribute_changed(document, floater);
     return true;
 }
 
-// The path records of the paths code keep no feather yet (no floater has
-// paths), so there is nothing to set.
-void set_path_feather(CircularList*, int32_t) {}
+void set_path_feather(CircularList* paths, int32_t value)
+{
+    if (list_is_empty(paths))
+        return;
+    for (CircularList* node = paths->next; node != paths; node = node->next) {
+        PathRecord* path = as_path(node);
+        if (path->group)
+            set_path_feather(&path->children, value);
+        else
+            path->feather_radius = value;
+    }
+}
 
 void set_shape_line_width(FloaterRecord* floater, int32_t value)
 {

@@ -8,7 +8,6 @@
 #include "layers/floater_lifecycle.h"
 #include "layers/floater_transform.h"
 #include "layers/image_pyramid.h"
-#include "layers/transform_outline_services.h"
 #include "media/impasto_settings.h"
 #include "platform/okt_cursors.h"
 #include "platform/okt_memory.h"
@@ -87,6 +86,44 @@ void place_on_rect(FloaterRecord* floater, const OktRect& r)
 bool has_depth_plane(const FloaterRecord* floater)
 {
     return floater->third_plane.valid != 0;
+}
+
+// The source's own paths carried through the floater's transform into its
+// coordinates (less its origin), their bounds recomputed.
+void map_outline_paths(FloaterRecord* floater)
+{
+    const FixedPoint origin{int32_t(floater->h) << 16, int32_t(floater->v) << 16};
+    const FloaterTransform& transform = floater->transform;
+    CircularList* head = &floater->paths;
+    for (CircularList* node = head->next; node != head; node = node->next) {
+        PathRecord* path = as_path(node);
+        walk_path_points(path, [&](FixedPoint& point) {
+            int32_t x = 0, y = 0;
+            map_point_affine(transform, point.x, point.y, &x, &y);
+            point = FixedPoint{x - origin.x, y - origin.y};
+        });
+        compute_path_bounds(path);
+    }
+}
+
+// Links a new active, selected path of the five points (the last repeating
+// the first) named `name` into the floater's list; nothing without memory.
+void link_outline_path(FloaterRecord* floater, const FixedPoint points[5], const uint8_t* name)
+{
+    PathRecord* path = new_path_record();
+    if (!path)
+        return;
+    path->points = OktNewHandle(5 * int32_t(sizeof(FixedPoint)));
+    if (!path->points) {
+        free_path(path);
+        return;
+    }
+    std::copy(points, points + 5, reinterpret_cast<FixedPoint*>(*path->points));
+    path->point_count = 4;
+    path->flags = kOutlinePathFlags;
+    compute_path_bounds(path);
+    set_path_name(path, name);
+    list_insert_after(floater->paths.previous, path);
 }
 
 } // namespace
@@ -297,9 +334,8 @@ void rebuild_transform_outline(FloaterRecord* floater)
         return;
     if (floater->transform_retain_mask && floater->transform_kind == kTransformSource &&
         floater->transform_source != nullptr) {
-        copy_path_list(&floater->paths, &floater->transform_source->paths);
-        map_path_list_points(&floater->paths, floater->transform,
-                             FixedPoint{int32_t(floater->h) << 16, int32_t(floater->v) << 16});
+        if (copy_path_list(&floater->paths, &floater->transform_source->paths))
+            map_outline_paths(floater);
         return;
     }
     FixedPoint points[5];
@@ -311,5 +347,5 @@ void rebuild_transform_outline(FloaterRecord* floater)
     OktNumToString(g_outline_path_counter, number);
     pstr_append(name, number);
     ++g_outline_path_counter;
-    (void)link_outline_path(&floater->paths, points, kOutlinePathFlags, name);
+    link_outline_path(floater, points, name);
 }

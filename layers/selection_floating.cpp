@@ -31,6 +31,7 @@
 #include "script/command_dispatch.h"
 #include "script/recording.h"
 #include "script/token_payload.h"
+#include "shapes/paths/path_mask.h"
 #include "shapes/paths/path_record.h"
 #include "shapes/shapes_services.h"
 #include "shapes/vector/selection_display.h"

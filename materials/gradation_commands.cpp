@@ -92,11 +92,6 @@ bool set_order_routine(const CommandCall& call)
     return true;
 }
 
-bool express_routine(const CommandCall&)
-{
-    return express_in_image();
-}
-
 } // namespace
 
 void record_gradation_options(Session* session)
@@ -119,7 +114,7 @@ void record_current_gradation_options()
     record_item(longs, sizeof longs, kItemInt32);
 }
 
-bool express_in_image()
+bool express_gradation_in_image()
 {
     DocumentRecord* document = front_document();
     if (document == nullptr || !build_gradation_ramp())
@@ -250,7 +245,7 @@ uint8_t script_express_in_image(ScriptOp op, Session* session, ScriptToken* head
     case kScriptOpExecute:
         if (!session_skip_payload(session, *header))
             return 0;
-        (void)express_in_image();
+        (void)express_gradation_in_image();
         return 1;
     case kScriptOpDescribe:
         return session_skip_payload(session, *header);
@@ -262,5 +257,4 @@ void bind_gradation_commands()
 {
     bind_command_routine("set_gradation_type", set_type_routine);
     bind_command_routine("set_gradation_order", set_order_routine);
-    bind_command_routine("express_in_image", express_routine);
 }

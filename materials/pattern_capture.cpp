@@ -11,7 +11,7 @@
 #include <new>
 #include <numeric>
 
-#include "color/color_tables_frame.h"
+#include "effects/effect_frame.h"
 #include "layers/row_compositor.h"
 #include "materials/library_floater.h"
 #include "materials/pattern_capture_internal.h"
@@ -314,9 +314,9 @@ void record_capture_pattern_full(const CaptureSettings& settings)
 
 bool capture_pattern_scope(DocumentRecord* picture, bool from_script, CaptureScope* out)
 {
-    ColorFrame frame;
-    if (!color_frame_scope(picture, from_script ? ColorFrameCommit::kSilent : ColorFrameCommit::kAsk, &frame,
-                           ColorFrameClip::kLayer))
+    EffectFrame frame;
+    if (!effect_frame_scope(picture, from_script ? EffectFrameCommit::kSilent : EffectFrameCommit::kAsk,
+                            &frame, EffectFrameClip::kLayer))
         return false;
     if (frame.on_floater && frame.layer != nullptr && frame.layer->type == kFloaterGroup)
         return false;

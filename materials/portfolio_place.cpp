@@ -36,6 +36,7 @@
 #include "script/recording.h"
 #include "script/state_binding.h"
 #include "script/token_payload.h"
+#include "shapes/paths/path_record.h"
 #include "shell/alerts.h"
 #include "shell/document_window.h"
 #include "shell/front_document.h"
@@ -177,8 +178,15 @@ bool record_portfolio_item_body(const uint8_t* name)
 
 void mark_placed_paths(CircularList* paths)
 {
-    // No path record exists yet: a placed item brings no paths to mark.
-    (void)paths;
+    if (list_is_empty(paths))
+        return;
+    for (CircularList* node = paths->next; node != paths; node = node->next) {
+        PathRecord* path = as_path(node);
+        if (path->group)
+            mark_placed_paths(&path->children);
+        else if (path->flags & kPathSelected)
+            path->flags |= kPathActive;
+    }
 }
 
 bool place_portfolio_item(OktPoint point, const uint8_t* name, RecordAddress* address)

@@ -25,7 +25,9 @@
 #include "shell/loop_services.h"
 #include "shell/startup_services.h"
 #include "shell/toolbox.h"
-#include "text/text_services.h"
+#include "text/glyphs/font_manager.h"
+#include "toolkit/font_list.h"
+#include "toolkit/qz_string.h"
 
 FontManager g_font_manager;
 int16_t g_interface_font_number = kUnknownFontNumber;
@@ -147,9 +149,16 @@ bool init_font_services()
     // A start after an earlier one in the same process keeps its converter.
     if (!make_shared_scan_converter())
         return false;
+    // The one manager over the system's fonts, filled once.
+    if (g_font_manager.fonts().Empty()) {
+        g_font_manager.Init(font_list_instance(), g_scan_converter);
+        g_font_manager.AddSystemFonts();
+    }
     uint8_t name[256];
     OktGetIndString(name, kInterfaceFontList, kInterfaceFontItem);
-    g_interface_font = FontManager::FindFont(&g_font_manager, name);
+    TQZString255 font_name;
+    font_name.AssignPString(name);
+    g_interface_font = g_font_manager.FindFont(font_name);
     int16_t number = 0;
     if (name[0] != 0)
         OktGetFNum(name, &number);

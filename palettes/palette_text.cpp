@@ -1,16 +1,13 @@
 #include "palettes/palette_drawing.h"
 
 #include <cstring>
-#include <memory>
-#include <new>
-#include <vector>
 
 #include "platform/okt_fixmath.h"
 #include "raster/pixel_map_view.h"
 #include "shapes/raster/outline_fill.h"
 #include "shapes/raster/scan_converter.h"
 #include "shapes/raster/shape_outline.h"
-#include "text/text_services.h"
+#include "text/glyphs/font_manager.h"
 #include "toolkit/fixed_affine.h"
 #include "toolkit/mb_chars.h"
 #include "toolkit/qz_string.h"
@@ -51,7 +48,7 @@ template <class F> void for_each_palette_char(const TQZString& s, F&& f)
 // The pair's kerning at `size`, unless the previous character is a control.
 int32_t kerning_after(CFont* font, uint16_t previous, uint16_t current, int32_t size)
 {
-    return previous >= kTextSpace ? OktFixMul(font->Kerning(previous, current), size) : 0;
+    return previous >= kTextSpace ? OktFixMul(font->GetKerning(previous, current), size) : 0;
 }
 
 // The next tab stop strictly right of the pen, counted from `start`.
@@ -73,67 +70,20 @@ CScanConverter* glyph_scan_converter()
     return g_scan_converter;
 }
 
-// One contour of the glyph as a closed outline of straight segments.
-CShape* glyph_contour_shape(const GlyphContour& contour)
+// The character's horizontal advance per em, 16.16.
+int32_t glyph_advance(CFont* font, uint16_t c)
 {
-    auto* shape = new (std::nothrow) CShape;
-    if (shape == nullptr)
-        return nullptr;
-    shape->Begin();
-    FixedPoint previous{};
-    for (size_t i = 0; i < contour.points.size(); ++i) {
-        const FixedPoint p = contour.points[i];
-        if (i == 0)
-            shape->LineTo(p);
-        else
-            shape->CurveTo(previous, p, p);
-        previous = p;
-    }
-    shape->Close();
-    return shape;
-}
-
-// The glyph's contours as one tree to fill at once: the first contour at
-// the root, the others below it. Contours inside an odd number of others
-// are holes (anticlockwise), the rest filled regions (clockwise).
-std::unique_ptr<CShape> glyph_shape(const GlyphOutline& outline, uint32_t color, int32_t coverage_factor)
-{
-    std::vector<CShape*> shapes;
-    for (const GlyphContour& contour : outline.contours) {
-        CShape* shape = glyph_contour_shape(contour);
-        if (shape == nullptr) {
-            for (CShape* made : shapes)
-                delete made;
-            return nullptr;
-        }
-        shapes.push_back(shape);
-    }
-    if (shapes.empty())
-        return nullptr;
-    for (CShape* shape : shapes) {
-        int16_t depth = 0;
-        for (CShape* other : shapes)
-            depth = int16_t(depth + (other != shape && shape->count > 0 && shape->IsInside(*other) ? 1 : 0));
-        if (shape->Orientation() != (depth & 1))
-            shape->Reverse();
-    }
-    std::unique_ptr<CShape> root(shapes[0]);
-    for (size_t i = 1; i < shapes.size(); ++i)
-        root->AddChild(shapes[i]);
-    root->fill_color = color;
-    root->fill_opacity = coverage_factor;
-    root->UpdateBounds();
-    return root;
+    int32_t ox = 0, oy = 0, ax = 0, ay = 0;
+    font->GetGlyphMetrics(c, &ox, &oy, &ax, &ay);
+    return ax;
 }
 
 void draw_outline_char(PixelMapView& view, CFont* font, uint16_t c, int32_t size, FixedPoint* pen,
                        uint32_t color, int32_t coverage_factor, int16_t mode, bool vertical)
 {
-    GlyphOutline* outline = font->GetOutline(c);
-    if (outline == nullptr) {
-        pen->x += OktFixMul(size, font->Advance(c));
+    CQueue* contours = font->GetGlyphShape(c);
+    if (contours == nullptr)
         return;
-    }
     if (c != kTextSpace) {
         FixedAffine transform;
         if (vertical)
@@ -141,15 +91,18 @@ void draw_outline_char(PixelMapView& view, CFont* font, uint16_t c, int32_t size
         else
             transform.Set(size, 0, 0, size, pen->x, pen->y);
         const IntRect clip{0, 0, view.width, view.height};
-        for (GlyphContour& contour : outline->contours) {
-            contour.color = color;
-            contour.coverage_factor = coverage_factor;
+        for (CQueue* q = contours->next; q != contours; q = q->next) {
+            auto* contour = static_cast<CShape*>(q);
+            contour->fill_color = color;
+            contour->fill_opacity = coverage_factor;
+            fill_glyph_outline(glyph_scan_converter(), contour, mode, transform, view, clip);
         }
-        if (std::unique_ptr<CShape> shape = glyph_shape(*outline, color, coverage_factor))
-            fill_glyph_outline(glyph_scan_converter(), shape.get(), mode, transform, view, clip);
     }
-    const int32_t ax = OktFixMul(size, outline->advance.x), ay = OktFixMul(size, outline->advance.y);
-    font->ReleaseOutline(outline);
+    font->ReleaseGlyph(c);
+    int32_t ox = 0, oy = 0, ax = 0, ay = 0;
+    font->GetGlyphMetrics(c, &ox, &oy, &ax, &ay);
+    ax = OktFixMul(size, ax);
+    ay = OktFixMul(size, ay);
     if (vertical) {
         pen->y += ax;
         pen->x -= ay;
@@ -195,7 +148,7 @@ int32_t measure_palette_text(CFont* font, const uint8_t* text, int32_t size)
     uint16_t previous = 0;
     for_each_palette_char(s, [&](uint16_t c) {
         x += kerning_after(font, previous, c, size);
-        x += OktFixMul(font->Advance(c), size);
+        x += OktFixMul(glyph_advance(font, c), size);
         previous = c;
     });
     return x;
@@ -237,7 +190,7 @@ void draw_palette_text(PixelMapView& view, CFont* font, const char* text, int32_
         } else if (c != kTextLineFeed && c != kTextReturn) {
             pen->x += kerning_after(font, previous, c, size);
             if (fast)
-                font->DrawChar(view, c, size, pen, color, coverage_factor, mode);
+                font->DrawChar(view, c, size, pen, color, coverage_factor, mode, nullptr);
             else
                 draw_outline_char(view, font, c, size, pen, color, coverage_factor, mode, vertical);
         }

@@ -3,7 +3,7 @@
 // radio buttons, then one undo step around the render.
 #include <cmath>
 
-#include "color/color_tables_frame.h"
+#include "effects/effect_frame.h"
 #include "layers/channel_list.h"
 #include "mosaic/clone_source.h"
 #include "platform/okt_controls.h"
@@ -53,7 +53,7 @@ constexpr int16_t kOverlayPreviewSlider = 4;
 
 // Where a run applies: the layer (the document itself for the canvas), its
 // operation rectangle in its own coordinates, and whether it is a floater.
-using OverlayScope = ColorFrame;
+using OverlayScope = EffectFrame;
 
 // The open dialog's parts, for the callbacks of its items.
 struct OverlayDialogState {
@@ -67,8 +67,8 @@ OverlayDialogState g_overlay_dialog;
 // floater is made an image layer first (asking unless replaying).
 bool overlay_scope(DocumentRecord* document, bool replaying, OverlayScope* out)
 {
-    return color_frame_scope(document, replaying ? ColorFrameCommit::kSilent : ColorFrameCommit::kAsk, out,
-                             ColorFrameClip::kLayer);
+    return effect_frame_scope(document, replaying ? EffectFrameCommit::kSilent : EffectFrameCommit::kAsk, out,
+                              EffectFrameClip::kLayer);
 }
 
 // Step 6: one undo step around the render; nothing is kept or recorded when

@@ -7,8 +7,6 @@
 
 void set_path_mask_visible(uint8_t) {}
 
-void paths_to_floater_mask(DocumentRecord*, FloaterRecord*) {}
-
 void set_mask_mode(int16_t mode)
 {
     DocumentRecord* front = front_document();

@@ -2,22 +2,15 @@
 // marquee and the paths that the selection state calls, until that code
 // exists.
 //
-// A floater is not given a mask from the selection paths yet. The mask mode is kept in the front document's
-// bytes and published to its state, which is all of it that exists yet. User-interface thread only.
+// The mask mode is kept in the front document's bytes and published to its
+// state, which is all of it that exists yet. User-interface thread only.
 #pragma once
 #include <cstdint>
 
 #include "platform/okt_types.h"
 
-struct CircularList;
-struct DocumentRecord;
-struct FloaterRecord;
-
 // ---- paths
 
-// Gives the floater a mask made from the document's selection paths; no
-// path exists yet, so the floater keeps the mask it has.
-void paths_to_floater_mask(DocumentRecord* document, FloaterRecord* floater);
 // Shows or hides the front document's path outline overlay.
 void set_path_mask_visible(uint8_t visible);
 

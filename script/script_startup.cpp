@@ -20,6 +20,11 @@
 #include "color/spot_color.h"
 #include "effects/align.h"
 #include "effects/annotate.h"
+#include "effects/dye_concentration.h"
+#include "effects/equalize.h"
+#include "effects/express.h"
+#include "effects/fade.h"
+#include "effects/posterize.h"
 #include "fileio/clipboard.h"
 #include "fileio/document_script_commands.h"
 #include "fileio/printable_colors.h"
@@ -95,6 +100,7 @@ constexpr int16_t kReservedExtended[] = {5, 6, 40};
 // subsystem adds its handlers here at the place of their rows; ids whose
 // handler is not built stay unregistered, and playback stops at them.
 constexpr ScriptHandler kStartupHandlers[] = {
+    adjust_dye_concentration_command,
     annotation_command,
     script_variant,
     script_color_overlay,
@@ -118,6 +124,8 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_cmd_opac_fill_3,
     script_cmd_fill_3,
     script_cmd_enforce_printables,
+    equalize_command,
+    fade_command,
     script_cmd_clone_open,
     script_cmd_clone,
     script_cmd_floating_item_masking,
@@ -137,6 +145,7 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_make_fractal_texture,
     script_cmd_frisket_draw_mode,
     script_cmd_marquee,
+    new_express_in_image_command,
     script_cmd_grid_paper,
     script_stroke_playback_at,
     negative_command,
@@ -161,6 +170,7 @@ constexpr ScriptHandler kStartupHandlers[] = {
     capture_pattern_script_command,
     define_pattern_command,
     script_capture_brush,
+    posterize_command,
     portfolio_change_command,
     portfolio_place_command,
     script_start_time,

@@ -53,8 +53,6 @@ CircularList* parse_selection_path(OktHandle)
 void record_item_selection_path(int16_t) {}
 void transform_shape_tree(FloaterRecord*, ShapePointCallback) {}
 
-void walk_path_points(CircularList*, ShapePointCallback) {}
-
 void set_path_callbacks(CircularList*, FixedPoint, int32_t, int32_t, FixedPoint) {}
 
 void klwSetPathClosed(ShapeRecord*, uint8_t) {}

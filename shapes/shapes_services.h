@@ -27,8 +27,6 @@ using ShapePointCallback = void (*)(FixedPoint* point);
 // entries, then recomputes the bounds; no shape outline is edited yet, so
 // nothing changes.
 void transform_shape_tree(FloaterRecord* floater, ShapePointCallback callback);
-// Applies `callback` to every point of a path; no path exists yet.
-void walk_path_points(CircularList* path, ShapePointCallback callback);
 // Scales the paths of a list by the 16.16 factors about `old_centre` and
 // moves them to `new_centre`; no path exists yet.
 void set_path_callbacks(CircularList* list, FixedPoint old_centre, int32_t x_factor, int32_t y_factor,

@@ -27,6 +27,11 @@
 #include "color/spot_color.h"
 #include "effects/align.h"
 #include "effects/annotate.h"
+#include "effects/dye_concentration.h"
+#include "effects/equalize.h"
+#include "effects/express.h"
+#include "effects/fade.h"
+#include "effects/posterize.h"
 #include "fileio/clipboard.h"
 #include "fileio/doc_huffman.h"
 #include "fileio/document_commands.h"
@@ -281,6 +286,11 @@ bool app_init_open_files()
     bind_printable_colors_commands();
     bind_correct_colors_commands();
     bind_brightness_contrast_commands();
+    bind_posterize_commands();
+    bind_fade_commands();
+    bind_equalize_commands();
+    bind_express_commands();
+    bind_dye_concentration_commands();
     bind_spot_color_commands();
     bind_color_mask_commands();
     bind_ruler_commands();

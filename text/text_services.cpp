@@ -13,11 +13,6 @@ FloaterRecord* copy_text_layer(FloaterRecord*)
     return nullptr;
 }
 
-CFont* FontManager::FindFont(FontManager*, const uint8_t*)
-{
-    return nullptr;
-}
-
 bool render_text_layers(FloaterRecord*, FloaterRecord** first, FloaterRecord** second)
 {
     *first = nullptr;

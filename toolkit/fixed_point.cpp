@@ -168,6 +168,18 @@ void fixed_point_to_float_point(const FixedPoint& p, FloatVector2* out)
     out->y = float(double(p.y) / 65536.0);
 }
 
+int32_t float_to_fixed(double v)
+{
+    const double scaled = v * 65536.0 + 0.5;
+    if (!(scaled == scaled))
+        return 0;
+    if (scaled >= 2147483647.0)
+        return INT32_MAX;
+    if (scaled <= -2147483648.0)
+        return INT32_MIN;
+    return int32_t(scaled);
+}
+
 void float_point_to_fixed(const FloatVector2& v, FixedPoint* out)
 {
     out->x = trunc_to_int32(double(v.x) * 65536.0 + 0.5);

@@ -58,3 +58,6 @@ int32_t fixed_vector_length(int32_t x, int32_t y);
 void fixed_point_to_float_point(const FixedPoint& p, FloatVector2* out);
 // Each coordinate v becomes v x 65536 + 0.5 truncated toward zero.
 void float_point_to_fixed(const FloatVector2& v, FixedPoint* out);
+// v x 65536 + 0.5 truncated toward zero, with values beyond the 32-bit range clamped to it and
+// NaN giving 0 (converting those is undefined).
+int32_t float_to_fixed(double v);

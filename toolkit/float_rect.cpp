@@ -1,5 +1,6 @@
 #include "toolkit/float_rect.h"
 
+#include <cmath>
 #include <initializer_list>
 
 #include "toolkit/byte_order.h"
@@ -12,6 +13,20 @@ using geometry_internal::trunc_to_int32;
 namespace {
 
 constexpr float kEmptyExtent = 1e37f;
+constexpr float kFixedToFloat = 1.0f / 65536.0f;
+
+// An integral value clamped to the 32-bit range (NaN to 0), then its low 16 bits sign-extended.
+int32_t low16_clamped(double v)
+{
+    int32_t whole = 0;
+    if (v >= 2147483647.0)
+        whole = INT32_MAX;
+    else if (v <= -2147483648.0)
+        whole = INT32_MIN;
+    else if (v == v)
+        whole = int32_t(v);
+    return int16_t(uint16_t(uint32_t(whole)));
+}
 
 bool is_inverted(const FloatRect& r)
 {
@@ -97,6 +112,17 @@ bool FloatRect::IsEmpty() const
     return left > right;
 }
 
+bool FloatRect::IsEmptyEitherAxis() const
+{
+    return is_inverted(*this);
+}
+
+void FloatRect::ToShortIntRect(IntRect* out) const
+{
+    *out = {low16_clamped(std::floor(double(left))), low16_clamped(std::floor(double(top))),
+            low16_clamped(std::ceil(double(right))), low16_clamped(std::ceil(double(bottom)))};
+}
+
 FloatVector2 FloatRect::Center() const
 {
     return {midpoint(left, right), midpoint(top, bottom)};
@@ -135,6 +161,63 @@ void FloatRect::Inset(float dx, float dy)
 {
     if (!is_inverted(*this))
         *this = {left + dx, top + dy, right - dx, bottom - dy};
+}
+
+void FloatRect::OffsetByFloat(const FloatVector2& v)
+{
+    if (!is_inverted(*this))
+        *this = {left + v.x, top + v.y, right + v.x, bottom + v.y};
+}
+
+void FloatRect::InsetFixed(int32_t dx, int32_t dy)
+{
+    Inset(float(dx) * kFixedToFloat, float(dy) * kFixedToFloat);
+}
+
+void FloatRect::ExtendToFixedPoint(const FixedPoint& p)
+{
+    ExtendToPoint({float(p.x) * kFixedToFloat, float(p.y) * kFixedToFloat});
+}
+
+void FloatRect::Corners(FloatVector2 (&out)[4]) const
+{
+    out[0] = TopLeft();
+    out[1] = TopRight();
+    out[2] = BottomRight();
+    out[3] = BottomLeft();
+}
+
+FixedPoint FloatRect::CornerFixed(Corner corner) const
+{
+    FloatVector2 corners[4];
+    Corners(corners);
+    const FloatVector2& c = corners[corner];
+    return {float_to_fixed(c.x), float_to_fixed(c.y)};
+}
+
+void FloatRect::CornersFixed(FixedPoint (&out)[4]) const
+{
+    for (int i = 0; i < 4; ++i)
+        out[i] = CornerFixed(Corner(i));
+}
+
+void FloatRect::SetCornerFixed(Corner corner, const FixedPoint& p)
+{
+    const FloatVector2 v{float(p.x) * kFixedToFloat, float(p.y) * kFixedToFloat};
+    switch (corner) {
+    case kTopLeft:
+        SetTopLeft(v);
+        break;
+    case kTopRight:
+        SetTopRight(v);
+        break;
+    case kBottomRight:
+        SetBottomRight(v);
+        break;
+    case kBottomLeft:
+        SetBottomLeft(v);
+        break;
+    }
 }
 
 float FloatRect::Width() const

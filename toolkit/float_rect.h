@@ -28,6 +28,11 @@ struct FloatRect {
     bool Intersects(const FloatRect& other) const;
     // Tests left > right only.
     bool IsEmpty() const;
+    // Either axis inverted.
+    bool IsEmptyEitherAxis() const;
+    // Left and top by floor, right and bottom by ceiling, each clamped to the 32-bit range and
+    // then taken as its low 16 bits, sign-extended.
+    void ToShortIntRect(IntRect* out) const;
 
     FloatVector2 Center() const;
     FloatVector2 CenterPoint() const; // the same as Center
@@ -37,6 +42,12 @@ struct FloatRect {
     void Scale(float f); // about the origin
     void ScaleAboutCenter(float f);
     void Inset(float dx, float dy);
+    // Non-empty only.
+    void OffsetByFloat(const FloatVector2& v);
+    // Non-empty only: the 16.16 insets converted to float first.
+    void InsetFixed(int32_t dx, int32_t dy);
+    // Each axis on its own after conversion, so the empty value becomes the point.
+    void ExtendToFixedPoint(const FixedPoint& p);
 
     // 0.0 when empty.
     float Width() const;
@@ -50,6 +61,19 @@ struct FloatRect {
     void SetTopRight(const FloatVector2& p) { right = p.x, top = p.y; }
     void SetBottomRight(const FloatVector2& p) { right = p.x, bottom = p.y; }
     void SetBottomLeft(const FloatVector2& p) { left = p.x, bottom = p.y; }
+    // Top-left, top-right, bottom-right, bottom-left.
+    void Corners(FloatVector2 (&out)[4]) const;
+
+    // The corners as 16.16 points (v x 65536 + 0.5 truncated toward zero, clamped).
+    enum Corner { kTopLeft, kTopRight, kBottomRight, kBottomLeft };
+    FixedPoint CornerFixed(Corner corner) const;
+    FixedPoint TopLeftFixed() const { return CornerFixed(kTopLeft); }
+    FixedPoint TopRightFixed() const { return CornerFixed(kTopRight); }
+    FixedPoint BottomRightFixed() const { return CornerFixed(kBottomRight); }
+    FixedPoint BottomLeftFixed() const { return CornerFixed(kBottomLeft); }
+    void CornersFixed(FixedPoint (&out)[4]) const;
+    // Sets the two sides of that corner from the 16.16 point.
+    void SetCornerFixed(Corner corner, const FixedPoint& p);
 
     friend constexpr bool operator==(const FloatRect&, const FloatRect&) = default;
 };

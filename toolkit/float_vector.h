@@ -11,6 +11,22 @@ struct FloatVector2 {
     // True when x and y each differ by at most 0.00001.
     bool IsEqual(const FloatVector2& other) const;
 
+    void Set(float new_x, float new_y) { x = new_x, y = new_y; }
+    // Both coordinates times 1 / s.
+    void DivideBy(float s)
+    {
+        const float k = 1.0f / s;
+        x *= k, y *= k;
+    }
+    static FloatVector2 Difference(const FloatVector2& a, const FloatVector2& b)
+    {
+        return {a.x - b.x, a.y - b.y};
+    }
+    static FloatVector2 Sum(const FloatVector2& a, const FloatVector2& b) { return {a.x + b.x, a.y + b.y}; }
+    static FloatVector2 Scaled(const FloatVector2& v, float s) { return {v.x * s, v.y * s}; }
+    // v times 1 / s.
+    static FloatVector2 Quotient(const FloatVector2& v, float s) { return Scaled(v, 1.0f / s); }
+
     friend constexpr bool operator==(const FloatVector2&, const FloatVector2&) = default;
 };
 

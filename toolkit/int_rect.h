@@ -38,6 +38,9 @@ struct IntRect {
     // Non-empty only: negative values grow the rectangle.
     void InsetBy(int32_t dx, int32_t dy);
 
+    // right < left or bottom < top.
+    bool IsEmpty() const { return right < left || bottom < top; }
+
     // 0 when either axis is inverted.
     int32_t Width() const;
     int32_t Height() const;

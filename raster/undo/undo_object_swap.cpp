@@ -14,9 +14,15 @@
 #include "layers/floater_transform.h"
 #include "layers/floater_tree.h"
 #include "layers/layer_services.h"
+#include "layers/selection_commands.h"
+#include "layers/selection_marquee.h"
 #include "raster/picture.h"
+#include "raster/selection_services.h"
 #include "raster/undo/undo_kinds_internal.h"
 #include "raster/undo/undo_record.h"
+#include "shapes/paths/path_mask.h"
+#include "shapes/paths/path_services.h"
+#include "shapes/vector/selection_display.h"
 
 namespace {
 
@@ -110,20 +116,43 @@ bool exchange_entry(UndoObjectEntry* entry, bool back)
 }
 
 // The kept paths and the selection bytes that go with them, when the step
-// keeps paths. (Paths are only exchanged: no path code can rebuild a
-// selection from them yet.)
+// keeps paths: the selection is built again from the paths now in place,
+// or, when none are, the selection and the mask mode are turned off.
 void exchange_paths(UndoRecord& record)
 {
     FloaterRecord* target = record.target;
-    if (record.paths.next == nullptr || target == nullptr || record.document == nullptr)
+    DocumentRecord* document = record.document;
+    if (record.paths.next == nullptr || target == nullptr || document == nullptr)
         return;
+    const bool kept_rect = record.saved_b != 0;
+    const bool kept_from_paths = record.saved_selection_mode != 0;
+    record.saved_b = int16_t(document->rect_selection);
+    record.saved_selection_mode = int16_t(document->selection_from_paths);
     swap_list_members(record.paths, target->paths);
-    const auto rect_selection = int16_t(record.document->rect_selection);
-    record.document->rect_selection = uint8_t(record.saved_b != 0);
-    record.saved_b = rect_selection;
-    const auto from_paths = int16_t(record.document->selection_from_paths);
-    record.document->selection_from_paths = uint8_t(record.saved_selection_mode != 0);
-    record.saved_selection_mode = from_paths;
+    if (list_is_empty(&target->paths)) {
+        document->selection_from_paths = 0;
+        document->rect_selection = 0;
+        set_mask_mode(kMaskModeOff);
+        return;
+    }
+    if (record.selection_step) {
+        update_selection_marquee(&document->marquee_bounds);
+        document->selection_from_paths = 1;
+    } else if (target == document) {
+        render_paths_into_selection(document, nullptr, 0);
+    } else {
+        OktRect changed{};
+        make_selection_from_paths(target, &target->paths, &changed);
+    }
+    document->marquee_traced = 0;
+    (void)set_marquee_visible(1);
+    if (kept_from_paths) {
+        show_path_outlines();
+    } else {
+        document->selection_from_paths = 0;
+        set_mask_mode(kMaskModeOff);
+    }
+    document->rect_selection = uint8_t(kept_rect);
 }
 
 // The floater current before the exchange is kept; the one kept becomes current.

@@ -429,3 +429,13 @@ void make_selection_from_paths(FloaterRecord* target, CircularList* paths, OktRe
     }
     *out = changed;
 }
+
+void paths_to_floater_mask(DocumentRecord* document, FloaterRecord* floater)
+{
+    if (!document || !floater || floater->is_document || list_is_empty(&floater->paths) ||
+        floater->mask_built || floater->painted_mask)
+        return;
+    OktRect changed{};
+    make_selection_from_paths(floater, &floater->paths, &changed);
+    floater->mask_built = 1;
+}

@@ -9,6 +9,7 @@
 #include "platform/okt_types.h"
 
 struct CircularList;
+struct DocumentRecord;
 struct FloaterRecord;
 struct PathRecord;
 struct TileGrid;
@@ -17,6 +18,10 @@ struct TileGrid;
 // curve-form and transient paths skipped) into the target's mask and
 // answers the changed pixel rectangle in `out` (empty when nothing changed).
 void make_selection_from_paths(FloaterRecord* target, CircularList* paths, OktRect* out);
+// Gives a layer of the document a mask made from its own paths: when it has
+// paths and its mask holds neither them nor painted pixels yet, the paths
+// are rendered into it and it is marked as holding them.
+void paths_to_floater_mask(DocumentRecord* document, FloaterRecord* floater);
 // Renders one path with its children into the target's first plane, or into
 // `scratch` when it is given; `out` gets the changed rectangle. Nothing is
 // written (and `out` is empty) when memory runs out.

@@ -16,18 +16,6 @@ namespace {
 
 constexpr int32_t kCopyHeadroom = 60000;
 
-void unite_point(IntRect& rect, FixedPoint p)
-{
-    if (p.x < rect.left)
-        rect.left = p.x;
-    if (p.y < rect.top)
-        rect.top = p.y;
-    if (p.x > rect.right)
-        rect.right = p.x;
-    if (p.y > rect.bottom)
-        rect.bottom = p.y;
-}
-
 // A copy of `bytes` of a handle's data, making room as the copy rules ask;
 // null (and *failed) when it cannot be had. Zero bytes copy to null.
 OktHandle copy_block(OktHandle source, int32_t bytes, bool* failed)
@@ -45,6 +33,20 @@ OktHandle copy_block(OktHandle source, int32_t bytes, bool* failed)
     }
     std::memcpy(*copy, *source, size_t(bytes));
     return copy;
+}
+
+// Frees the crossing nodes a combination left linked to the path (plain
+// blocks, linked through the list alone).
+void free_path_crossings(PathRecord* path)
+{
+    CircularList* head = &path->crossings;
+    if (list_is_empty(head))
+        return;
+    for (CircularList* node = head->next; node != head;) {
+        CircularList* next = node->next;
+        OktDisposePtr(node);
+        node = next;
+    }
 }
 
 } // namespace
@@ -177,9 +179,18 @@ void compute_path_bounds(PathRecord* path)
 {
     path->bounds.SetEmpty();
     const FixedPoint* p = path_points(path);
-    if (!path->group && path->point_count > 0 && p)
-        for (int i = 0; i < path->point_count; ++i)
-            unite_point(path->bounds, p[i]);
+    if (!path->group && path->point_count > 0 && p) {
+        // Kept in locals so that the loop runs four points at a time.
+        int32_t left = path->bounds.left, top = path->bounds.top;
+        int32_t right = path->bounds.right, bottom = path->bounds.bottom;
+        for (int i = 0; i < path->point_count; ++i) {
+            left = std::min(left, p[i].x);
+            top = std::min(top, p[i].y);
+            right = std::max(right, p[i].x);
+            bottom = std::max(bottom, p[i].y);
+        }
+        path->bounds = {left, top, right, bottom};
+    }
     if (path->control_count > 0 && path_control_points(path)) {
         IntRect control;
         control_point_bounds(path, &control);
@@ -352,6 +363,7 @@ void free_path(PathRecord* path)
         list_unlink(child);
         free_path(child);
     });
+    free_path_crossings(path);
     path->~PathRecord();
     OktDisposePtr(path);
 }
@@ -388,20 +400,6 @@ template <class Take> bool copy_paths(CircularList* destination, const CircularL
     return !failed;
 }
 
-void offset_path_tree(PathRecord* path, FixedPoint offset)
-{
-    if (FixedPoint* p = path_points(path); p && path->point_count > 0)
-        for (int i = 0; i <= path->point_count; ++i)
-            p[i].Add(offset);
-    if (PathControlPoint* c = path_control_points(path))
-        for (int i = 0; i < path->control_count; ++i) {
-            c[i].anchor.Add(offset);
-            c[i].first_handle.Add(offset);
-            c[i].second_handle.Add(offset);
-        }
-    for_each_path_node(&(path)->children, [&](PathRecord* child) { offset_path_tree(child, offset); });
-}
-
 } // namespace
 
 bool copy_path_list(CircularList* destination, const CircularList* source)
@@ -419,9 +417,32 @@ void apply_path_transforms(CircularList* list, FixedPoint offset)
     if (offset.x == 0 && offset.y == 0)
         return;
     for_each_path_node(list, [&](PathRecord* path) {
-        offset_path_tree(path, offset);
+        walk_path_points(path, [offset](FixedPoint& point) { point.Add(offset); });
         compute_path_bounds(path);
     });
+}
+
+void walk_path_points(PathRecord* path, PathPointOperation operation, void* context)
+{
+    if (FixedPoint* p = path_points(path); p && path->point_count > 0 && !path->group) {
+        const bool mine = begin_path_tree_visit(path);
+        for (int i = 0; i <= path->point_count; ++i)
+            operation(p[i], context);
+        end_path_tree_visit(path, mine);
+    }
+    if (PathControlPoint* c = path_control_points(path); c && !path->group) {
+        const bool mine = !(path->flags & kPathControlBusy);
+        path->flags |= kPathControlBusy;
+        for (int i = 0; i < path->control_count; ++i) {
+            operation(c[i].anchor, context);
+            operation(c[i].first_handle, context);
+            operation(c[i].second_handle, context);
+        }
+        if (mine)
+            path->flags &= uint16_t(~kPathControlBusy);
+    }
+    for_each_path_node(&path->children,
+                       [&](PathRecord* child) { walk_path_points(child, operation, context); });
 }
 
 // ---- replaying recorded coordinates

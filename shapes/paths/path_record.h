@@ -53,7 +53,7 @@ struct PathRecord : CircularList {
     int16_t point_count = 0;    // vertices n; the block holds n + 1 points, the last repeats the first
     OktHandle points = nullptr; // FixedPoint[n + 1], 16.16 picture coordinates
     CircularList children;      // holes of a plain path, members of a group
-    CircularList crossings;     // crossing nodes of the path combination engine (not built): empty
+    CircularList crossings;     // CrossingNodes while the path is being combined; else empty
     IntRect bounds;             // points, control points and children; valid after compute_path_bounds
     int16_t group_level = 0;    // 0 to 100
     int16_t control_count = 0;  // m
@@ -136,3 +136,17 @@ bool copy_active_paths(CircularList* destination, const CircularList* source);
 // Moves every point and control point of the list's paths (children too) by
 // a 16.16 offset and recomputes their bounds.
 void apply_path_transforms(CircularList* list, FixedPoint offset);
+
+// Calls `operation` on every point of the path, which may change it: for a
+// group its members'; for a plain path points 0 to n (the closing copy too)
+// under the busy mark, then the anchor and both handles of each control
+// point under the control points busy bit, then its holes. The bounds are
+// left to the caller.
+using PathPointOperation = void (*)(FixedPoint& point, void* context);
+void walk_path_points(PathRecord* path, PathPointOperation operation, void* context);
+template <class Operation> void walk_path_points(PathRecord* path, Operation&& operation)
+{
+    walk_path_points(
+        path, [](FixedPoint& point, void* context) { (*static_cast<Operation*>(context))(point); },
+        &operation);
+}

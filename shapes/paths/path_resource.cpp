@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <smmintrin.h>
 #include <vector>
 
 #include "platform/okt_fixmath.h"
@@ -247,6 +248,15 @@ OktHandle write_path_resource(PathRecord* path, bool skip_curve_points)
 
 namespace {
 
+// Stored coordinates are kept within +-16383 pixels, the largest picture's
+// reach, so that differences and sums of two of them stay in 32 bits.
+constexpr int32_t kCoordinateReach = 0x3FFF0000;
+
+uint32_t kept_coordinate(uint32_t word)
+{
+    return uint32_t(std::clamp(int32_t(word), -kCoordinateReach, kCoordinateReach));
+}
+
 class ByteReader {
   public:
     ByteReader(const uint8_t* bytes, size_t size, PathByteOrder order)
@@ -270,6 +280,51 @@ class ByteReader {
             for (size_t i = 0; i < count; ++i)
                 to[i] = __builtin_bswap32(to[i]);
     }
+    // `count` points from `at` into `to`, each coordinate read as word()
+    // reads it and kept within +-16383 pixels; the bounds of the first
+    // `bounded` of them united into `bounds`. One pass, four points at a time.
+    void points(size_t at, FixedPoint* to, size_t count, size_t bounded, IntRect* bounds) const
+    {
+        const uint8_t* from = bytes_ + at;
+        const __m128i swap = _mm_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12);
+        const __m128i low = _mm_set1_epi32(-kCoordinateReach), high = _mm_set1_epi32(kCoordinateReach);
+        const bool big = order_ == PathByteOrder::BigEndian;
+        __m128i least = _mm_setr_epi32(bounds->left, bounds->top, bounds->left, bounds->top);
+        __m128i most = _mm_setr_epi32(bounds->right, bounds->bottom, bounds->right, bounds->bottom);
+        auto pair = [&](size_t i) {
+            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 8 * i));
+            if (big)
+                v = _mm_shuffle_epi8(v, swap);
+            return _mm_min_epi32(_mm_max_epi32(v, low), high);
+        };
+        size_t i = 0;
+        __m128i least2 = least, most2 = most;
+        for (; i + 4 <= bounded; i += 4) {
+            const __m128i v = pair(i), u = pair(i + 2);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), v);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i + 2), u);
+            least = _mm_min_epi32(least, v);
+            most = _mm_max_epi32(most, v);
+            least2 = _mm_min_epi32(least2, u);
+            most2 = _mm_max_epi32(most2, u);
+        }
+        least = _mm_min_epi32(least, least2);
+        most = _mm_max_epi32(most, most2);
+        // Folds the two points' halves together.
+        least = _mm_min_epi32(least, _mm_shuffle_epi32(least, _MM_SHUFFLE(1, 0, 3, 2)));
+        most = _mm_max_epi32(most, _mm_shuffle_epi32(most, _MM_SHUFFLE(1, 0, 3, 2)));
+        IntRect r{_mm_cvtsi128_si32(least), _mm_extract_epi32(least, 1), _mm_cvtsi128_si32(most),
+                  _mm_extract_epi32(most, 1)};
+        for (; i < count; ++i) {
+            const FixedPoint p{int32_t(kept_coordinate(word(at + 8 * i))),
+                               int32_t(kept_coordinate(word(at + 8 * i + 4)))};
+            to[i] = p;
+            if (i < bounded)
+                r = {std::min(r.left, p.x), std::min(r.top, p.y), std::max(r.right, p.x),
+                     std::max(r.bottom, p.y)};
+        }
+        *bounds = r;
+    }
     // The counted name at `at` (within `size` bytes), in natural order.
     void name(size_t at, size_t size, uint8_t out[kPathNameMax + 2]) const
     {
@@ -290,24 +345,30 @@ class ByteReader {
     PathByteOrder order_;
 };
 
-// Stored coordinates are kept within +-16383 pixels, the largest picture's
-// reach, so that differences and sums of two of them stay in 32 bits.
-void clamp_coordinates(uint32_t* words, size_t count)
-{
-    constexpr int32_t kReach = 0x3FFF0000;
-    for (size_t i = 0; i < count; ++i)
-        words[i] = uint32_t(std::clamp(int32_t(words[i]), -kReach, kReach));
-}
-
-OktHandle read_points(const ByteReader& in, size_t at, uint32_t count)
+// The record's `count` stored points (the last one closing the path), and
+// the bounds of the others united into `bounds`.
+OktHandle read_points(const ByteReader& in, size_t at, uint32_t count, IntRect* bounds)
 {
     OktHandle block = OktNewHandle(int32_t(count * 8));
     if (!block)
         return nullptr;
-    auto* p = reinterpret_cast<uint32_t*>(*block);
-    in.words(at, p, 2 * size_t(count));
-    clamp_coordinates(p, 2 * size_t(count));
+    in.points(at, reinterpret_cast<FixedPoint*>(*block), count, count - 1, bounds);
     return block;
+}
+
+// The bounds compute_path_bounds gives, from the bounds of the points read
+// and the children's bounds (made as they were read).
+void set_read_bounds(PathRecord* path, const IntRect& points)
+{
+    path->bounds.SetEmpty();
+    if (!path->group && path->point_count > 0 && path_points(path))
+        path->bounds = points;
+    if (path->control_count > 0 && path_control_points(path)) {
+        IntRect control;
+        control_point_bounds(path, &control);
+        path->bounds.Union(control);
+    }
+    for_each_path_node(&path->children, [&](PathRecord* child) { path->bounds.Union(child->bounds); });
 }
 
 PathRecord* read_record(const ByteReader& in, size_t r, const uint8_t* name, bool select, int depth)
@@ -328,6 +389,7 @@ PathRecord* read_record(const ByteReader& in, size_t r, const uint8_t* name, boo
     PathRecord* path = new_path_record();
     if (!path)
         return nullptr;
+    bool flattened = false; // the points were made from the control points
     auto fail = [&]() -> PathRecord* {
         free_path(path);
         return nullptr;
@@ -337,8 +399,10 @@ PathRecord* read_record(const ByteReader& in, size_t r, const uint8_t* name, boo
             path->flags |= bit.path;
     path->open = (flags & kOpen) ? 1 : 0;
     path->group = (flags & kGroup) ? 1 : 0;
+    IntRect point_bounds;
+    point_bounds.SetEmpty();
     if (w > 0) {
-        path->points = read_points(in, point_offset, w);
+        path->points = read_points(in, point_offset, w, &point_bounds);
         if (!path->points)
             return fail();
         path->point_count = int16_t(w - 1);
@@ -375,12 +439,14 @@ PathRecord* read_record(const ByteReader& in, size_t r, const uint8_t* name, boo
             auto* cp = reinterpret_cast<uint32_t*>(*path->control_points);
             in.words(at, cp, 7 * size_t(k));
             for (size_t i = 0; i < k; ++i)
-                clamp_coordinates(cp + 7 * i + 1, 6); // the flags word stays as stored
+                for (size_t j = 1; j < 7; ++j) // the flags word stays as stored
+                    cp[7 * i + j] = kept_coordinate(cp[7 * i + j]);
             path->control_count = int16_t(k);
             if (w == 0) {
                 OktDisposeHandle(path->points);
                 path->points = nullptr;
                 (void)flatten_path_curves(path);
+                flattened = true;
             }
         }
     } else if (name && name[0] > 0) {
@@ -399,7 +465,10 @@ PathRecord* read_record(const ByteReader& in, size_t r, const uint8_t* name, boo
         path->flags &= uint16_t(~(kPathTransient | kPathActive | kPathControlPoints | kPathSelected));
         path->flags |= kPathActive | kPathSelected;
     }
-    compute_path_bounds(path);
+    if (flattened)
+        compute_path_bounds(path);
+    else
+        set_read_bounds(path, point_bounds);
     return path;
 }
 

@@ -4,25 +4,28 @@
 // invalidate_path_area asks for the path's bounds to be drawn again;
 // smooth_selected_paths tells the user that smoothing is not available;
 // clear_selection_mask_rect deselects the rectangle; the frisket recorder
-// records nothing (a recorded widen does not replay yet); the path outlines
-// are not drawn, so showing and hiding them changes nothing on the screen.
-// User-interface thread only.
+// records nothing (a recorded widen does not replay yet); the outline of an
+// empty selection is not hidden. Showing the path outlines shows the marquee
+// and paints inside the selection. User-interface thread only.
 #pragma once
 #include <cstdint>
 
 #include "platform/okt_types.h"
 
-struct DocumentRecord;
+struct FloaterRecord;
 struct PathRecord;
 
 // Invalidates the path's bounds in the front window.
 void invalidate_path_area(PathRecord* path);
 // "not available".
 void smooth_selected_paths();
-// Sets the top byte of every pixel of the rectangle to 255 (nothing selected).
-void clear_selection_mask_rect(DocumentRecord* document, const OktRect& rect);
+// Sets the top byte of every pixel of the rectangle to 255 (nothing
+// selected) in a document's or a layer's first plane.
+void clear_selection_mask_rect(FloaterRecord* target, const OktRect& rect);
 // Records the frisket selection of the front document: nothing yet.
 void record_frisket_selection(bool create_undo);
-// The path outlines and an empty selection's outline: nothing is drawn yet.
+// With a front document: its marquee shown, its selection active and the
+// mask mode 2 (painting inside the selection), recorded; the menus updated.
 void show_path_outlines();
+// An empty selection's outline: not hidden yet.
 void hide_empty_selection_outline();

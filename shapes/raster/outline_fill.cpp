@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <cwchar>
 #include <numbers>
 
@@ -129,14 +130,38 @@ void add_tree_edges(CScanConverter* converter, BezierFlattener* flattener, CShap
         add_tree_edges(converter, flattener, child, t, band);
 }
 
-// Fills the tree through the row record and procedure into the pixel rect.
-void fill_tree(CScanConverter* converter, CShape* contour, PixelMapView& view, const IntRect& p,
-               const FixedAffine& transform, void* record, PixelMapView* sub, ScanRowProc proc)
+// Fully covered runs at full opacity take the colour word outright.
+void color_full_run(void* record, int32_t row, int32_t x, int32_t count)
+{
+    const auto* target = static_cast<const ColorSpanTarget*>(record);
+    fill_words(reinterpret_cast<uint32_t*>(target->view->RowPointer8(row)) + x, count, target->color);
+}
+
+void coverage_full_run(void* record, int32_t row, int32_t x, int32_t count)
+{
+    const auto* target = static_cast<const CoverageSpanTarget*>(record);
+    std::memset(target->view->RowPointer8(row) + x, 255, size_t(count));
+}
+
+void render_color(CScanConverter* converter, ColorSpanTarget* target)
+{
+    const bool plain = target->method == 0 && target->opacity == kFixedOne;
+    converter->Render(target, color_span_proc, plain ? color_full_run : nullptr);
+}
+
+void render_coverage(CScanConverter* converter, CoverageSpanTarget* target)
+{
+    converter->Render(target, coverage_span_proc, target->opacity == kFixedOne ? coverage_full_run : nullptr);
+}
+
+// Begins the converter over the pixel rect and adds the tree's edges.
+bool begin_tree(CScanConverter* converter, CShape* contour, PixelMapView& view, const IntRect& p,
+                const FixedAffine& transform, PixelMapView* sub)
 {
     if (!begin_target(converter, fill_rule_of(*contour), view, p, sub))
-        return;
+        return false;
     add_shape_edges(converter, path_flattener(), contour, transform, p);
-    converter->Render(record, proc);
+    return true;
 }
 
 } // namespace
@@ -176,7 +201,8 @@ void fill_glyph_outline(CScanConverter* converter, CShape* contour, int16_t meth
         return;
     PixelMapView sub;
     ColorSpanTarget target{&sub, contour->fill_color, contour->fill_opacity, method};
-    fill_tree(converter, contour, view, p, transform, &target, &sub, color_span_proc);
+    if (begin_tree(converter, contour, view, p, transform, &sub))
+        render_color(converter, &target);
     sub.Release();
 }
 
@@ -191,7 +217,8 @@ void fill_glyph_bitmap(CScanConverter* converter, CShape* contour, const FixedAf
     contour->fill_opacity = contour->stroke_opacity = kFixedOne;
     PixelMapView sub;
     CoverageSpanTarget target{&sub, kFixedOne};
-    fill_tree(converter, contour, view, p, transform, &target, &sub, coverage_span_proc);
+    if (begin_tree(converter, contour, view, p, transform, &sub))
+        render_coverage(converter, &target);
     sub.Release();
     contour->fill_opacity = fill_opacity;
     contour->stroke_opacity = stroke_opacity;
@@ -207,7 +234,7 @@ void fill_oval(CScanConverter* converter, const IntRect& rect, uint32_t color, i
     if (begin_target(converter, kScanNonZero, view, p, &sub)) {
         add_oval_edges(converter, rect, transform, p);
         ColorSpanTarget target{&sub, color, opacity, method};
-        converter->Render(&target, color_span_proc);
+        render_color(converter, &target);
     }
     sub.Release();
 }
@@ -225,7 +252,7 @@ void stroke_shape_outline(CScanConverter* converter, CShape* contour, int16_t me
         outliner.Init(converter, path_flattener(), contour, transform, p);
         outliner.Run();
         ColorSpanTarget target{&sub, contour->stroke_color, contour->stroke_opacity, method};
-        converter->Render(&target, color_span_proc);
+        render_color(converter, &target);
     }
     sub.Release();
 }

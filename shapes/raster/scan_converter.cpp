@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 
 #include "shapes/raster/bezier_flattener.h"
@@ -49,6 +50,23 @@ int32_t floor_column(int64_t x)
     return int32_t(x >> kUnitShift);
 }
 
+// Sorts runs by their first column.
+void sort_runs(ScanColumnRun* runs, uint32_t n)
+{
+    if (n > kInsertionSortLimit) {
+        std::sort(runs, runs + n,
+                  [](const ScanColumnRun& a, const ScanColumnRun& b) { return a.first < b.first; });
+        return;
+    }
+    for (uint32_t i = 1; i < n; ++i) {
+        const ScanColumnRun r = runs[i];
+        uint32_t j = i;
+        for (; j > 0 && runs[j - 1].first > r.first; --j)
+            runs[j] = runs[j - 1];
+        runs[j] = r;
+    }
+}
+
 void sort_crossings(ScanEdge** c, uint32_t n)
 {
     if (n <= kInsertionSortLimit) {
@@ -72,6 +90,10 @@ CScanConverter::CScanConverter()
     crossings_.SetGrowthLimit(32768);
     rows_.SetGrowthLimit(16384);
     coverage_.SetGrowthLimit(32768);
+    interior_.SetGrowthLimit(16384);
+    written_.SetGrowthLimit(16384);
+    inside_.SetGrowthLimit(16384);
+    whole_.SetGrowthLimit(16384);
 }
 
 bool CScanConverter::Begin(uint8_t rule, int16_t width, int16_t height)
@@ -155,6 +177,11 @@ bool CScanConverter::AddEdge(int32_t x0, int32_t y0, int32_t x1, int32_t y1)
 
 bool CScanConverter::Render(void* user, ScanRowProc proc)
 {
+    return Render(user, proc, nullptr);
+}
+
+bool CScanConverter::Render(void* user, ScanRowProc proc, ScanFullRunProc full_run)
+{
     if (started_)
         return false;
     if (edges_.Count() < 2) {
@@ -164,10 +191,10 @@ bool CScanConverter::Render(void* user, ScanRowProc proc)
         return false;
     }
     rendering_ = 1;
+    // Only a target wide enough for a whole run needs the written columns.
+    whole_runs_ = full_run != nullptr && width_ >= kScanFullRunMinimum;
     while (NextRow()) {
-        if (dirty_end_ > dirty_first_)
-            proc(user, current_row_, dirty_first_, dirty_end_ - dirty_first_,
-                 coverage_.Data() + dirty_first_);
+        DeliverRow(user, proc, full_run);
         ++current_row_;
         ++row_cursor_;
     }
@@ -210,6 +237,10 @@ bool CScanConverter::NextRow()
     dirty_first_ = width_;
     dirty_end_ = 0;
     (void)crossings_.SetCount(0);
+    (void)interior_.SetCount(0);
+    (void)written_.SetCount(0);
+    (void)whole_.SetCount(0);
+    written_lost_ = 0;
 
     ScanRow& row = *row_cursor_;
     const bool event = row.event != 0;
@@ -313,6 +344,8 @@ void CScanConverter::AddPiece(int64_t ex, int32_t ey, int64_t xx, int32_t xy, in
         AddToColumn(c, int32_t(area * direction * sign));
     }
     Touch(lo, hi + 1);
+    if (whole_runs_)
+        MarkWritten(lo, hi + 1);
 }
 
 void CScanConverter::AddToColumn(int32_t column, int32_t value)
@@ -360,20 +393,98 @@ void CScanConverter::FillBetween(int32_t left_x, int32_t right_x)
     // Full-height coverage, doubled into 16.16 like the corrections.
     const int32_t left_frac = (left_x & (kUnit - 1)) * 2, right_frac = (right_x & (kUnit - 1)) * 2;
     auto add = [this](int32_t column, int32_t value) {
-        if (column >= 0 && column < width_)
+        if (column >= 0 && column < width_) {
             AddToColumn(column, value);
+            if (whole_runs_)
+                MarkWritten(column, column + 1);
+        }
     };
     if (first == last) {
         add(first, right_frac - left_frac);
     } else {
         add(first, 2 * kUnit - left_frac);
+        // The columns between take full-height coverage; a run long enough
+        // to be delivered whole takes it when the row is delivered.
         const int32_t lo = std::max(first + 1, 0), hi = std::min(last, int32_t(width_));
-        int32_t* row = coverage_.Data();
-        for (int32_t column = lo; column < hi; ++column)
-            row[column] += 2 * kUnit;
+        if (lo < hi &&
+            !(whole_runs_ && hi - lo >= kScanFullRunMinimum && interior_.Append(ScanColumnRun{lo, hi})))
+            AddFullHeight(lo, hi);
         add(last, right_frac);
     }
     Touch(first, last + 1);
+}
+
+void CScanConverter::AddFullHeight(int32_t first, int32_t end)
+{
+    int32_t* row = coverage_.Data();
+    for (int32_t column = first; column < end; ++column)
+        row[column] += 2 * kUnit;
+}
+
+void CScanConverter::MarkWritten(int32_t first, int32_t end)
+{
+    if (!written_.Append(ScanColumnRun{first, end}))
+        written_lost_ = 1;
+}
+
+void CScanConverter::SettleInteriorRuns()
+{
+    for (const ScanColumnRun& run : interior_) {
+        if (written_lost_)
+            AddFullHeight(run.first, run.end);
+        else
+            SettleRun(run);
+    }
+}
+
+void CScanConverter::SettleRun(const ScanColumnRun& run)
+{
+    (void)inside_.SetCount(0);
+    for (const ScanColumnRun& w : written_) {
+        if (w.first < run.end && w.end > run.first && !inside_.Append(w)) {
+            AddFullHeight(run.first, run.end);
+            return;
+        }
+    }
+    sort_runs(inside_.Data(), inside_.Count());
+    int32_t at = run.first;
+    auto clean = [&](int32_t end) {
+        if (end - at < kScanFullRunMinimum || !whole_.Append(ScanColumnRun{at, end}))
+            AddFullHeight(at, end);
+    };
+    for (const ScanColumnRun& w : inside_) {
+        const int32_t first = std::max(w.first, run.first), end = std::min(w.end, run.end);
+        if (end <= at)
+            continue;
+        if (first > at)
+            clean(first);
+        AddFullHeight(std::max(first, at), end);
+        at = end;
+    }
+    if (at < run.end)
+        clean(run.end);
+}
+
+void CScanConverter::DeliverRow(void* user, ScanRowProc proc, ScanFullRunProc full_run)
+{
+    if (interior_.Count() > 0)
+        SettleInteriorRuns();
+    int32_t* row = coverage_.Data();
+    int32_t cursor = dirty_first_;
+    auto coverage_piece = [&](int32_t end) {
+        if (end > cursor) {
+            proc(user, current_row_, cursor, end - cursor, row + cursor);
+            std::fill(row + cursor, row + end, 0);
+        }
+    };
+    for (const ScanColumnRun& run : whole_) {
+        coverage_piece(run.first);
+        full_run(user, current_row_, run.first, run.end - run.first);
+        cursor = run.end;
+    }
+    coverage_piece(dirty_end_);
+    dirty_first_ = width_;
+    dirty_end_ = 0;
 }
 
 CScanConverter* new_scan_converter()

@@ -8,11 +8,13 @@
 // covered pixel; values may stray slightly outside 0 .. 0x10000 by rounding,
 // row procedures clamp) to a row procedure. The coverage is right when outer
 // contours run clockwise on the screen and holes anticlockwise. Edges are
-// bucketed by their starting row, accumulators are cleared only over the
-// previous row's written range, and all buffers stay allocated between
-// conversions. One conversion at a time: Begin, AddEdge..., Render. A row
-// procedure must not begin another conversion on the converter that calls
-// it (such a Begin is refused). User-interface thread only.
+// bucketed by their starting row; the full-height runs between crossings
+// are kept as runs and added to the accumulators only where they are
+// delivered as coverage values; accumulators are cleared only over what a
+// row delivered, and all buffers stay allocated between conversions. One
+// conversion at a time: Begin, AddEdge..., Render. A row procedure must not
+// begin another conversion on the converter that calls it (such a Begin is
+// refused). User-interface thread only.
 #pragma once
 #include <cstdint>
 
@@ -22,6 +24,12 @@
 // count - 1 of `row`; the values belong to the converter and are valid
 // during the call.
 using ScanRowProc = void (*)(void* user, int32_t row, int32_t first, int32_t count, const int32_t* coverage);
+// A run of `count` fully covered pixels (coverage 0x10000 each) from column
+// `first` of `row`, handed over without their coverage values.
+using ScanFullRunProc = void (*)(void* user, int32_t row, int32_t first, int32_t count);
+
+// Fully covered runs at least this long go to a full-run procedure.
+constexpr int32_t kScanFullRunMinimum = 32;
 
 // The fill rules of Begin.
 constexpr uint8_t kScanEvenOdd = 0;
@@ -56,6 +64,11 @@ struct ScanRow {
     uint32_t event = 0;   // nonzero: an edge starts or ends in the row
 };
 
+// Columns first .. end - 1 of the current row.
+struct ScanColumnRun {
+    int32_t first = 0, end = 0;
+};
+
 class CScanConverterBase {
   public:
     virtual ~CScanConverterBase() = default;
@@ -82,6 +95,12 @@ class CScanConverter : public CScanConverterBase {
     // Calls proc once per row with a non-empty written range, rows in
     // increasing order. False, drawing nothing, with fewer than two edges.
     bool Render(void* user, ScanRowProc proc) override;
+    // As Render, but runs of fully covered pixels at least
+    // kScanFullRunMinimum long go to full_run (when not null) instead of
+    // proc: each row's written range then arrives as consecutive pieces in
+    // increasing column order, coverage pieces through proc and the runs
+    // through full_run.
+    bool Render(void* user, ScanRowProc proc, ScanFullRunProc full_run);
 
     int16_t width() const { return width_; }
     int16_t height() const { return height_; }
@@ -101,6 +120,18 @@ class CScanConverter : public CScanConverterBase {
     void FillSpans();
     void FillBetween(int32_t left_x, int32_t right_x);
     void Touch(int32_t first, int32_t end);
+    void AddFullHeight(int32_t first, int32_t end);
+    // Notes columns first .. end - 1 as written by a piece or a span's end.
+    void MarkWritten(int32_t first, int32_t end);
+    // Hands the current row to the procedures and clears what it wrote.
+    void DeliverRow(void* user, ScanRowProc proc, ScanFullRunProc full_run);
+    // Adds the full-height coverage of the interior runs to the accumulators
+    // where a piece also falls, and wherever the runs are not delivered
+    // whole; the runs left are the ones to deliver whole.
+    void SettleInteriorRuns();
+    // Splits one interior run into the pieces nothing else wrote to (kept
+    // whole when long enough) and the rest (added to the accumulators).
+    void SettleRun(const ScanColumnRun& run);
 
     GrowableArray<ScanEdge> edges_;
     GrowableArray<ScanEdge*> crossings_;
@@ -111,6 +142,17 @@ class CScanConverter : public CScanConverterBase {
     ScanEdge* active_ = nullptr;
     ScanRow* row_cursor_ = nullptr;
     GrowableArray<int32_t> coverage_;
+    // The current row's interior runs long enough to be delivered whole,
+    // whose full-height coverage is not in the accumulators yet (sorted,
+    // disjoint); the columns pieces and span ends wrote to (in no order,
+    // perhaps overlapping); the written ones inside one interior run; the
+    // runs delivered whole.
+    GrowableArray<ScanColumnRun> interior_;
+    GrowableArray<ScanColumnRun> written_;
+    GrowableArray<ScanColumnRun> inside_;
+    GrowableArray<ScanColumnRun> whole_;
+    uint8_t written_lost_ = 0; // a written run could not be kept
+    uint8_t whole_runs_ = 0;   // this Render delivers whole runs
     int16_t height_ = 0;
     int16_t width_ = 0;
     uint8_t rule_ = kScanNonZero;

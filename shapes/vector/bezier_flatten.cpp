@@ -35,33 +35,6 @@ int32_t half(int32_t a, int32_t b)
     return static_cast<int32_t>((static_cast<int64_t>(a) + b) / 2); // truncated toward zero
 }
 
-FixedPoint midpoint(const FixedPoint& a, const FixedPoint& b)
-{
-    return {half(a.x, b.x), half(a.y, b.y)};
-}
-
-} // namespace
-
-void split_bezier(const FixedPoint c[4], FixedPoint left[4], FixedPoint right[4])
-{
-    const FixedPoint ab = midpoint(c[0], c[1]);
-    const FixedPoint bc = midpoint(c[1], c[2]);
-    const FixedPoint cd = midpoint(c[2], c[3]);
-    const FixedPoint abc = midpoint(ab, bc);
-    const FixedPoint bcd = midpoint(bc, cd);
-    const FixedPoint mid = midpoint(abc, bcd);
-    left[0] = c[0];
-    left[1] = ab;
-    left[2] = abc;
-    left[3] = mid;
-    right[0] = mid;
-    right[1] = bcd;
-    right[2] = cd;
-    right[3] = c[3];
-}
-
-namespace {
-
 // The distance of `mid` from the chord start-end; a zero chord measures the
 // distance from the start.
 int32_t chord_distance(const FixedPoint& start, const FixedPoint& end, const FixedPoint& mid)

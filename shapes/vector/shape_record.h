@@ -116,7 +116,23 @@ bool flatten_bezier_with_t(const FixedPoint& start, const FixedPoint& first, con
 // Halves the cubic c by de Casteljau averaging (each average truncated
 // toward zero): left gets the first half, right the second, sharing the
 // midpoint.
-void split_bezier(const FixedPoint c[4], FixedPoint left[4], FixedPoint right[4]);
+// Inline: row-by-row rendering halves curves many times a row.
+inline void split_bezier(const FixedPoint c[4], FixedPoint left[4], FixedPoint right[4])
+{
+    const auto mid = [](const FixedPoint& a, const FixedPoint& b) {
+        return FixedPoint{int32_t((int64_t(a.x) + b.x) / 2), int32_t((int64_t(a.y) + b.y) / 2)};
+    };
+    const FixedPoint ab = mid(c[0], c[1]), bc = mid(c[1], c[2]), cd = mid(c[2], c[3]);
+    const FixedPoint abc = mid(ab, bc), bcd = mid(bc, cd), m = mid(abc, bcd);
+    left[0] = c[0];
+    left[1] = ab;
+    left[2] = abc;
+    left[3] = m;
+    right[0] = m;
+    right[1] = bcd;
+    right[2] = cd;
+    right[3] = c[3];
+}
 // The points of the last flattening (t included) and their count.
 const FlattenedPoint* bezier_buffer_points();
 int32_t bezier_buffer_count();

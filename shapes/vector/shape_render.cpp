@@ -43,25 +43,39 @@ bool flat_enough(const FixedPoint c[4])
            off(c[0].x, c[2].x, c[3].x, 2) <= limit && off(c[0].y, c[2].y, c[3].y, 2) <= limit;
 }
 
-// The edges of a curve in clip coordinates: pieces wholly above or below
-// the clip's rows cross none of them and are left out; a piece that reaches
-// past the rows is halved until it is flat enough to stand as its chord, the
-// rest are flattened.
-void add_curve_edges(CScanConverter& converter, const FixedPoint c[4], int32_t height, int depth)
+// The rows a cubic's control points reach, 16.16.
+struct RowReach {
+    int32_t top = 0, bottom = 0;
+    // No row of the clip: the piece crosses none of them.
+    bool Outside(int32_t height) const { return bottom < 0 || (top >> 16) >= height; }
+    // Past the clip's rows above or below.
+    bool Past(int32_t height) const { return top < 0 || (bottom >> 16) >= height; }
+};
+
+RowReach row_reach(const FixedPoint c[4])
 {
-    const int32_t top = std::min({c[0].y, c[1].y, c[2].y, c[3].y});
-    const int32_t bottom = std::max({c[0].y, c[1].y, c[2].y, c[3].y});
-    if (bottom < 0 || (top >> 16) >= height)
-        return;
-    if (depth < kRowClipDepth && (top < 0 || (bottom >> 16) >= height)) {
+    return {std::min({c[0].y, c[1].y, c[2].y, c[3].y}), std::max({c[0].y, c[1].y, c[2].y, c[3].y})};
+}
+
+// The edges of a curve in clip coordinates that reaches the clip's rows:
+// pieces wholly above or below them cross none of them and are left out; a
+// piece that reaches past the rows is halved until it is flat enough to
+// stand as its chord, the rest are flattened.
+void add_curve_edges(CScanConverter& converter, const FixedPoint c[4], const RowReach& reach, int32_t height,
+                     int depth)
+{
+    if (depth < kRowClipDepth && reach.Past(height)) {
         if (depth > 0 && flat_enough(c)) {
             converter.AddEdge(c[0].x, c[0].y, c[3].x, c[3].y);
             return;
         }
-        FixedPoint left[4], right[4];
-        split_bezier(c, left, right);
-        add_curve_edges(converter, left, height, depth + 1);
-        add_curve_edges(converter, right, height, depth + 1);
+        FixedPoint halves[2][4];
+        split_bezier(c, halves[0], halves[1]);
+        for (const FixedPoint* half : halves) {
+            const RowReach half_reach = row_reach(half);
+            if (!half_reach.Outside(height))
+                add_curve_edges(converter, half, half_reach, height, depth + 1);
+        }
         return;
     }
     g_shared_flattener->Flatten(c[0], c[1], c[2], c[3], kFillTolerance);
@@ -99,7 +113,9 @@ void add_outline_edges(CScanConverter& converter, ShapeRecord* shape, const Orig
         to_clip.MapPointTo(p.first_control, &h1);
         to_clip.MapPointTo(p.second_control, &h2);
         const FixedPoint curve[4] = {a, h1, h2, b};
-        add_curve_edges(converter, curve, height, 0);
+        const RowReach reach = row_reach(curve);
+        if (!reach.Outside(height))
+            add_curve_edges(converter, curve, reach, height, 0);
     }
     if (open && n > 1) {
         FixedPoint a, b;

@@ -168,19 +168,24 @@ bool make_selection()
     if (document == nullptr)
         return false;
     const uint8_t recording = suppress_recording();
-    (void)undo_begin_objects(kLabelMakeSelection);
+    // One undo step brings the shapes back and the paths as they were.
+    if (undo_begin_objects(kLabelMakeSelection) != nullptr)
+        (void)undo_keep_paths(document);
     clear_marquee();
+    (void)set_marquee_visible(0); // the path outlines, hidden while the shapes go
     MakeSelection state{document, false};
     for_each_selected_floater(convert_selected_shape, &state);
     show_path_outlines();
     rebuild_channel_list();
-    document->current_floater = nullptr;
+    set_current_floater(document, nullptr);
     document->has_selection = 0;
     document->rect_selection = 0;
+    (void)set_marquee_visible(1);
+    set_mask_mode(kMaskModeOutside);
+    rebuild_channel_list();
+    update_ui_for_current_floater(1);
     document->selection_from_paths = 1;
     update_selection_display();
-    (void)set_marquee_visible(1);
-    update_ui_for_current_floater(1);
     update_menus();
     undo_close_step();
     set_recording_suppressed(recording);

@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "color/color_tables.h"
-#include "color/color_tables_frame.h"
 #include "color/negative.h"
+#include "effects/effect_frame.h"
 #include "layers/channel_list.h"
 #include "layers/mask_records.h"
 #include "platform/okt_headless.h"
@@ -369,22 +369,22 @@ TEST_F(ColorFrameTest, TheScopeIsClippedByTheChannelTheLayerOrThePicture)
     empty_mask.owner = layer;
     document_->current_channel = &empty_mask;
 
-    ColorFrame frame;
-    EXPECT_FALSE(color_frame_scope(document_, ColorFrameCommit::kAsk, &frame, ColorFrameClip::kChannel));
+    EffectFrame frame;
+    EXPECT_FALSE(effect_frame_scope(document_, EffectFrameCommit::kAsk, &frame, EffectFrameClip::kChannel));
     struct Case {
-        ColorFrameClip clip;
+        EffectFrameClip clip;
         OktRect rect;
     };
-    for (const Case& c : {Case{ColorFrameClip::kLayer, OktRect{0, 0, 40, 100}},
-                          Case{ColorFrameClip::kPicture, OktRect{0, 0, 40, 50}}}) {
+    for (const Case& c : {Case{EffectFrameClip::kLayer, OktRect{0, 0, 40, 100}},
+                          Case{EffectFrameClip::kPicture, OktRect{0, 0, 40, 50}}}) {
         SCOPED_TRACE(int(c.clip));
-        frame = ColorFrame{};
-        ASSERT_TRUE(color_frame_scope(document_, ColorFrameCommit::kAsk, &frame, c.clip));
+        frame = EffectFrame{};
+        ASSERT_TRUE(effect_frame_scope(document_, EffectFrameCommit::kAsk, &frame, c.clip));
         EXPECT_EQ(frame.document, document_);
         EXPECT_EQ(frame.layer, layer);
         EXPECT_TRUE(frame.on_floater);
         EXPECT_EQ(frame.channel, nullptr);
-        EXPECT_EQ(frame.target, ColorFrameTarget::kColor);
+        EXPECT_EQ(frame.target, EffectFrameTarget::kColor);
         EXPECT_EQ(frame.blend, 0);
         EXPECT_EQ(frame.rect.top, c.rect.top);
         EXPECT_EQ(frame.rect.left, c.rect.left);

@@ -11,8 +11,10 @@
 #include "platform/okt_memory.h"
 #include "raster/tile_rows.h"
 #include "raster/undo/undo_kinds.h"
+#include "shapes/paths/path_record.h"
 #include "shell/alerts.h"
 #include "tests/layers/floater_moves_fixture.h"
+#include "tests/shapes/paths/path_test_support.h"
 
 namespace {
 
@@ -203,6 +205,20 @@ TEST_F(CanvasSize, CutsRemoveTheFloatersLeftOffTheCanvas)
     undo();
     EXPECT_EQ(document_->height, 300);
     EXPECT_EQ(static_cast<FloaterRecord*>(document_->floaters.next)->bounds, (OktRect{0, 0, 10, 10}));
+}
+
+// Paths left wholly off a cut canvas go, in a selection step of their own,
+// and come back with its undo; the paths still on it move with the cut.
+TEST_F(CanvasSize, CutsRemoveThePathsLeftOffTheCanvas)
+{
+    list_insert_after(document_->paths.previous, path_test::square(2, 2, 8, 8));
+    list_insert_after(document_->paths.previous, path_test::square(100, 100, 110, 110));
+    ASSERT_TRUE(change_canvas_size(true, -20, 0, 0, 0));
+    ASSERT_EQ(list_count(&document_->paths), 1);
+    EXPECT_EQ(as_path(document_->paths.next)->bounds.top, path_test::fx(80));
+    EXPECT_EQ(newest_step()->label, 251);
+    undo();
+    EXPECT_EQ(list_count(&document_->paths), 2);
 }
 
 // The current floater is the target: its planes grow and shrink with their

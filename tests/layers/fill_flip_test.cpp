@@ -13,8 +13,10 @@
 #include "layers/mask_records.h"
 #include "raster/undo/undo_kinds.h"
 #include "raster/vector_switch.h"
+#include "shapes/paths/path_record.h"
 #include "shell/alerts.h"
 #include "tests/layers/floater_drops_fixture.h"
+#include "tests/shapes/paths/path_test_support.h"
 #include "tests/support/not_available_notes.h"
 
 namespace {
@@ -317,6 +319,28 @@ TEST_F(Flip, AFillThatCannotBeLaidChangesNothingAndSaysSo)
     EXPECT_TRUE(undo_newest_record() == nullptr);
     ASSERT_EQ(alert_log().size(), 1u);
     EXPECT_EQ(alert_log().back().index, 720);
+}
+
+// Paths mirror about the rectangle's centre with their holes and control
+// points; their bounds follow.
+TEST(MirrorPaths, MirrorAboutTheCentreWithTheirHolesAndBounds)
+{
+    path_test::PathList list;
+    PathRecord* outer = path_test::square(1, 2, 5, 6);
+    path_test::add_child(outer, path_test::square(2, 3, 3, 4));
+    list.add(outer);
+    mirror_paths(&list.head, OktRect{0, 0, 10, 20}, true); // centre x 10
+    EXPECT_EQ(outer->bounds.left, path_test::fx(15));
+    EXPECT_EQ(outer->bounds.right, path_test::fx(19));
+    EXPECT_EQ(outer->bounds.top, path_test::fx(2));
+    const PathRecord* hole = as_path(outer->children.next);
+    EXPECT_EQ(path_points(hole)[0].x, path_test::fx(18));
+    mirror_paths(&list.head, OktRect{0, 0, 10, 20}, false); // centre y 5
+    EXPECT_EQ(outer->bounds.top, path_test::fx(4));
+    EXPECT_EQ(outer->bounds.bottom, path_test::fx(8));
+    // The largest picture's centre doubled stays in range.
+    mirror_paths(&list.head, OktRect{0, 0, 16382, 16382}, true);
+    EXPECT_EQ(outer->bounds.left, path_test::fx(16382 - 19));
 }
 
 } // namespace

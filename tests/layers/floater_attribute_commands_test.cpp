@@ -8,8 +8,11 @@
 #include <cstring>
 
 #include "layers/floater_attributes.h"
+#include "raster/tile_rows.h"
 #include "script/state_binding.h"
+#include "shapes/paths/path_record.h"
 #include "tests/layers/floater_attributes_fixture.h"
+#include "tests/shapes/paths/path_test_support.h"
 
 namespace {
 
@@ -78,6 +81,42 @@ struct OpacityCase {
     int32_t value;
     uint16_t stored;
 };
+
+// Feathering a layer builds its mask again from its own paths alone: what
+// its pixels showed outside them goes.
+using Feather = FloaterAttributesTest;
+
+TEST_F(Feather, RebuildsTheLayersMaskFromItsPaths)
+{
+    FloaterRecord* layer = add_image();
+    make_current(layer);
+    list_insert_after(layer->paths.previous, path_test::square(4, 4, 10, 10));
+    ASSERT_TRUE(set_floater_feather_value(layer, 0, false));
+    const auto top = [&](int x, int y) {
+        uint32_t v = 0;
+        EXPECT_TRUE(tile_grid_get_row(&layer->color_plane, int16_t(y), int16_t(x), 1, &v));
+        return v >> 24;
+    };
+    EXPECT_EQ(top(6, 6), 0u);
+    EXPECT_EQ(top(1, 1), 255u); // opaque before, outside the path now
+    EXPECT_EQ(layer->mask_built, 1);
+    EXPECT_EQ(as_path(layer->paths.next)->feather_radius, 0);
+    free_path_list(&layer->paths);
+}
+
+// The feather goes to every path, members of groups too.
+TEST(PathFeather, ReachesEveryPathThroughGroups)
+{
+    path_test::PathList list;
+    list.add(path_test::square(0, 0, 4, 4));
+    PathRecord* group = new_path_record();
+    group->group = 1;
+    path_test::add_child(group, path_test::square(5, 5, 6, 6));
+    list.add(group);
+    set_path_feather(&list.head, 0x30000);
+    EXPECT_EQ(list.at(0)->feather_radius, 0x30000);
+    EXPECT_EQ(as_path(group->children.next)->feather_radius, 0x30000);
+}
 
 TEST_F(Opacity, AFloaterKeepsTheValueAndFullBecomesFFFF)
 {

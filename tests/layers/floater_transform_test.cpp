@@ -1,9 +1,12 @@
 // Free transform: the affine map, its 64-bit bounds, the pyramid level a
 // scale samples, the rectangle helpers, and transformed floaters made,
 // re-rendered, committed, undone and redone on a real document.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -17,9 +20,11 @@
 #include "raster/tile_store.h"
 #include "raster/undo/undo_engine.h"
 #include "raster/undo/undo_record.h"
+#include "shapes/paths/path_record.h"
 #include "shell/alerts.h"
 #include "shell/front_document.h"
 #include "tests/layers/picture_document_fixture.h"
+#include "tests/shapes/paths/path_test_support.h"
 #include "tests/support/silent_alerts.h"
 
 namespace {
@@ -309,9 +314,52 @@ TEST_F(FloaterTransformDocument, TurnedFortyFiveDegreesLeavesTransparentCorners)
     ASSERT_TRUE(transform_outline_points(t, outline));
     EXPECT_EQ(outline[0].x, outline[4].x);
     EXPECT_EQ(outline[0].y, outline[4].y);
+    // The outline path: the turned corners, active and selected, named from
+    // string 289 with the next number.
+    ASSERT_EQ(list_count(&t->paths), 1);
+    PathRecord* path = as_path(t->paths.next);
+    EXPECT_EQ(path->flags, 0x2002);
+    ASSERT_EQ(path->point_count, 4);
+    const FixedPoint* p = path_points(path);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(p[i].x == outline[i].x && p[i].y == outline[i].y) << i;
+    EXPECT_EQ(path->bounds.top, std::min({p[0].y, p[1].y, p[2].y, p[3].y}));
+    uint8_t prefix[256] = {};
+    OktGetIndString(prefix, kOutlinePathNameList, kOutlinePathNameIndex);
+    ASSERT_GT(path->name[0], prefix[0]);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(path->name) + 1, prefix[0]),
+              std::string(reinterpret_cast<char*>(prefix) + 1, prefix[0]));
     EXPECT_EQ(f->use_count, 2);
     free_floater(t);
     EXPECT_EQ(f->use_count, 1);
+}
+
+TEST_F(FloaterTransformDocument, RetainingTheMaskCarriesTheSourcesPathsThroughTheTransform)
+{
+    FloaterRecord* f = add_floater(OktRect{100, 100, 200, 200});
+    PathRecord* square = path_test::square(10, 20, 30, 40);
+    list_insert_after(f->paths.previous, square);
+    // Turned a quarter about (150, 150): (x, y) goes to (300 - y, x) in 16.16.
+    FloaterRecord* t = new_transformed_floater(f, nullptr, turned(90, 150 << 16, 150 << 16), 1, 0);
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(list_count(&t->paths), 1);
+    const std::vector<FixedPoint> before = path_test::points_of(square);
+    const std::vector<FixedPoint> after = path_test::points_of(as_path(t->paths.next));
+    ASSERT_EQ(after.size(), before.size());
+    const int32_t h = int32_t(t->h) << 16, v = int32_t(t->v) << 16;
+    for (size_t i = 0; i < after.size(); ++i) {
+        EXPECT_NEAR(after[i].x, (300 << 16) - before[i].y - h, 2) << i;
+        EXPECT_NEAR(after[i].y, before[i].x - v, 2) << i;
+    }
+    EXPECT_EQ(as_path(t->paths.next)->bounds.left,
+              std::min({after[0].x, after[1].x, after[2].x, after[3].x}));
+    // A source without paths leaves the transformed floater without any.
+    free_path_list(&f->paths);
+    FloaterRecord* bare = new_transformed_floater(f, nullptr, turned(90, 150 << 16, 150 << 16), 1, 0);
+    ASSERT_NE(bare, nullptr);
+    EXPECT_EQ(list_count(&bare->paths), 0);
+    free_floater(bare);
+    free_floater(t);
 }
 
 TEST_F(FloaterTransformDocument, SetTransformRendersAgainAndUndoRestoresTheState)

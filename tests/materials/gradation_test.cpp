@@ -330,7 +330,7 @@ TEST_F(ExpressInImage, MapsLuminanceThroughTheRampKeepingTheTopByte)
     uint32_t row[4] = {0xFF000000, 0xFFFFFFFF, 0xFF808080, 0x00FF0000};
     ASSERT_TRUE(tile_grid_put_row(&document->color_plane, 1, 0, 4, row));
     g_front_document = document;
-    EXPECT_TRUE(express_in_image());
+    EXPECT_TRUE(express_gradation_in_image());
     ASSERT_TRUE(tile_grid_get_row(&document->color_plane, 1, 0, 4, row));
     EXPECT_EQ(row[0], 0xFF000000u); // black: entry 0
     EXPECT_EQ(row[1], 0xFF001000u); // white: entry 4,096

@@ -20,9 +20,11 @@
 #include "raster/picture.h"
 #include "raster/tile_rows.h"
 #include "raster/tile_store.h"
+#include "shapes/paths/path_record.h"
 #include "shell/alerts.h"
 #include "tests/materials/library_item_names.h"
 #include "tests/script/recorder_fixture.h"
+#include "tests/shapes/paths/path_test_support.h"
 #include "tests/support/default_folder.h"
 #include "tests/support/front_picture.h"
 #include "tests/support/silent_alerts.h"
@@ -97,6 +99,22 @@ TEST(PortfolioBody, ASizeOtherThanItsHeadsOrPastTheLimitIsRefused)
     std::vector<uint8_t> big = body_of(large, 500 * 500);
     EXPECT_FALSE(decode_portfolio_body_head(big.data(), big.size(), &read)) << "past 1,000,000 bytes";
     EXPECT_EQ(read.height, 99);
+}
+
+// A placed item's selected paths (group members too) become active.
+TEST(PortfolioPlacedPaths, SelectedPathsBecomeActive)
+{
+    path_test::PathList list;
+    list.add(path_test::square(0, 0, 4, 4, kPathSelected));
+    list.add(path_test::square(5, 0, 9, 4, 0));
+    PathRecord* group = new_path_record();
+    group->group = 1;
+    path_test::add_child(group, path_test::square(0, 5, 4, 9, kPathSelected));
+    list.add(group);
+    mark_placed_paths(&list.head);
+    EXPECT_EQ(list.at(0)->flags, kPathSelected | kPathActive);
+    EXPECT_EQ(list.at(1)->flags, 0);
+    EXPECT_EQ(as_path(group->children.next)->flags, kPathSelected | kPathActive);
 }
 
 TEST(PortfolioListPage, IsTheVisibleItemsWithinHalfTheMaximumAndAtLeastTwo)

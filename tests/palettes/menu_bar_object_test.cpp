@@ -76,28 +76,33 @@ TEST_F(MenuBarObject, DrawsEachTitleAtItsSlotOnTheBaselineFourAboveTheBottom)
     // stands two spacings on.
     const auto bar = stored::read<menu_bar_object>(bar_bytes(8, 50, 3, {901, 902, 903}), &palette_);
     test_font::TestFont font;
-    g_interface_font = &font;
+    ASSERT_NE(font.get(), nullptr);
+    g_interface_font = font.get();
     const OktRect clip{0, 10, 30, 300};
     probe::Map offscreen(probe::filled(30, 290, 0x00FFFFFF));
     EXPECT_TRUE(bar->Draw(offscreen.handle, clip, kPassOffscreen));
     g_interface_font = nullptr;
-    // x = 20 + 8 + i x 50 and y = 18 - 4, both less the clip's top-left
-    // (10, 0), at 10 points in the menu text colour with coverage 0x15000;
-    // each character advances half an em, 5 pixels.
-    ASSERT_EQ(font.drawn.size(), 3u);
-    const struct {
-        uint16_t character;
-        int32_t x;
-    } want[] = {{'A', 18}, {'b', 23}, {'C', 118}};
-    for (size_t i = 0; i < 3; ++i) {
-        const test_font::TestFont::Drawn& d = font.drawn[i];
-        EXPECT_EQ(d.character, want[i].character);
-        EXPECT_EQ(d.x, want[i].x << 16) << char(d.character);
-        EXPECT_EQ(d.y, 14 << 16);
-        EXPECT_EQ(d.size, 10 << 16);
-        EXPECT_EQ(d.color, 0x000000u);
-        EXPECT_EQ(d.coverage, 0x15000);
-    }
+    // x = 20 + 8 + i x 50 and y = 18 - 4, both less the clip's top-left (10, 0), at 10 points
+    // in the menu text colour: ink from each title's slot on, above the baseline at 14, and
+    // none in the missing menu's slot.
+    const int32_t ab = (measure_palette_text(font.get(),
+                                             reinterpret_cast<const uint8_t*>("\x02"
+                                                                              "Ab"),
+                                             10 << 16) +
+                        0xFFFF) >>
+                       16;
+    auto ink = [&](int h0, int h1, int v0, int v1) {
+        int n = 0;
+        for (int v = v0; v < v1; ++v)
+            for (int h = h0; h < h1; ++h)
+                n += probe::at(offscreen.handle, h, v) != 0xFFFFFF;
+        return n;
+    };
+    EXPECT_GT(ink(18, 18 + ab + 1, 4, 15), 10) << "Ab";
+    EXPECT_EQ(ink(10, 17, 4, 15), 0) << "left of the first slot";
+    EXPECT_EQ(ink(18 + ab + 2, 118, 4, 15), 0) << "the missing menu's slot";
+    EXPECT_GT(ink(118, 130, 4, 15), 5) << "C";
+    EXPECT_EQ(ink(10, 280, 15, 16), 0) << "nothing below the baseline";
 }
 
 TEST_F(MenuBarObject, TheCountFromTheFileIsHeldToOneToFive)

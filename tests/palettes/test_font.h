@@ -1,67 +1,39 @@
-// tests/palettes/test_font.h: a font of known advances and one kerning rule,
-// recording what the palette text asks of it.
+// tests/palettes/test_font.h: a real outline font of the system in a glyph cache of its own,
+// with the metrics the palette text is measured by.
 #pragma once
 #include <cstdint>
-#include <vector>
 
 #include "platform/okt_fixmath.h"
-#include "text/text_services.h"
+#include "shapes/raster/scan_converter.h"
+#include "text/glyphs/font_manager.h"
+#include "toolkit/font_list.h"
+#include "toolkit/qz_string.h"
 
 namespace test_font {
 
-constexpr uint32_t kUnfilled = 0xDEADBEEF;
-
-// Advances per em: 'i' and '.' a quarter, characters of two bytes a whole
-// em, the rest half. Every pair ending in 'V' kerns by -1/8 em. Outlines
-// advance (ax, 1/16 em) so vertical advances show.
-class TestFont : public CFont {
+class TestFont {
   public:
-    struct Drawn {
-        uint16_t character;
-        int32_t size, x, y;
-        uint32_t color;
-        int32_t coverage;
-        int16_t mode;
-        bool cached; // through DrawChar, else as an outline
-    };
-    static constexpr int32_t kKerning = -0x2000;
-    static constexpr int32_t kOutlineRise = 0x1000;
-
-    int32_t Kerning(uint16_t, uint16_t second) override { return second == 'V' ? kKerning : 0; }
-    int32_t Advance(uint16_t c) override
+    TestFont()
     {
-        if (c > 0xFF)
-            return 0x10000;
-        return c == 'i' || c == '.' ? 0x4000 : 0x8000;
+        (void)make_shared_scan_converter();
+        manager_.Init(font_list_instance(), g_scan_converter);
+        font_ = manager_.FindFont(TQZString255("DejaVu Sans"));
     }
-    GlyphOutline* GetOutline(uint16_t c) override
+    CFont* get() const { return font_; }
+    // Per em, 16.16.
+    int32_t advance(uint16_t c) const
     {
-        auto* outline = new GlyphOutline;
-        outline->contours.resize(1);
-        outline->contours[0].color = kUnfilled;
-        outline->advance = FixedPoint{Advance(c), kOutlineRise};
-        pending_.push_back(c);
-        return outline;
+        int32_t ox = 0, oy = 0, ax = 0, ay = 0;
+        font_->GetGlyphMetrics(c, &ox, &oy, &ax, &ay);
+        return ax;
     }
-    void ReleaseOutline(GlyphOutline* outline) override
-    {
-        outline_colors.push_back(outline->contours[0].color);
-        delete outline;
-    }
-    void DrawChar(PixelMapView&, uint16_t c, int32_t size, FixedPoint* pen, uint32_t color, int32_t coverage,
-                  int16_t mode) override
-    {
-        drawn.push_back({c, size, pen->x, pen->y, color, coverage, mode, true});
-        pen->x += OktFixMul(size, Advance(c));
-    }
-    // The characters asked for as outlines, in order.
-    const std::vector<uint16_t>& outlines() const { return pending_; }
-
-    std::vector<Drawn> drawn;
-    std::vector<uint32_t> outline_colors; // each outline's colour as it was released
+    int32_t kerning(uint16_t a, uint16_t b) const { return font_->GetKerning(a, b); }
+    // What the palette text advances by for c at the size.
+    int32_t at(uint16_t c, int32_t size) const { return OktFixMul(advance(c), size); }
 
   private:
-    std::vector<uint16_t> pending_;
+    FontManager manager_;
+    CFont* font_ = nullptr;
 };
 
 } // namespace test_font

@@ -160,4 +160,59 @@ TEST(FloatRect, SwapBeFloat4)
     EXPECT_EQ(r, (FloatRect{1.0f, -2.0f, 0.5f, 100.0f}));
 }
 
+TEST(FloatRect, ShortIntRectFloorsAndCeilsThenKeepsLow16Bits)
+{
+    IntRect r;
+    FloatRect{0.5f, -0.5f, 10.2f, 3.0f}.ToShortIntRect(&r);
+    EXPECT_EQ(r, (IntRect{0, -1, 11, 3}));
+    FloatRect{65536.5f, -32769.0f, 1e30f, NAN}.ToShortIntRect(&r);
+    // 65536 -> 0, -32769 -> 32767; beyond the 32-bit range clamps first (0x7FFFFFFF -> -1), NaN gives 0.
+    EXPECT_EQ(r, (IntRect{0, 32767, -1, 0}));
+}
+
+TEST(FloatRect, EmptyStaysEmptyUnderOffsetAndFixedInset)
+{
+    FloatRect r = from_empty_int_rect();
+    r.OffsetByFloat({3, 4});
+    r.InsetFixed(0x10000, 0x10000);
+    EXPECT_EQ(r, kFloatEmpty);
+    EXPECT_TRUE(r.IsEmptyEitherAxis());
+    EXPECT_TRUE((FloatRect{0, 2, 1, 1}.IsEmptyEitherAxis()));
+    EXPECT_FALSE((FloatRect{0, 2, 1, 1}.IsEmpty()));
+
+    FloatRect s{0, 0, 10, 10};
+    s.OffsetByFloat({1.5f, -2});
+    s.InsetFixed(0x18000, 0x8000);
+    EXPECT_EQ(s, (FloatRect{3, -1.5f, 10, 7.5f}));
+}
+
+TEST(FloatRect, FixedCornersAndExtension)
+{
+    FloatRect r = from_empty_int_rect();
+    r.ExtendToFixedPoint({0x28000, -0x10000});
+    EXPECT_EQ(r, (FloatRect{2.5f, -1, 2.5f, -1}));
+    r.ExtendToFixedPoint({0, 0x30000});
+    EXPECT_EQ(r, (FloatRect{0, -1, 2.5f, 3}));
+
+    FixedPoint corners[4];
+    r.CornersFixed(corners);
+    // x 65536 + 0.5 truncated toward zero: -1.0 gives -65535.
+    EXPECT_EQ(corners[0], (FixedPoint{0, -65535}));
+    EXPECT_EQ(corners[1], (FixedPoint{0x28000, -65535}));
+    EXPECT_EQ(corners[2], (FixedPoint{0x28000, 0x30000}));
+    EXPECT_EQ(corners[3], (FixedPoint{0, 0x30000}));
+    EXPECT_EQ(r.BottomLeftFixed(), corners[3]);
+
+    r.SetCornerFixed(FloatRect::kBottomRight, {0x50000, 0x60000});
+    r.SetCornerFixed(FloatRect::kTopLeft, {-0x8000, 0});
+    EXPECT_EQ(r, (FloatRect{-0.5f, 0, 5, 6}));
+}
+
+TEST(IntRect, EmptyWhenEitherAxisIsInverted)
+{
+    EXPECT_FALSE((IntRect{0, 0, 0, 0}.IsEmpty()));
+    EXPECT_TRUE((IntRect{1, 0, 0, 5}.IsEmpty()));
+    EXPECT_TRUE((IntRect{0, 1, 5, 0}.IsEmpty()));
+}
+
 } // namespace

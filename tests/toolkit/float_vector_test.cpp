@@ -42,4 +42,17 @@ TEST(FloatColor3, ToRGBTruncatesAndClamps)
     EXPECT_EQ((FloatColor3{nan, 0, 0}.ToRGB()), 0u);
 }
 
+TEST(FloatVector2, ArithmeticOfTheCurveCode)
+{
+    FloatVector2 v;
+    v.Set(3, -6);
+    EXPECT_EQ(v, (FloatVector2{3, -6}));
+    v.DivideBy(2);
+    EXPECT_EQ(v, (FloatVector2{1.5f, -3}));
+    EXPECT_EQ(FloatVector2::Difference({5, 1}, {2, 3}), (FloatVector2{3, -2}));
+    EXPECT_EQ(FloatVector2::Sum({5, 1}, {2, 3}), (FloatVector2{7, 4}));
+    EXPECT_EQ(FloatVector2::Scaled({5, 1}, -2), (FloatVector2{-10, -2}));
+    EXPECT_EQ(FloatVector2::Quotient({5, 1}, 4), (FloatVector2{1.25f, 0.25f}));
+}
+
 } // namespace

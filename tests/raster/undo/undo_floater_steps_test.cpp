@@ -12,9 +12,12 @@
 
 #include "layers/floater_lifecycle.h"
 #include "layers/floater_tree.h"
+#include "raster/tile_rows.h"
 #include "raster/undo/undo_kinds.h"
+#include "shapes/paths/path_record.h"
 #include "shapes/vector/shape_record.h"
 #include "tests/raster/undo/undo_fixture.h"
+#include "tests/shapes/paths/path_test_support.h"
 
 namespace undo_floater_steps_test {
 namespace {
@@ -270,7 +273,14 @@ TEST_F(UndoFloaterSteps, ManyFloatersAttributesGoBackTogether)
 
 TEST_F(UndoFloaterSteps, KeptPathsCarryTheSelectionState)
 {
+    const auto selected = [&](int x, int y) {
+        uint32_t pixel = 0;
+        EXPECT_TRUE(tile_grid_get_row(&document_->color_plane, int16_t(y), int16_t(x), 1, &pixel));
+        return (pixel >> 24) == 0;
+    };
+    list_insert_after(document_->paths.previous, path_test::square(1, 1, 3, 3));
     document_->rect_selection = 1;
+    document_->selection_from_paths = 1;
     document_->marquee_bounds = OktRect{1, 2, 3, 4};
     EXPECT_FALSE(undo_keep_paths(document_)); // no step open
     ASSERT_NE(undo_begin_objects(101), nullptr);
@@ -278,11 +288,30 @@ TEST_F(UndoFloaterSteps, KeptPathsCarryTheSelectionState)
     UndoRecord* record = undo_record_of(document_->undo_list.next);
     EXPECT_EQ(record->saved_marquee_bounds, (OktRect{1, 2, 3, 4}));
     EXPECT_EQ(record->saved_b, 1);
+    free_path_list(&document_->paths);
+    list_insert_after(document_->paths.previous, path_test::square(10, 10, 12, 12));
     document_->rect_selection = 0;
     undo_close_step();
+    // Each way the selection is built again from the paths put back.
     ASSERT_TRUE(undo_perform(0));
     EXPECT_EQ(document_->rect_selection, 1);
+    EXPECT_TRUE(selected(2, 2));
+    EXPECT_FALSE(selected(11, 11));
     ASSERT_TRUE(redo_perform());
+    EXPECT_EQ(document_->rect_selection, 0);
+    EXPECT_TRUE(selected(11, 11));
+    EXPECT_FALSE(selected(2, 2));
+
+    // A step that kept no paths turns the selection made from them off.
+    ASSERT_NE(undo_begin_objects(101), nullptr);
+    free_path_list(&document_->paths);
+    ASSERT_TRUE(undo_keep_paths(document_));
+    list_insert_after(document_->paths.previous, path_test::square(5, 5, 6, 6));
+    document_->rect_selection = 1;
+    undo_close_step();
+    ASSERT_TRUE(undo_perform(0));
+    EXPECT_TRUE(list_is_empty(&document_->paths));
+    EXPECT_EQ(document_->selection_from_paths, 0);
     EXPECT_EQ(document_->rect_selection, 0);
 }
 

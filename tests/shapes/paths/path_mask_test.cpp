@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "raster/picture.h"
 #include "raster/tile_rows.h"
 #include "shapes/paths/path_record.h"
 #include "tests/shapes/paths/path_test_support.h"
@@ -138,6 +139,37 @@ TEST_F(PathMaskTest, AFeatheredPathLeavesTheMaskOutsideItsRectangle)
             }
         }
     }
+}
+
+TEST_F(PathMaskTest, ALayerWithoutAMaskGetsOneFromItsOwnPaths)
+{
+    FloaterRecord* layer = layer_new_for_rect(picture.document, OktRect{0, 0, 20, 20}, 0xFF000000);
+    ASSERT_NE(layer, nullptr);
+    const auto top = [&](int x, int y) {
+        uint32_t v = 0;
+        EXPECT_TRUE(tile_grid_get_row(&layer->color_plane, int16_t(y), int16_t(x), 1, &v));
+        return v >> 24;
+    };
+    paths_to_floater_mask(picture.document, layer); // no paths: nothing
+    EXPECT_EQ(layer->mask_built, 0);
+    list_insert_after(layer->paths.previous, path_test::square(2, 2, 6, 6));
+    layer->painted_mask = 1; // a painted mask is kept
+    paths_to_floater_mask(picture.document, layer);
+    EXPECT_EQ(top(3, 3), 255u);
+    layer->painted_mask = 0;
+    paths_to_floater_mask(picture.document, layer);
+    EXPECT_EQ(layer->mask_built, 1);
+    EXPECT_EQ(top(2, 2), 0u);
+    EXPECT_EQ(top(5, 5), 0u);
+    EXPECT_EQ(top(6, 6), 255u);
+    EXPECT_EQ(top(1, 3), 255u);
+    // Once built, the mask is not rendered again.
+    uint32_t clear = 0xFF000000;
+    ASSERT_TRUE(tile_grid_put_row(&layer->color_plane, 3, 3, 1, &clear));
+    paths_to_floater_mask(picture.document, layer);
+    EXPECT_EQ(top(3, 3), 255u);
+    free_path_list(&layer->paths);
+    release_floater(layer);
 }
 
 TEST_F(PathMaskTest, MergeFeatheredMaskTable)

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -274,6 +275,54 @@ TEST(PathResource, StoredCoordinatesAreKeptWithinThePicturesReach)
     EXPECT_EQ(p[1].x, -0x3FFF0000);
     EXPECT_EQ(path_control_points(list.first())[0].flags, 0x10000);
     EXPECT_EQ(path_control_points(list.first())[0].anchor, (FixedPoint{0x3FFF0000, -0x3FFF0000}));
+}
+
+// Paths of one to nine points (every remainder of the reader's four-point
+// steps), a group with a hole and points past the picture's reach read back,
+// in both forms, with the points as written (kept within the reach) and the
+// bounds compute_path_bounds gives them.
+TEST(PathResource, ReadPointsAndBoundsAreThoseOfTheWrittenPaths)
+{
+    PathList list;
+    for (int n = 1; n <= 9; ++n) {
+        PathRecord* path = path_test::square(0, 0, 1, 1);
+        OktDisposeHandle(path->points);
+        path->points = OktNewHandle((n + 1) * 8);
+        auto* p = reinterpret_cast<FixedPoint*>(*path->points);
+        for (int i = 0; i <= n; ++i)
+            p[i] = FixedPoint{fx(3 * i - 7.25 * n), fx(50 - i * i + 0.5)};
+        p[n / 2].x = n % 2 ? 0x7FFF0000 : -0x7FFF0000; // cut to the reach
+        path->point_count = int16_t(n);
+        compute_path_bounds(path);
+        list.add(path);
+    }
+    PathRecord* group = path_test::square(0, 0, 100, 100);
+    group->group = 1;
+    path_test::add_child(group, path_test::square(-20.5, 10, 30, 60.75));
+    path_test::add_child(group, path_test::square(0, 20, 10, 30));
+    list.add(group);
+    OktHandle block = write_path_list_resource(&list.head, 0);
+    ASSERT_NE(block, nullptr);
+    PathList memory, file;
+    ASSERT_TRUE(read_path_library_item(&memory.head, block));
+    ASSERT_TRUE(read_path_list_file_form(&file.head, file_form(&list.head), false));
+    OktDisposeHandle(block);
+    for (PathList* back : {&memory, &file}) {
+        ASSERT_EQ(back->count(), list.count());
+        for (int i = 0; i < list.count(); ++i) {
+            PathRecord* r = back->at(i);
+            std::vector<FixedPoint> expected = path_test::points_of(list.at(i));
+            for (FixedPoint& q : expected)
+                q.x = std::clamp(q.x, -0x3FFF0000, 0x3FFF0000);
+            if (!r->group) {
+                EXPECT_EQ(path_test::points_of(r), expected) << i;
+            }
+            const IntRect read = r->bounds;
+            compute_path_bounds(r);
+            EXPECT_EQ(read, r->bounds) << i;
+        }
+    }
+    EXPECT_EQ(memory.at(9)->bounds, (IntRect{fx(-20.5), 10 * 0x10000, 30 * 0x10000, fx(60.75)}));
 }
 
 TEST(PathResource, DamagedResourcesAreRefusedWithTheListEmpty)

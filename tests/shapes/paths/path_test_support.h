@@ -53,7 +53,8 @@ inline void add_child(PathRecord* parent, PathRecord* child)
 
 inline std::vector<FixedPoint> points_of(const PathRecord* path)
 {
-    const FixedPoint* p = path_points(path);
+    // A group has no points of its own, only the short block it is given.
+    const FixedPoint* p = path->group ? nullptr : path_points(path);
     return p ? std::vector<FixedPoint>(p, p + path->point_count + 1) : std::vector<FixedPoint>{};
 }
 

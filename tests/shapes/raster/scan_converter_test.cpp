@@ -117,6 +117,90 @@ TEST(ScanConverter, SlantedOutlinesMatchDenseSampling)
     }
 }
 
+// A grid that also takes whole runs, checking that each row's pieces arrive
+// in increasing column order without overlapping.
+struct RunGrid {
+    Grid grid;
+    int32_t last_row = -1, cursor = 0, whole_runs = 0;
+    bool ordered = true;
+    RunGrid(int32_t w, int32_t h) : grid(w, h) {}
+    void Next(int32_t row, int32_t first, int32_t count)
+    {
+        if (row != last_row) {
+            ordered = ordered && row > last_row;
+            last_row = row;
+            cursor = 0;
+        }
+        ordered = ordered && first >= cursor && count > 0;
+        cursor = first + count;
+    }
+};
+
+void run_grid_piece(void* user, int32_t row, int32_t first, int32_t count, const int32_t* coverage)
+{
+    auto* g = static_cast<RunGrid*>(user);
+    g->Next(row, first, count);
+    grid_proc(&g->grid, row, first, count, coverage);
+}
+
+void run_grid_whole(void* user, int32_t row, int32_t first, int32_t count)
+{
+    auto* g = static_cast<RunGrid*>(user);
+    g->Next(row, first, count);
+    ++g->whole_runs;
+    for (int32_t i = 0; i < count; ++i)
+        g->grid.values[size_t(row) * size_t(g->grid.width) + size_t(first + i)] += 0x10000;
+}
+
+// Whole runs handed over apart from the coverage values leave every pixel
+// as the values alone give it: wide interiors crossed by shallow edges,
+// holes, both rules, many spikes and outlines reaching past the target.
+TEST(ScanConverter, WholeRunsGiveTheSameCoverageAsTheValues)
+{
+    using Poly = std::vector<std::pair<double, double>>;
+    Poly star;
+    for (int i = 0; i < 60; ++i) {
+        const double a = 2 * std::numbers::pi * i / 60, r = (i & 1) ? 40.5 : 95.25;
+        star.push_back({100.3 + r * std::cos(a), 100.7 + r * std::sin(a)});
+    }
+    Poly circle;
+    for (int i = 0; i < 200; ++i) {
+        const double a = 2 * std::numbers::pi * i / 200;
+        circle.push_back({100 + 97.6 * std::cos(a), 99.5 + 97.6 * std::sin(a)});
+    }
+    struct Case {
+        const char* name;
+        std::vector<Poly> polys;
+        uint8_t rule;
+    };
+    const Case cases[] = {
+        {"star", {star}, kScanNonZero},
+        {"circle", {circle}, kScanEvenOdd},
+        {"shallow edges across a wide interior",
+         {square(2.5, 3.25, 190.75, 150.5), {{10.2, 40.1}, {180.6, 44.9}, {12.4, 47.3}}},
+         kScanEvenOdd},
+        {"square with a hole",
+         {square(5.5, 5.5, 195.5, 195.5), {{60.25, 60}, {60.25, 140}, {140.75, 140}, {140.75, 60}}},
+         kScanNonZero},
+        {"nested squares", {square(1, 1, 199, 199), square(50.5, 50.5, 150.5, 150.5)}, kScanEvenOdd},
+        {"past the target",
+         {square(-40.5, -10.25, 260.75, 90.5), {{-30, 120}, {230, 125.5}, {100, 240}}},
+         kScanNonZero},
+    };
+    for (const Case& c : cases) {
+        const Grid values = render(c.polys, 200, 200, c.rule);
+        CScanConverter sc;
+        ASSERT_TRUE(sc.Begin(c.rule, 200, 200));
+        for (const Poly& poly : c.polys)
+            add_polygon(sc, poly);
+        RunGrid runs(200, 200);
+        EXPECT_TRUE(sc.Render(&runs, run_grid_piece, run_grid_whole));
+        EXPECT_TRUE(runs.ordered) << c.name;
+        EXPECT_GT(runs.whole_runs, 0) << c.name;
+        EXPECT_EQ(runs.grid.values, values.values) << c.name;
+    }
+}
+
 TEST(ScanConverter, PartlyOutsideEdgesAreClippedAndSpansStartAtColumnZero)
 {
     const Grid g = render({square(-3, -2, 2.25, 10)}, 4, 4);

@@ -145,6 +145,33 @@ TEST_F(ShapeRender, TheOvalFillsItsEllipse)
     }
 }
 
+// Composited a row at a time, each row's pieces of the curves found by
+// halving them against the row, an oval and a rectangle give what one block
+// gives, the edge pixels to within a quarter of full coverage (both
+// flattenings keep within a quarter pixel of the curve).
+TEST_F(ShapeRender, RowByRowMatchesOneBlock)
+{
+    ShapeRecord* shapes[] = {
+        shape(kShapeKindOval, 5 * kUnit + 0x4000, 3 * kUnit, 197 * kUnit, 120 * kUnit + 0x8000),
+        shape(kShapeKindRectangle, 2 * kUnit + 0x3000, 7 * kUnit, 150 * kUnit, 90 * kUnit)};
+    constexpr int16_t kH = 130, kW = 200;
+    for (ShapeRecord* s : shapes) {
+        const std::vector<uint32_t> whole = render(s, kH, kW, 0, 1);
+        std::vector<uint32_t> rows(size_t(kH) * kW, kBackground);
+        for (int16_t y = 0; y < kH; ++y) {
+            const OktRect area{y, 0, int16_t(y + 1), kW};
+            const OktRect origin{0, 0, 1, kW};
+            composite_shape_row(s, area, 1, rows.data() + size_t(y) * kW, 1, kW, origin, 0, 0, 1);
+        }
+        int32_t covered = 0;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            EXPECT_NEAR(int32_t(rows[i] >> 24), int32_t(whole[i] >> 24), 64) << i;
+            covered += (whole[i] >> 24) == 0 ? 1 : 0;
+        }
+        EXPECT_GT(covered, 5000);
+    }
+}
+
 TEST_F(ShapeRender, SpanWriterCoverageRule)
 {
     // Full coverage and coverage whose top byte is 0xFF both write 0; none 255.

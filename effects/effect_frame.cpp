@@ -1,6 +1,6 @@
-// The frame of the colour commands: scope, undo step, rows through the
-// selection, progress with cancel, redraw.
-#include "color/color_tables_frame.h"
+// The effect frame: scope, undo step, rows through the selection, progress
+// with cancel, the preview's rows, redraw, and the road of a whole effect.
+#include "effects/effect_frame.h"
 
 #include <algorithm>
 #include <cstring>
@@ -14,7 +14,9 @@
 #include "platform/okt_cursors.h"
 #include "platform/okt_geometry.h"
 #include "platform/okt_memory.h"
+#include "platform/okt_quickdraw.h"
 #include "platform/okt_resources.h"
+#include "platform/okt_windows.h"
 #include "raster/layer_rows.h"
 #include "raster/picture.h"
 #include "raster/picture_changed.h"
@@ -23,6 +25,7 @@
 #include "raster/undo/undo_record.h"
 #include "raster/view_mapping.h"
 #include "shell/alerts.h"
+#include "shell/effect_preview.h"
 #include "shell/front_document.h"
 #include "shell/menu_state.h"
 #include "shell/progress.h"
@@ -39,16 +42,16 @@ bool frame_needs_commit(const FloaterRecord* floater)
 }
 
 // The mask a mask channel's rows come from, or null.
-MaskRecord* frame_mask(const ColorFrame& frame)
+MaskRecord* frame_mask(const EffectFrame& frame)
 {
-    if (frame.target != ColorFrameTarget::kMask || frame.channel == nullptr)
+    if (frame.target != EffectFrameTarget::kMask || frame.channel == nullptr)
         return nullptr;
     return static_cast<MaskRecord*>(frame.channel->mask);
 }
 
 // Target coordinates plus this offset are the mask's: a document mask and a
 // floater's own mask share their owner's, a layer mask starts at its bounds.
-OktPoint frame_mask_offset(const ColorFrame& frame)
+OktPoint frame_mask_offset(const EffectFrame& frame)
 {
     if (frame.channel == nullptr || frame.channel->kind != kChannelKindLayerMask ||
         frame.channel->mask == nullptr)
@@ -59,7 +62,7 @@ OktPoint frame_mask_offset(const ColorFrame& frame)
 
 // A layer mask can only change where it has values: the rectangle is cut to
 // its bounds (in target coordinates).
-bool frame_clip_to_layer_mask(ColorFrame* frame)
+bool frame_clip_to_layer_mask(EffectFrame* frame)
 {
     if (frame->channel == nullptr || frame->channel->kind != kChannelKindLayerMask)
         return true;
@@ -107,9 +110,9 @@ void frame_watch_cursor()
 
 // The document rectangle a run changed: the whole picture for a mask outside
 // a plain rectangle (the mask view shows all of it).
-OktRect frame_redraw_rect(const ColorFrame& frame)
+OktRect frame_redraw_rect(const EffectFrame& frame)
 {
-    if (frame.target == ColorFrameTarget::kMask && frame.blend)
+    if (frame.target == EffectFrameTarget::kMask && frame.blend)
         return OktRect{0, 0, frame.document->height, frame.document->width};
     OktRect redraw = frame.rect;
     if (frame.on_floater)
@@ -160,7 +163,7 @@ int32_t frame_selection_run_end(const uint32_t* row, int32_t i, int32_t count, i
 // stands and where it is 255 the pixel stays, exactly as the mix would give
 // them, so the operation runs on the selected runs alone and only the
 // partly selected runs are mixed.
-void frame_change_row_through_selection(const ColorFrame& frame, ColorRowOperation operation, void* context,
+void frame_change_row_through_selection(const EffectFrame& frame, EffectRowOperation operation, void* context,
                                         int16_t y, int16_t x, int16_t count, uint32_t* row, uint32_t* kept,
                                         uint8_t changed_low)
 {
@@ -187,33 +190,96 @@ void frame_change_row_through_selection(const ColorFrame& frame, ColorRowOperati
     }
 }
 
+// Where a frame's rows come from and go to: the target's colour plane, or a
+// mask channel's values in the lowest byte of each word (with the colour row
+// under them when blending: it gives the selection and transparency).
+class FrameRowAccess {
+  public:
+    explicit FrameRowAccess(const EffectFrame& frame)
+        : frame_(frame), mask_(frame_mask(frame)), offset_(frame_mask_offset(frame))
+    {
+    }
+    uint8_t changed_low() const { return frame_.target == EffectFrameTarget::kColor ? 0 : 1; }
+    void read(int16_t y, uint32_t* row) const
+    {
+        const int16_t x = frame_.rect.left;
+        const int16_t width = int16_t(frame_.rect.right - frame_.rect.left);
+        if (mask_ == nullptr || frame_.blend)
+            (void)tile_grid_get_row(&frame_.layer->color_plane, y, x, width, row);
+        if (mask_ != nullptr)
+            mask_read_row_to_lane(mask_, int16_t(y + offset_.v), int16_t(x + offset_.h), width, row, 0);
+    }
+    void write(int16_t y, const uint32_t* row) const
+    {
+        const int16_t x = frame_.rect.left;
+        const int16_t width = int16_t(frame_.rect.right - frame_.rect.left);
+        if (mask_ != nullptr)
+            mask_write_row_from_lane(mask_, int16_t(y + offset_.v), int16_t(x + offset_.h), width, row, 0);
+        else
+            (void)tile_grid_put_row(&frame_.layer->color_plane, y, x, width, row);
+    }
+
+  private:
+    const EffectFrame& frame_;
+    MaskRecord* mask_;
+    OktPoint offset_;
+};
+
+// One row of the frame changed by the operation, through the selection when
+// the frame blends.
+void frame_change_row(const EffectFrame& frame, EffectRowOperation operation, void* context, int16_t y,
+                      uint32_t* row, uint32_t* kept, uint8_t changed_low)
+{
+    const int16_t x = frame.rect.left;
+    const int16_t width = int16_t(frame.rect.right - frame.rect.left);
+    if (frame.blend)
+        frame_change_row_through_selection(frame, operation, context, y, x, width, row, kept, changed_low);
+    else
+        operation(context, row, width, y, x, frame.target);
+}
+
+// A changed row as the pane shows it: a mask's values and a layer's
+// transparency as grey.
+void frame_row_to_preview(EffectFrameTarget target, const uint32_t* row, int32_t width, uint32_t* out)
+{
+    if (target == EffectFrameTarget::kColor) {
+        std::memcpy(out, row, size_t(width) * 4);
+        return;
+    }
+    const int shift = target == EffectFrameTarget::kMask ? 0 : 24;
+    for (int32_t i = 0; i < width; ++i) {
+        const uint32_t grey = (row[i] >> shift) & 0xFFu;
+        out[i] = (row[i] & 0xFF000000u) | grey << 16 | grey << 8 | grey;
+    }
+}
+
 } // namespace
 
-ColorFrameTarget color_frame_target_of(const ChannelNode* channel)
+EffectFrameTarget effect_frame_target_of(const ChannelNode* channel)
 {
     if (channel == nullptr)
-        return ColorFrameTarget::kColor;
+        return EffectFrameTarget::kColor;
     switch (channel->kind) {
     case kChannelKindUnused:
-        return ColorFrameTarget::kTransparency;
+        return EffectFrameTarget::kTransparency;
     case kChannelKindDocumentMask:
     case kChannelKindFloaterMask:
     case kChannelKindLayerMask:
-        return ColorFrameTarget::kMask;
+        return EffectFrameTarget::kMask;
     case kChannelKindComposite:
-        return ColorFrameTarget::kColor;
+        return EffectFrameTarget::kColor;
     }
-    return ColorFrameTarget::kColor;
+    return EffectFrameTarget::kColor;
 }
 
-bool color_frame_scope(DocumentRecord* document, ColorFrameCommit commit, ColorFrame* out,
-                       ColorFrameClip clip)
+bool effect_frame_scope(DocumentRecord* document, EffectFrameCommit commit, EffectFrame* out,
+                        EffectFrameClip clip)
 {
     if (document == nullptr)
         return false;
     uint8_t rect_only = 0, on_floater = 0;
     (void)compute_operation_area(document, &rect_only, &on_floater, nullptr, nullptr, 0);
-    ColorFrame frame;
+    EffectFrame frame;
     frame.document = document;
     frame.layer = document;
     FloaterRecord* floater = document->current_floater;
@@ -221,8 +287,8 @@ bool color_frame_scope(DocumentRecord* document, ColorFrameCommit commit, ColorF
         if (floater->type == kFloaterGroup)
             return false;
         if (frame_needs_commit(floater)) {
-            const bool converted = commit == ColorFrameCommit::kSilent ? commit_layers_to_image(floater)
-                                                                       : confirm_commit_layer(floater);
+            const bool converted = commit == EffectFrameCommit::kSilent ? commit_layers_to_image(floater)
+                                                                        : confirm_commit_layer(floater);
             floater = document->current_floater;
             if (!converted || floater == nullptr || frame_needs_commit(floater))
                 return false;
@@ -231,7 +297,7 @@ bool color_frame_scope(DocumentRecord* document, ColorFrameCommit commit, ColorF
         frame.on_floater = true;
     }
     frame.blend = rect_only ? 0 : 1;
-    if (clip == ColorFrameClip::kPicture) {
+    if (clip == EffectFrameClip::kPicture) {
         OktRect area = frame.layer->operation_rect;
         if (frame.on_floater)
             OktOffsetRect(&area, frame.layer->h, frame.layer->v);
@@ -245,14 +311,14 @@ bool color_frame_scope(DocumentRecord* document, ColorFrameCommit commit, ColorF
         *out = frame;
         return true;
     }
-    if (clip == ColorFrameClip::kChannel) {
+    if (clip == EffectFrameClip::kChannel) {
         frame.channel = get_current_channel(document);
-        frame.target = color_frame_target_of(frame.channel);
+        frame.target = effect_frame_target_of(frame.channel);
         // The transparency is a layer's: on the canvas the colour is meant.
-        if (frame.target == ColorFrameTarget::kTransparency && !frame.on_floater)
-            frame.target = ColorFrameTarget::kColor;
+        if (frame.target == EffectFrameTarget::kTransparency && !frame.on_floater)
+            frame.target = EffectFrameTarget::kColor;
         // A mask channel without its values has nothing to change.
-        if (frame.target == ColorFrameTarget::kMask && frame_mask(frame) == nullptr)
+        if (frame.target == EffectFrameTarget::kMask && frame_mask(frame) == nullptr)
             return false;
     }
     OktRect bounds{0, 0, frame.layer->height, frame.layer->width};
@@ -266,9 +332,9 @@ bool color_frame_scope(DocumentRecord* document, ColorFrameCommit commit, ColorF
     return true;
 }
 
-bool color_frame_begin_undo(const ColorFrame& frame, int16_t label)
+bool effect_frame_begin_undo(const EffectFrame& frame, int16_t label)
 {
-    const bool mask = frame.target == ColorFrameTarget::kMask;
+    const bool mask = frame.target == EffectFrameTarget::kMask;
     bool opened = false;
     if (frame.on_floater) {
         // A floater's mask step keeps the whole layer: a layer mask's
@@ -286,55 +352,35 @@ bool color_frame_begin_undo(const ColorFrame& frame, int16_t label)
     }
     if (!opened)
         return false;
-    if (frame.target == ColorFrameTarget::kTransparency)
+    if (frame.target == EffectFrameTarget::kTransparency)
         if (UndoRecord* step = undo_newest_record())
             step->selection_step = 1;
     return true;
 }
 
-ColorFrameResult color_frame_rows(const ColorFrame& frame, ColorRowOperation operation, void* context,
-                                  int16_t progress_title)
+EffectFrameResult effect_frame_rows(const EffectFrame& frame, EffectRowOperation operation, void* context,
+                                    int16_t progress_title)
 {
     const int32_t width = frame.rect.right - frame.rect.left;
     const int32_t height = frame.rect.bottom - frame.rect.top;
     if (width <= 0 || height <= 0)
-        return ColorFrameResult::kDone;
+        return EffectFrameResult::kDone;
     FrameRows rows(width, frame.blend != 0);
     if (!rows.ok()) {
         alert_message(kFrameNoMemory);
-        return ColorFrameResult::kNoMemory;
+        return EffectFrameResult::kNoMemory;
     }
-    MaskRecord* mask = frame_mask(frame);
-    const OktPoint mask_offset = frame_mask_offset(frame);
-    const uint8_t changed_low = frame.target == ColorFrameTarget::kColor ? 0 : 1;
+    const FrameRowAccess access(frame);
     frame_watch_cursor();
     uint8_t title[256] = {};
     OktGetIndString(title, kGeneralMessagesList, progress_title);
     progress_begin(title);
     bool cancelled = false;
-    const int16_t x = frame.rect.left;
     for (int32_t y = frame.rect.top; y < frame.rect.bottom; ++y) {
         uint32_t* row = rows.row();
-        if (mask != nullptr) {
-            // The colour row gives the selection and transparency to blend by;
-            // the mask's values ride in the lowest byte.
-            if (frame.blend)
-                (void)tile_grid_get_row(&frame.layer->color_plane, int16_t(y), x, int16_t(width), row);
-            mask_read_row_to_lane(mask, int16_t(y + mask_offset.v), int16_t(x + mask_offset.h),
-                                  int16_t(width), row, 0);
-        } else {
-            (void)tile_grid_get_row(&frame.layer->color_plane, int16_t(y), x, int16_t(width), row);
-        }
-        if (frame.blend)
-            frame_change_row_through_selection(frame, operation, context, int16_t(y), x, int16_t(width), row,
-                                               rows.kept(), changed_low);
-        else
-            operation(context, row, width, y, x, frame.target);
-        if (mask != nullptr)
-            mask_write_row_from_lane(mask, int16_t(y + mask_offset.v), int16_t(x + mask_offset.h),
-                                     int16_t(width), row, 0);
-        else
-            (void)tile_grid_put_row(&frame.layer->color_plane, int16_t(y), x, int16_t(width), row);
+        access.read(int16_t(y), row);
+        frame_change_row(frame, operation, context, int16_t(y), row, rows.kept(), access.changed_low());
+        access.write(int16_t(y), row);
         const uint32_t reached =
             std::min<uint32_t>(uint32_t(y - frame.rect.top) * 0x10000u / uint32_t(height), 0xFFFF);
         if (progress_update(uint16_t(reached), 1)) {
@@ -344,16 +390,60 @@ ColorFrameResult color_frame_rows(const ColorFrame& frame, ColorRowOperation ope
     }
     progress_end();
     if (!cancelled)
-        return ColorFrameResult::kDone;
+        return EffectFrameResult::kDone;
     // Taken back at once and dropped: a cancelled command leaves no step to
     // redo and records nothing (not even the undo). The latch stays set.
     (void)undo_perform(1);
     user_cancelled = 1;
     picture_invalidate_rect(frame.document, frame_redraw_rect(frame));
-    return ColorFrameResult::kCancelled;
+    return EffectFrameResult::kCancelled;
 }
 
-void color_frame_finish(const ColorFrame& frame)
+void effect_frame_read_row(const EffectFrame& frame, int16_t y, uint32_t* row)
+{
+    FrameRowAccess(frame).read(y, row);
+}
+
+bool effect_frame_preview(const EffectFrame& frame, EffectRowOperation operation, void* context)
+{
+    FloaterRecord* layer = nullptr;
+    OktRect visible{};
+    effect_preview_visible_rect(&layer, &visible);
+    uint32_t* out = effect_preview_load_source();
+    if (out == nullptr || layer != frame.layer)
+        return false;
+    OktRect shown{};
+    if (!OktSectRect(&visible, &frame.rect, &shown))
+        return false;
+    const int32_t width = shown.right - shown.left;
+    FrameRows rows(width, frame.blend != 0);
+    if (!rows.ok())
+        return false;
+    EffectFrame part = frame;
+    part.rect = shown;
+    const FrameRowAccess access(part);
+    int32_t filled = 0;
+    for (int32_t y = shown.top; y < shown.bottom; ++y, ++filled) {
+        uint32_t* row = rows.row();
+        access.read(int16_t(y), row);
+        frame_change_row(part, operation, context, int16_t(y), row, rows.kept(), access.changed_low());
+        frame_row_to_preview(frame.target, row, width, out);
+        out += effect_preview_finish_row(out, width);
+    }
+    effect_preview_compose(out, filled);
+    return true;
+}
+
+void effect_frame_draw_preview(const EffectFrame& frame, EffectRowOperation operation, void* context)
+{
+    frame_watch_cursor();
+    if (!effect_frame_preview(frame, operation, context))
+        effect_preview_show_source();
+    OktInitCursor();
+    effect_preview_draw();
+}
+
+void effect_frame_finish(const EffectFrame& frame)
 {
     undo_close_step();
     picture_invalidate_rect(frame.document, frame_redraw_rect(frame));
@@ -361,34 +451,72 @@ void color_frame_finish(const ColorFrame& frame)
     update_menus();
 }
 
-ColorFrameResult run_color_frame(int16_t label, int16_t progress_title, ColorRowOperation operation,
-                                 void* context, ColorFrameCommit commit, bool* ran)
+EffectFrameResult run_effect_frame(int16_t label, int16_t progress_title, EffectRowOperation operation,
+                                   void* context, EffectFrameCommit commit, bool* ran)
 {
     if (ran != nullptr)
         *ran = false;
-    ColorFrame frame;
-    if (!color_frame_scope(g_front_document, commit, &frame))
-        return ColorFrameResult::kNoMemory;
+    EffectFrame frame;
+    if (!effect_frame_scope(g_front_document, commit, &frame))
+        return EffectFrameResult::kNoMemory;
     if (ran != nullptr)
         *ran = true;
-    if (!color_frame_begin_undo(frame, label)) {
+    if (!effect_frame_begin_undo(frame, label)) {
         alert_message(kFrameNoMemory);
-        return ColorFrameResult::kNoMemory;
+        return EffectFrameResult::kNoMemory;
     }
-    const ColorFrameResult result = color_frame_rows(frame, operation, context, progress_title);
+    const EffectFrameResult result = effect_frame_rows(frame, operation, context, progress_title);
     switch (result) {
-    case ColorFrameResult::kDone:
-        color_frame_finish(frame);
+    case EffectFrameResult::kDone:
+        effect_frame_finish(frame);
         break;
-    case ColorFrameResult::kNoMemory: {
+    case EffectFrameResult::kNoMemory: {
         // No row changed: the empty step goes.
         UndoRecord* step = undo_newest_record();
         if (step != nullptr)
             undo_record_free(&step->link);
         break;
     }
-    case ColorFrameResult::kCancelled:
+    case EffectFrameResult::kCancelled:
         break;
     }
     return result;
+}
+
+bool run_effect(const EffectRoad& road, uint8_t from_script)
+{
+    EffectFrame frame;
+    const bool silent = from_script && !road.confirm_always;
+    if (!effect_frame_scope(g_front_document, silent ? EffectFrameCommit::kSilent : EffectFrameCommit::kAsk,
+                            &frame))
+        return false;
+    if (!from_script && road.dialog != nullptr && !road.dialog(frame))
+        return false;
+    if (road.adjust != nullptr)
+        road.adjust(&frame);
+    if (OktWindowRecord* window = front_document_window())
+        OktSetPort(window);
+    user_cancelled = 0;
+    if (road.prepare != nullptr)
+        road.prepare(road.context);
+    if (!effect_frame_begin_undo(frame, road.token)) {
+        alert_message(kFrameNoMemory);
+        return false;
+    }
+    switch (effect_frame_rows(frame, road.operation, road.context, road.progress_title)) {
+    case EffectFrameResult::kDone:
+        effect_frame_finish(frame);
+        if (road.record != nullptr)
+            road.record();
+        return true;
+    case EffectFrameResult::kNoMemory:
+        // No row changed: the empty step goes and nothing is recorded.
+        if (UndoRecord* step = undo_newest_record())
+            undo_record_free(&step->link);
+        return false;
+    case EffectFrameResult::kCancelled:
+        user_cancelled = 0;
+        return false;
+    }
+    return false;
 }

@@ -1,0 +1,115 @@
+// fuzz/tonal_effect_tokens_fuzz.cpp: the tonal effects' tokens (posterize
+// 23, fade 36, equalize 50, new_express_in_image 148,
+// adjust_dye_concentration 17) from a damaged or hostile script: each read by
+// every operation (nothing read past it; a token of another length
+// refused), printed text imported back the same, and executed on a small
+// front picture, whose steps they open must be whole and whose settings
+// they leave must stay in their ranges.
+//
+// Input: byte 0 bit 0 set: the rest is a text file to import; clear: stored
+// tokens.
+#include <cstdint>
+#include <string>
+
+#include "effects/dye_concentration.h"
+#include "effects/equalize.h"
+#include "effects/express.h"
+#include "effects/fade.h"
+#include "effects/posterize.h"
+#include "fuzz/fuzz_documents.h"
+#include "fuzz/fuzz_support.h"
+#include "fuzz/script_token_driver.h"
+#include "raster/picture.h"
+#include "raster/undo/undo_record.h"
+#include "script/script_registry.h"
+#include "script/session.h"
+#include "shell/front_document.h"
+#include "toolkit/circular_list.h"
+
+namespace {
+
+struct EffectToken {
+    int16_t id;
+    ScriptHandler handler;
+};
+
+const EffectToken kTokens[] = {
+    {kPosterizeToken, posterize_command},
+    {kFadeToken, fade_command},
+    {kEqualizeToken, equalize_command},
+    {kExpressInImageToken, new_express_in_image_command},
+    {kDyeConcentrationToken, adjust_dye_concentration_command},
+};
+
+const EffectToken* token_of(int16_t id)
+{
+    for (const EffectToken& token : kTokens)
+        if (token.id == id)
+            return &token;
+    return nullptr;
+}
+
+bool run_tokens(const std::string& bytes, ScriptOp op)
+{
+    return fuzz_each_token(
+        bytes, [](int16_t id) { return token_of(id) != nullptr; },
+        [op](Session* session, ScriptToken* header) {
+            return token_of(header->id)->handler(op, session, header, ScriptContext{}, 0) != 0;
+        },
+        false);
+}
+
+std::string imported(const std::string& text)
+{
+    return fuzz_imported_lines(text, [](const char* word) {
+        return fuzz_keyword_handler(word, {"posterize", "fade", "equalize"});
+    });
+}
+
+const FuzzTokenForms kForms{run_tokens, imported};
+
+// A small picture of varied colours, the front document while the tokens run.
+DocumentRecord* make_front_picture()
+{
+    static bool pool = false;
+    if (!pool)
+        pool = undo_pool_init();
+    DocumentRecord* document = picture_new_default(20, 30, nullptr, 0x00336699u, 0);
+    fuzz_check(document != nullptr, "a small picture is made");
+    g_front_document = document;
+    return document;
+}
+
+void check_state()
+{
+    fuzz_check(fade_percent >= 0 && fade_percent <= 100, "the fade percentage is 0..100");
+    const EqualizeSettings& s = equalize_settings();
+    fuzz_check(s.black_point >= 0 && s.black_point <= 255 && s.white_point >= 0 && s.white_point <= 255,
+               "the equalize points are levels");
+    fuzz_check(s.gamma_width >= 2, "the equalize track has a length to divide by");
+    fuzz_check(express_in_image_bias >= 0.0 && express_in_image_bias <= 1.0,
+               "the bias lies on the gradation");
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (!fuzz_script_input_begins(size))
+        return 0;
+    fuzz_start_document_reading();
+    const std::string tokens =
+        fuzz_command_tokens(kForms, data, size, "a printed tonal effect imports as what prints the same");
+    DocumentRecord* document = make_front_picture();
+    (void)run_tokens(tokens, kScriptOpExecute);
+    fuzz_check(list_count(&document->redo_list) == 0, "an effect leaves no step to redo");
+    check_state();
+    g_front_document = nullptr;
+    picture_release(document);
+    posterize_levels = 8;
+    fade_percent = 50;
+    equalize_settings() = EqualizeSettings{};
+    express_in_image_bias = 0.0;
+    dye_settings() = DyeSettings{};
+    return 0;
+}
