@@ -201,11 +201,6 @@ bool decode_wrap_chunk(std::span<const uint8_t> data, WrapSettings* wrap)
     return true;
 }
 
-size_t annotation_count(std::span<const uint8_t> data)
-{
-    return data.size() / kAnnotationSize;
-}
-
 bool mosaic_chunk_valid(std::span<const uint8_t> data)
 {
     BeReader in(data.data(), data.size());

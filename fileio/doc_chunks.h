@@ -43,7 +43,6 @@ constexpr size_t kNoteChunkSize = 256;
 constexpr size_t kWrapChunkSize = 12;
 constexpr size_t kImpastoChunkSize = 702;
 constexpr size_t kLiquidInkChunkSize = 53;
-constexpr size_t kAnnotationSize = 40;
 constexpr size_t kPluginHeadSize = 50;
 
 // ---- 'MASK': a user mask's attributes -----------------------------------------
@@ -118,10 +117,8 @@ struct WrapSettings {
 void encode_wrap_chunk(const WrapSettings& wrap, uint8_t out[kWrapChunkSize]);
 bool decode_wrap_chunk(std::span<const uint8_t> data, WrapSettings* wrap);
 
-// ---- 'ANNO', 'MOSA', 'PGFL', 'TEXT', 'QWKT': checks of kept payloads ----------------
+// ---- 'MOSA', 'PGFL', 'TEXT', 'QWKT': checks of kept payloads ----------------
 
-// The number of whole 40-byte annotations the payload holds.
-size_t annotation_count(std::span<const uint8_t> data);
 // A mosaic payload of the written form (-2) whose setting and tile counts
 // and point counts fit the payload, or of the older form (-1).
 bool mosaic_chunk_valid(std::span<const uint8_t> data);

@@ -1,6 +1,7 @@
 // fileio/doc_reader_chunks.cpp: the document's own chunks.
 #include <algorithm>
 
+#include "effects/annotations.h"
 #include "fileio/doc_blocks.h"
 #include "fileio/doc_container.h"
 #include "fileio/doc_reader.h"
@@ -56,6 +57,15 @@ void read_impasto_chunk(DocumentRecord* document, const KeptChunk* chunk)
 
 } // namespace
 
+void docio::read_annotation_chunk(FloaterRecord* record, const KeptChunk& chunk)
+{
+    OktHandle handle = chunk_handle(chunk.type, chunk.data);
+    if (handle == nullptr)
+        return;
+    read_annotations(record, handle);
+    OktDisposeHandle(handle);
+}
+
 void docio::read_note_chunk(FloaterRecord* record, const std::vector<KeptChunk>& chunks)
 {
     free_floater_link_text(record);
@@ -91,12 +101,8 @@ bool read_document_chunks(DocumentRecord* document, const OktFileSpec*, DocBlock
         document->has_selection = 0;
     }
 
-    if (const KeptChunk* notes = find_chunk(chunks, kChunkAnnotations, 0);
-        notes != nullptr && annotation_count(notes->data) > 0) {
-        KeptChunk kept = *notes;
-        kept.data.resize(annotation_count(notes->data) * kAnnotationSize);
-        extras->kept.push_back(std::move(kept));
-    }
+    if (const KeptChunk* notes = find_chunk(chunks, kChunkAnnotations, 0))
+        read_annotation_chunk(document, *notes);
     read_note_chunk(document, chunks);
     extras->wrap = WrapSettings{};
     if (const KeptChunk* wrap = find_chunk(chunks, kChunkWrap, 0))

@@ -140,12 +140,8 @@ void keep_image_chunks(FloaterRecord* floater, DocioExtras* extras, const std::v
         // A payload of another size is not this layer's: its numbers stay
         // those of a new layer.
     }
-    if (const KeptChunk* notes = find_chunk(chunks, kChunkAnnotations, 0);
-        notes != nullptr && annotation_count(notes->data) > 0) {
-        KeptChunk kept = *notes;
-        kept.data.resize(annotation_count(notes->data) * kAnnotationSize);
-        extras->kept.push_back(std::move(kept));
-    }
+    if (const KeptChunk* notes = find_chunk(chunks, kChunkAnnotations, 0))
+        read_annotation_chunk(floater, *notes);
     if (const KeptChunk* paths = find_chunk(chunks, kChunkPaths, 0);
         paths != nullptr && path_chunk_valid(paths->data))
         (void)read_path_list_file_form(&floater->paths, paths->data, false);

@@ -17,6 +17,8 @@ namespace docio {
 // The record's note (its link text) from the block's 'NOTE' chunk; none
 // without one or when it is empty.
 void read_note_chunk(FloaterRecord* record, const std::vector<KeptChunk>& chunks);
+// The record's annotations from its 'ANNO' chunk (whole 40-byte records).
+void read_annotation_chunk(FloaterRecord* record, const KeptChunk& chunk);
 
 // Results of reading one block.
 enum class BlockResult {

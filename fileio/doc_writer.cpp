@@ -6,6 +6,7 @@
 #include <sys/statvfs.h>
 #include <vector>
 
+#include "effects/annotations.h"
 #include "fileio/doc_blocks.h"
 #include "fileio/doc_container.h"
 #include "fileio/doc_masks.h"
@@ -14,6 +15,7 @@
 #include "layers/floater_tree.h"
 #include "layers/mask_records.h"
 #include "platform/okt_files.h"
+#include "platform/okt_memory.h"
 #include "platform/okt_resources.h"
 #include "raster/picture.h"
 #include "raster/tile_rows.h"
@@ -152,6 +154,16 @@ bool write_unknown_chunks(DocBlockWriter& writer, const DocioExtras* extras, std
                                     chunk.name.empty() ? nullptr : chunk.name.data(), chunk.data))
             return false;
     }
+    return true;
+}
+
+bool write_annotation_chunk(DocBlockWriter& writer, const FloaterRecord* record, const uint8_t* name)
+{
+    OktHandle handle = annotations_record_handle(record);
+    if (handle == nullptr)
+        return false;
+    doc_file_write_chunk(writer, handle, kChunkAnnotations, 0, name);
+    OktDisposeHandle(handle);
     return true;
 }
 

@@ -62,7 +62,7 @@ bool write_document_chunks(DocumentRecord* document, DocBlockWriter* writer)
     uint8_t wrap_data[kWrapChunkSize];
     encode_wrap_chunk(wrap, wrap_data);
     bool ok = write_file_order_chunk(*writer, kChunkPaperColor, 0, kPaperColorChunkName, paper) &&
-              write_named_kept(*writer, extras, kChunkAnnotations, kAnnotationsChunkName) &&
+              write_annotation_chunk(*writer, document, kAnnotationsChunkName) &&
               write_note_chunk(*writer, document) &&
               write_file_order_chunk(*writer, kChunkWrap, 0, nullptr, wrap_data) &&
               write_named_kept(*writer, extras, kChunkMosaic, nullptr);

@@ -156,7 +156,7 @@ bool write_image_block(FloaterRecord* record, int16_t type, int16_t depth, bool 
               write_file_order_chunk(*writer, kChunkFloaterParams, 0, nullptr, params);
     if (ok && type == kFloaterLiquidInk)
         ok = write_liquid_ink_chunk(*writer, record);
-    ok = ok && write_kept_chunk(*writer, extras, kChunkAnnotations, 0) &&
+    ok = ok && (list_is_empty(&record->annotations) || write_annotation_chunk(*writer, record, nullptr)) &&
          write_paths_chunk(*writer, record) && write_note_chunk(*writer, record) &&
          write_unknown_chunks(*writer, extras, kImageChunks);
     if (!ok)

@@ -58,6 +58,9 @@ bool write_paths_chunk(DocBlockWriter& writer, FloaterRecord* record);
 bool write_unknown_chunks(DocBlockWriter& writer, const DocioExtras* extras, std::span<const uint32_t> known,
                           uint8_t block = 0);
 bool write_note_chunk(DocBlockWriter& writer, const FloaterRecord* record);
+// The record's annotations as an 'ANNO' chunk (of no data for none), with
+// the counted `name` (null for none); false when memory runs out.
+bool write_annotation_chunk(DocBlockWriter& writer, const FloaterRecord* record, const uint8_t* name);
 // The blocks of one floater of the walk (and the blocks that go with it).
 bool write_floater_blocks(FloaterRecord* floater, bool more_follow);
 

@@ -2,7 +2,7 @@
 // floaters that their records do not carry yet, and the stand-ins for the
 // subsystems whose payloads the file holds.
 //
-// Until the layers, text, mosaic, annotations,
+// Until the layers, text, mosaic,
 // liquid-ink and plug-in code keep these themselves, a
 // document or floater read from a file keeps them here, attached to its
 // record (FloaterRecord::attachment), so that a save writes back exactly
@@ -35,7 +35,7 @@ struct DocioExtras : PictureAttachment {
     // The reference layer (untransformed source pixels) and its transform.
     FloaterRecord* reference_layer = nullptr; // owned
     FloaterParams reference;                  // the reference fields of 'IPAR'
-    // Payloads kept whole: 'ANNO', 'QWKT', 'TEXT', 'PGFL', 'MOSA' and any
+    // Payloads kept whole: 'QWKT', 'TEXT', 'PGFL', 'MOSA' and any
     // chunk of a type this build does not know, in file order.
     std::vector<KeptChunk> kept;
     // A plug-in floater's source image layer (owned).

@@ -7,7 +7,7 @@
 #include <new>
 #include <vector>
 
-#include "effects/effect_services.h"
+#include "effects/annotations.h"
 #include "fileio/print_dialog.h"
 #include "fileio/print_settings.h"
 #include "fileio/printing.h"
@@ -286,9 +286,9 @@ bool print_picture_postscript(DocumentRecord* document, const PrintPage& page, c
                       page.horizontal_resolution / 72.0);
         ps_write_line(text);
     }
-    if (show_annotations) {
+    if (annotations_shown != 0) {
         ps_printf(kPsAnnotationsBegin);
-        write_annotations_eps(document, ps_write_line, p.sx, p.sy);
+        write_annotations_eps(document, document, ps_write_line, p.sx);
         ps_printf(kPsAnnotationsEnd);
         ps_printf(kPsGrestore);
     }

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "effects/effect_services.h"
+#include "effects/annotations.h"
 #include "layers/floater_attribute_commands.h"
 #include "layers/floater_picking.h"
 #include "layers/floater_tree.h"

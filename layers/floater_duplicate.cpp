@@ -2,7 +2,7 @@
 // progress, of groups child by child, and of the other types by their own code.
 #include <algorithm>
 
-#include "effects/effect_services.h"
+#include "effects/annotations.h"
 #include "layers/floater_lifecycle.h"
 #include "layers/floater_transform.h"
 #include "layers/floater_tree.h"

@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "color/current_colors.h"
-#include "effects/effect_services.h"
+#include "effects/annotations.h"
 #include "layers/area_fills.h"
 #include "layers/channel_list.h"
 #include "layers/fill_engine.h"
@@ -158,12 +158,15 @@ void gradation_over_mask(const FloaterRecord* target)
 // Annotations on marked pixels take the colour now under them.
 void refresh_marked_annotations(DocumentRecord* document, FloaterRecord* target)
 {
+    if (list_is_empty(&target->annotations))
+        return;
     for (CircularList* node = target->annotations.next; node != &target->annotations; node = node->next) {
-        OktPoint at{};
-        if (!annotation_point(node, &at) || at.h < 0 || at.v < 0 || at.h >= target->width ||
-            at.v >= target->height || !fill_mask_marked(at.h, at.v))
+        auto* record = static_cast<AnnotationRecord*>(node);
+        const OktPoint at{record->source_v, record->source_h};
+        if (at.h < 0 || at.v < 0 || at.h >= target->width || at.v >= target->height ||
+            !fill_mask_marked(at.h, at.v))
             continue;
-        refresh_annotation_color(document, target, node, fill_read_pixel(at.h, at.v));
+        relabel_annotation(document, target, record, fill_read_pixel(at.h, at.v));
     }
 }
 

@@ -9,6 +9,7 @@
 #include "brush/layer_gain_step.h"
 #include "brush/stroke_state.h"
 #include "brush/variant_record.h"
+#include "effects/rotated_placement.h"
 #include "layers/channel_list.h"
 #include "layers/mask_records.h"
 #include "media/nozzle.h"
@@ -267,6 +268,35 @@ OktRect hose_dab_rect(FixedPoint position)
     return OktRect{side(top), side(left), side(int64_t(top) + ch), side(int64_t(left) + cw)};
 }
 
+namespace {
+
+// A turned or scaled item, placed by the rotated placement about the
+// cell's centre (half the cell plus half a pixel).
+bool hose_paint_turned_dab(FloaterRecord* target, FixedPoint position, const OktRect& cell, int32_t item,
+                           uint16_t angle, int32_t scale, OktRect* touched)
+{
+    const int32_t cx = (cell.left + hose_nozzle.cell_width / 2) * 65536 + 0x8000;
+    const int32_t cy = (cell.top + hose_nozzle.cell_height / 2) * 65536 + 0x8000;
+    OktRect rect;
+    rotated_placement.Prepare(&rect, cell, position.x, position.y, cx, cy, scale, angle);
+    OktRect clipped_cell = cell;
+    if (!hose_clip(target, &rect, &clipped_cell))
+        return false;
+    const HoseRowContext k = hose_row_context(target);
+    if (k.mask != nullptr)
+        undo_save_rect_tiles(&k.mask->mask_pixels, rect, false, true);
+    else
+        undo_save_rect_tiles(&target->color_plane, rect, false, false);
+    rotated_placement.Render(target, hose_nozzle.picture, cell, position.x, position.y, cx, cy, scale, angle,
+                             true, item);
+    *touched = rect;
+    if (k.document != nullptr)
+        (void)set_picture_changed(&k.document->changed, &kPictureChanged);
+    return true;
+}
+
+} // namespace
+
 bool hose_paint_dab(FloaterRecord* target, FixedPoint position, int32_t r1, int32_t r2, int32_t r3,
                     uint16_t angle, int32_t scale, OktRect* touched, int16_t advance)
 {
@@ -276,10 +306,8 @@ bool hose_paint_dab(FloaterRecord* target, FixedPoint position, int32_t r1, int3
     OktRect cell;
     if (!hose_item_cell(item, &cell, true))
         return false;
-    // A rotated or scaled item needs the transform object, which is not
-    // available yet: such a dab paints nothing.
     if (angle != 0 || scale != 0x10000)
-        return false;
+        return hose_paint_turned_dab(target, position, cell, item, angle, scale, touched);
     OktRect rect = hose_dab_rect(position);
     if (!hose_clip(target, &rect, &cell))
         return false;

@@ -34,8 +34,8 @@ OktRect hose_dab_rect(FixedPoint position);
 // current). True when an item was painted: `touched` is then the destination
 // rectangle and the front picture is marked changed. False when there is no
 // nozzle, the dab falls outside the target, the item lies outside the
-// nozzle picture (alert 388) or the dab is rotated or scaled (no transform
-// object is available yet). `advance` lets the dab move the sequence counters.
+// nozzle picture (alert 388). A turned or scaled dab goes through the
+// rotated placement (effects/rotated_placement.h). `advance` lets the dab move the sequence counters.
 bool hose_paint_dab(FloaterRecord* target, FixedPoint position, int32_t r1, int32_t r2, int32_t r3,
                     uint16_t angle, int32_t scale, OktRect* touched, int16_t advance);
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "effects/effect_services.h"
+#include "effects/annotations.h"
 #include "layers/floater_attribute_commands.h"
 #include "layers/layer_services.h"
 #include "layers/mask_records.h"

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "brush/brushtool_services.h"
+#include "effects/annotations.h"
 #include "layers/channel_list.h"
 #include "layers/floater_tree.h"
 #include "layers/group_collapse.h"
@@ -43,7 +44,6 @@ void resize_busy_cursor()
     if (const OktCursor* watch = OktGetCursor(kOktWatchCursor))
         OktSetCursor(watch);
 }
-constexpr int32_t kResizeAnnotationBytes = 50;
 constexpr int32_t kResizePointWords = 10; // words of one shape point
 
 // A plane of a resize and where its new grid is made.
@@ -194,18 +194,22 @@ bool resize_layer_mask(UndoRecord& record, FloaterRecord* owner, double factor)
     return true;
 }
 
-void resize_copy_annotations(FloaterRecord& owner, UndoLayerEntry& entry)
+// The owner's annotations as they were go into the entry (for undo); the
+// live ones are scaled from the old size to the new.
+void resize_keep_annotations(FloaterRecord& owner, UndoLayerEntry& entry)
 {
-    if (owner.annotations.next == nullptr)
-        return;
-    for (CircularList* node = owner.annotations.next; node != &owner.annotations; node = node->next) {
-        char* copy = OktNewPtr(kResizeAnnotationBytes);
-        if (copy == nullptr)
-            continue;
-        std::memcpy(copy, node, kResizeAnnotationBytes);
-        auto* link = reinterpret_cast<CircularList*>(copy);
-        list_insert_after(entry.annotations.previous, link);
+    if (!list_is_empty(&owner.annotations)) {
+        if (entry.annotations.next == nullptr)
+            list_init(&entry.annotations);
+        for (CircularList* node = owner.annotations.next; node != &owner.annotations; node = node->next) {
+            char* copy = OktNewPtr(int32_t(sizeof(AnnotationRecord)));
+            if (copy == nullptr)
+                continue;
+            std::memcpy(copy, node, sizeof(AnnotationRecord));
+            list_insert_after(entry.annotations.previous, reinterpret_cast<CircularList*>(copy));
+        }
     }
+    scale_annotations(&owner, entry.height, entry.width, owner.height, owner.width);
 }
 
 // The planes of a raster owner (steps 3 to 5 of a resize): a new entry with
@@ -267,7 +271,7 @@ bool resize_owner_planes(UndoRecord& record, FloaterRecord& owner, double factor
 
     // Annotations, the mosaic and the paths are kept as they were for the
     // exchange; their own code scales the live ones.
-    resize_copy_annotations(owner, *entry);
+    resize_keep_annotations(owner, *entry);
     if (&owner == record.document) {
         DocumentRecord& document = *record.document;
         entry->mosaic_a = document.mosaic_value_a;

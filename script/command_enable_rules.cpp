@@ -2,6 +2,8 @@
 // document, its selection, floaters, channels and undo lists.
 #include "script/command_enable_rules.h"
 
+#include "effects/annotations.h"
+
 #include "layers/channel_list.h"
 #include "layers/floater_transform.h"
 #include "layers/floater_tree.h"
@@ -272,7 +274,7 @@ int16_t enable_document_flag_rule(const EnableRuleInputs& in, int index)
     case 94:
         return rule_of(d && document_full_screen(d));
     case 95:
-        return d ? annotations_shown_rule() : kRuleUnchanged;
+        return d ? rule_of(annotations_shown != 0) : kRuleUnchanged;
     case 99:
         return d ? rule_of(!list_is_empty(&d->undo_list)) : kRuleUnchanged;
     case 101:

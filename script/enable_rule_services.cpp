@@ -72,10 +72,6 @@ bool document_full_screen(const DocumentRecord*)
 {
     return stand_ins().full_screen;
 }
-int16_t annotations_shown_rule()
-{
-    return stand_ins().annotations_shown;
-}
 bool tracing_paper_usable()
 {
     return stand_ins().tracing_paper_usable;

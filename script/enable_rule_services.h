@@ -28,7 +28,6 @@ struct EnableRuleStandIns {
     bool movie_clears_new_frames = false;
     bool brush_creator_canvas = false;
     bool full_screen = false;
-    int16_t annotations_shown = 2;
     // paths and shapes
     bool path_selection_convertible = false;
     bool two_open_endpoints = false, one_shape_point = false;
@@ -66,7 +65,6 @@ bool document_rulers_shown(const DocumentRecord* document);
 bool document_snaps_to_rulers(const DocumentRecord* document);
 bool document_snaps_to_guides(const DocumentRecord* document);
 bool document_full_screen(const DocumentRecord* document);
-int16_t annotations_shown_rule();
 bool tracing_paper_usable();
 
 // ---- layers module rules and text floaters

@@ -18,6 +18,8 @@
 #include "color/color_tokens.h"
 #include "color/negative.h"
 #include "color/spot_color.h"
+#include "effects/align.h"
+#include "effects/annotate.h"
 #include "effects/dye_concentration.h"
 #include "effects/equalize.h"
 #include "effects/express.h"
@@ -99,6 +101,7 @@ constexpr int16_t kReservedExtended[] = {5, 6, 40};
 // handler is not built stay unregistered, and playback stops at them.
 constexpr ScriptHandler kStartupHandlers[] = {
     adjust_dye_concentration_command,
+    annotation_command,
     script_variant,
     script_color_overlay,
     script_color,
@@ -301,6 +304,7 @@ constexpr ScriptHandler kStartupHandlers[] = {
     nozzle_body_command,
     script_cmd_make_shape,
     script_cmd_convert_to_floater,
+    align_command,
     script_cmd_shape_linewidth,
     script_cmd_shape_fill,
     script_cmd_free_transform,

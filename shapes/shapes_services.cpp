@@ -21,8 +21,6 @@ constexpr int16_t kAlertBadSelectionPath = 551;
 
 } // namespace
 
-void copy_annotations(FloaterRecord*, const FloaterRecord*) {}
-
 void swap_shape_points(UndoShapePointsEntry& entry)
 {
     auto* shape = static_cast<ShapeRecord*>(entry.shape);

@@ -15,9 +15,6 @@ struct CircularList;
 struct OktEventRecord;
 struct UndoShapePointsEntry;
 
-// Appends copies of the source's annotations to the target's list; no
-// annotation can exist yet, so there is nothing to copy.
-void copy_annotations(FloaterRecord* target, const FloaterRecord* source);
 // Exchanges the shape's flags, point count, point handle, bounds and extent
 // with the entry's (a resize step's shape-point entry).
 void swap_shape_points(UndoShapePointsEntry& entry);

@@ -25,6 +25,8 @@
 #include "color/kromble_apply.h"
 #include "color/negative.h"
 #include "color/spot_color.h"
+#include "effects/align.h"
+#include "effects/annotate.h"
 #include "effects/dye_concentration.h"
 #include "effects/equalize.h"
 #include "effects/express.h"
@@ -243,6 +245,8 @@ bool app_init_open_files()
     bind_pattern_library_commands();
     bind_pattern_capture_commands();
     bind_weave_commands();
+    bind_annotation_commands();
+    bind_align_commands();
     bind_weave_library_commands();
     bind_floater_attribute_commands();
     bind_build_state_commands();

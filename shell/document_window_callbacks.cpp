@@ -293,7 +293,6 @@ void redraw_document_window(DocumentRecord* document)
         forget_brush_cursor_overlay();
         if (current_tool == kToolLayerAdjuster && document->current_floater != nullptr)
             draw_selected_floater_handles(document);
-        draw_window_overlays(document);
     }
     if (document->ruler_settings != nullptr && document->ruler_settings->shown != 0)
         refresh_rulers_and_guides(document);

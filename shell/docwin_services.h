@@ -48,8 +48,6 @@ bool output_preview_plugin_exists();
 // The docked palette in `slot` and its global rectangle: false when none.
 bool docked_palette_rect(int16_t slot, OktRect* rect);
 void refresh_path_controls();
-// The overlays after a view render: clone markers, tessellation, annotations,
-// path outlines and the path mask (none exist yet).
 // The frame window's maximized state (the frame covers the desktop here; the
 // state is only remembered, for full-screen mode to restore).
 bool frame_window_maximized();

@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "color/current_colors.h"
+#include "effects/annotate.h"
 #include "layers/mask_records.h"
 #include "layers/selection_commands.h"
 #include "mosaic/clone_source.h"
@@ -113,6 +114,7 @@ constexpr MenuTextRoutine kMenuTextRoutines[] = {
     {kMarqueeCommandIndex, marquee_menu_text},
     {kRulersMenuTextIndex, rulers_menu_text},
     {kGuidesMenuTextIndex, guides_menu_text},
+    {kAnnotationsMenuTextIndex, annotation_menu_text},
 };
 
 // The link in place before ours answers the indexes this table does not hold.

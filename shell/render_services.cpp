@@ -33,5 +33,3 @@ bool text_typing_pending()
     }
     return false;
 }
-
-void draw_window_overlays(DocumentRecord*) {}

@@ -31,8 +31,3 @@ constexpr int16_t kTextToolNumber = 13;
 bool text_typing_pending();
 
 // ---- Shapes -----------------------------------------------------------------------------
-
-// ---- Document window overlays, rulers and guides ------------------------------------------------
-
-// The window's overlays after a view render (none are built yet: nothing).
-void draw_window_overlays(DocumentRecord* document);

@@ -28,6 +28,7 @@
 #include "shell/render_services.h"
 #include "shell/toolbox.h"
 #include "shell/view_render_internal.h"
+#include "shell/window_overlays.h"
 
 uint32_t* g_view_band_buffer = nullptr;
 int32_t g_view_band_capacity = 0;
@@ -179,9 +180,9 @@ void copy_band_to_window(DocumentRecord* document, const OktRect& band_rect, voi
 }
 
 // Finishing a call: the overlays, the guides and the clone-source marker.
-void finish_view(DocumentRecord* document, const OktRect& area, bool marker_erased)
+void finish_view(DocumentRecord* document, const OktRect& area, bool marker_erased, bool whole)
 {
-    draw_view_overlays(document, area);
+    draw_view_overlays(document, whole ? document->window_rect : window_area(document, &area));
     if (OktWindowRecord* window = document->window) {
         OktSetPort(window);
         OktClipRect(&window->portRect);
@@ -214,7 +215,7 @@ bool render_document_view(DocumentRecord* document, const OktRect* rect, OktRegi
 
     const OktRect area = window_area(document, rect);
     if (OktEmptyRect(&area)) {
-        finish_view(document, picture_area, marker_erased);
+        finish_view(document, picture_area, marker_erased, rect == nullptr);
         return false;
     }
     const bool ready = ensure_band_buffer() && ensure_visible_region();
@@ -255,7 +256,7 @@ bool render_document_view(DocumentRecord* document, const OktRect* rect, OktRegi
         if (!interrupted)
             copy_band_to_window(document, band_rect, output_preview);
     }
-    finish_view(document, picture_area, marker_erased);
+    finish_view(document, picture_area, marker_erased, rect == nullptr);
     return interrupted;
 }
 
@@ -272,9 +273,9 @@ void blend_tracing_paper(uint32_t* band, const uint32_t* clone, int32_t count)
         band[i] = ((band[i] >> 1) & 0x7F7F7F7Fu) + ((clone[i] >> 1) & 0x7F7F7F7Fu);
 }
 
-void draw_view_overlays(DocumentRecord* document, const OktRect&)
+void draw_view_overlays(DocumentRecord* document, const OktRect& area)
 {
     if (document->aux_record != nullptr && document->aux_record->words[2] == 0)
         return;
-    draw_window_overlays(document);
+    draw_window_overlays(document, area);
 }

@@ -103,8 +103,9 @@ bool compose_height_band(DocumentRecord* document, uint32_t* heights, const OktR
 // Draws the shown grid (plain or perspective) into a band.
 void draw_grid_into_band(DocumentRecord* document, uint32_t* band, const OktRect& band_rect);
 
-// After the bands: the document window's overlays, except when the document
-// has an auxiliary record whose third word is zero.
+// After the bands: the document window's overlays over `rect` (window
+// coordinates: the part the render drew), except when the document has an
+// auxiliary record whose third word is zero.
 void draw_view_overlays(DocumentRecord* document, const OktRect& rect);
 
 // ---- Plane helpers ----------------------------------------------------------------

@@ -75,14 +75,14 @@ std::vector<uint8_t> nozzle_document()
 // The shipped Flat Marker made an image hose: the first rank sequential,
 // radius 22.5 (the mean of the cell's sides halved, so items keep their
 // size), a dab every 4/3 of the radius: 30 pixels.
-void lay_hose_variant(const std::string& resources)
+void lay_hose_variant(const std::string& resources, const char* base_angle)
 {
     brush_library_app::lay_variant_from(resources, kCategory, "Flat Marker", kVariant,
                                         {{"stroke-type", "ImageHose"},
                                          {"dab-type", "Circular"},
                                          {"radius", "22.5"},
                                          {"min-radius-fraction", "1.0"},
-                                         {"base-angle", "0.0"},
+                                         {"base-angle", base_angle},
                                          {"advance", "1.3334"},
                                          {"rank1-animator", "Sequential"}});
 }
@@ -104,9 +104,9 @@ class ImageHoseApp : public brush_library_app::BrushPicking<program_test::Canvas
   protected:
     // The program started with a new white document, the nozzle alone in the
     // home's pictures folder.
-    bool open_beside_nozzle(const std::vector<uint8_t>& nozzle)
+    bool open_beside_nozzle(const std::vector<uint8_t>& nozzle, const char* base_angle = "0.0")
     {
-        lay_hose_variant(resources());
+        lay_hose_variant(resources(), base_angle);
         pictures_ = home_.path() + "/pictures";
         program_test::fs::create_directory(pictures_);
         program_test::write_bytes_at(pictures_ + "/" + kNozzleFile, nozzle);
@@ -248,6 +248,30 @@ TEST_F(ImageHoseApp, NozzleDialogDescribesAPlainPicture)
     ASSERT_TRUE(wait_until([&] { return settled() == blank_; }, 20)) << read_text(log_);
     std::vector<unsigned long> seen;
     ASSERT_NO_FATAL_FAILURE(expect_items_in_turn(&seen));
+}
+
+// A hose turned a quarter (base angle 90 degrees) lays each 40 x 50 item on
+// its side: one dab covers 50 pixels across and 40 down about its centre.
+TEST_F(ImageHoseApp, TurnedItemsPaintOnTheirSide)
+{
+    ASSERT_TRUE(open_beside_nozzle(nozzle_document(), "90.0")) << read_text(log_);
+    ASSERT_NO_FATAL_FAILURE(pick_hose());
+    ASSERT_NO_FATAL_FAILURE(answer_with_the_nozzle());
+    ASSERT_TRUE(wait_until([&] { return settled() == blank_; }, 20)) << read_text(log_);
+    const int cx = kWidth / 2, cy = kPathY;
+    click(frame_, canvas_.left + cx, canvas_.top + cy, 1);
+    ASSERT_TRUE(wait_until([&] { return near_colour(canvas_at(settled(), cx, cy), kItemColours[0]); }, 20))
+        << "the turned dab never showed\n"
+        << read_text(log_);
+    const Shot s = settled();
+    for (int x : {cx - 22, cx + 22})
+        EXPECT_TRUE(near_colour(canvas_at(s, x, cy), kItemColours[0])) << "across, at " << x;
+    for (int y : {cy - 17, cy + 17})
+        EXPECT_TRUE(near_colour(canvas_at(s, cx, y), kItemColours[0])) << "down, at " << y;
+    for (int y : {cy - 23, cy + 23})
+        EXPECT_EQ(canvas_at(s, cx, y), kPaper) << "an unturned item would reach " << y;
+    for (int x : {cx - 28, cx + 28})
+        EXPECT_EQ(canvas_at(s, x, cy), kPaper) << "beyond the turned item at " << x;
 }
 
 } // namespace

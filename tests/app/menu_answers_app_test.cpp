@@ -16,7 +16,7 @@
 namespace program_test {
 namespace {
 
-constexpr int kWidth = 300, kHeight = 200;
+constexpr int kAnswersWidth = 300, kAnswersHeight = 200;
 
 // Whether an item's row holds text drawn in black (an enabled item's), not
 // only the grey of a dimmed one.
@@ -34,8 +34,8 @@ class FloatItemApp : public SelectionProgram {
 
 TEST_F(FloatItemApp, FloatLightsOnceSomethingIsSelected)
 {
-    ASSERT_TRUE(open_document(kWidth, kHeight, 0xF0E8D8)) << read_text(log_);
-    const ScreenRect canvas = expect_view(ViewPrediction{kWidth, kHeight, 1.0}, "opened");
+    ASSERT_TRUE(open_document(kAnswersWidth, kAnswersHeight, 0xF0E8D8)) << read_text(log_);
+    const ScreenRect canvas = expect_view(ViewPrediction{kAnswersWidth, kAnswersHeight, 1.0}, "opened");
     const std::vector<unsigned long> nothing_selected = select_item_pixels(kFloatItem);
     ASSERT_FALSE(nothing_selected.empty()) << "the Select menu did not open";
     EXPECT_FALSE(row_has_black_text(nothing_selected)) << "Float is lit with nothing to float";
@@ -126,7 +126,7 @@ class EffectsAnswerApp : public FillFlipProgram {
 
 TEST_F(EffectsAnswerApp, SecondLastEffectReadingFillOpensTheFillDialog)
 {
-    ASSERT_TRUE(open_document(kWidth, kHeight, 0xFFFFFF)) << read_text(log_);
+    ASSERT_TRUE(open_document(kAnswersWidth, kAnswersHeight, 0xFFFFFF)) << read_text(log_);
     ASSERT_TRUE(effects_item(kSecondLastEffect));
     EXPECT_TRUE(fill_dialog_shows()) << "the item said something else than opening Fill";
     key(frame_, XK_Escape);
@@ -136,8 +136,8 @@ TEST_F(EffectsAnswerApp, SecondLastEffectReadingFillOpensTheFillDialog)
 
 TEST_F(EffectsAnswerApp, AFillOnALayerRepaintsAsAFreshRedrawAlsoAfterUndo)
 {
-    ASSERT_TRUE(open_document(kWidth, kHeight, 0xFFFFFF)) << read_text(log_);
-    const ScreenRect canvas = expect_view(ViewPrediction{kWidth, kHeight, 1.0}, "opened");
+    ASSERT_TRUE(open_document(kAnswersWidth, kAnswersHeight, 0xFFFFFF)) << read_text(log_);
+    const ScreenRect canvas = expect_view(ViewPrediction{kAnswersWidth, kAnswersHeight, 1.0}, "opened");
     layer_with_stroke(canvas);
     fill_with_ok();
     expect_repaint_equals_redraw(canvas, "the fill");
@@ -158,8 +158,8 @@ TEST_F(EffectsAnswerApp, AFillOnALayerRepaintsAsAFreshRedrawAlsoAfterUndo)
 // repaint is what a fresh redraw draws.
 TEST_F(EffectsAnswerApp, FreeTransformShowsItsEightHandlesAndADragLeavesNoneBehind)
 {
-    ASSERT_TRUE(open_document(kWidth, kHeight, 0xFFFFFF)) << read_text(log_);
-    const ScreenRect canvas = expect_view(ViewPrediction{kWidth, kHeight, 1.0}, "opened");
+    ASSERT_TRUE(open_document(kAnswersWidth, kAnswersHeight, 0xFFFFFF)) << read_text(log_);
+    const ScreenRect canvas = expect_view(ViewPrediction{kAnswersWidth, kAnswersHeight, 1.0}, "opened");
     layer_with_stroke(canvas);
     ASSERT_TRUE(solid_black_squares(canvas).empty()) << "handles before any transform";
     // The brush is current: the marquee shown shows no handles yet. The key

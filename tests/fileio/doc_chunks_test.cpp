@@ -238,7 +238,6 @@ TEST(DocChunks, KeptPayloadChecks)
     EXPECT_FALSE(text_record_valid(Bytes{0, 3, 0, 4}));       // unknown version
     EXPECT_TRUE(path_chunk_valid(Bytes{'Q', 'W', 'K', 'T', 0}));
     EXPECT_FALSE(path_chunk_valid(Bytes{'Q', 'W', 'K', 'X'}));
-    EXPECT_EQ(annotation_count(Bytes(81, 0)), 2u);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include "brush/stroke_state.h"
 #include "brush/variant_record.h"
+#include "effects/rotated_placement.h"
 #include "layers/floater_lifecycle.h"
 #include "layers/mask_records.h"
 #include "media/image_hose.h"
@@ -246,14 +247,45 @@ TEST_F(ImageHoseTest, BrushGridSnapsToWholeCells)
     EXPECT_EQ(pixel(canvas_, 40, 50), item_pixel(0, 0, 0));
 }
 
-TEST_F(ImageHoseTest, RotatedOrScaledDabsNeedTheTransformObject)
+TEST_F(ImageHoseTest, TurnedAndScaledDabsGoThroughTheRotatedPlacement)
 {
     load_nozzle("image hose 12 items (height 50, width 40)");
     OktRect touched;
-    EXPECT_FALSE(paint(canvas_, at(50, 50), 0, &touched, 1000, kOne));
-    EXPECT_FALSE(paint(canvas_, at(50, 50), 0, &touched, 0, kOne / 2));
-    EXPECT_EQ(pixel(canvas_, 50, 50), 0x00FFFFFFu);
-    EXPECT_TRUE(paint(canvas_, at(50, 50), 0, &touched, 0, kOne));
+    // A quarter turn stands the 40 x 50 item on its side: 50 wide, 40 tall.
+    ASSERT_TRUE(paint(canvas_, at(50, 50), 0, &touched, 0x4000, kOne));
+    EXPECT_EQ(touched, (OktRect{31, 25, 71, 75}));
+    // The item's top row runs up the left side, its right column along the
+    // top: canvas (X, Y) shows item column 20.5 - (Y - 50) and row
+    // 25.5 + (X - 50), less the half pixel by which each span's samples
+    // start at the unrounded left edge and the bilinear taps' own half.
+    const struct {
+        int32_t x, y;
+    } spots[] = {{30, 40}, {50, 50}, {70, 60}, {40, 65}};
+    for (const auto& spot : spots) {
+        const uint32_t p = pixel(canvas_, spot.x, spot.y);
+        EXPECT_EQ(p >> 16 & 0xFF, 0u) << spot.x << ", " << spot.y;
+        EXPECT_NEAR(double(p >> 8 & 0xFF), 24.5 + (spot.x - 50), 1.0) << spot.x << ", " << spot.y;
+        EXPECT_NEAR(double(p & 0xFF), 20.5 - (spot.y - 50), 1.0) << spot.x << ", " << spot.y;
+    }
+    EXPECT_EQ(pixel(canvas_, 50, 28), 0x00FFFFFFu) << "above the turned item";
+    // Half the size, unturned: 20 x 25 about the same centre.
+    ASSERT_TRUE(paint(canvas_, at(20, 80), 0, &touched, 0, kOne / 2));
+    EXPECT_EQ(touched, (OktRect{67, 10, 92, 30}));
+    // Wholly outside the canvas: nothing.
+    EXPECT_FALSE(paint(canvas_, at(-200, 50), 0, &touched, 0x2000, kOne));
+}
+
+// An item thinner than a pixel gives spans of one pixel in the upper part
+// only, which are sampled but not composited.
+TEST_F(ImageHoseTest, OnePixelSpansOfTheUpperPartAreNotComposited)
+{
+    load_nozzle("image hose 12 items (height 50, width 40)");
+    const OktRect source{0, 0, 10, 1};
+    rotated_placement.Render(canvas_, hose_nozzle.picture, source, (10 << 16) + 0x3333, 30 << 16, 0x8000,
+                             5 << 16, 0x6666, 0, true, 0);
+    for (int32_t y = 25; y < 40; ++y)
+        for (int32_t x = 8; x < 13; ++x)
+            ASSERT_EQ(pixel(canvas_, x, y), 0x00FFFFFFu) << x << ", " << y;
 }
 
 TEST_F(ImageHoseTest, NoNozzlePaintsNothing)
