@@ -17,8 +17,9 @@
 
 namespace {
 
-// Curves are flattened at a quarter pixel for filling.
-constexpr int32_t kFillTolerance = 0x4000;
+// Curves are flattened at a sixteenth of a pixel for filling: at a quarter
+// the chords of a large oval cut visibly inside its edge.
+constexpr int32_t kFillTolerance = 0x1000;
 
 bool on_an_end(const FixedPoint& handle, const FixedPoint& a, const FixedPoint& b)
 {

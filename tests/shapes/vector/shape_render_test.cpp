@@ -16,6 +16,7 @@
 #include "shapes/paths/path_record.h"
 #include "shapes/raster/scan_converter.h"
 #include "toolkit/circular_list.h"
+#include "toolkit/origin_affine.h"
 
 namespace {
 
@@ -142,6 +143,74 @@ TEST_F(ShapeRender, TheOvalFillsItsEllipse)
         };
         EXPECT_EQ(pixel(-1.5), kRed) << k;
         EXPECT_EQ(pixel(1.5), kBackground) << k;
+    }
+}
+
+// The oval's edge pixels carry the exact ellipse's area coverage (found here
+// by sampling each pixel 32 x 32 times) to within a small fraction of a
+// pixel (its handles' own shortfall aside), drawn whole, a row at a time as the screen does, and magnified
+// three times, wherever its box falls on the pixels.
+TEST_F(ShapeRender, TheOvalsEdgeCoverageIsTheEllipses)
+{
+    struct Case {
+        const char* name;
+        int32_t left, top; // 16.16
+        int32_t magnify;   // 1 or 3, through the tile transform
+        bool rows;         // composited a row at a time
+    };
+    const Case cases[] = {{"whole pixels", 10 * kUnit, 8 * kUnit, 1, false},
+                          {"a fractional box", 10 * kUnit + 0x5400, 8 * kUnit + 0xB000, 1, false},
+                          {"row by row", 10 * kUnit + 0x2000, 8 * kUnit + 0x9000, 1, true},
+                          {"magnified 3 times", 3 * kUnit + 0x4000, 2 * kUnit, 3, false}};
+    constexpr int32_t kRx = 90, kRy = 57;
+    for (const Case& c : cases) {
+        ShapeRecord* oval =
+            shape(kShapeKindOval, c.left, c.top, c.left + 2 * kRx * kUnit, c.top + 2 * kRy * kUnit);
+        const double m = c.magnify;
+        const double x0 = c.left / 65536.0 * m, y0 = c.top / 65536.0 * m;
+        const double rx = kRx * m, ry = kRy * m, cx = x0 + rx, cy = y0 + ry;
+        const int16_t w = int16_t(std::ceil(x0 + 2 * rx) + 4), h = int16_t(std::ceil(y0 + 2 * ry) + 4);
+        // The tile is composited (red over black, its level the coverage);
+        // the others are written opaque (the coverage in the transparency).
+        std::vector<uint32_t> b(size_t(h) * size_t(w), 0xFF000000);
+        if (c.magnify != 1) {
+            OriginAffine magnify;
+            magnify.Set(c.magnify * kUnit, 0, 0, c.magnify * kUnit, 0, 0);
+            render_shape_tile(oval, magnify, b.data(), h, w, OktRect{0, 0, h, w}, 0);
+        } else if (c.rows) {
+            for (int16_t y = 0; y < h; ++y)
+                composite_shape_row(oval, OktRect{y, 0, int16_t(y + 1), w}, 1,
+                                    b.data() + size_t(y) * size_t(w), 1, w, OktRect{0, 0, 1, w}, 0, 0, 1);
+        } else {
+            b = render(oval, h, w, 0, 1);
+        }
+        const auto inside = [&](double x, double y) {
+            const double u = (x - cx) / rx, v = (y - cy) / ry;
+            return u * u + v * v < 1.0;
+        };
+        double worst = 0;
+        int edge_pixels = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                // Pixels whose middle lies within two pixels of the outline.
+                const double u = (x + 0.5 - cx) / rx, v = (y + 0.5 - cy) / ry;
+                if (std::abs(std::hypot(u, v) - 1.0) * std::min(rx, ry) > 2.0)
+                    continue;
+                int hits = 0;
+                for (int sy = 0; sy < 32; ++sy)
+                    for (int sx = 0; sx < 32; ++sx)
+                        hits += inside(x + (sx + 0.5) / 32, y + (sy + 0.5) / 32);
+                const double want = hits / 1024.0;
+                const uint32_t pixel = b[size_t(y) * size_t(w) + size_t(x)];
+                const double got =
+                    (c.magnify != 1 ? int((pixel >> 16) & 0xFF) : 255 - int(pixel >> 24)) / 255.0;
+                worst = std::max(worst, std::abs(got - want));
+                edge_pixels += want > 0.0 && want < 1.0;
+            }
+        EXPECT_GT(edge_pixels, 400) << c.name;
+        // The oval's handles (36162/65536 of the way to the corner) keep its
+        // diagonals 0.026 % inside the ellipse: 0.07 pixels at a radius of 270.
+        EXPECT_LT(worst, 0.04 + 0.00026 * rx) << c.name;
     }
 }
 
