@@ -12,6 +12,7 @@
 #include "platform/okt_events.h"
 #include "platform/okt_headless.h"
 #include "platform/okt_quickdraw.h"
+#include "platform/okt_regions.h"
 #include "platform/okt_windows.h"
 #include "shell/document_window.h"
 #include "tests/shell/document_window_fixture.h"
