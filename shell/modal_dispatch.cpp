@@ -137,15 +137,21 @@ void modal_mouse_down(OktEventRecord* event, OktWindowRecord* dialog)
 
 // A document window's own drawing hides its scroll bars when the window is
 // not highlighted, which the one behind a modal dialog is not: the bars that
-// showed before an update show again after it, drawn with the window's
-// other controls, so that the update leaves them as they were.
+// showed before an update are set aside, undrawn, for its length and show
+// again after it, drawn with the window's other controls, so that the update
+// leaves them as they were. Hidden by the window's drawing instead, they would
+// be erased and invalidated inside the update, making the next one, and so
+// on without end.
 class ScrollBarsKept {
   public:
     explicit ScrollBarsKept(OktWindowRecord* window)
     {
         get_scroll_bars(window, &bars_[0], &bars_[1]);
-        for (int i = 0; i < 2; ++i)
+        for (int i = 0; i < 2; ++i) {
             shown_[i] = bars_[i] != nullptr && bars_[i]->visible;
+            if (shown_[i])
+                OktSetControlVisibility(bars_[i], false, false);
+        }
     }
     void show_again(OktWindowRecord* window) const
     {

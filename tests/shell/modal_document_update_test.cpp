@@ -12,6 +12,7 @@
 #include "platform/okt_events.h"
 #include "platform/okt_headless.h"
 #include "platform/okt_quickdraw.h"
+#include "platform/okt_regions.h"
 #include "platform/okt_windows.h"
 #include "shell/document_window.h"
 #include "tests/shell/document_window_fixture.h"
@@ -41,30 +42,42 @@ class ModalDocumentUpdate : public DocumentWindowTest {
         return pixels;
     }
 
+    // An untitled document drawn whole, then a dialog opened in front of
+    // it away from its scroll bars; the bars are in *horizontal, *vertical.
+    DocumentRecord* open_behind_dialog(OktControl** horizontal, OktControl** vertical)
+    {
+        DocumentRecord* document = open_untitled(300, 200);
+        if (document == nullptr)
+            return nullptr;
+        serve();
+        redraw_document_window(document);
+        uint8_t title[] = "\x06"
+                          "Dialog";
+        OktRect content{500, 700, 600, 900};
+        dialog_ = OktNewCWindow(nullptr, &content, title, true, kOktDocumentProc, kOktInFront, false, 0);
+        serve();
+        get_scroll_bars(document->window, horizontal, vertical);
+        return dialog_ != nullptr && *horizontal != nullptr && *vertical != nullptr ? document : nullptr;
+    }
+
+    void TearDown() override
+    {
+        if (dialog_ != nullptr)
+            OktDisposeWindow(dialog_);
+        dialog_ = nullptr;
+        DocumentWindowTest::TearDown();
+    }
+
     OktWindowRecord* dialog_ = nullptr;
 };
 
 TEST_F(ModalDocumentUpdate, AWholeWindowUpdateBehindTheDialogKeepsTheScrollBars)
 {
-    DocumentRecord* document = open_untitled(300, 200);
-    ASSERT_NE(document, nullptr);
-    OktWindowRecord* window = document->window;
-    serve();
-    redraw_document_window(document);
-
-    // The dialog opens away from the scroll bars.
-    uint8_t title[] = "\x06"
-                      "Dialog";
-    OktRect content{500, 700, 600, 900};
-    dialog_ = OktNewCWindow(nullptr, &content, title, true, kOktDocumentProc, kOktInFront, false, 0);
-    ASSERT_NE(dialog_, nullptr);
-    serve();
-
     OktControl* horizontal = nullptr;
     OktControl* vertical = nullptr;
-    get_scroll_bars(window, &horizontal, &vertical);
-    ASSERT_NE(horizontal, nullptr);
-    ASSERT_NE(vertical, nullptr);
+    DocumentRecord* document = open_behind_dialog(&horizontal, &vertical);
+    ASSERT_NE(document, nullptr);
+    OktWindowRecord* window = document->window;
     const std::vector<uint32_t> before_h = pixels_in(window, horizontal->bounds);
     const std::vector<uint32_t> before_v = pixels_in(window, vertical->bounds);
     // Both bars show: more than one colour in each.
@@ -76,9 +89,35 @@ TEST_F(ModalDocumentUpdate, AWholeWindowUpdateBehindTheDialogKeepsTheScrollBars)
     serve();
     EXPECT_EQ(pixels_in(window, horizontal->bounds), before_h);
     EXPECT_EQ(pixels_in(window, vertical->bounds), before_v);
+}
 
-    OktDisposeWindow(dialog_);
-    dialog_ = nullptr;
+// One update of the document behind the dialog, of a part of the picture
+// (as an annotation added there asks for) or of the whole window, leaves
+// nothing to draw: drawing it does not invalidate the window again.
+TEST_F(ModalDocumentUpdate, OneUpdateBehindTheDialogLeavesNoOther)
+{
+    OktControl* horizontal = nullptr;
+    OktControl* vertical = nullptr;
+    DocumentRecord* document = open_behind_dialog(&horizontal, &vertical);
+    ASSERT_NE(document, nullptr);
+    OktWindowRecord* window = document->window;
+    const std::vector<uint32_t> before_h = pixels_in(window, horizontal->bounds);
+    const OktRect areas[] = {OktRect{30, 40, 50, 120}, window->portRect};
+    for (const OktRect& area : areas) {
+        SCOPED_TRACE(testing::Message() << "area from " << area.top << "," << area.left << " to "
+                                        << area.bottom << "," << area.right);
+        OktSetPort(window);
+        OktInvalRect(&area);
+        OktEventRecord event;
+        ASSERT_TRUE(OktGetNextEvent(kOktUpdateMask, &event));
+        ASSERT_EQ(OktWindowFromHWND(event.message), window);
+        modal_event_dispatch(&event, dialog_, nullptr, nullptr);
+        EXPECT_TRUE(OktEmptyRgn(window->updateRgn));
+        EXPECT_FALSE(OktGetNextEvent(kOktUpdateMask, &event));
+        EXPECT_TRUE(horizontal->visible);
+        EXPECT_TRUE(vertical->visible);
+        EXPECT_EQ(pixels_in(window, horizontal->bounds), before_h);
+    }
 }
 
 } // namespace
