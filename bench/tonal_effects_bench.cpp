@@ -12,6 +12,7 @@
 
 #include "bench/bench_anchors.h"
 #include "bench/bench_planes.h"
+#include "bench/bench_selected_canvas.h"
 #include "bench/tile_cache_bench_main.h"
 #include "color/color_tables.h"
 #include "effects/equalize.h"
@@ -73,39 +74,12 @@ void BM_PlainFadeLoop(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kPixels);
 }
 
-// The front document, with an oval selection (mask byte 0 inside) or none.
 DocumentRecord* front_canvas(bool oval)
 {
-    DocumentRecord* document = bench_planes::filled_document(kWidth, kHeight, 5);
-    std::vector<uint32_t> row(kWidth);
-    for (int16_t y = 0; y < kHeight; ++y) {
-        if (!tile_grid_get_row(&document->color_plane, y, 0, kWidth, row.data()))
-            std::abort();
-        for (int32_t x = 0; x < kWidth; ++x) {
-            const double dx = (x - kWidth / 2 + 0.5) / (kWidth / 2),
-                         dy = (y - kHeight / 2 + 0.5) / (kHeight / 2);
-            row[size_t(x)] =
-                (row[size_t(x)] & 0x00FFFFFFu) | (!oval || dx * dx + dy * dy < 1.0 ? 0u : 0xFF000000u);
-        }
-        if (!tile_grid_put_row(&document->color_plane, y, 0, kWidth, row.data()))
-            std::abort();
-    }
-    if (oval) {
-        document->has_selection = 1;
-        document->marquee_traced = 1;
-        document->marquee_bounds = OktRect{0, 0, kHeight, kWidth};
-    }
-    g_front_document = document;
-    return document;
+    return bench_selected_canvas::front_canvas(kWidth, kHeight, oval);
 }
 
-void release_front_canvas(DocumentRecord* document)
-{
-    while (!list_is_empty(&document->undo_list))
-        undo_record_free(document->undo_list.next);
-    g_front_document = nullptr;
-    picture_release(document);
-}
+using bench_selected_canvas::release_front_canvas;
 
 // Each pass is one undo step; the pool holds one, so each frees the one before.
 void BM_PosterizeOvalWithUndo(benchmark::State& state)
