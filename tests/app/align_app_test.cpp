@@ -23,15 +23,7 @@ class AlignApp : public FillFlipProgram {
         const Shot before = settled();
         if (!choose_menu_item(frame_, kLayersMenuTitle, kNewLayerItem, kLayersSeparators))
             return false;
-        move_to(frame_, box.left, box.top);
-        button(true);
-        for (int y = box.top; y < box.bottom; y += 4) {
-            move_to(frame_, box.right, y);
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            move_to(frame_, box.left, y + 2);
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        button(false);
+        scribble(box);
         return wait_until([&] { return settled() != before; }, 10);
     }
     // Item `item` of Effects > Objects. With two layers selected the

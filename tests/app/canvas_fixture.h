@@ -295,6 +295,20 @@ class CanvasProgram : public ProgramTest {
         button(false);
         dragged_ = true;
     }
+    // A dense zig-zag stroke over `box` (screen): across it and back every
+    // four rows, top to bottom.
+    void scribble(const ScreenRect& box)
+    {
+        move_to(frame_, box.left, box.top);
+        button(true);
+        for (int y = box.top; y < box.bottom; y += 4) {
+            move_to(frame_, box.right, y);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            move_to(frame_, box.left, y + 2);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        button(false);
+    }
     // Turns the view as a person does, the space bar and option held: a
     // press right of the content's centre dragged up about it, atan(56 / 97)
     // = 29.999 degrees. The turn in degrees.
