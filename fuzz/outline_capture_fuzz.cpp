@@ -115,7 +115,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     PlacedGlyph glyph;
     glyph.advance = {0x1234, 0x5678};
     const bool built = BuildOutline(&glyph, 'a', matrix, font);
-    fuzz_check(built || (glyph.advance == FixedPoint{0x1234, 0x5678}), "a failed capture keeps the old advance");
+    fuzz_check(built || (glyph.advance == FixedPoint{0x1234, 0x5678}),
+               "a failed capture keeps the old advance");
     for (GlyphContour* c : glyph.shapes) {
         check_closed(*c, 0);
         (void)c->ComputeBounds();

@@ -44,7 +44,8 @@ OutlineCapture& state(void* context)
 FloatVector2 map(const OutlineCapture& cap, QZOutlinePoint p)
 {
     const FloatAffine& m = cap.transform;
-    return {float(double(m.a) * p.x + double(m.c) * p.y + m.tx), float(double(m.b) * p.x + double(m.d) * p.y + m.ty)};
+    return {float(double(m.a) * p.x + double(m.c) * p.y + m.tx),
+            float(double(m.b) * p.x + double(m.d) * p.y + m.ty)};
 }
 
 // a x ka + b x kb, in font units.
@@ -56,7 +57,8 @@ QZOutlinePoint blend(QZOutlinePoint a, float ka, QZOutlinePoint b, float kb)
 // The segment buffer of the contour set to hold n, asking the memory savers once.
 bool reserve_segments(GlyphContour* c, int32_t n)
 {
-    return c->segments.SetCapacity(uint32_t(n)) || (ensure_free_memory() && c->segments.SetCapacity(uint32_t(n)));
+    return c->segments.SetCapacity(uint32_t(n)) ||
+           (ensure_free_memory() && c->segments.SetCapacity(uint32_t(n)));
 }
 
 void drop_segments(GlyphContour* c)

@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/silent_alerts.h"
 #include "platform/plat_fonts.h"
 #include "shapes/raster/scan_converter.h"
+#include "tests/support/silent_alerts.h"
 #include "text/glyph_contour.h"
 #include "text/glyphs/float_affine.h"
 #include "text/glyphs/font_manager.h"
@@ -91,7 +91,8 @@ Script operator+(Script a, const Script& b)
 // Font-unit squares running clockwise once y is flipped downward, as outer contours run.
 Script square(float left, float bottom, float side)
 {
-    return polygon({{left, bottom}, {left, bottom + side}, {left + side, bottom + side}, {left + side, bottom}});
+    return polygon(
+        {{left, bottom}, {left, bottom + side}, {left + side, bottom + side}, {left + side, bottom}});
 }
 
 // The glyph matrix that keeps font units, y flipped downward.
@@ -197,11 +198,10 @@ TEST(OutlineCapture, AdvanceIsRoundedToSixteenDotSixteenThenMapped)
         float x, y;
         FixedPoint want;
     } cases[] = {
-        {0.5f, 0, {36 * 32768, 0}},
-        {1.0f / 65536 / 3, 0, {0, 0}},          // rounds to nothing before mapping
-        {0, 1, {0, -36 * 65536}},               // y upward becomes y downward
-        {NAN, INFINITY, {0, 0}},                // non-finite advances are none
-        {1e30f, 0, {INT32_MAX, 0}},             // held within 32 bits
+        {0.5f, 0, {36 * 32768, 0}}, {1.0f / 65536 / 3, 0, {0, 0}}, // rounds to nothing before mapping
+        {0, 1, {0, -36 * 65536}},                                  // y upward becomes y downward
+        {NAN, INFINITY, {0, 0}},                                   // non-finite advances are none
+        {1e30f, 0, {INT32_MAX, 0}},                                // held within 32 bits
     };
     for (const auto& c : cases) {
         PlacedGlyph g;
@@ -216,7 +216,8 @@ TEST(OutlineCapture, AdvanceIsRoundedToSixteenDotSixteenThenMapped)
 
 TEST(OutlineCapture, StoredCodesAreConvertedToTheSystemSetBelow256Only)
 {
-    for (const auto& [code, walked] : {std::pair<uint32_t, uint32_t>{0x8E, 0xE9}, {'A', 'A'}, {0x8E41, 0x8E41}}) {
+    for (const auto& [code, walked] :
+         {std::pair<uint32_t, uint32_t>{0x8E, 0xE9}, {'A', 'A'}, {0x8E41, 0x8E41}}) {
         PlacedGlyph g;
         ScriptedSource font({});
         ASSERT_TRUE(BuildOutline(&g, code, kIdentity, font));
@@ -249,7 +250,7 @@ TEST(OutlineCapture, FailuresAreReportedAndKeepWhatWasFinished)
         EXPECT_FALSE(BuildOutline(&g, 'A', kIdentity, font));
         EXPECT_EQ(g.shapes.Count(), 1u); // the square before it
         EXPECT_EQ(font.answers.back(), kOutlineCaptureStop);
-        EXPECT_EQ(font.answers[32767 + 4 - 1], 0);  // the line that makes segment 32,767
+        EXPECT_EQ(font.answers[32767 + 4 - 1], 0); // the line that makes segment 32,767
         EXPECT_EQ(font.answers[32767 + 4], kOutlineCaptureStop);
     }
     // A contour the font never closes is dropped.
