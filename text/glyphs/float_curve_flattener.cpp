@@ -60,7 +60,8 @@ void FloatCurveFlattener::Flatten(const FloatVector2& p0, const FloatVector2& c1
         const FloatVector2 m23 = flatten_mid(f.p[2], f.p[3]);
         const FloatVector2 m012 = flatten_mid(m01, m12), m123 = flatten_mid(m12, m23);
         const FloatVector2 mid = flatten_mid(m012, m123);
-        const bool flat = !(distance_from_chord(mid, f.p[0], f.p[3]) > tolerance);
+        // The whole curve is never taken as flat: an S whose middle lies on its chord would be.
+        const bool flat = f.depth > 0 && !(distance_from_chord(mid, f.p[0], f.p[3]) > tolerance);
         if (flat || f.depth >= depth_ || top + 2 > depth_ + 1 || count_ + 2 > capacity_) {
             if (count_ < capacity_)
                 points_[count_++] = f.p[3];

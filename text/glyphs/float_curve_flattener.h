@@ -2,7 +2,8 @@
 //
 // Reserve(depth) sizes its point buffer to 2^depth x 8 + 48 bytes and its frame stack to
 // 64 x depth bytes; Flatten replaces the point list by a polyline from p0 to p3, halving the
-// curve until a piece's midpoint lies within the tolerance of its chord or the stack is full.
+// curve at least once and until a piece's midpoint lies within the tolerance of its chord or
+// the stack is full (just the ends when the controls lie on them).
 #pragma once
 #include <cstdint>
 #include <memory>

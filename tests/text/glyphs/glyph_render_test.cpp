@@ -179,6 +179,8 @@ TEST(FloatCurveFlattener, ReservesFlattensAndStopsAtItsDepth)
     EXPECT_LE(f.count(), (1 << 9) + 1);
     EXPECT_EQ(f.points()[0], (FloatVector2{0, 0}));
     EXPECT_EQ(f.points()[f.count() - 1], (FloatVector2{100, 0}));
+    f.Flatten({0, 0}, {10, 10}, {20, -10}, {30, 0}, 0.25f); // an S whose middle is on its chord
+    EXPECT_GT(f.count(), 4);
     f.Flatten({0, 0}, {NAN, 1}, {1e30f, 1}, {1, 0}, 0.25f); // never settles: stops at the depth
     EXPECT_LE(f.count(), (1 << 9) + 1);
     EXPECT_NE(shared_float_flattener(), nullptr);
