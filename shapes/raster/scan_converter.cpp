@@ -154,7 +154,6 @@ bool CScanConverter::AddEdge(int32_t x0, int32_t y0, int32_t x1, int32_t y1)
     e.top_row = int16_t(clamp_row(top_row));
     e.bottom_row = int16_t(clamp_row(bottom_row));
     e.dx_per_row = dy != 0 ? wide_ratio(2 * dx, 2 * dy) >> 1 : 0;
-    e.dy_per_column = dx != 0 ? wide_ratio(2 * dy, 2 * dx) >> 1 : 0;
     if (dy != 0) {
         const int64_t rise = (int64_t(start_row) * kUnit - e.top_y) * 2;
         e.x = clamp_x(e.top_x + (((rise * (2 * int64_t(e.dx_per_row))) / 65536) >> 1));
@@ -330,18 +329,28 @@ void CScanConverter::AddPiece(int64_t ex, int32_t ey, int64_t xx, int32_t xy, in
     const int32_t hi = std::min(std::max(first, last), int32_t(width_) - 1);
     if (lo > hi)
         return;
-    // Only the columns inside the target are walked.
-    for (int32_t c = lo; c <= hi; ++c) {
+    // The piece's height where it crosses x; its ends are known without dividing.
+    auto y_at = [&](int64_t x) {
+        return x == ex ? int64_t(ey) : x == xx ? int64_t(xy) : ey + (x - ex) * rise / run;
+    };
+    // Only the columns inside the target are walked, in the piece's direction, so that each
+    // column boundary's height serves both columns beside it.
+    const int32_t from = direction > 0 ? lo : hi, to = direction > 0 ? hi : lo;
+    const int64_t from_left = int64_t(from) * kUnit;
+    int64_t in_x = direction > 0 ? std::max(ex, from_left) : std::min(ex, from_left + kUnit);
+    int64_t in_y = y_at(in_x);
+    for (int32_t c = from;; c += direction) {
         const int64_t left = int64_t(c) * kUnit, right = left + kUnit;
-        // The piece's x extent within the column, in the piece's direction.
-        const int64_t in_x = direction > 0 ? std::max(ex, left) : std::min(ex, right);
         const int64_t out_x = direction > 0 ? std::min(xx, right) : std::max(xx, left);
-        const int64_t in_y = ey + (in_x - ex) * rise / run;
-        const int64_t out_y = ey + (out_x - ex) * rise / run;
+        const int64_t out_y = y_at(out_x);
         const int64_t width = (out_x - in_x) * direction;
         // Doubled into 16.16 right away (0x10000 a whole pixel).
         const int64_t area = (width * (2 * int64_t(kUnit) - in_y - out_y) + 0x4000) >> 15;
         AddToColumn(c, int32_t(area * direction * sign));
+        if (c == to)
+            break;
+        in_x = out_x;
+        in_y = out_y;
     }
     Touch(lo, hi + 1);
     if (whole_runs_)
