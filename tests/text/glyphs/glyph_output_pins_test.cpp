@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "raster/pixel_map_view.h"
+#include "raster/vector_switch.h"
 #include "shapes/raster/scan_converter.h"
 #include "shapes/raster/shape_outline.h"
 #include "text/glyph_contour.h"
@@ -71,7 +72,8 @@ void hash_tree(Hash& h, CShape* contour, int depth)
         h.Add(contour->points[i].first_control);
         h.Add(contour->points[i].second_control);
     }
-    for (CShape* child = contour->FirstChild(); child != nullptr; child = child->NextSibling(contour->children))
+    for (CShape* child = contour->FirstChild(); child != nullptr;
+         child = child->NextSibling(contour->children))
         hash_tree(h, child, depth + 1);
 }
 
@@ -98,7 +100,11 @@ TEST_F(GlyphOutputPins, CachedBitmapsAtEverySizeAndPhase)
         int16_t shift;
         uint64_t hash;
     };
-    const Case cases[] = {{9, 3, 0x7177ab48f436999cull}, {12, 2, 0xac6fa8d72373a083ull}, {18, 1, 0x96bfb545b7193a4eull}, {24, 0, 0x63f38311cf055289ull}, {72, 0, 0x2bd0b6acbc8c97b7ull}};
+    const Case cases[] = {{9, 3, 0x7177ab48f436999cull},
+                          {12, 2, 0xac6fa8d72373a083ull},
+                          {18, 1, 0x96bfb545b7193a4eull},
+                          {24, 0, 0x63f38311cf055289ull},
+                          {72, 0, 0x2bd0b6acbc8c97b7ull}};
     for (const Case& k : cases) {
         Hash h;
         for (int16_t phase = 0; phase < (1 << k.shift); ++phase)
@@ -124,7 +130,8 @@ std::unique_ptr<GlyphContour> float_tree(CShape* shape)
     auto f = [](FixedPoint p) { return FloatVector2{float(p.x) / 65536.0f, float(p.y) / 65536.0f}; };
     for (int32_t i = 0; i <= shape->count; ++i) {
         const ShapePoint& p = shape->points[i % shape->count];
-        (void)c->segments.Append(ContourSegment{0x10000, f(p.anchor), f(p.first_control), f(p.second_control)});
+        (void)c->segments.Append(
+            ContourSegment{0x10000, f(p.anchor), f(p.first_control), f(p.second_control)});
         c->bounds.ExtendToPoint(f(p.anchor));
         c->bounds.ExtendToPoint(f(p.first_control));
         c->bounds.ExtendToPoint(f(p.second_control));
@@ -150,8 +157,8 @@ TEST_F(GlyphOutputPins, OutlinesFilledTurnedAt72Points)
             std::fill_n(static_cast<uint32_t*>(view.base), 120 * 120, 0x80FFFFFFu);
             for (CQueue* q = font_->GetGlyphShape(c)->next; q != font_->GetGlyphShape(c); q = q->next) {
                 std::unique_ptr<GlyphContour> contour = float_tree(static_cast<CShape*>(q));
-                ASSERT_TRUE(render_contour(g_scan_converter, contour.get(), 0, PlacementMapper{}, t, view, clip,
-                                           mask));
+                ASSERT_TRUE(render_contour(g_scan_converter, contour.get(), 0, PlacementMapper{}, t, view,
+                                           clip, mask));
             }
             h.Bytes(view.base, 120 * 120 * 4);
         }
@@ -160,23 +167,27 @@ TEST_F(GlyphOutputPins, OutlinesFilledTurnedAt72Points)
     EXPECT_EQ(h.value, 0x69a18b09e51c8ba4ull);
 }
 
-TEST(GlyphOutputPinsFill, SolidFillRowsAtEveryOpacityAndLength)
+TEST(GlyphOutputPinsFill, SolidFillRowsAtEveryOpacityAndLengthOnEitherKernel)
 {
     FillSource fill(0, 200, 100, 50);
     FillCursor cursor(fill);
     std::vector<uint8_t> coverage(77);
     for (size_t i = 0; i < coverage.size(); ++i)
         coverage[i] = uint8_t(i * 37 + (i & 3) * 255); // every value class, 0 and 255 included
-    Hash h;
-    for (int32_t opacity : {0x10000, 0xFFFF, 0x8000, 0x1234, 1})
-        for (int16_t count : {1, 3, 8, 15, 16, 17, 31, 33, 77}) {
-            std::vector<uint32_t> row(77);
-            for (size_t i = 0; i < row.size(); ++i)
-                row[i] = uint32_t(0x9E3779B9u * uint32_t(i + 1));
-            composite_fill_row_cov8(opacity, row.data(), coverage.data(), cursor, count);
-            h.Bytes(row.data(), row.size() * 4);
-        }
-    EXPECT_EQ(h.value, 0xd234d6779486ea68ull);
+    for (bool avx2 : {true, false}) {
+        const bool was = set_kernels_allow_avx2(avx2);
+        Hash h;
+        for (int32_t opacity : {0x10000, 0xFFFF, 0x8000, 0x1234, 1})
+            for (int16_t count : {1, 3, 8, 15, 16, 17, 31, 33, 77}) {
+                std::vector<uint32_t> row(77);
+                for (size_t i = 0; i < row.size(); ++i)
+                    row[i] = uint32_t(0x9E3779B9u * uint32_t(i + 1));
+                composite_fill_row_cov8(opacity, row.data(), coverage.data(), cursor, count);
+                h.Bytes(row.data(), row.size() * 4);
+            }
+        set_kernels_allow_avx2(was);
+        EXPECT_EQ(h.value, 0xd234d6779486ea68ull) << avx2;
+    }
 }
 
 } // namespace
