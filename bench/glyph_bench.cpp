@@ -23,8 +23,8 @@
 #include "text/glyph_contour.h"
 #include "text/glyphs/baseline_curve.h"
 #include "text/glyphs/fill_source.h"
-#include "text/glyphs/font_manager.h"
 #include "text/glyphs/float_affine.h"
+#include "text/glyphs/font_manager.h"
 #include "text/glyphs/glyph_methods.h"
 #include "text/glyphs/glyph_render.h"
 #include "toolkit/font_list.h"
@@ -409,8 +409,12 @@ struct TurnedOutlines {
     {
         (void)make_shared_scan_converter();
         FT_Face face = freetype().face;
-        const FT_Outline_Funcs funcs{ContourTreeBuild::move_to, ContourTreeBuild::line_to,
-                                     ContourTreeBuild::conic_to, ContourTreeBuild::cubic_to, 0, 0};
+        const FT_Outline_Funcs funcs{ContourTreeBuild::move_to,
+                                     ContourTreeBuild::line_to,
+                                     ContourTreeBuild::conic_to,
+                                     ContourTreeBuild::cubic_to,
+                                     0,
+                                     0};
         for (FT_ULong c = 'A'; c < 'A' + kTurnedGlyphs; ++c) {
             FT_Load_Char(face, c, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING);
             const FT_Outline& o = face->glyph->outline;

@@ -50,8 +50,8 @@ struct ScanEdge {
     int16_t downward = 0;                // 1: given from top to bottom
     int16_t row_state = 0;               // 0 interior, 1 starts, 2 ends, 3 both
     int32_t top_x = 0, top_y = 0, bottom_x = 0, bottom_y = 0;
-    int32_t dx_per_row = 0;    // dx / dy, 0 for a horizontal edge
-    int32_t x = 0;             // x at the top of the current row
+    int32_t dx_per_row = 0; // dx / dy, 0 for a horizontal edge
+    int32_t x = 0;          // x at the top of the current row
 };
 
 // One row of the target.

@@ -21,10 +21,10 @@ __attribute__((target("avx2"))) inline void mix8(const SolidMix& m, uint32_t* p,
     const __m256i w = _mm256_broadcastsi128_si256(weights);
     const __m256i px = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
     const __m256i lo = _mm256_unpacklo_epi8(px, zero), hi = _mm256_unpackhi_epi8(px, zero);
-    const __m256i mlo =
-        _mm256_add_epi16(lo, _mm256_mulhrs_epi16(_mm256_sub_epi16(m.fill, lo), _mm256_shuffle_epi8(w, m.pick_lo)));
-    const __m256i mhi =
-        _mm256_add_epi16(hi, _mm256_mulhrs_epi16(_mm256_sub_epi16(m.fill, hi), _mm256_shuffle_epi8(w, m.pick_hi)));
+    const __m256i mlo = _mm256_add_epi16(
+        lo, _mm256_mulhrs_epi16(_mm256_sub_epi16(m.fill, lo), _mm256_shuffle_epi8(w, m.pick_lo)));
+    const __m256i mhi = _mm256_add_epi16(
+        hi, _mm256_mulhrs_epi16(_mm256_sub_epi16(m.fill, hi), _mm256_shuffle_epi8(w, m.pick_hi)));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm256_packus_epi16(mlo, mhi));
 }
 
@@ -40,10 +40,10 @@ __attribute__((target("avx2"))) int glyph_fill_rows::solid_fill_row_cov8_avx2(in
     // lane of the weights holds all eight, and the picks give each pixel's to its colour channels.
     const SolidMix m{
         _mm256_unpacklo_epi8(_mm256_set1_epi32(int32_t(colour & 0x00FFFFFFu)), _mm256_setzero_si256()),
-        _mm256_setr_epi8(0, 1, 0, 1, 0, 1, -128, -128, 2, 3, 2, 3, 2, 3, -128, -128, 8, 9, 8, 9, 8, 9, -128, -128,
-                         10, 11, 10, 11, 10, 11, -128, -128),
-        _mm256_setr_epi8(4, 5, 4, 5, 4, 5, -128, -128, 6, 7, 6, 7, 6, 7, -128, -128, 12, 13, 12, 13, 12, 13, -128,
-                         -128, 14, 15, 14, 15, 14, 15, -128, -128)};
+        _mm256_setr_epi8(0, 1, 0, 1, 0, 1, -128, -128, 2, 3, 2, 3, 2, 3, -128, -128, 8, 9, 8, 9, 8, 9, -128,
+                         -128, 10, 11, 10, 11, 10, 11, -128, -128),
+        _mm256_setr_epi8(4, 5, 4, 5, 4, 5, -128, -128, 6, 7, 6, 7, 6, 7, -128, -128, 12, 13, 12, 13, 12, 13,
+                         -128, -128, 14, 15, 14, 15, 14, 15, -128, -128)};
     int i = 0;
     for (; i + 16 <= count; i += 16) {
         const __m128i inv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(inverse + i));
