@@ -153,19 +153,23 @@ bool CScanConverter::AddEdge(int32_t x0, int32_t y0, int32_t x1, int32_t y1)
     const int64_t dx = int64_t(e.bottom_x) - e.top_x, dy = int64_t(e.bottom_y) - e.top_y;
     e.top_row = int16_t(clamp_row(top_row));
     e.bottom_row = int16_t(clamp_row(bottom_row));
-    e.dx_per_row = dy != 0 ? wide_ratio(2 * dx, 2 * dy) >> 1 : 0;
-    if (dy != 0) {
+    // An edge inside one row is never stepped to another row nor crosses a row top: it needs
+    // no slope, and it is kept apart from the edges the rows below share.
+    const bool inside_row = top_row == bottom_row;
+    if (inside_row) {
+        e.x = e.top_x;
+    } else {
+        e.dx_per_row = wide_ratio(2 * dx, 2 * dy) >> 1;
         const int64_t rise = (int64_t(start_row) * kUnit - e.top_y) * 2;
         e.x = clamp_x(e.top_x + (((rise * (2 * int64_t(e.dx_per_row))) / 65536) >> 1));
-    } else {
-        e.x = e.top_x;
     }
     ScanRow& row = rows_[uint32_t(start_row)];
-    e.next.index = row.first.index;
+    uint32_t& list = inside_row ? row.first_short.index : row.first.index;
+    e.next.index = list;
     const uint32_t index = edges_.Count();
     if (!edges_.Append(e))
         return false;
-    row.first.index = index;
+    list = index;
     row.event = 1;
     if (bottom_row < height_)
         rows_[uint32_t(bottom_row)].event = 1;
@@ -211,6 +215,8 @@ void CScanConverter::ResolveLinks()
     for (int32_t r = first_row_; r < end_row_; ++r) {
         ScanRow& row = rows_[uint32_t(r)];
         row.first.pointer = row.first.index == kScanNoEdge ? nullptr : base + row.first.index;
+        row.first_short.pointer =
+            row.first_short.index == kScanNoEdge ? nullptr : base + row.first_short.index;
     }
 }
 
@@ -251,6 +257,8 @@ bool CScanConverter::NextRow()
             tail->next.pointer = active_;
             active_ = head;
         }
+        for (ScanEdge* e = row.first_short.pointer; e != nullptr; e = e->next.pointer)
+            ShortEdgeCoverage(*e);
         row = ScanRow{};
     } else {
         row.first.index = kScanNoEdge;
@@ -269,9 +277,6 @@ bool CScanConverter::NextRow()
         case 2:
             PartialCoverage(*e);
             (void)crossings_.Append(e);
-            break;
-        case 3:
-            ShortEdgeCoverage(*e);
             break;
         }
     }
