@@ -323,6 +323,16 @@ void CScanConverter::ShortEdgeCoverage(const ScanEdge& e)
 // Each column the piece crosses gets its width there times the height below
 // the average of its entry and exit heights. Accumulators hold twice the
 // 17.15 area, the row's coverage in 16.16.
+inline void CScanConverter::Touch(int32_t first, int32_t end)
+{
+    first = std::max(first, 0);
+    end = std::min(end, int32_t(width_));
+    if (first >= end)
+        return;
+    dirty_first_ = int16_t(std::min<int32_t>(dirty_first_, first));
+    dirty_end_ = int16_t(std::max<int32_t>(dirty_end_, end));
+}
+
 void CScanConverter::AddPiece(int64_t ex, int32_t ey, int64_t xx, int32_t xy, int32_t sign)
 {
     if (xx == ex)
@@ -330,6 +340,17 @@ void CScanConverter::AddPiece(int64_t ex, int32_t ey, int64_t xx, int32_t xy, in
     const int64_t run = xx - ex, rise = int64_t(xy) - ey;
     const int32_t direction = run > 0 ? 1 : -1;
     const int32_t first = floor_column(ex), last = floor_column(run > 0 ? xx - 1 : xx);
+    if (first == last) {
+        // Inside one column, most pieces of small outlines: its whole run at its mean height.
+        if (first < 0 || first >= width_)
+            return;
+        const int64_t area = (run * direction * (2 * int64_t(kUnit) - ey - xy) + 0x4000) >> 15;
+        AddToColumn(first, int32_t(area * direction * sign));
+        Touch(first, first + 1);
+        if (whole_runs_)
+            MarkWritten(first, first + 1);
+        return;
+    }
     const int32_t lo = std::max(std::min(first, last), 0);
     const int32_t hi = std::min(std::max(first, last), int32_t(width_) - 1);
     if (lo > hi)
@@ -365,16 +386,6 @@ void CScanConverter::AddPiece(int64_t ex, int32_t ey, int64_t xx, int32_t xy, in
 void CScanConverter::AddToColumn(int32_t column, int32_t value)
 {
     coverage_[uint32_t(column)] += value;
-}
-
-void CScanConverter::Touch(int32_t first, int32_t end)
-{
-    first = std::max(first, 0);
-    end = std::min(end, int32_t(width_));
-    if (first >= end)
-        return;
-    dirty_first_ = int16_t(std::min<int32_t>(dirty_first_, first));
-    dirty_end_ = int16_t(std::max<int32_t>(dirty_end_, end));
 }
 
 void CScanConverter::FillSpans()
