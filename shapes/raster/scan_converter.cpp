@@ -45,6 +45,19 @@ int32_t clamp_x(int64_t x)
     return int32_t(std::clamp<int64_t>(x, INT32_MIN, INT32_MAX));
 }
 
+// lround(v x 65536) taken to 32 bits: halves away from zero. Below 2^52 in magnitude the
+// rounding is done here (v - trunc(v) is exact), beyond it by the library, alike.
+int32_t float_to_edge_fixed(float v)
+{
+    const double x = double(v) * 65536.0;
+    if (!(std::fabs(x) < 4503599627370496.0))
+        return int32_t(std::lround(x));
+    double r = std::trunc(x);
+    if (std::fabs(x - r) >= 0.5)
+        r += x < 0 ? -1.0 : 1.0;
+    return int32_t(int64_t(r));
+}
+
 int32_t floor_column(int64_t x)
 {
     return int32_t(x >> kUnitShift);
@@ -130,8 +143,8 @@ void CScanConverter::Reset()
 
 bool CScanConverter::AddEdgeFloat(float x0, float y0, float x1, float y1)
 {
-    auto fixed = [](float v) { return int32_t(std::lround(double(v) * 65536.0)); };
-    return AddEdge(fixed(x0), fixed(y0), fixed(x1), fixed(y1));
+    return AddEdge(float_to_edge_fixed(x0), float_to_edge_fixed(y0), float_to_edge_fixed(x1),
+                   float_to_edge_fixed(y1));
 }
 
 bool CScanConverter::AddEdge(int32_t x0, int32_t y0, int32_t x1, int32_t y1)
@@ -355,9 +368,15 @@ void CScanConverter::AddPiece(int64_t ex, int32_t ey, int64_t xx, int32_t xy, in
     const int32_t hi = std::min(std::max(first, last), int32_t(width_) - 1);
     if (lo > hi)
         return;
-    // The piece's height where it crosses x; its ends are known without dividing.
+    // The piece's height where it crosses x, ey + trunc((x - ex) rise / run); its ends are known
+    // without dividing. The quotient is at most a row's height (2^15) and the run below 2^34, so
+    // a double division errs by under 2^-38 while a quotient short of an integer is short by at
+    // least 1 / run: truncating the double gives the integer quotient exactly.
+    const double slope_numerator = double(rise), slope_run = double(run);
     auto y_at = [&](int64_t x) {
-        return x == ex ? int64_t(ey) : x == xx ? int64_t(xy) : ey + (x - ex) * rise / run;
+        return x == ex   ? int64_t(ey)
+               : x == xx ? int64_t(xy)
+                         : ey + int64_t(double(x - ex) * slope_numerator / slope_run);
     };
     // Only the columns inside the target are walked, in the piece's direction, so that each
     // column boundary's height serves both columns beside it.

@@ -82,7 +82,8 @@ TEST(FloatOutlineStroker, ASquareIsBandedAndItsCornersFollowTheJoin)
         uint8_t join;
         bool corner_full, corner_touched;
     };
-    for (const Case& k : {Case{kMiter, true, true}, Case{kRoundJoin, false, true}, Case{kBevel, false, false}}) {
+    for (const Case& k :
+         {Case{kMiter, true, true}, Case{kRoundJoin, false, true}, Case{kBevel, false, false}}) {
         const Coverage c = stroke(*polygon({{10, 10}, {30, 10}, {30, 30}, {10, 30}}, false, k.join));
         EXPECT_EQ(c.At(20, 9), 0x10000) << k.join; // inside the band, 8 to 12
         EXPECT_EQ(c.At(20, 11), 0x10000) << k.join;
@@ -131,7 +132,8 @@ TEST(FloatOutlineStroker, EdgesAreRelativeToTheClipAndRepeatedPointsAddNothing)
     }
     ASSERT_EQ(repeated.edges.size(), plain.edges.size());
     for (size_t i = 0; i < plain.edges.size(); ++i)
-        EXPECT_TRUE(repeated.edges[i].first == plain.edges[i].first && repeated.edges[i].second == plain.edges[i].second);
+        EXPECT_TRUE(repeated.edges[i].first == plain.edges[i].first &&
+                    repeated.edges[i].second == plain.edges[i].second);
 }
 
 TEST(FloatOutlineStroker, ACurveIsFlattenedAndARefusingSinkEndsTheStroke)
