@@ -254,6 +254,29 @@ FreeType& freetype()
     return f;
 }
 
+// The outline moved to its whole-pixel box and rendered anti-aliased into a cleared buffer
+// of that box (large enough for every glyph here).
+void render_anti_aliased(FT_Outline* o, uint8_t* buffer)
+{
+    FT_BBox box;
+    FT_Outline_Get_CBox(o, &box);
+    FT_Outline_Translate(o, -(box.xMin & ~63), -(box.yMin & ~63));
+    FT_Bitmap bm{};
+    bm.width = unsigned(((box.xMax + 63) >> 6) - (box.xMin >> 6));
+    bm.rows = unsigned(((box.yMax + 63) >> 6) - (box.yMin >> 6));
+    bm.pitch = int(bm.width);
+    bm.pixel_mode = FT_PIXEL_MODE_GRAY;
+    bm.num_grays = 256;
+    bm.buffer = buffer;
+    std::memset(buffer, 0, size_t(bm.width) * bm.rows);
+    FT_Raster_Params params{};
+    params.target = &bm;
+    params.source = o;
+    params.flags = FT_RASTER_FLAG_AA;
+    FT_Outline_Render(freetype().library, o, &params);
+    benchmark::DoNotOptimize(buffer);
+}
+
 void BM_FreeTypeOutlineRender(benchmark::State& state)
 {
     FT_Face face = freetype().face;
@@ -271,23 +294,7 @@ void BM_FreeTypeOutlineRender(benchmark::State& state)
                     FT_Load_Char(face, c, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP);
                     FT_Outline* o = &face->glyph->outline;
                     FT_Outline_Translate(o, (phase * 64) >> phases_at(points), 0);
-                    FT_BBox box;
-                    FT_Outline_Get_CBox(o, &box);
-                    FT_Outline_Translate(o, -(box.xMin & ~63), -(box.yMin & ~63));
-                    FT_Bitmap bm{};
-                    bm.width = unsigned(((box.xMax + 63) >> 6) - (box.xMin >> 6));
-                    bm.rows = unsigned(((box.yMax + 63) >> 6) - (box.yMin >> 6));
-                    bm.pitch = int(bm.width);
-                    bm.pixel_mode = FT_PIXEL_MODE_GRAY;
-                    bm.num_grays = 256;
-                    bm.buffer = buffer.data();
-                    std::memset(buffer.data(), 0, size_t(bm.width) * bm.rows);
-                    FT_Raster_Params params{};
-                    params.target = &bm;
-                    params.source = o;
-                    params.flags = FT_RASTER_FLAG_AA;
-                    FT_Outline_Render(freetype().library, o, &params);
-                    benchmark::DoNotOptimize(buffer.data());
+                    render_anti_aliased(o, buffer.data());
                     ++glyphs;
                 }
         }
@@ -486,23 +493,7 @@ void BM_FreeTypeTransformAndRender(benchmark::State& state)
             work.n_contours = o.n_contours;
             FT_Outline_Copy(&o, &work);
             FT_Outline_Transform(&work, &turn);
-            FT_BBox box;
-            FT_Outline_Get_CBox(&work, &box);
-            FT_Outline_Translate(&work, -(box.xMin & ~63), -(box.yMin & ~63));
-            FT_Bitmap bm{};
-            bm.width = unsigned(((box.xMax + 63) >> 6) - (box.xMin >> 6));
-            bm.rows = unsigned(((box.yMax + 63) >> 6) - (box.yMin >> 6));
-            bm.pitch = int(bm.width);
-            bm.pixel_mode = FT_PIXEL_MODE_GRAY;
-            bm.num_grays = 256;
-            bm.buffer = buffer.data();
-            std::memset(buffer.data(), 0, size_t(bm.width) * bm.rows);
-            FT_Raster_Params params{};
-            params.target = &bm;
-            params.source = &work;
-            params.flags = FT_RASTER_FLAG_AA;
-            FT_Outline_Render(freetype().library, &work, &params);
-            benchmark::DoNotOptimize(buffer.data());
+            render_anti_aliased(&work, buffer.data());
             ++glyphs;
         }
     }
