@@ -15,6 +15,7 @@
 #include "raster/vector_switch.h"
 #include "shapes/raster/scan_converter.h"
 #include "shapes/raster/shape_outline.h"
+#include "tests/text/glyphs/dejavu_font_fixture.h"
 #include "text/glyph_contour.h"
 #include "text/glyphs/fill_source.h"
 #include "text/glyphs/float_affine.h"
@@ -39,27 +40,7 @@ struct Hash {
     template <typename T> void Add(const T& v) { Bytes(&v, sizeof v); }
 };
 
-class GlyphOutputPins : public testing::Test {
-  protected:
-    void SetUp() override
-    {
-        saved_japanese_ = g_isJapanese;
-        g_isJapanese = 0;
-        ASSERT_TRUE(make_shared_scan_converter());
-        manager_.Init(font_list_instance(), g_scan_converter);
-        font_ = manager_.FindFont(TQZString255("DejaVu Sans"));
-        ASSERT_NE(font_, nullptr);
-    }
-    void TearDown() override
-    {
-        manager_.Clear();
-        g_isJapanese = saved_japanese_;
-    }
-
-    FontManager manager_;
-    CFont* font_ = nullptr;
-    int8_t saved_japanese_ = -1;
-};
+using GlyphOutputPins = DejaVuFontTest;
 
 void hash_tree(Hash& h, CShape* contour, int depth)
 {
