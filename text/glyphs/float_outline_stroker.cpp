@@ -78,7 +78,8 @@ bool FloatOutlineStroker::Run()
         }
         if (flattener_ == nullptr)
             continue;
-        flattener_->Flatten(mapped(a.anchor), mapped(a.control_1), mapped(a.control_2), end, kStrokeTolerance);
+        flattener_->Flatten(mapped(a.anchor), mapped(a.control_1), mapped(a.control_2), end,
+                            kStrokeTolerance);
         const FloatVector2* flat = flattener_->points();
         for (int32_t k = 1; k < flattener_->count() && !failed_; ++k)
             (void)AddPoint(flat[k]);
@@ -164,7 +165,8 @@ void FloatOutlineStroker::Join(const FloatVector2& p)
     // The outer miter point is p + n' - f u', n' the old normal and u' the old direction, both
     // h long, f the miter factor; the inner one mirrors it through p.
     const float f = (dot - std::hypot(a.x, a.y) * std::hypot(b.x, b.y)) / cross;
-    const FloatVector2 m{f * previous_normal_.y + previous_normal_.x, -f * previous_normal_.x + previous_normal_.y};
+    const FloatVector2 m{f * previous_normal_.y + previous_normal_.x,
+                         -f * previous_normal_.x + previous_normal_.y};
     const FloatVector2 miter_left = plus(p, m), miter_right = minus(p, m);
     // A clockwise turn on the screen (y down) has its outer side on the left chain.
     const bool outer_left = cross > 0;

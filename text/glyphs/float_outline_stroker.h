@@ -53,8 +53,8 @@ class FloatOutlineStroker {
     FloatCurveFlattener* flattener_;
     const GlyphContour& contour_;
     FloatAffine transform_;
-    float half_ = 0;      // half the stroke width
-    float arc_step_ = 0;  // radians
+    float half_ = 0;     // half the stroke width
+    float arc_step_ = 0; // radians
     uint8_t cap_ = 0, join_ = 0;
     bool open_ = false;
     bool failed_ = false;
