@@ -4,22 +4,29 @@
 // unhinted outlines); glyph entries built from the outlines (beside FT_Load_Glyph without
 // scaling or hinting plus FT_Outline_Decompose); cached glyphs drawn at 10 points (beside a
 // plain loop laying the same coverage rectangles in); MapPoint along a 1000-point polyline
-// (beside std::upper_bound on its lengths); and a fill-source row compositor over a 64 x 64
-// tile (beside memcpy of its rows). Run on one core: taskset -c 14 build/bench/glyph_bench.
+// (beside std::upper_bound on its lengths); a fill-source row compositor over a 64 x 64
+// tile (beside memcpy of its rows); and 40 glyph outlines filled at 72 points turned 30
+// degrees (beside FT_Outline_Transform plus FT_Outline_Render of the same outlines). Run on
+// one core: taskset -c 14 build/bench/glyph_bench.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <numbers>
 #include <vector>
 
 #include "raster/pixel_map_view.h"
 #include "shapes/raster/scan_converter.h"
+#include "text/glyph_contour.h"
 #include "text/glyphs/baseline_curve.h"
 #include "text/glyphs/fill_source.h"
+#include "text/glyphs/float_affine.h"
 #include "text/glyphs/font_manager.h"
 #include "text/glyphs/glyph_methods.h"
+#include "text/glyphs/glyph_render.h"
 #include "toolkit/font_list.h"
 #include "toolkit/mb_chars.h"
 #include "toolkit/qz_string.h"
@@ -247,6 +254,29 @@ FreeType& freetype()
     return f;
 }
 
+// The outline moved to its whole-pixel box and rendered anti-aliased into a cleared buffer
+// of that box (large enough for every glyph here).
+void render_anti_aliased(FT_Outline* o, uint8_t* buffer)
+{
+    FT_BBox box;
+    FT_Outline_Get_CBox(o, &box);
+    FT_Outline_Translate(o, -(box.xMin & ~63), -(box.yMin & ~63));
+    FT_Bitmap bm{};
+    bm.width = unsigned(((box.xMax + 63) >> 6) - (box.xMin >> 6));
+    bm.rows = unsigned(((box.yMax + 63) >> 6) - (box.yMin >> 6));
+    bm.pitch = int(bm.width);
+    bm.pixel_mode = FT_PIXEL_MODE_GRAY;
+    bm.num_grays = 256;
+    bm.buffer = buffer;
+    std::memset(buffer, 0, size_t(bm.width) * bm.rows);
+    FT_Raster_Params params{};
+    params.target = &bm;
+    params.source = o;
+    params.flags = FT_RASTER_FLAG_AA;
+    FT_Outline_Render(freetype().library, o, &params);
+    benchmark::DoNotOptimize(buffer);
+}
+
 void BM_FreeTypeOutlineRender(benchmark::State& state)
 {
     FT_Face face = freetype().face;
@@ -264,23 +294,7 @@ void BM_FreeTypeOutlineRender(benchmark::State& state)
                     FT_Load_Char(face, c, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP);
                     FT_Outline* o = &face->glyph->outline;
                     FT_Outline_Translate(o, (phase * 64) >> phases_at(points), 0);
-                    FT_BBox box;
-                    FT_Outline_Get_CBox(o, &box);
-                    FT_Outline_Translate(o, -(box.xMin & ~63), -(box.yMin & ~63));
-                    FT_Bitmap bm{};
-                    bm.width = unsigned(((box.xMax + 63) >> 6) - (box.xMin >> 6));
-                    bm.rows = unsigned(((box.yMax + 63) >> 6) - (box.yMin >> 6));
-                    bm.pitch = int(bm.width);
-                    bm.pixel_mode = FT_PIXEL_MODE_GRAY;
-                    bm.num_grays = 256;
-                    bm.buffer = buffer.data();
-                    std::memset(buffer.data(), 0, size_t(bm.width) * bm.rows);
-                    FT_Raster_Params params{};
-                    params.target = &bm;
-                    params.source = o;
-                    params.flags = FT_RASTER_FLAG_AA;
-                    FT_Outline_Render(freetype().library, o, &params);
-                    benchmark::DoNotOptimize(buffer.data());
+                    render_anti_aliased(o, buffer.data());
                     ++glyphs;
                 }
         }
@@ -331,6 +345,162 @@ void BM_FreeTypeLoadAndDecompose(benchmark::State& state)
     state.SetItemsProcessed(glyphs);
 }
 BENCHMARK(BM_FreeTypeLoadAndDecompose)->Unit(benchmark::kMillisecond);
+
+// ---- Outlines turned at 72 points: 'A' onward, in font units.
+
+constexpr int kTurnedGlyphs = 40;
+constexpr int kTurnedSide = 120;
+const double kTurn = std::numbers::pi / 6;
+
+// One glyph's contours as one float tree: the first contour holds the others, so that the
+// whole outline fills in one conversion by the nonzero rule, as FreeType fills it.
+struct ContourTreeBuild {
+    std::unique_ptr<GlyphContour> root;
+    GlyphContour* open = nullptr;
+    FloatVector2 last;
+
+    static FloatVector2 at(const FT_Vector* v) { return {float(v->x), float(v->y)}; }
+    void Segment(FloatVector2 c1, FloatVector2 c2, FloatVector2 end)
+    {
+        ContourSegment& from = open->segments[open->segments.Count() - 1];
+        from.flags = 0x10000;
+        from.control_1 = c1;
+        from.control_2 = c2;
+        (void)open->segments.Append(ContourSegment{0, end, end, end});
+        ++open->count;
+        for (const FloatVector2& p : {c1, c2, end})
+            root->bounds.ExtendToPoint(p);
+        last = end;
+    }
+    static int move_to(const FT_Vector* to, void* user)
+    {
+        auto* b = static_cast<ContourTreeBuild*>(user);
+        auto* c = new GlyphContour;
+        c->flags = kGlyphContourFilled;
+        c->fill_colour = 0x00203040;
+        if (b->root == nullptr)
+            b->root.reset(c);
+        else
+            (void)b->root->children.Append(c);
+        b->open = c;
+        b->last = at(to);
+        (void)c->segments.Append(ContourSegment{0, b->last, b->last, b->last});
+        b->root->bounds.ExtendToPoint(b->last);
+        return 0;
+    }
+    static int line_to(const FT_Vector* to, void* user)
+    {
+        auto* b = static_cast<ContourTreeBuild*>(user);
+        b->Segment(b->last, at(to), at(to));
+        return 0;
+    }
+    static int conic_to(const FT_Vector* control, const FT_Vector* to, void* user)
+    {
+        auto* b = static_cast<ContourTreeBuild*>(user);
+        const FloatVector2 p = b->last, q = at(control), e = at(to);
+        b->Segment({p.x + (q.x - p.x) * 2 / 3, p.y + (q.y - p.y) * 2 / 3},
+                   {e.x + (q.x - e.x) * 2 / 3, e.y + (q.y - e.y) * 2 / 3}, e);
+        return 0;
+    }
+    static int cubic_to(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* user)
+    {
+        static_cast<ContourTreeBuild*>(user)->Segment(at(c1), at(c2), at(to));
+        return 0;
+    }
+};
+
+struct TurnedOutlines {
+    std::vector<std::unique_ptr<GlyphContour>> trees;
+    std::vector<FT_Outline> outlines;
+    TurnedOutlines()
+    {
+        (void)make_shared_scan_converter();
+        FT_Face face = freetype().face;
+        const FT_Outline_Funcs funcs{ContourTreeBuild::move_to,
+                                     ContourTreeBuild::line_to,
+                                     ContourTreeBuild::conic_to,
+                                     ContourTreeBuild::cubic_to,
+                                     0,
+                                     0};
+        for (FT_ULong c = 'A'; c < 'A' + kTurnedGlyphs; ++c) {
+            FT_Load_Char(face, c, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING);
+            const FT_Outline& o = face->glyph->outline;
+            ContourTreeBuild build;
+            FT_Outline_Decompose(const_cast<FT_Outline*>(&o), &funcs, &build);
+            if (build.root != nullptr)
+                trees.push_back(std::move(build.root));
+            FT_Outline copy{};
+            FT_Outline_New(freetype().library, FT_UInt(o.n_points), o.n_contours, &copy);
+            FT_Outline_Copy(&o, &copy);
+            outlines.push_back(copy);
+        }
+    }
+};
+
+TurnedOutlines& turned()
+{
+    static TurnedOutlines t;
+    return t;
+}
+
+void BM_RenderContourTurned(benchmark::State& state)
+{
+    if (freetype().face == nullptr) {
+        state.SkipWithError("no DejaVuSans.ttf");
+        return;
+    }
+    // Font units (y up) to 72 pixels per em (y down), turned, in the middle of the view.
+    const float s = 72.0f / float(freetype().face->units_per_EM);
+    const float cs = float(std::cos(kTurn)) * s, sn = float(std::sin(kTurn)) * s;
+    FloatAffine t;
+    t.Set(cs, -sn, -sn, -cs, 30.0f, 90.0f);
+    PixelMapView view;
+    view.Clear();
+    view.Create32({0, 0, kTurnedSide, kTurnedSide});
+    const IntRect clip{0, 0, kTurnedSide, kTurnedSide};
+    std::fill_n(static_cast<uint32_t*>(view.base), kTurnedSide * kTurnedSide, 0x00FFFFFFu);
+    int64_t glyphs = 0;
+    for (auto _ : state) {
+        for (const auto& tree : turned().trees) {
+            render_contour(g_scan_converter, tree.get(), 0, PlacementMapper{}, t, view, clip, false);
+            benchmark::DoNotOptimize(view.base);
+            ++glyphs;
+        }
+    }
+    state.SetItemsProcessed(glyphs);
+    view.Release();
+}
+BENCHMARK(BM_RenderContourTurned)->Unit(benchmark::kMillisecond);
+
+void BM_FreeTypeTransformAndRender(benchmark::State& state)
+{
+    if (freetype().face == nullptr) {
+        state.SkipWithError("no DejaVuSans.ttf");
+        return;
+    }
+    const double s = 72.0 * 64.0 / freetype().face->units_per_EM; // to 26.6 pixels
+    const FT_Matrix turn{FT_Fixed(std::lround(std::cos(kTurn) * s * 65536)),
+                         FT_Fixed(std::lround(-std::sin(kTurn) * s * 65536)),
+                         FT_Fixed(std::lround(std::sin(kTurn) * s * 65536)),
+                         FT_Fixed(std::lround(std::cos(kTurn) * s * 65536))};
+    std::vector<uint8_t> buffer(kTurnedSide * kTurnedSide);
+    FT_Outline work{};
+    FT_Outline_New(freetype().library, 4096, 512, &work);
+    int64_t glyphs = 0;
+    for (auto _ : state) {
+        for (const FT_Outline& o : turned().outlines) {
+            work.n_points = o.n_points;
+            work.n_contours = o.n_contours;
+            FT_Outline_Copy(&o, &work);
+            FT_Outline_Transform(&work, &turn);
+            render_anti_aliased(&work, buffer.data());
+            ++glyphs;
+        }
+    }
+    state.SetItemsProcessed(glyphs);
+    FT_Outline_Done(freetype().library, &work);
+}
+BENCHMARK(BM_FreeTypeTransformAndRender)->Unit(benchmark::kMillisecond);
 #endif
 
 } // namespace

@@ -39,15 +39,24 @@ void split(BezierFrame& f, FixedPoint* left1, FixedPoint* left2)
     *left2 = p012;
 }
 
-// The distance of the midpoint from the chord p0 -> p3 (0 for a closed loop).
-int32_t chord_distance(const BezierFrame& f)
+// Whether the midpoint lies at least `tolerance` from the chord p0 -> p3, its distance taken
+// as trunc(|cross| / length) (0 for a closed loop). The squares decide at once unless they lie
+// within a relative 1e-9 of each other, where rounding could matter; then the distance itself.
+bool far_from_chord(const BezierFrame& f, int32_t tolerance)
 {
+    if (tolerance <= 0)
+        return true;
     const double dx = double(f.p3.x) - f.p0.x, dy = double(f.p3.y) - f.p0.y;
-    const double length = std::sqrt(dx * dx + dy * dy);
-    if (length == 0)
-        return 0;
+    const double length2 = dx * dx + dy * dy;
+    if (length2 == 0)
+        return false;
     const double cross = dx * (double(f.mid.y) - f.p0.y) - dy * (double(f.mid.x) - f.p0.x);
-    return int32_t(std::min(std::fabs(cross) / length, double(INT32_MAX)));
+    const double cross2 = cross * cross, bound2 = double(tolerance) * double(tolerance) * length2;
+    if (cross2 < bound2 * (1 - 1e-9))
+        return false;
+    if (cross2 > bound2 * (1 + 1e-9))
+        return true;
+    return int32_t(std::min(std::fabs(cross) / std::sqrt(length2), double(INT32_MAX))) >= tolerance;
 }
 
 BezierFlattener* make_flattener()
@@ -117,17 +126,16 @@ void BezierFlattener::Flatten(FixedPoint p0, FixedPoint p1, FixedPoint p2, Fixed
         return;
     }
     int32_t level = 0;
-    frames_[0] = {1, p0, p1, p2, p3, {}, {}, {}, 0};
+    frames_[0] = {1, p0, p1, p2, p3, {}, {}, {}};
     for (;;) {
         BezierFrame& f = frames_[level];
         if (f.state == 1) {
             FixedPoint left1, left2;
             split(f, &left1, &left2);
             // The whole segment is always split once.
-            f.flatness = level == 0 ? tolerance : chord_distance(f);
-            if (f.flatness >= tolerance && level + 1 < depth_) {
+            if ((level == 0 || far_from_chord(f, tolerance)) && level + 1 < depth_) {
                 f.state = 2;
-                frames_[level + 1] = {1, f.p0, left1, left2, f.mid, {}, {}, {}, 0};
+                frames_[level + 1] = {1, f.p0, left1, left2, f.mid, {}, {}, {}};
                 ++level;
                 continue;
             }
@@ -136,7 +144,7 @@ void BezierFlattener::Flatten(FixedPoint p0, FixedPoint p1, FixedPoint p2, Fixed
             *out++ = f.p3;
         } else if (f.state == 2) {
             f.state = 3;
-            frames_[level + 1] = {1, f.mid, f.right1, f.right2, f.p3, {}, {}, {}, 0};
+            frames_[level + 1] = {1, f.mid, f.right1, f.right2, f.p3, {}, {}, {}};
             ++level;
             continue;
         }

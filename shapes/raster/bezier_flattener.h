@@ -24,7 +24,6 @@ struct BezierFrame {
     FixedPoint p0, p1, p2, p3;
     FixedPoint mid;            // the segment's midpoint
     FixedPoint right1, right2; // the right half's two inner control points
-    int32_t flatness = 0;
 };
 
 class BezierFlattener {

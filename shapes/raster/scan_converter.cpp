@@ -45,6 +45,19 @@ int32_t clamp_x(int64_t x)
     return int32_t(std::clamp<int64_t>(x, INT32_MIN, INT32_MAX));
 }
 
+// lround(v x 65536) taken to 32 bits: halves away from zero. Below 2^52 in magnitude the
+// rounding is done here (v - trunc(v) is exact), beyond it by the library, alike.
+int32_t float_to_edge_fixed(float v)
+{
+    const double x = double(v) * 65536.0;
+    if (!(std::fabs(x) < 4503599627370496.0))
+        return int32_t(std::lround(x));
+    double r = std::trunc(x);
+    if (std::fabs(x - r) >= 0.5)
+        r += x < 0 ? -1.0 : 1.0;
+    return int32_t(int64_t(r));
+}
+
 int32_t floor_column(int64_t x)
 {
     return int32_t(x >> kUnitShift);
@@ -130,8 +143,8 @@ void CScanConverter::Reset()
 
 bool CScanConverter::AddEdgeFloat(float x0, float y0, float x1, float y1)
 {
-    auto fixed = [](float v) { return int32_t(std::lround(double(v) * 65536.0)); };
-    return AddEdge(fixed(x0), fixed(y0), fixed(x1), fixed(y1));
+    return AddEdge(float_to_edge_fixed(x0), float_to_edge_fixed(y0), float_to_edge_fixed(x1),
+                   float_to_edge_fixed(y1));
 }
 
 bool CScanConverter::AddEdge(int32_t x0, int32_t y0, int32_t x1, int32_t y1)
@@ -153,20 +166,23 @@ bool CScanConverter::AddEdge(int32_t x0, int32_t y0, int32_t x1, int32_t y1)
     const int64_t dx = int64_t(e.bottom_x) - e.top_x, dy = int64_t(e.bottom_y) - e.top_y;
     e.top_row = int16_t(clamp_row(top_row));
     e.bottom_row = int16_t(clamp_row(bottom_row));
-    e.dx_per_row = dy != 0 ? wide_ratio(2 * dx, 2 * dy) >> 1 : 0;
-    e.dy_per_column = dx != 0 ? wide_ratio(2 * dy, 2 * dx) >> 1 : 0;
-    if (dy != 0) {
+    // An edge inside one row is never stepped to another row nor crosses a row top: it needs
+    // no slope, and it is kept apart from the edges the rows below share.
+    const bool inside_row = top_row == bottom_row;
+    if (inside_row) {
+        e.x = e.top_x;
+    } else {
+        e.dx_per_row = wide_ratio(2 * dx, 2 * dy) >> 1;
         const int64_t rise = (int64_t(start_row) * kUnit - e.top_y) * 2;
         e.x = clamp_x(e.top_x + (((rise * (2 * int64_t(e.dx_per_row))) / 65536) >> 1));
-    } else {
-        e.x = e.top_x;
     }
     ScanRow& row = rows_[uint32_t(start_row)];
-    e.next.index = row.first.index;
+    uint32_t& list = inside_row ? row.first_short.index : row.first.index;
+    e.next.index = list;
     const uint32_t index = edges_.Count();
     if (!edges_.Append(e))
         return false;
-    row.first.index = index;
+    list = index;
     row.event = 1;
     if (bottom_row < height_)
         rows_[uint32_t(bottom_row)].event = 1;
@@ -212,6 +228,8 @@ void CScanConverter::ResolveLinks()
     for (int32_t r = first_row_; r < end_row_; ++r) {
         ScanRow& row = rows_[uint32_t(r)];
         row.first.pointer = row.first.index == kScanNoEdge ? nullptr : base + row.first.index;
+        row.first_short.pointer =
+            row.first_short.index == kScanNoEdge ? nullptr : base + row.first_short.index;
     }
 }
 
@@ -252,6 +270,8 @@ bool CScanConverter::NextRow()
             tail->next.pointer = active_;
             active_ = head;
         }
+        for (ScanEdge* e = row.first_short.pointer; e != nullptr; e = e->next.pointer)
+            ShortEdgeCoverage(*e);
         row = ScanRow{};
     } else {
         row.first.index = kScanNoEdge;
@@ -270,9 +290,6 @@ bool CScanConverter::NextRow()
         case 2:
             PartialCoverage(*e);
             (void)crossings_.Append(e);
-            break;
-        case 3:
-            ShortEdgeCoverage(*e);
             break;
         }
     }
@@ -319,6 +336,16 @@ void CScanConverter::ShortEdgeCoverage(const ScanEdge& e)
 // Each column the piece crosses gets its width there times the height below
 // the average of its entry and exit heights. Accumulators hold twice the
 // 17.15 area, the row's coverage in 16.16.
+inline void CScanConverter::Touch(int32_t first, int32_t end)
+{
+    first = std::max(first, 0);
+    end = std::min(end, int32_t(width_));
+    if (first >= end)
+        return;
+    dirty_first_ = int16_t(std::min<int32_t>(dirty_first_, first));
+    dirty_end_ = int16_t(std::max<int32_t>(dirty_end_, end));
+}
+
 void CScanConverter::AddPiece(int64_t ex, int32_t ey, int64_t xx, int32_t xy, int32_t sign)
 {
     if (xx == ex)
@@ -326,22 +353,49 @@ void CScanConverter::AddPiece(int64_t ex, int32_t ey, int64_t xx, int32_t xy, in
     const int64_t run = xx - ex, rise = int64_t(xy) - ey;
     const int32_t direction = run > 0 ? 1 : -1;
     const int32_t first = floor_column(ex), last = floor_column(run > 0 ? xx - 1 : xx);
+    if (first == last) {
+        // Inside one column, most pieces of small outlines: its whole run at its mean height.
+        if (first < 0 || first >= width_)
+            return;
+        const int64_t area = (run * direction * (2 * int64_t(kUnit) - ey - xy) + 0x4000) >> 15;
+        AddToColumn(first, int32_t(area * direction * sign));
+        Touch(first, first + 1);
+        if (whole_runs_)
+            MarkWritten(first, first + 1);
+        return;
+    }
     const int32_t lo = std::max(std::min(first, last), 0);
     const int32_t hi = std::min(std::max(first, last), int32_t(width_) - 1);
     if (lo > hi)
         return;
-    // Only the columns inside the target are walked.
-    for (int32_t c = lo; c <= hi; ++c) {
+    // The piece's height where it crosses x, ey + trunc((x - ex) rise / run); its ends are known
+    // without dividing. The quotient is at most a row's height (2^15) and the run below 2^34, so
+    // a double division errs by under 2^-38 while a quotient short of an integer is short by at
+    // least 1 / run: truncating the double gives the integer quotient exactly.
+    const double slope_numerator = double(rise), slope_run = double(run);
+    auto y_at = [&](int64_t x) {
+        return x == ex   ? int64_t(ey)
+               : x == xx ? int64_t(xy)
+                         : ey + int64_t(double(x - ex) * slope_numerator / slope_run);
+    };
+    // Only the columns inside the target are walked, in the piece's direction, so that each
+    // column boundary's height serves both columns beside it.
+    const int32_t from = direction > 0 ? lo : hi, to = direction > 0 ? hi : lo;
+    const int64_t from_left = int64_t(from) * kUnit;
+    int64_t in_x = direction > 0 ? std::max(ex, from_left) : std::min(ex, from_left + kUnit);
+    int64_t in_y = y_at(in_x);
+    for (int32_t c = from;; c += direction) {
         const int64_t left = int64_t(c) * kUnit, right = left + kUnit;
-        // The piece's x extent within the column, in the piece's direction.
-        const int64_t in_x = direction > 0 ? std::max(ex, left) : std::min(ex, right);
         const int64_t out_x = direction > 0 ? std::min(xx, right) : std::max(xx, left);
-        const int64_t in_y = ey + (in_x - ex) * rise / run;
-        const int64_t out_y = ey + (out_x - ex) * rise / run;
+        const int64_t out_y = y_at(out_x);
         const int64_t width = (out_x - in_x) * direction;
         // Doubled into 16.16 right away (0x10000 a whole pixel).
         const int64_t area = (width * (2 * int64_t(kUnit) - in_y - out_y) + 0x4000) >> 15;
         AddToColumn(c, int32_t(area * direction * sign));
+        if (c == to)
+            break;
+        in_x = out_x;
+        in_y = out_y;
     }
     Touch(lo, hi + 1);
     if (whole_runs_)
@@ -351,16 +405,6 @@ void CScanConverter::AddPiece(int64_t ex, int32_t ey, int64_t xx, int32_t xy, in
 void CScanConverter::AddToColumn(int32_t column, int32_t value)
 {
     coverage_[uint32_t(column)] += value;
-}
-
-void CScanConverter::Touch(int32_t first, int32_t end)
-{
-    first = std::max(first, 0);
-    end = std::min(end, int32_t(width_));
-    if (first >= end)
-        return;
-    dirty_first_ = int16_t(std::min<int32_t>(dirty_first_, first));
-    dirty_end_ = int16_t(std::max<int32_t>(dirty_end_, end));
 }
 
 void CScanConverter::FillSpans()

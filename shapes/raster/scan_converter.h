@@ -48,11 +48,10 @@ struct ScanEdge {
     } next{kScanNoEdge};
     int16_t top_row = 0, bottom_row = 0; // floors of the top and bottom y
     int16_t downward = 0;                // 1: given from top to bottom
-    int16_t row_state = 0;               // 0 interior, 1 starts, 2 ends, 3 both
+    int16_t row_state = 0;               // 0 interior, 1 starts, 2 ends (in the current row)
     int32_t top_x = 0, top_y = 0, bottom_x = 0, bottom_y = 0;
-    int32_t dx_per_row = 0;    // dx / dy, 0 for a horizontal edge
-    int32_t dy_per_column = 0; // dy / dx, 0 for a vertical edge
-    int32_t x = 0;             // x at the top of the current row
+    int32_t dx_per_row = 0; // dx / dy, 0 for a horizontal edge
+    int32_t x = 0;          // x at the top of the current row
 };
 
 // One row of the target.
@@ -60,8 +59,12 @@ struct ScanRow {
     union {
         uint32_t index;
         ScanEdge* pointer;
-    } first{kScanNoEdge}; // first edge starting in the row
-    uint32_t event = 0;   // nonzero: an edge starts or ends in the row
+    } first{kScanNoEdge}; // first edge starting in the row and ending below it
+    union {
+        uint32_t index;
+        ScanEdge* pointer;
+    } first_short{kScanNoEdge}; // first edge lying wholly inside the row
+    uint32_t event = 0;         // nonzero: an edge starts or ends in the row
 };
 
 // Columns first .. end - 1 of the current row.

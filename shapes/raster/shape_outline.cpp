@@ -11,6 +11,7 @@
 #include "raster/engine_block.h"
 #include "shapes/raster/bezier_flattener.h"
 #include "shapes/raster/outline_internal.h"
+#include "toolkit/growable_array.h"
 
 namespace {
 
@@ -179,6 +180,90 @@ int16_t contains_end(void* context, CShape*)
     auto* walk = static_cast<ContainsWalk*>(context);
     return walk->parity ? int16_t((walk->count & 1) == 0) : int16_t(walk->count == 0);
 }
+
+// A contour tree flattened once as Contains walks it, for testing many points: per contour
+// (in the walk's order) the points its point callbacks would get, after its move-to anchor.
+class FlatTree {
+  public:
+    explicit FlatTree(bool parity) : parity_(parity) {}
+
+    // False when memory is short (the tree is then of no use).
+    bool Add(CShape* contour)
+    {
+        Node node;
+        node.has_points = contour->points != nullptr && contour->count > 0;
+        node.first = points_.Count();
+        if (node.has_points && !AddPoints(*contour))
+            return false;
+        node.end = points_.Count();
+        const uint32_t at = nodes_.Count();
+        if (!nodes_.Append(node))
+            return false;
+        for (CShape* child = contour->FirstChild(); child != nullptr;
+             child = child->NextSibling(contour->children))
+            if (!Add(child))
+                return false;
+        nodes_[at].subtree_end = nodes_.Count();
+        return true;
+    }
+
+    // Contains(p) of the tree's root.
+    bool Contains(FixedPoint p) const
+    {
+        ContainsWalk walk;
+        walk.p = p;
+        walk.parity = parity_;
+        return Inside(0, walk);
+    }
+
+  private:
+    struct Node {
+        bool has_points = false;
+        uint32_t first = 0, end = 0; // its points: the move-to anchor, then the visited ones
+        uint32_t subtree_end = 0;    // the node after its descendants
+    };
+
+    bool AddPoints(const CShape& c)
+    {
+        if (!points_.Append(c.points[0].anchor))
+            return false;
+        for (int16_t i = 0; i < c.count; ++i) {
+            const ShapePoint& point = c.points[i];
+            BezierFlattener* flattener = path_flattener();
+            if (segment_kind(point) != kSegmentKindCubic || flattener == nullptr)
+                continue;
+            flattener->Flatten(point.anchor, point.first_control, point.second_control,
+                               c.points[i + 1].anchor, 0x10000);
+            const FixedPoint* flat = nullptr;
+            const int16_t n = flattener->GetPoints(&flat);
+            for (int16_t k = 1; k < n; ++k)
+                if (!points_.Append(flat[k]))
+                    return false;
+        }
+        return !c.IsOpen() || points_.Append(c.points[0].anchor);
+    }
+
+    // The walk's answer for the subtree at node i: inside it and in none of its children's.
+    bool Inside(uint32_t i, ContainsWalk& walk) const
+    {
+        const Node& node = nodes_[i];
+        if (node.has_points) {
+            (void)contains_move_to(&walk, points_[node.first], nullptr);
+            for (uint32_t k = node.first + 1; k < node.end; ++k)
+                (void)contains_point(&walk, points_[k], nullptr);
+        }
+        if (contains_end(&walk, nullptr) != 0)
+            return false;
+        for (uint32_t child = i + 1; child < node.subtree_end; child = nodes_[child].subtree_end)
+            if (Inside(child, walk))
+                return false;
+        return true;
+    }
+
+    bool parity_;
+    GrowableArray<Node> nodes_;
+    GrowableArray<FixedPoint> points_;
+};
 
 // a * b / 65536 truncated toward zero.
 int64_t scaled_product(int64_t a, int64_t b)
@@ -505,8 +590,11 @@ bool CShape::Contains(FixedPoint p)
 
 bool CShape::IsInside(CShape& other)
 {
+    // The other tree is flattened once for all the points (point by point when memory is short).
+    FlatTree flat((other.flags & kShapeOutlineEvenOdd) != 0);
+    const bool flattened = points != nullptr && count > 0 && flat.Add(&other);
     for (int16_t i = 0; points != nullptr && i < count; ++i)
-        if (!other.Contains(points[i].anchor))
+        if (!(flattened ? flat.Contains(points[i].anchor) : other.Contains(points[i].anchor)))
             return false;
     return true;
 }

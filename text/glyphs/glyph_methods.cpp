@@ -10,7 +10,9 @@
 
 #include "raster/pixel_colour.h"
 #include "raster/row_composite.h"
+#include "raster/vector_switch.h"
 #include "text/glyphs/fill_source.h"
+#include "text/glyphs/glyph_fill_rows_internal.h"
 #include "toolkit/random.h"
 
 namespace {
@@ -317,8 +319,15 @@ void composite_fill_row_cov8(int32_t opacity, uint32_t* d, const uint8_t* invers
         return;
     int done = 0;
 #if defined(__SSE4_1__)
-    if (fill.Solid() && opacity > 0 && opacity <= kFullWeight)
-        done = solid_fill_row_cov8_sse(opacity, d, inverse_coverage, fill.Sample(0), count);
+    if (fill.Solid() && opacity > 0 && opacity <= kFullWeight) {
+        const uint32_t colour = fill.Sample(0);
+        if (kernels_use_avx2())
+            done = glyph_fill_rows::solid_fill_row_cov8_avx2(opacity, d, inverse_coverage, colour, count);
+        if (count - done >= 4)
+            done += solid_fill_row_cov8_sse(opacity, d + done, inverse_coverage + done, colour, count - done);
+        if (done == count)
+            return;
+    }
 #endif
     // The rest (all of a patterned fill) pixel by pixel; a solid fill samples alike anywhere.
     composite_fill_row(

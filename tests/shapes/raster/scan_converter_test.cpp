@@ -301,6 +301,33 @@ TEST(ScanConverter, FloatEdgesRoundToTheNearestUnit)
     EXPECT_EQ(g.at(1, 1), 0x8000);
 }
 
+TEST(ScanConverter, FloatEdgesRoundHalvesAwayFromZeroAsTheLibraryDoes)
+{
+    // Ties, either sign, and values past 32 bits in 16.16 (which wrap as the library's result
+    // taken to 32 bits does); each against the same edges given as lround's integers.
+    const float values[] = {1.0f / 131072, -1.0f / 131072, 3.5f / 65536, -2.5f / 65536, 2.75f,
+                            -0.25f,        40000.5f,       -40000.5f,    1e20f,         std::nanf("")};
+    auto lround_fixed = [](float v) { return int32_t(std::lround(double(v) * 65536.0)); };
+    for (float v : values) {
+        const float poly[4][2] = {{v, 0.5f}, {6.25f, 0.75f}, {5.5f, 3.5f}, {0.5f, v}};
+        CScanConverter a, b;
+        ASSERT_TRUE(a.Begin(kScanNonZero, 8, 4));
+        ASSERT_TRUE(b.Begin(kScanNonZero, 8, 4));
+        for (int i = 0; i < 4; ++i) {
+            const float* p = poly[i];
+            const float* q = poly[(i + 1) % 4];
+            (void)a.AddEdgeFloat(p[0], p[1], q[0], q[1]);
+            (void)b.AddEdge(lround_fixed(p[0]), lround_fixed(p[1]), lround_fixed(q[0]), lround_fixed(q[1]));
+        }
+        Grid ga(8, 4), gb(8, 4);
+        a.Render(&ga, grid_proc);
+        b.Render(&gb, grid_proc);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 8; ++x)
+                EXPECT_EQ(ga.at(x, y), gb.at(x, y)) << v << " at " << x << ", " << y;
+    }
+}
+
 struct RowCheck {
     int32_t width = 0, height = 0, last_row = -1;
     bool in_bounds = true, increasing = true;

@@ -7,6 +7,7 @@
 #include "raster/pixel_map_view.h"
 #include "shapes/raster/scan_converter.h"
 #include "shapes/raster/shape_outline.h"
+#include "tests/text/glyphs/dejavu_font_fixture.h"
 #include "toolkit/font_list.h"
 #include "toolkit/mb_chars.h"
 #include "toolkit/qz_font.h"
@@ -17,32 +18,14 @@ namespace {
 
 constexpr int32_t kPt = 0x10000;
 
-class FontManagerTest : public testing::Test {
+class FontManagerTest : public DejaVuFontTest {
   protected:
-    void SetUp() override
-    {
-        saved_japanese_ = g_isJapanese;
-        g_isJapanese = 0;
-        ASSERT_TRUE(make_shared_scan_converter());
-        manager_.Init(font_list_instance(), g_scan_converter);
-        font_ = manager_.FindFont(TQZString255("DejaVu Sans"));
-        ASSERT_NE(font_, nullptr);
-    }
-    void TearDown() override
-    {
-        manager_.Clear();
-        g_isJapanese = saved_japanese_;
-    }
     int32_t advance(uint16_t c)
     {
         int32_t ox, oy, ax, ay;
         font_->GetGlyphMetrics(c, &ox, &oy, &ax, &ay);
         return ax;
     }
-
-    FontManager manager_;
-    CFont* font_ = nullptr;
-    int8_t saved_japanese_ = -1;
 };
 
 // A white 32-bit view it owns.
