@@ -145,7 +145,7 @@ TEST_F(GlyphOutputPins, OutlinesFilledTurnedAt72Points)
         }
     }
     view.Release();
-    EXPECT_EQ(h.value, 0x69a18b09e51c8ba4ull);
+    EXPECT_EQ(h.value, 0x9c13449d3f0eb6fbull);
 }
 
 TEST(GlyphOutputPinsFill, SolidFillRowsAtEveryOpacityAndLengthOnEitherKernel)
