@@ -13,11 +13,11 @@
 #include "platform/okt_fixmath.h"
 #include "platform/okt_menus.h"
 #include "platform/okt_resources.h"
+#include "shell/alerts.h"
 #include "shell/dialog_controls.h"
 #include "shell/dialog_slider.h"
 #include "shell/effect_preview.h"
 #include "shell/popup_binding.h"
-#include "shell/alerts.h"
 
 namespace {
 
@@ -102,10 +102,10 @@ bool apply_screen_dialog(const EffectFrame& frame)
     const int16_t labels[2] = {kScreenThreshold1Label, kScreenThreshold2Label};
     for (int i = 0; i < 2; ++i) {
         g_screen_dialog.values[i] = OktFixed(std::trunc(thresholds[i] * 65536.0 + 0.5));
-        g_screen_dialog.sliders[i] = effect_dialog_slider(
-            dialog, int16_t(kScreenItemThreshold1 + i), &apply_screen_item_proc, 0, 0x20000,
-            &g_screen_dialog.values[i], apply_screen_slider_changed, labels[i], format_percent_value,
-            OktFixRatio(1, 256));
+        g_screen_dialog.sliders[i] =
+            effect_dialog_slider(dialog, int16_t(kScreenItemThreshold1 + i), &apply_screen_item_proc, 0,
+                                 0x20000, &g_screen_dialog.values[i], apply_screen_slider_changed, labels[i],
+                                 format_percent_value, OktFixRatio(1, 256));
         if (g_screen_dialog.sliders[i] == nullptr)
             return false;
     }

@@ -49,10 +49,10 @@ bool screen_parse_color(const char** cursor, int n, uint32_t* color)
 }
 
 // A recorded threshold held to the dialog's 0..2.0; false for one that is
-// no number.
+// not finite.
 bool held(double* value)
 {
-    if (std::isnan(*value))
+    if (!std::isfinite(*value))
         return false;
     *value = std::fmin(std::fmax(*value, 0.0), kScreenMostThreshold);
     return true;
@@ -64,7 +64,8 @@ bool apply_screen_put(Session* session, const ApplyScreenSettings& s)
 {
     ScriptTokenSink sink(session);
     return sink.header(kApplyScreenToken, 0, kApplyScreenTokenLength) &&
-           sink.put(&s.color1, sizeof s.color1, kItemRgb32) && sink.put(&s.color2, sizeof s.color2, kItemRgb32) &&
+           sink.put(&s.color1, sizeof s.color1, kItemRgb32) &&
+           sink.put(&s.color2, sizeof s.color2, kItemRgb32) &&
            sink.put(&s.color3, sizeof s.color3, kItemRgb32) &&
            sink.put(&s.threshold1, sizeof s.threshold1, kItemDouble) &&
            sink.put(&s.threshold2, sizeof s.threshold2, kItemDouble) && sink.word(s.using_source);
@@ -86,7 +87,8 @@ uint8_t apply_screen_command(ScriptOp operation, Session* session, ScriptToken* 
                                   kScreenSourceTextMost) &&
                script_parse_double(context.text, "threshold1", &s.threshold1, 0.0, kScreenMostThreshold) &&
                script_parse_double(context.text, "threshold2", &s.threshold2, 0.0, kScreenMostThreshold) &&
-               screen_parse_color(context.text, 0, &s.color1) && screen_parse_color(context.text, 1, &s.color2) &&
+               screen_parse_color(context.text, 0, &s.color1) &&
+               screen_parse_color(context.text, 1, &s.color2) &&
                screen_parse_color(context.text, 2, &s.color3) && script_parse_end_of_line(context.text) &&
                apply_screen_put(session, s);
     case kScriptOpPrintText: {

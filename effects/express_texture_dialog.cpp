@@ -113,9 +113,9 @@ bool express_texture_run_dialog(const EffectFrame& frame)
             return false;
     }
     g_texture_dialog.menu = screen_source_menu(kExpressTextureUsingMenu, &s.using_source);
-    dialog_popup_bind(&g_texture_popup, OktCurResFile(), dialog, kDialogExpressTexture, kExpressTextureItemUsing,
-                      kExpressTextureItemUsingLabel, -1, g_texture_dialog.menu, &s.using_source, nullptr, true,
-                      true);
+    dialog_popup_bind(&g_texture_popup, OktCurResFile(), dialog, kDialogExpressTexture,
+                      kExpressTextureItemUsing, kExpressTextureItemUsingLabel, -1, g_texture_dialog.menu,
+                      &s.using_source, nullptr, true, true);
     effect_dialog_show(dialog);
     for (;;) {
         int16_t item = 0;

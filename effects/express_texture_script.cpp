@@ -31,10 +31,10 @@ bool express_texture_read(Session* session, const ScriptToken& header, ExpressTe
            payload.reader.item(kItemDouble, &out->contrast, sizeof out->contrast) && payload.whole();
 }
 
-// A recorded value held to 0..4.0; false for one that is no number.
+// A recorded value held to 0..4.0; false for one that is not finite.
 bool held(double* value)
 {
-    if (std::isnan(*value))
+    if (!std::isfinite(*value))
         return false;
     *value = std::fmin(std::fmax(*value, 0.0), kExpressTextureMost);
     return true;
@@ -72,8 +72,9 @@ uint8_t express_texture_command(ScriptOp operation, Session* session, ScriptToke
         if (!express_texture_read(session, *header, &s, &position))
             return 0;
         char line[160];
-        std::snprintf(line, sizeof line, "express_texture using %d thresh1 %8.5f thresh2 %8.5f contrast %8.5f\n",
-                      s.using_source, s.thresh1, s.thresh2, s.contrast);
+        std::snprintf(line, sizeof line,
+                      "express_texture using %d thresh1 %8.5f thresh2 %8.5f contrast %8.5f\n", s.using_source,
+                      s.thresh1, s.thresh2, s.contrast);
         return print_text(line);
     }
     case kScriptOpExecute:
@@ -89,11 +90,12 @@ uint8_t express_texture_command(ScriptOp operation, Session* session, ScriptToke
         if (!express_texture_read(session, *header, &s, &position))
             return 0;
         describe_param_menu_choice(kExpressTextureUsingMenu, position, 0);
-        describe_param_double(kExpressTextureThresh1Param, position + 2, 0.0, kExpressTextureMost, 1.0 / 256, 0);
+        describe_param_double(kExpressTextureThresh1Param, position + 2, 0.0, kExpressTextureMost, 1.0 / 256,
+                              0);
         describe_param_double(kExpressTextureThresh2Param, position + 14, 0.0, kExpressTextureMost, 1.0 / 256,
                               0);
-        describe_param_double(kExpressTextureContrastParam, position + 26, 0.0, kExpressTextureMost, 1.0 / 256,
-                              0);
+        describe_param_double(kExpressTextureContrastParam, position + 26, 0.0, kExpressTextureMost,
+                              1.0 / 256, 0);
         return 1;
     }
     return 1;

@@ -78,8 +78,9 @@ void pop_art_row(void* context, uint32_t* pixels, int32_t count, int32_t y, int3
     for (int32_t i = 0; i < count; ++i) {
         const int32_t level = pop_art_level(k[i], j[i], run.c);
         const uint32_t color = level >= 255 ? run.color2
-                               : level <= 0 ? run.color1
-                                            : mix_colors_dithered(run.color1, run.color2, uint32_t(257 * level));
+                               : level <= 0
+                                   ? run.color1
+                                   : mix_colors_dithered(run.color1, run.color2, uint32_t(257 * level));
         pixels[i] = (pixels[i] & 0xFF000000u) | (color & 0x00FFFFFFu);
     }
 }

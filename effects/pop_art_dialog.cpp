@@ -111,12 +111,13 @@ bool pop_art_dialog(const EffectFrame& frame)
     g_pop_dialog.contrast_value = OktFixed(std::trunc(s.contrast * 65536.0 + 0.5));
     reset_measured_string_width_max();
     (void)measure_indexed_string(2, kPopArtContrastLabel, 3, 9);
-    g_pop_dialog.scale = effect_dialog_slider(dialog, kPopArtItemScale, &pop_art_item_proc, kPopArtLeastScale,
-                                              kPopArtMostScale, &g_pop_dialog.scale_value, pop_art_slider_changed,
-                                              kPopArtScaleLabel, format_percent_value, OktFixRatio(5, 100));
-    g_pop_dialog.contrast = effect_dialog_slider(dialog, kPopArtItemContrast, &pop_art_item_proc, 0, 0x40000,
-                                                 &g_pop_dialog.contrast_value, pop_art_slider_changed,
-                                                 kPopArtContrastLabel, format_percent_value, OktFixRatio(1, 256));
+    g_pop_dialog.scale =
+        effect_dialog_slider(dialog, kPopArtItemScale, &pop_art_item_proc, kPopArtLeastScale,
+                             kPopArtMostScale, &g_pop_dialog.scale_value, pop_art_slider_changed,
+                             kPopArtScaleLabel, format_percent_value, OktFixRatio(5, 100));
+    g_pop_dialog.contrast = effect_dialog_slider(
+        dialog, kPopArtItemContrast, &pop_art_item_proc, 0, 0x40000, &g_pop_dialog.contrast_value,
+        pop_art_slider_changed, kPopArtContrastLabel, format_percent_value, OktFixRatio(1, 256));
     if (g_pop_dialog.scale == nullptr || g_pop_dialog.contrast == nullptr)
         return false;
     g_pop_dialog.menu = screen_source_menu(kPopArtUsingMenu, &s.using_source);

@@ -159,8 +159,7 @@ bool pop_art_load_pattern()
         alert_message(kAlertNoPattern);
         return false;
     }
-    const int32_t need =
-        OktFreeMem() - kLoadReserve - (*resource == nullptr ? OktSizeResource(resource) : 0);
+    const int32_t need = OktFreeMem() - kLoadReserve - (*resource == nullptr ? OktSizeResource(resource) : 0);
     if (need < 0)
         (void)tile_cache_release(-need);
     OktLoadResource(resource);

@@ -59,7 +59,8 @@ bool pop_art_put(Session* session, const PopArtSettings& s)
 {
     ScriptTokenSink sink(session);
     return sink.header(kPopArtToken, 0, kPopArtTokenLength) && sink.word(s.using_source) &&
-           sink.put(&s.scale, sizeof s.scale, kItemInt32) && sink.put(&s.color1, sizeof s.color1, kItemRgb32) &&
+           sink.put(&s.scale, sizeof s.scale, kItemInt32) &&
+           sink.put(&s.color1, sizeof s.color1, kItemRgb32) &&
            sink.put(&s.color2, sizeof s.color2, kItemRgb32) && sink.word(s.inverted ? 1 : 0) &&
            sink.put(&s.contrast, sizeof s.contrast, kItemDouble);
 }
@@ -80,7 +81,8 @@ uint8_t pop_art_command(ScriptOp operation, Session* session, ScriptToken* heade
                                 kScreenSourceTextMost) ||
             !script_parse_fixed(context.text, "scale", &s.scale, kPopArtLeastScale / 65536.0,
                                 kPopArtMostScale / 65536.0) ||
-            !pop_art_parse_color(context.text, 0, &s.color1) || !pop_art_parse_color(context.text, 1, &s.color2) ||
+            !pop_art_parse_color(context.text, 0, &s.color1) ||
+            !pop_art_parse_color(context.text, 1, &s.color2) ||
             !script_parse_short(context.text, "inverted", &inverted, 0, 1) ||
             !script_parse_double(context.text, "contrast", &s.contrast, 0.0, kPopArtMostContrast) ||
             !script_parse_end_of_line(context.text))
@@ -106,7 +108,7 @@ uint8_t pop_art_command(ScriptOp operation, Session* session, ScriptToken* heade
             return 0;
         // Held to the dialog's ranges: a contrast past 4.0 would carry the
         // curve past 32 bits, a scale past them the pattern past its memory.
-        if (std::isnan(s.contrast))
+        if (!std::isfinite(s.contrast))
             return 0;
         s.scale = std::clamp(s.scale, kPopArtLeastScale, kPopArtMostScale);
         s.contrast = std::fmin(std::fmax(s.contrast, 0.0), kPopArtMostContrast);

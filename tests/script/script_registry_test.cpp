@@ -181,20 +181,20 @@ TEST_F(ScriptRegistry, TokenRegistrationRefusesBadAndTakenIds)
     EXPECT_EQ(script_token_entry(82)->handler, nullptr);
     EXPECT_EQ(script_token_entry(5)->handler, nullptr);
 
-    register_script_token(275, registry_handler_a, 0x0101); // pop_art: not built
-    EXPECT_EQ(script_token_entry(275)->handler, &registry_handler_a);
-    EXPECT_EQ(script_token_entry(275)->registration_flags, 0x0101);
+    register_script_token(276, registry_handler_a, 0x0101); // custom_tile: not built
+    EXPECT_EQ(script_token_entry(276)->handler, &registry_handler_a);
+    EXPECT_EQ(script_token_entry(276)->registration_flags, 0x0101);
     EXPECT_EQ(alert_log().size(), 5u);
 }
 
 TEST_F(ScriptRegistry, RunTimeFlagsAreOredInAndSurviveRegistration)
 {
-    // Token 275 (pop_art) has no handler yet.
-    set_script_token_flags(275, kTokenRunSwitchesDocuments);
-    set_script_token_flags(275, kTokenRunNewPicture);
-    register_script_token(275, registry_handler_a, 0x0001);
-    EXPECT_EQ(script_token_entry(275)->runtime_flags, 0x0009);
-    EXPECT_EQ(script_token_entry(275)->registration_flags, 0x0001);
+    // Token 276 (custom_tile) has no handler yet.
+    set_script_token_flags(276, kTokenRunSwitchesDocuments);
+    set_script_token_flags(276, kTokenRunNewPicture);
+    register_script_token(276, registry_handler_a, 0x0001);
+    EXPECT_EQ(script_token_entry(276)->runtime_flags, 0x0009);
+    EXPECT_EQ(script_token_entry(276)->registration_flags, 0x0001);
     set_script_token_flags(400, 1);
     EXPECT_EQ(registry_alerts(), (std::vector<int16_t>{460}));
 }
