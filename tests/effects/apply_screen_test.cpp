@@ -40,8 +40,9 @@ class ApplyScreenTest : public FloaterDropsTest {
         FloaterDropsTest::SetUp();
         make_front_document(kHeight, kWidth, 0);
         // Greys from black up with a varied top byte; the first column black.
-        fill(document_,
-             [](int32_t x, int32_t y) { return uint32_t(x + y) << 24 | uint32_t(x * 5 + (x > 0 ? y : 0)) * 0x010101u; });
+        fill(document_, [](int32_t x, int32_t y) {
+            return uint32_t(x + y) << 24 | uint32_t(x * 5 + (x > 0 ? y : 0)) * 0x010101u;
+        });
         saved_ = apply_screen_settings();
         clear_alert_log();
     }
@@ -172,11 +173,13 @@ TEST_F(RecorderTest, ApplyScreenTextIsHeldToTheDialogsRangesAndDamagedTokensRefu
     }
     // A threshold that is no number is refused; one far past 2 is held there.
     const ApplyScreenSettings saved = apply_screen_settings();
-    EXPECT_EQ(run(kScriptOpExecute, hex("000F 0000 0000002E 00FFFFFF 00008000 00000000 43FF 43FF C000 0000 0000 "
-                                        "0000 3FFE 3FFE 8000 0000 0000 0000 0001")),
-              0);
-    (void)run(kScriptOpExecute, hex("000F 0000 0000002E 00FFFFFF 00008000 00000000 4010 4010 8000 0000 0000 0000 "
-                                    "3FFE 3FFE 8000 0000 0000 0000 0001"));
+    EXPECT_EQ(
+        run(kScriptOpExecute, hex("000F 0000 0000002E 00FFFFFF 00008000 00000000 43FF 43FF C000 0000 0000 "
+                                  "0000 3FFE 3FFE 8000 0000 0000 0000 0001")),
+        0);
+    (void)run(kScriptOpExecute,
+              hex("000F 0000 0000002E 00FFFFFF 00008000 00000000 4010 4010 8000 0000 0000 0000 "
+                  "3FFE 3FFE 8000 0000 0000 0000 0001"));
     EXPECT_EQ(apply_screen_settings().threshold1, kScreenMostThreshold);
     apply_screen_settings() = saved;
 }

@@ -73,8 +73,8 @@ class ExpressTextureTest : public FloaterDropsTest {
         FloaterDropsTest::SetUp();
         make_front_document(kHeight, kWidth, 0);
         fill(document_, [](int32_t x, int32_t y) {
-            return uint32_t(x * 6) << 24 | uint32_t((x * 7 + y * 3) & 0xFF) << 16 | uint32_t((x * 5) & 0xFF) << 8 |
-                   uint32_t((y * 9) & 0xFF);
+            return uint32_t(x * 6) << 24 | uint32_t((x * 7 + y * 3) & 0xFF) << 16 |
+                   uint32_t((x * 5) & 0xFF) << 8 | uint32_t((y * 9) & 0xFF);
         });
         saved_ = express_texture_settings();
         clear_alert_log();
@@ -113,8 +113,8 @@ TEST_F(ExpressTextureTest, TheImagesOwnLuminanceTurnsTheCanvasGreyAsOneStep)
 
 TEST_F(ExpressTextureTest, AMaskChannelTakesTheLevelAndTheColoursStay)
 {
-    MaskRecord* mask = color_test::add_current_document_mask(document_, kWidth, kHeight,
-                                                             [](int32_t x, int32_t y) { return x * 3 + y * 5; });
+    MaskRecord* mask = color_test::add_current_document_mask(
+        document_, kWidth, kHeight, [](int32_t x, int32_t y) { return x * 3 + y * 5; });
     const std::vector<uint32_t> colours = plane();
     const ExpressTextureSettings s{2, 0.5, 1.0, 2.0};
     run(s);
@@ -171,18 +171,21 @@ TEST_F(RecorderTest, ExpressTextureTextIsHeldToItsRangesAndDamagedTokensRefused)
               hex("0095 0000 0000002E 0007 0000 0000 0000 0000 0000 0000 4001 4001 8000 0000 0000 0000 "
                   "4001 4001 8000 0000 0000 0000"));
     EXPECT_TRUE(parse_line("express_texture using 1 thresh1 1 thresh2 1").empty());
-    for (const char* stored : {"0095 0000 00000022 0001 3FFF 3FFF 8000 0000 0000 0000 3FFF 3FFF 8000 0000 0000 0000",
-                               "0095 0000 00000008"}) {
+    for (const char* stored :
+         {"0095 0000 00000022 0001 3FFF 3FFF 8000 0000 0000 0000 3FFF 3FFF 8000 0000 0000 0000",
+          "0095 0000 00000008"}) {
         EXPECT_EQ(run(kScriptOpPrintText, hex(stored)), 0) << stored;
         EXPECT_EQ(run(kScriptOpExecute, hex(stored)), 0) << stored;
     }
     // A contrast that is no number is refused; one far past 4 is held there.
     const ExpressTextureSettings saved = express_texture_settings();
-    EXPECT_EQ(run(kScriptOpExecute, hex("0095 0000 0000002E 0001 3FFF 3FFF 8000 0000 0000 0000 3FFF 3FFF 8000 "
-                                        "0000 0000 0000 43FF 43FF C000 0000 0000 0000")),
-              0);
-    (void)run(kScriptOpExecute, hex("0095 0000 0000002E 0001 3FFF 3FFF 8000 0000 0000 0000 3FFF 3FFF 8000 0000 "
-                                    "0000 0000 4010 4010 8000 0000 0000 0000"));
+    EXPECT_EQ(
+        run(kScriptOpExecute, hex("0095 0000 0000002E 0001 3FFF 3FFF 8000 0000 0000 0000 3FFF 3FFF 8000 "
+                                  "0000 0000 0000 43FF 43FF C000 0000 0000 0000")),
+        0);
+    (void)run(kScriptOpExecute,
+              hex("0095 0000 0000002E 0001 3FFF 3FFF 8000 0000 0000 0000 3FFF 3FFF 8000 0000 "
+                  "0000 0000 4010 4010 8000 0000 0000 0000"));
     EXPECT_EQ(express_texture_settings().contrast, kExpressTextureMost);
     express_texture_settings() = saved;
 }

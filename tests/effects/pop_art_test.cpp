@@ -150,7 +150,8 @@ TEST_F(PopArtPattern, DamagedResourcesAreRefusedAndTheLastPatternStays)
     };
     for (const auto& d : damaged) {
         clear_alert_log();
-        EXPECT_FALSE(pop_art_install_pattern(stored_pattern(d.width, d.rows, d.first_row, counting(d.bytes, 0))))
+        EXPECT_FALSE(
+            pop_art_install_pattern(stored_pattern(d.width, d.rows, d.first_row, counting(d.bytes, 0))))
             << d.what;
         ASSERT_EQ(alert_log().size(), 1u) << d.what;
         EXPECT_EQ(alert_log()[0].index, 91) << d.what;
@@ -173,7 +174,8 @@ class PopArtTest : public FloaterDropsTest {
         ASSERT_NE(app_res_file, -1);
         make_front_document(kHeight, kWidth, 0);
         fill(document_, [](int32_t x, int32_t y) {
-            return uint32_t(x * 5) << 24 | uint32_t(x * 5) << 16 | uint32_t(y * 8) << 8 | uint32_t((x + y) & 0xFF);
+            return uint32_t(x * 5) << 24 | uint32_t(x * 5) << 16 | uint32_t(y * 8) << 8 |
+                   uint32_t((x + y) & 0xFF);
         });
         saved_ = pop_art_settings();
         std::array<int32_t, kDitherEntries> noise{};
@@ -210,8 +212,9 @@ class PopArtTest : public FloaterDropsTest {
                 int32_t((30 * ((px >> 16) & 0xFF) + 59 * ((px >> 8) & 0xFF) + 11 * (px & 0xFF) + 50) / 100);
             const int32_t k = p.bytes[size_t(y % p.rows) * p.stride + size_t(x % p.width)];
             const int32_t l = curve(k, j, c);
-            const uint32_t color = l >= 255 ? s.color2 : l <= 0 ? s.color1
-                                                                : mix_colors_dithered(s.color1, s.color2, uint32_t(257 * l));
+            const uint32_t color = l >= 255 ? s.color2
+                                   : l <= 0 ? s.color1
+                                            : mix_colors_dithered(s.color1, s.color2, uint32_t(257 * l));
             out[i] = (px & 0xFF000000u) | (color & 0x00FFFFFFu);
         }
         return out;
@@ -244,8 +247,10 @@ TEST_F(PopArtTest, TheCanvasFollowsTheCurveThroughThePatternAsOneStep)
     const std::vector<uint32_t> after = plane();
     EXPECT_EQ(after, predicted(before, s));
     // Both colours and the band between them are there.
-    EXPECT_NE(std::count_if(after.begin(), after.end(), [](uint32_t p) { return (p & 0xFFFFFF) == 0x102030; }), 0);
-    EXPECT_NE(std::count_if(after.begin(), after.end(), [](uint32_t p) { return (p & 0xFFFFFF) == 0xF0E0D0; }), 0);
+    EXPECT_NE(
+        std::count_if(after.begin(), after.end(), [](uint32_t p) { return (p & 0xFFFFFF) == 0x102030; }), 0);
+    EXPECT_NE(
+        std::count_if(after.begin(), after.end(), [](uint32_t p) { return (p & 0xFFFFFF) == 0xF0E0D0; }), 0);
     EXPECT_EQ(undo_newest_record()->label, kPopArtToken);
     EXPECT_EQ(recorded_tokens(), std::vector<int16_t>{kPopArtToken});
     ASSERT_TRUE(undo_perform(0));
@@ -260,7 +265,8 @@ TEST_F(PopArtTest, ContrastZeroMixesEveryPixelAtTwoHundredFiftySevenTimes128)
     dither_tables_fill(noise_.data());
     const std::vector<uint32_t> after = plane();
     for (size_t i = 0; i < after.size(); ++i)
-        ASSERT_EQ(after[i], (before[i] & 0xFF000000u) | mix_colors_dithered(0x000000, 0xFFFFFF, 257 * 128)) << i;
+        ASSERT_EQ(after[i], (before[i] & 0xFF000000u) | mix_colors_dithered(0x000000, 0xFFFFFF, 257 * 128))
+            << i;
 }
 
 TEST_F(PopArtTest, ASourceThatNamesNothingChangesAndRecordsNothing)
@@ -304,9 +310,10 @@ TEST_F(RecorderTest, PopArtTextIsHeldToItsRangesAndDamagedTokensRefused)
     EXPECT_EQ(parse_line("pop_art using 9 scale 5 red1 0 green1 0 blue1 0 red2 0 green2 0 blue2 0 inverted 3 "
                          "contrast 9"),
               hex("0113 0000 00000024 0007 00020000 00000000 00000000 0001 4001 4001 8000 0000 0000 0000"));
-    EXPECT_EQ(parse_line("pop_art using 1 scale 0.1 red1 0 green1 0 blue1 0 red2 0 green2 0 blue2 0 inverted 0 "
-                         "contrast -1"),
-              hex("0113 0000 00000024 0001 00004000 00000000 00000000 0000 0000 0000 0000 0000 0000 0000"));
+    EXPECT_EQ(
+        parse_line("pop_art using 1 scale 0.1 red1 0 green1 0 blue1 0 red2 0 green2 0 blue2 0 inverted 0 "
+                   "contrast -1"),
+        hex("0113 0000 00000024 0001 00004000 00000000 00000000 0000 0000 0000 0000 0000 0000 0000"));
     EXPECT_TRUE(parse_line("pop_art using 1 scale 1 red1 0").empty());
     for (const char* stored : {"0113 0000 00000018 0001 00010000 00000000 00FFFFFF", "0113 0000 00000008"}) {
         EXPECT_EQ(run(kScriptOpPrintText, hex(stored)), 0) << stored;
@@ -315,9 +322,10 @@ TEST_F(RecorderTest, PopArtTextIsHeldToItsRangesAndDamagedTokensRefused)
     // A contrast that is no number is refused; a scale and contrast far
     // out are held to the dialog's ranges.
     const PopArtSettings saved = pop_art_settings();
-    EXPECT_EQ(run(kScriptOpExecute,
-                  hex("0113 0000 00000024 0001 00010000 00000000 00FFFFFF 0000 43FF 43FF C000 0000 0000 0000")),
-              0);
+    EXPECT_EQ(
+        run(kScriptOpExecute,
+            hex("0113 0000 00000024 0001 00010000 00000000 00FFFFFF 0000 43FF 43FF C000 0000 0000 0000")),
+        0);
     (void)run(kScriptOpExecute,
               hex("0113 0000 00000024 0001 7FFFFFFF 00000000 00FFFFFF 0005 4010 4010 8000 0000 0000 0000"));
     EXPECT_EQ(pop_art_settings().scale, kPopArtMostScale);
