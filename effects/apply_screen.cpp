@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include <immintrin.h>
+
 #include "effects/effect_frame.h"
 #include "effects/screen_sources.h"
 #include "raster/picture.h"
@@ -34,10 +36,29 @@ void screen_row(void* context, uint32_t* pixels, int32_t count, int32_t y, int32
         run.scratch.resize(size_t(count));
     }
     // A clone source that is gone writes nothing: it reads as 0.
-    std::memset(run.scratch.data(), 0, size_t(count) * sizeof(uint32_t));
+    if (run.source.using_source == kStrengthCloneLuminance)
+        std::memset(run.scratch.data(), 0, size_t(count) * sizeof(uint32_t));
     (void)strength_source_fill(run.source, y, x, count, pixels, run.modulation.data(), run.scratch.data());
     const uint8_t* s = run.modulation.data();
-    for (int32_t i = 0; i < count; ++i)
+    // Four pixels at a time: L against both levels, the colour chosen by the
+    // two masks.
+    const __m128i t1 = _mm_set1_epi32(run.t1), t2 = _mm_set1_epi32(run.t2);
+    const __m128i c1 = _mm_set1_epi32(int32_t(run.colors.color1)),
+                  c2 = _mm_set1_epi32(int32_t(run.colors.color2)),
+                  c3 = _mm_set1_epi32(int32_t(run.colors.color3));
+    const __m128i top = _mm_set1_epi32(int32_t(0xFF000000u));
+    int32_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        __m128i* at = reinterpret_cast<__m128i*>(pixels + i);
+        const __m128i p = _mm_loadu_si128(at);
+        int32_t four = 0;
+        std::memcpy(&four, s + i, 4);
+        const __m128i l = _mm_add_epi32(screen_luminance4(p), _mm_cvtepu8_epi32(_mm_cvtsi32_si128(four)));
+        const __m128i color =
+            _mm_blendv_epi8(_mm_blendv_epi8(c3, c2, _mm_cmpgt_epi32(l, t2)), c1, _mm_cmpgt_epi32(l, t1));
+        _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(p, top), color));
+    }
+    for (; i < count; ++i)
         pixels[i] = screen_pixel(pixels[i], s[i], run.t1, run.t2, run.colors);
 }
 

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include <immintrin.h>
+
 #include "effects/effect_frame.h"
 #include "effects/express.h"
 #include "effects/screen_sources.h"
@@ -35,6 +37,32 @@ int32_t fixed_of(double value, double scale)
     return int32_t(std::trunc(scale * std::fmin(std::fmax(value, 0.0), kExpressTextureMost) + 0.5));
 }
 
+// Each pixel the grey level of its texture value over its luminance, four
+// at a time; the top byte stays.
+void express_texture_grey_row(uint32_t* pixels, const uint8_t* t, int32_t count,
+                              const ExpressTextureConstants& k)
+{
+    const __m128i t1 = _mm_set1_epi32(k.t1), k2 = _mm_set1_epi32(k.k2), k3 = _mm_set1_epi32(k.k3);
+    const __m128i mid = _mm_set1_epi32(128), most = _mm_set1_epi32(255), grey = _mm_set1_epi32(0x010101);
+    const __m128i top = _mm_set1_epi32(int32_t(0xFF000000u));
+    int32_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        __m128i* at = reinterpret_cast<__m128i*>(pixels + i);
+        const __m128i p = _mm_loadu_si128(at);
+        int32_t four = 0;
+        std::memcpy(&four, t + i, 4);
+        const __m128i texture =
+            _mm_srai_epi32(_mm_mullo_epi32(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(four)), k2), 16);
+        const __m128i sum = _mm_sub_epi32(_mm_add_epi32(texture, screen_luminance4(p)), t1);
+        __m128i v = _mm_add_epi32(_mm_srai_epi32(_mm_mullo_epi32(sum, k3), 16), mid);
+        v = _mm_min_epi32(_mm_max_epi32(v, _mm_setzero_si128()), most);
+        _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(p, top), _mm_mullo_epi32(v, grey)));
+    }
+    for (; i < count; ++i)
+        pixels[i] = (pixels[i] & 0xFF000000u) |
+                    express_texture_level(t[i], screen_luminance(pixels[i]), k) * 0x010101u;
+}
+
 void express_texture_row(void* context, uint32_t* pixels, int32_t count, int32_t y, int32_t x,
                          EffectFrameTarget target)
 {
@@ -51,15 +79,14 @@ void express_texture_row(void* context, uint32_t* pixels, int32_t count, int32_t
         colour = run.colour.data();
     }
     // A clone source that is gone writes nothing: it reads as 0.
-    std::memset(run.scratch.data(), 0, size_t(count) * sizeof(uint32_t));
+    if (run.source.using_source == kStrengthCloneLuminance)
+        std::memset(run.scratch.data(), 0, size_t(count) * sizeof(uint32_t));
     (void)strength_source_fill(run.source, y, x, count, colour, run.texture.data(), run.scratch.data());
     const uint8_t* t = run.texture.data();
     const ExpressTextureConstants k = run.k;
     switch (target) {
     case EffectFrameTarget::kColor:
-        for (int32_t i = 0; i < count; ++i)
-            pixels[i] = (pixels[i] & 0xFF000000u) |
-                        express_texture_level(t[i], screen_luminance(pixels[i]), k) * 0x010101u;
+        express_texture_grey_row(pixels, t, count, k);
         return;
     case EffectFrameTarget::kTransparency:
         for (int32_t i = 0; i < count; ++i)

@@ -8,6 +8,8 @@
 #pragma once
 #include <cstdint>
 
+#include <immintrin.h>
+
 #include "platform/okt_menus.h"
 #include "raster/strength_source.h"
 
@@ -17,10 +19,23 @@ constexpr int16_t kScreenSourceSeparator = 4; // names nothing
 constexpr int16_t kScreenSourceFirstChannel = 5;
 constexpr int16_t kScreenSourceTextMost = 7; // the text form's largest
 
-// A pixel's luminance rounded: (30 r + 59 g + 11 b + 50) / 100.
+// A pixel's luminance rounded: (30 r + 59 g + 11 b + 50) / 100, the
+// division as x 5243 >> 19, exact for every sum up to 25,550.
 inline uint32_t screen_luminance(uint32_t pixel)
 {
-    return (30 * ((pixel >> 16) & 0xFF) + 59 * ((pixel >> 8) & 0xFF) + 11 * (pixel & 0xFF) + 50) / 100;
+    return (30 * ((pixel >> 16) & 0xFF) + 59 * ((pixel >> 8) & 0xFF) + 11 * (pixel & 0xFF) + 50) * 5243 >> 19;
+}
+// The same of four pixels at once.
+inline __m128i screen_luminance4(__m128i pixels)
+{
+    const __m128i low = _mm_set1_epi32(0xFF);
+    const __m128i r = _mm_and_si128(_mm_srli_epi32(pixels, 16), low);
+    const __m128i g = _mm_and_si128(_mm_srli_epi32(pixels, 8), low);
+    const __m128i b = _mm_and_si128(pixels, low);
+    __m128i sum =
+        _mm_add_epi32(_mm_mullo_epi32(r, _mm_set1_epi32(30)), _mm_mullo_epi32(g, _mm_set1_epi32(59)));
+    sum = _mm_add_epi32(sum, _mm_add_epi32(_mm_mullo_epi32(b, _mm_set1_epi32(11)), _mm_set1_epi32(50)));
+    return _mm_srli_epi32(_mm_mullo_epi32(sum, _mm_set1_epi32(5243)), 19);
 }
 
 // The strength source of source `using_source`, kStrengthNothing for one
