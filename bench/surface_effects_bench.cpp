@@ -125,7 +125,9 @@ void BM_PlainPopArtLoop(benchmark::State& state)
                     pattern.bytes[size_t(y % pattern.rows) * pattern.stride + size_t(x % pattern.width)];
                 const int32_t l =
                     int16_t(((((k * 68157) >> 16) + int32_t(rounded_luminance(p)) - 245) * c >> 16) + 128);
-                const uint32_t color = l >= 255 ? 0xFFFFFFu : l <= 0 ? 0u : mix_colors_dithered(0, 0xFFFFFF, uint32_t(257 * l));
+                const uint32_t color = l >= 255 ? 0xFFFFFFu
+                                       : l <= 0 ? 0u
+                                                : mix_colors_dithered(0, 0xFFFFFF, uint32_t(257 * l));
                 p = (p & 0xFF000000u) | (color & 0x00FFFFFFu);
             }
         benchmark::DoNotOptimize(pixels.data());

@@ -74,7 +74,7 @@ class ApplyScreenApp : public FillFlipProgram {
   protected:
     static constexpr int kSurface = 7, kApplyScreen = 3;
     static constexpr int kWandTool = 6;
-    static constexpr int kDialogWidth = 600, kDialogHeight = 300;
+    static constexpr int kDialogWidth = 600, kDialogHeight = 256;
     static constexpr int kPickerWidth = 420, kPickerHeight = 240;
     static constexpr OktRect kSwatches[3] = {{60, 232, 88, 272}, {60, 288, 88, 328}, {60, 344, 88, 384}};
     static constexpr OktRect kSource{16, 340, 38, 584};
@@ -119,9 +119,8 @@ class ApplyScreenApp : public FillFlipProgram {
         ASSERT_TRUE(wait_until([&] { return !framed_window(kPickerWidth, kPickerHeight); }, 5));
         // The swatch shows the colour chosen, inside its black frame.
         const ScreenRect r = item_area(origin, kSwatches[n]);
-        EXPECT_TRUE(wait_until([&] { return shot(r).at((r.left + r.right) / 2, (r.top + r.bottom) / 2) ==
-                                            kColours[n]; },
-                               5))
+        EXPECT_TRUE(wait_until(
+            [&] { return shot(r).at((r.left + r.right) / 2, (r.top + r.bottom) / 2) == kColours[n]; }, 5))
             << "swatch " << n + 1 << " does not show its colour";
     }
 
@@ -148,7 +147,8 @@ TEST_F(ApplyScreenApp, PickedColoursReplaceTheSelectedPatchesByTheirLuminanceAnd
 
     ASSERT_TRUE(submenu_item(kEffectsTitle, kEffectsSeparators, kSurface, kApplyScreen));
     std::optional<OktPoint> dialog;
-    ASSERT_TRUE(wait_until([&] { return (dialog = framed_window(kDialogWidth, kDialogHeight)).has_value(); }, 10))
+    ASSERT_TRUE(
+        wait_until([&] { return (dialog = framed_window(kDialogWidth, kDialogHeight)).has_value(); }, 10))
         << "the Apply Screen dialog did not show";
     wait_idle(frame_);
     for (int n = 0; n < 3; ++n)
