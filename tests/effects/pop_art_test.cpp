@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "layers/mask_records.h"
 #include "platform/okt_memory.h"
 #include "platform/okt_resources.h"
 #include "raster/dither_tables.h"
@@ -20,6 +21,7 @@
 #include "raster/undo/undo_record.h"
 #include "shell/alerts.h"
 #include "shell/main_event_loop.h"
+#include "tests/color/current_mask_fixture.h"
 #include "tests/layers/floater_drops_fixture.h"
 #include "tests/script/recorder_fixture.h"
 
@@ -201,6 +203,16 @@ class PopArtTest : public FloaterDropsTest {
     // pattern, the mixed pixels taking the noise in row order.
     std::vector<uint32_t> predicted(const std::vector<uint32_t>& before, const PopArtSettings& s)
     {
+        return predicted(before, s, [](size_t, uint32_t px) {
+            return int32_t((30 * ((px >> 16) & 0xFF) + 59 * ((px >> 8) & 0xFF) + 11 * (px & 0xFF) + 50) /
+                           100);
+        });
+    }
+    // The same with the source value of pixel i (whose colour is px) from `source`.
+    template <class Source>
+    std::vector<uint32_t> predicted(const std::vector<uint32_t>& before, const PopArtSettings& s,
+                                    Source source)
+    {
         dither_tables_fill(noise_.data());
         const ScreenPattern& p = screen_pattern();
         const int32_t c = int32_t(s.contrast * s.contrast * 65536 + 0.5);
@@ -208,8 +220,7 @@ class PopArtTest : public FloaterDropsTest {
         for (size_t i = 0; i < before.size(); ++i) {
             const int32_t x = int32_t(i % kWidth), y = int32_t(i / kWidth);
             const uint32_t px = before[i];
-            const int32_t j =
-                int32_t((30 * ((px >> 16) & 0xFF) + 59 * ((px >> 8) & 0xFF) + 11 * (px & 0xFF) + 50) / 100);
+            const int32_t j = source(i, px);
             const int32_t k = p.bytes[size_t(y % p.rows) * p.stride + size_t(x % p.width)];
             const int32_t l = curve(k, j, c);
             const uint32_t color = l >= 255 ? s.color2
@@ -255,6 +266,21 @@ TEST_F(PopArtTest, TheCanvasFollowsTheCurveThroughThePatternAsOneStep)
     EXPECT_EQ(recorded_tokens(), std::vector<int16_t>{kPopArtToken});
     ASSERT_TRUE(undo_perform(0));
     EXPECT_EQ(plane(), before);
+}
+
+TEST_F(PopArtTest, AMaskChannelAsTheSourceGivesItsValuesAndTheColourChanges)
+{
+    MaskRecord* mask = color_test::add_current_document_mask(
+        document_, kWidth, kHeight, [](int32_t x, int32_t y) { return (x * 9 + y * 4) & 0xFF; });
+    const std::vector<uint32_t> before = plane();
+    const PopArtSettings s{5, 0x10000, 0x0000FF, 0xFFFF00, 0, 2.0};
+    run(s);
+    EXPECT_EQ(plane(), predicted(before, s, [](size_t i, uint32_t) {
+                  return int32_t((int32_t(i % kWidth) * 9 + int32_t(i / kWidth) * 4) & 0xFF);
+              }));
+    std::vector<uint8_t> row(kWidth);
+    mask_read_row(mask, 7, 0, kWidth, row.data());
+    EXPECT_EQ(row[3], (3 * 9 + 7 * 4) & 0xFF) << "the mask stays";
 }
 
 TEST_F(PopArtTest, ContrastZeroMixesEveryPixelAtTwoHundredFiftySevenTimes128)
