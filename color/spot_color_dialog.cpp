@@ -8,13 +8,12 @@
 #include "brush/brush_state.h"
 #include "color/current_colors.h"
 #include "color/spot_color.h"
+#include "effects/effect_dialog.h"
 #include "effects/effect_frame.h"
 #include "layers/floater_attribute_commands.h"
 #include "layers/floater_lifecycle.h"
 #include "layers/floater_tree.h"
 #include "layers/selection_state.h"
-#include "platform/okt_colorpicker.h"
-#include "platform/okt_colors.h"
 #include "platform/okt_cursors.h"
 #include "platform/okt_dialog_mgr.h"
 #include "platform/okt_dialogs.h"
@@ -143,18 +142,7 @@ float* spot_param_of(SpotColorParams& p, int index)
 void spot_draw_swatch(OktDialogRecord* dialog, int16_t item)
 {
     const SpotColorParams& params = spot_color_params();
-    const uint32_t color = item == kSpotItemColor1 ? params.color1 : params.color2;
-    OktRect box{};
-    OktGetDialogItem(dialog, item, nullptr, nullptr, &box);
-    const OktRGBColor black{};
-    OktRGBForeColor(&black);
-    OktFrameRect(&box);
-    OktInsetRect(&box, 1, 1);
-    const OktRGBColor paint{uint16_t(((color >> 16) & 0xFF) * 257), uint16_t(((color >> 8) & 0xFF) * 257),
-                            uint16_t((color & 0xFF) * 257)};
-    OktRGBForeColor(&paint);
-    OktPaintRect(&box);
-    OktRGBForeColor(&black);
+    effect_dialog_draw_swatch(dialog, item, item == kSpotItemColor1 ? params.color1 : params.color2);
 }
 
 void spot_redraw_swatches()
@@ -216,14 +204,10 @@ void spot_choose_color(int16_t item)
 {
     SpotColorParams& params = spot_color_params();
     uint32_t& color = item == kSpotItemColor1 ? params.color1 : params.color2;
-    uint8_t prompt[256];
-    OktGetIndString(prompt, kGeneralMessagesList, kSpotColorChooserPrompt);
-    const OktRGBColor in{uint16_t(((color >> 16) & 0xFF) * 257), uint16_t(((color >> 8) & 0xFF) * 257),
-                         uint16_t((color & 0xFF) * 257)};
-    OktRGBColor out{};
-    if (!OktGetColor(OktPoint{0, 0}, prompt, &in, &out))
+    if (g_spot_dialog == nullptr ||
+        !effect_dialog_pick_color(g_spot_dialog->dialog, item, kGeneralMessagesList, kSpotColorChooserPrompt,
+                                  &color))
         return;
-    color = (uint32_t(out.red / 257) << 16) | (uint32_t(out.green / 257) << 8) | uint32_t(out.blue / 257);
     spot_redraw_swatches();
     effect_preview_invalidate();
 }

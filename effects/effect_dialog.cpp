@@ -1,9 +1,12 @@
 // The effect dialogs' shared filter, showing and numeric edit fields.
 #include "effects/effect_dialog.h"
 
+#include "platform/okt_colorpicker.h"
+#include "platform/okt_colors.h"
 #include "platform/okt_cursors.h"
 #include "platform/okt_dialog_mgr.h"
 #include "platform/okt_dialogs.h"
+#include "platform/okt_geometry.h"
 #include "platform/okt_quickdraw.h"
 #include "platform/okt_resources.h"
 #include "platform/okt_text.h"
@@ -91,4 +94,42 @@ DialogSlider* effect_dialog_slider(OktDialogRecord* dialog, int16_t item,
     char name[256];
     return slider_new(track, minimum, maximum, value, dialog, change, pstr_to_cstr(text, name), formatter,
                       step, true);
+}
+
+void effect_dialog_draw_swatch(OktDialogRecord* dialog, int16_t item, uint32_t color)
+{
+    OktRect box{};
+    OktGetDialogItem(dialog, item, nullptr, nullptr, &box);
+    const OktRGBColor black{};
+    OktRGBForeColor(&black);
+    OktFrameRect(&box);
+    OktInsetRect(&box, 1, 1);
+    const OktRGBColor paint{uint16_t(((color >> 16) & 0xFF) * 257), uint16_t(((color >> 8) & 0xFF) * 257),
+                            uint16_t((color & 0xFF) * 257)};
+    OktRGBForeColor(&paint);
+    OktPaintRect(&box);
+    OktRGBForeColor(&black);
+}
+
+bool effect_dialog_pick_color(OktDialogRecord* dialog, int16_t item, int16_t list, int16_t prompt,
+                              uint32_t* color)
+{
+    uint8_t text[256] = {};
+    OktGetIndString(text, list, prompt);
+    const OktRGBColor in{uint16_t(((*color >> 16) & 0xFF) * 257), uint16_t(((*color >> 8) & 0xFF) * 257),
+                         uint16_t((*color & 0xFF) * 257)};
+    OktRGBColor out = in;
+    int16_t script = 0;
+    const bool switched = keyboard_script_to_roman(script);
+    const bool chosen = OktGetColor(OktPoint{0, 0}, text, &in, &out);
+    if (switched)
+        keyboard_script_restore(script);
+    if (!chosen)
+        return false;
+    *color = uint32_t(out.red / 257) << 16 | uint32_t(out.green / 257) << 8 | uint32_t(out.blue / 257);
+    OktSetPort(OktGetDialogPort(dialog));
+    OktRect box{};
+    OktGetDialogItem(dialog, item, nullptr, nullptr, &box);
+    OktInvalRect(&box);
+    return true;
 }

@@ -35,3 +35,12 @@ DialogSlider* effect_dialog_slider(OktDialogRecord* dialog, int16_t item,
                                    void (*draw)(OktDialogRecord*, int16_t), OktFixed minimum,
                                    OktFixed maximum, OktFixed* value, void (*change)(DialogSlider*),
                                    int16_t label, void (*formatter)(OktFixed, uint8_t*, bool), OktFixed step);
+
+// Colour swatch user item `item`: its rectangle framed in black, filled
+// inside the frame with `color` (0x00RRGGBB).
+void effect_dialog_draw_swatch(OktDialogRecord* dialog, int16_t item, uint32_t color);
+// The colour picker on *color, prompted by string `prompt` of list `list`,
+// with the keyboard script Roman around it: true when a colour was chosen,
+// which is then in *color and swatch `item` is redrawn.
+bool effect_dialog_pick_color(OktDialogRecord* dialog, int16_t item, int16_t list, int16_t prompt,
+                              uint32_t* color);

@@ -488,7 +488,7 @@ bool run_effect(const EffectRoad& road, uint8_t from_script)
     EffectFrame frame;
     const bool silent = from_script && !road.confirm_always;
     if (!effect_frame_scope(g_front_document, silent ? EffectFrameCommit::kSilent : EffectFrameCommit::kAsk,
-                            &frame))
+                            &frame, road.clip))
         return false;
     if (!from_script && road.dialog != nullptr && !road.dialog(frame))
         return false;

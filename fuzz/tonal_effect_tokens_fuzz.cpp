@@ -1,6 +1,7 @@
 // fuzz/tonal_effect_tokens_fuzz.cpp: the tonal effects' tokens (posterize
 // 23, fade 36, equalize 50, new_express_in_image 148,
-// adjust_dye_concentration 17) from a damaged or hostile script: each read by
+// adjust_dye_concentration 17, express_texture 149, apply_screen 15, pop_art
+// 275) from a damaged or hostile script: each read by
 // every operation (nothing read past it; a token of another length
 // refused), printed text imported back the same, and executed on a small
 // front picture, whose steps they open must be whole and whose settings
@@ -9,16 +10,21 @@
 // Input: byte 0 bit 0 set: the rest is a text file to import; clear: stored
 // tokens.
 #include <cstdint>
+#include <cstring>
 #include <string>
 
+#include "effects/apply_screen.h"
 #include "effects/dye_concentration.h"
 #include "effects/equalize.h"
 #include "effects/express.h"
+#include "effects/express_texture.h"
 #include "effects/fade.h"
+#include "effects/pop_art.h"
 #include "effects/posterize.h"
 #include "fuzz/fuzz_documents.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/script_token_driver.h"
+#include "platform/okt_memory.h"
 #include "raster/picture.h"
 #include "raster/undo/undo_record.h"
 #include "script/script_registry.h"
@@ -39,6 +45,9 @@ const EffectToken kTokens[] = {
     {kEqualizeToken, equalize_command},
     {kExpressInImageToken, new_express_in_image_command},
     {kDyeConcentrationToken, adjust_dye_concentration_command},
+    {kExpressTextureToken, express_texture_command},
+    {kApplyScreenToken, apply_screen_command},
+    {kPopArtToken, pop_art_command},
 };
 
 const EffectToken* token_of(int16_t id)
@@ -62,11 +71,26 @@ bool run_tokens(const std::string& bytes, ScriptOp op)
 std::string imported(const std::string& text)
 {
     return fuzz_imported_lines(text, [](const char* word) {
-        return fuzz_keyword_handler(word, {"posterize", "fade", "equalize"});
+        return fuzz_keyword_handler(
+            word, {"posterize", "fade", "equalize", "express_texture", "apply_screen", "pop_art"});
     });
 }
 
 const FuzzTokenForms kForms{run_tokens, imported};
+
+// A 5 x 3 screen pattern as its resource stores it: the big-endian header
+// (kind, width, rows, 0, 1, the resolution, 0, the first row's offset),
+// then the rows.
+bool install_small_pattern()
+{
+    static const uint8_t kStored[] = {0,   2,  0,  5,   0,   3,   0,  0,  0,   1,   0,  0x48, 0,
+                                      0,   0,  0,  0,   0,   0,   0,  0,  22,  0,   60, 120,  180,
+                                      240, 30, 90, 150, 210, 255, 15, 75, 135, 195, 225};
+    OktHandle resource = OktNewHandle(int32_t(sizeof kStored));
+    fuzz_check(resource != nullptr, "a handle for the pattern");
+    std::memcpy(*resource, kStored, sizeof kStored);
+    return pop_art_install_pattern(resource);
+}
 
 // A small picture of varied colours, the front document while the tokens run.
 DocumentRecord* make_front_picture()
@@ -74,6 +98,10 @@ DocumentRecord* make_front_picture()
     static bool pool = false;
     if (!pool)
         pool = undo_pool_init();
+    // A pattern for Pop Art Fill, kept when the program's cannot be loaded.
+    static bool pattern = false;
+    if (!pattern)
+        pattern = install_small_pattern();
     DocumentRecord* document = picture_new_default(20, 30, nullptr, 0x00336699u, 0);
     fuzz_check(document != nullptr, "a small picture is made");
     g_front_document = document;
@@ -89,6 +117,16 @@ void check_state()
     fuzz_check(s.gamma_width >= 2, "the equalize track has a length to divide by");
     fuzz_check(express_in_image_bias >= 0.0 && express_in_image_bias <= 1.0,
                "the bias lies on the gradation");
+    const ExpressTextureSettings& t = express_texture_settings();
+    for (double value : {t.thresh1, t.thresh2, t.contrast})
+        fuzz_check(value >= 0.0 && value <= kExpressTextureMost, "the texture values are 0..4");
+    const ApplyScreenSettings& screen = apply_screen_settings();
+    for (double value : {screen.threshold1, screen.threshold2})
+        fuzz_check(value >= 0.0 && value <= kScreenMostThreshold, "the screen thresholds are 0..2");
+    const PopArtSettings& pop = pop_art_settings();
+    fuzz_check(pop.scale >= kPopArtLeastScale && pop.scale <= kPopArtMostScale,
+               "the pattern scale is 0.25..2");
+    fuzz_check(pop.contrast >= 0.0 && pop.contrast <= kPopArtMostContrast, "the pop art contrast is 0..4");
 }
 
 } // namespace
@@ -111,5 +149,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     equalize_settings() = EqualizeSettings{};
     express_in_image_bias = 0.0;
     dye_settings() = DyeSettings{};
+    express_texture_settings() = ExpressTextureSettings{};
+    apply_screen_settings() = ApplyScreenSettings{};
+    pop_art_settings() = PopArtSettings{};
     return 0;
 }

@@ -20,10 +20,13 @@
 #include "color/spot_color.h"
 #include "effects/align.h"
 #include "effects/annotate.h"
+#include "effects/apply_screen.h"
 #include "effects/dye_concentration.h"
 #include "effects/equalize.h"
 #include "effects/express.h"
+#include "effects/express_texture.h"
 #include "effects/fade.h"
+#include "effects/pop_art.h"
 #include "effects/posterize.h"
 #include "fileio/clipboard.h"
 #include "fileio/document_script_commands.h"
@@ -102,6 +105,7 @@ constexpr int16_t kReservedExtended[] = {5, 6, 40};
 constexpr ScriptHandler kStartupHandlers[] = {
     adjust_dye_concentration_command,
     annotation_command,
+    apply_screen_command,
     script_variant,
     script_color_overlay,
     script_color,
@@ -147,6 +151,7 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_cmd_marquee,
     new_express_in_image_command,
     script_cmd_grid_paper,
+    express_texture_command,
     script_stroke_playback_at,
     negative_command,
     color_mask_command,
@@ -337,6 +342,7 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_cmd_copy_mask,
     script_cmd_magic_wand_options,
     script_cmd_magic_wand_down,
+    pop_art_command,
     script_cmd_clone_src_add,
     script_cmd_clone_dest_add,
     script_cmd_clone_type,

@@ -27,10 +27,13 @@
 #include "color/spot_color.h"
 #include "effects/align.h"
 #include "effects/annotate.h"
+#include "effects/apply_screen.h"
 #include "effects/dye_concentration.h"
 #include "effects/equalize.h"
 #include "effects/express.h"
+#include "effects/express_texture.h"
 #include "effects/fade.h"
+#include "effects/pop_art.h"
 #include "effects/posterize.h"
 #include "fileio/clipboard.h"
 #include "fileio/doc_huffman.h"
@@ -291,6 +294,9 @@ bool app_init_open_files()
     bind_equalize_commands();
     bind_express_commands();
     bind_dye_concentration_commands();
+    bind_express_texture_commands();
+    bind_apply_screen_commands();
+    bind_pop_art_commands();
     bind_spot_color_commands();
     bind_color_mask_commands();
     bind_ruler_commands();

@@ -63,11 +63,12 @@ namespace {
 // get_color and put_color (8), the weave library's weaving and
 // weave_body (2), the mask mode's frisket_draw_mode (1), and the tonal
 // effects' adjust_dye_concentration, posterize, fade, equalize and
-// new_express_in_image (5), and the annotations'
-// annotation and Align's align (2).
+// new_express_in_image (5), the annotations'
+// annotation and Align's align (2), and the surface effects'
+// express_texture, apply_screen and pop_art (3).
 constexpr int kStartupKeywords = 37 + 129 + 4 + 5 + 2 + 4 + 5 + 1 + 1 + 3 + 2 + 11 + 16 + 8 + 8 + 6 + 9 + 8 +
                                  3 + 9 + 2 + 1 + 2 + 1 + 1 + 2 + 2 + 5 + 2 + 8 + 1 + 1 + 1 + 3 + 1 + 2 + 4 +
-                                 5 + 1 + 3 + 2 + 2 + 7 + 1 + 3 + 8 + 1 + 5 + 8 + 2 + 1 + 5 + 2;
+                                 5 + 1 + 3 + 2 + 2 + 7 + 1 + 3 + 8 + 1 + 5 + 8 + 2 + 1 + 5 + 2 + 3;
 
 uint8_t registry_handler_a(ScriptOp, Session*, ScriptToken*, ScriptContext, int16_t)
 {
@@ -133,21 +134,24 @@ TEST_F(ScriptRegistry, StartUpRegistersUndoAndRedoWithTheirKeywords)
     EXPECT_EQ(capture->handler, &script_capture_brush);
     EXPECT_EQ(capture->registration_flags, 0x000A);
     // The keywords come in the vocabulary's order: the dye concentration,
-    // the annotation, the variant, the colour overlay and the colour keywords
-    // first, undo and redo after the header tokens, side by side in the pool.
+    // the annotation, the screen, the variant, the colour overlay and the
+    // colour keywords first, undo and redo after the header tokens, side by
+    // side in the pool.
     ASSERT_EQ(script_keyword_count(), kStartupKeywords);
     EXPECT_STREQ(script_keyword_name(0), "adjust_dye_concentration");
     EXPECT_EQ(script_keyword(0).name_offset, 0);
     EXPECT_STREQ(script_keyword_name(1), "annotation");
     EXPECT_EQ(script_keyword(1).name_offset, 25);
-    EXPECT_STREQ(script_keyword_name(2), "variant");
+    EXPECT_STREQ(script_keyword_name(2), "apply_screen");
     EXPECT_EQ(script_keyword(2).name_offset, 36);
-    EXPECT_STREQ(script_keyword_name(3), "color_overlay");
-    EXPECT_EQ(script_keyword(3).name_offset, 44);
-    EXPECT_STREQ(script_keyword_name(4), "color");
-    EXPECT_EQ(script_keyword(4).name_offset, 58);
-    EXPECT_STREQ(script_keyword_name(5), "background_color");
-    EXPECT_EQ(script_keyword(5).name_offset, 64);
+    EXPECT_STREQ(script_keyword_name(3), "variant");
+    EXPECT_EQ(script_keyword(3).name_offset, 49);
+    EXPECT_STREQ(script_keyword_name(4), "color_overlay");
+    EXPECT_EQ(script_keyword(4).name_offset, 57);
+    EXPECT_STREQ(script_keyword_name(5), "color");
+    EXPECT_EQ(script_keyword(5).name_offset, 71);
+    EXPECT_STREQ(script_keyword_name(6), "background_color");
+    EXPECT_EQ(script_keyword(6).name_offset, 77);
     int undo_index = -1;
     for (int k = 0; k < script_keyword_count(); ++k)
         if (std::strcmp(script_keyword_name(k), "undo") == 0)
@@ -181,20 +185,20 @@ TEST_F(ScriptRegistry, TokenRegistrationRefusesBadAndTakenIds)
     EXPECT_EQ(script_token_entry(82)->handler, nullptr);
     EXPECT_EQ(script_token_entry(5)->handler, nullptr);
 
-    register_script_token(275, registry_handler_a, 0x0101); // pop_art: not built
-    EXPECT_EQ(script_token_entry(275)->handler, &registry_handler_a);
-    EXPECT_EQ(script_token_entry(275)->registration_flags, 0x0101);
+    register_script_token(276, registry_handler_a, 0x0101); // custom_tile: not built
+    EXPECT_EQ(script_token_entry(276)->handler, &registry_handler_a);
+    EXPECT_EQ(script_token_entry(276)->registration_flags, 0x0101);
     EXPECT_EQ(alert_log().size(), 5u);
 }
 
 TEST_F(ScriptRegistry, RunTimeFlagsAreOredInAndSurviveRegistration)
 {
-    // Token 275 (pop_art) has no handler yet.
-    set_script_token_flags(275, kTokenRunSwitchesDocuments);
-    set_script_token_flags(275, kTokenRunNewPicture);
-    register_script_token(275, registry_handler_a, 0x0001);
-    EXPECT_EQ(script_token_entry(275)->runtime_flags, 0x0009);
-    EXPECT_EQ(script_token_entry(275)->registration_flags, 0x0001);
+    // Token 276 (custom_tile) has no handler yet.
+    set_script_token_flags(276, kTokenRunSwitchesDocuments);
+    set_script_token_flags(276, kTokenRunNewPicture);
+    register_script_token(276, registry_handler_a, 0x0001);
+    EXPECT_EQ(script_token_entry(276)->runtime_flags, 0x0009);
+    EXPECT_EQ(script_token_entry(276)->registration_flags, 0x0001);
     set_script_token_flags(400, 1);
     EXPECT_EQ(registry_alerts(), (std::vector<int16_t>{460}));
 }
