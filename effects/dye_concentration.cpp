@@ -20,15 +20,31 @@ DyeSettings g_dye;
 // One run's weights, source and row buffers (the operation area's width).
 struct DyeRun {
     uint32_t kmax = 8192, kmin = 4096;
+    // With a uniform source every colour byte v becomes uniform[v]: the mix
+    // from white at kmax, channel by channel.
+    uint8_t uniform[256] = {};
     StrengthSource source;
     std::vector<uint8_t> strengths;
     std::vector<uint32_t> scratch;
 };
 DyeRun g_dye_run;
 
+void dye_uniform_row(const uint8_t* table, uint32_t* pixels, int32_t count)
+{
+    for (int32_t i = 0; i < count; ++i) {
+        const uint32_t p = pixels[i];
+        pixels[i] = (p & 0xFF000000u) | uint32_t(table[(p >> 16) & 0xFF]) << 16 |
+                    uint32_t(table[(p >> 8) & 0xFF]) << 8 | table[p & 0xFF];
+    }
+}
+
 void dye_row(void* context, uint32_t* pixels, int32_t count, int32_t y, int32_t x, EffectFrameTarget)
 {
     DyeRun& run = *static_cast<DyeRun*>(context);
+    if (run.source.using_source == kStrengthUniform) {
+        dye_uniform_row(run.uniform, pixels, count);
+        return;
+    }
     if (size_t(count) > run.strengths.size()) {
         run.strengths.resize(size_t(count));
         run.scratch.resize(size_t(count));
@@ -48,6 +64,8 @@ void dye_prepare_run(DyeRun* run, FloaterRecord* layer)
 {
     run->kmax = dye_weight(g_dye.maximum);
     run->kmin = dye_weight(g_dye.minimum);
+    for (uint32_t v = 0; v < 256; ++v)
+        run->uniform[v] = uint8_t(mix_colors_linear_x8(0xFFFFFF, v, run->kmax));
     run->source = StrengthSource{};
     run->source.using_source = g_dye.using_source;
     run->source.channel = strength_source_channel(g_dye.using_source);
