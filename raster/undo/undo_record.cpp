@@ -390,6 +390,15 @@ bool undo_discard_oldest()
 {
     if (g_pool == nullptr)
         return false;
+    // Steps to redo set aside by an open step go first, the farthest first:
+    // they come back only if that step is dropped.
+    for (int16_t i = 0; i < kUndoPoolSize; ++i) {
+        CircularList* set_aside = &g_pool[i].set_aside_redo;
+        if (g_pool[i].in_pool && !list_is_empty(set_aside)) {
+            undo_record_free(set_aside->previous);
+            return true;
+        }
+    }
     UndoRecord* oldest = oldest_below(OktTickCount(), [](const UndoRecord* record) {
         return record->target != nullptr && !record->building;
     });

@@ -298,7 +298,8 @@ void undo_record_keep(UndoRecord* record);
 UndoLayerEntry* undo_layer_entry_new(int32_t bytes);
 // An entry that never joined a step: its grids and its block go (null is ignored).
 void undo_layer_entry_discard(UndoLayerEntry* entry);
-// Gives up the oldest record that is not being built; false when none.
+// Gives up the farthest step to redo that an open step set aside, else the
+// oldest record that is not being built; false when none.
 bool undo_discard_oldest();
 // Frees the pool block (test teardown; no record may be on a document list).
 void undo_pool_close();

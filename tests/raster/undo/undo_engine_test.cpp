@@ -409,6 +409,25 @@ TEST_F(UndoTest, AFullPoolGivesUpTheFarthestRedoStepForANewOne)
     EXPECT_TRUE(list_is_empty(&document_->redo_list));
 }
 
+// Short of memory, the steps to redo that an open step set aside go before
+// any step to undo, the farthest first.
+TEST_F(UndoTest, MemoryShortGivesUpTheSetAsideRedoStepsFirst)
+{
+    for (uint32_t seed = 1; seed <= 3; ++seed) {
+        ASSERT_TRUE(undo_begin_canvas_area(document_, &kStroke, 7));
+        paint(&document_->color_plane, kStroke, seed);
+    }
+    undo_perform(0);
+    undo_perform(0);
+    CircularList* const nearest = document_->redo_list.next;
+    ASSERT_TRUE(undo_begin_canvas_area(document_, &kStroke, 7));
+    EXPECT_TRUE(undo_discard_oldest());
+    EXPECT_EQ(list_count(&document_->undo_list), 2);
+    undo_perform(1);
+    ASSERT_EQ(list_count(&document_->redo_list), 1);
+    EXPECT_EQ(document_->redo_list.next, nearest);
+}
+
 TEST_F(UndoTest, UndoOffOpensNothing)
 {
     document_->undo_off = 1;
