@@ -19,21 +19,16 @@
 #include "bench/bench_anchors.h"
 #include "bench/bench_paint_scene.h"
 #include "bench/bench_planes.h"
+#include "bench/bench_preview_host.h"
 #include "bench/bench_selected_canvas.h"
 #include "bench/tile_cache_bench_main.h"
-#include "color/color_tables.h"
 #include "effects/dye_concentration.h"
 #include "effects/effect_frame.h"
 #include "effects/express.h"
 #include "materials/gradation.h"
-#include "platform/okt_backend.h"
-#include "platform/okt_dialog_mgr.h"
-#include "platform/okt_resources.h"
-#include "platform/okt_windows.h"
 #include "raster/picture.h"
 #include "raster/pixel_colour.h"
 #include "raster/strength_source.h"
-#include "raster/undo/undo_record.h"
 #include "shell/effect_preview.h"
 
 namespace {
@@ -44,8 +39,6 @@ constexpr int64_t kPixels = int64_t(kWidth) * kHeight;
 constexpr int32_t kRampEntries = 4097;
 constexpr double kBias = 0.25;
 constexpr double kConcentration = 1.5;
-// A dialog of the localized library large enough for the pane (344 x 460).
-constexpr int16_t kHostDialog = 20;
 constexpr int16_t kPaneSide = 256;
 constexpr int64_t kPanePixels = int64_t(kPaneSide) * kPaneSide;
 constexpr OktRect kPane{20, 20, 20 + kPaneSide, 20 + kPaneSide};
@@ -98,19 +91,25 @@ void BM_PlainExpressLoop(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kPixels);
 }
 
-// Each pass is one undo step; the pool holds one, so each frees the one before.
-void BM_ExpressInImageWithUndo(benchmark::State& state)
+// Passes of an effect from a script over the canvas. Each pass is one undo
+// step; the pool holds one, so each frees the one before.
+void with_undo(benchmark::State& state, void (*pass)())
 {
     DocumentRecord* document = front_canvas();
-    express_in_image_bias = kBias;
     for (auto _ : state) {
-        express_in_image(1);
+        pass();
         benchmark::ClobberMemory();
     }
     if (list_count(&document->undo_list) != 1)
-        state.SkipWithError("Express In Image left no step");
+        state.SkipWithError("the effect left no step");
     state.SetItemsProcessed(state.iterations() * kPixels);
     release_front_canvas(document);
+}
+
+void BM_ExpressInImageWithUndo(benchmark::State& state)
+{
+    express_in_image_bias = kBias;
+    with_undo(state, [] { express_in_image(1); });
 }
 
 // convert's -clut of the same picture through a 4,097-entry ramp, net of
@@ -186,28 +185,16 @@ void BM_PlainDyeByLuminanceLoop(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kPixels);
 }
 
-void dye_with_undo(benchmark::State& state, int16_t using_source)
-{
-    DocumentRecord* document = front_canvas();
-    dye_settings() = DyeSettings{kConcentration, 0.5, using_source};
-    for (auto _ : state) {
-        adjust_dye_concentration_dialog(1);
-        benchmark::ClobberMemory();
-    }
-    if (list_count(&document->undo_list) != 1)
-        state.SkipWithError("Dye Concentration left no step");
-    state.SetItemsProcessed(state.iterations() * kPixels);
-    release_front_canvas(document);
-}
-
 void BM_DyeConcentrationWithUndo(benchmark::State& state)
 {
-    dye_with_undo(state, kStrengthUniform);
+    dye_settings() = DyeSettings{kConcentration, 0.5, kStrengthUniform};
+    with_undo(state, [] { adjust_dye_concentration_dialog(1); });
 }
 
 void BM_DyeByLuminanceWithUndo(benchmark::State& state)
 {
-    dye_with_undo(state, kStrengthImageLuminance);
+    dye_settings() = DyeSettings{kConcentration, 0.5, kStrengthImageLuminance};
+    with_undo(state, [] { adjust_dye_concentration_dialog(1); });
 }
 
 // One preview of the pane over the middle of the canvas: its rows read,
@@ -260,20 +247,9 @@ BENCHMARK(BM_DyeConcentrationPreview)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     return run_tile_cache_benchmarks(argc, argv, [] {
-        app_starting = 1;
-        // The canvas, its undo snapshot and the step being replaced.
-        set_tile_slot_limit(int16_t(3 * 17 * 13 + 64));
-        if (!start_compositing_for_benchmarks() || !undo_pool_init() || !alloc_color_tables())
+        if (!bench_selected_canvas::start_effect_benchmarks())
             return false;
-        undo_set_levels(1);
-        OktSetBackend(OktMakeHeadlessBackend(OktPoint{1024, 1280}));
-        if (OktOpenResFile(LUMARTI_RUNTIME_DIR "/LumartiIntl.rsr", kOktResReadOnly) <= 0)
-            return false;
-        g_dialog = OktGetNewDialog(kHostDialog, nullptr, kOktDialogInFront);
-        if (g_dialog == nullptr)
-            return false;
-        OktMoveWindow(g_dialog, 100, 100, true);
-        OktShowWindow(g_dialog);
-        return true;
+        g_dialog = bench_preview_host::open_host_dialog();
+        return g_dialog != nullptr;
     });
 }

@@ -70,20 +70,9 @@ class TonalEffectsApp : public FillFlipProgram {
     // The dialog's content once two looks agree, against golden picture `name`.
     void expect_dialog_golden(OktPoint origin, int width, int height, const char* name)
     {
-        const ScreenRect whole{origin.h, origin.v, origin.h + width, origin.v + height};
-        Shot look = shot(whole);
-        ASSERT_TRUE(wait_until(
-            [&] {
-                wait_idle(frame_);
-                Shot again = shot(whole);
-                const bool same = again == look;
-                look = std::move(again);
-                return same;
-            },
-            10))
-            << name << " did not settle";
+        const Shot look = still(ScreenRect{origin.h, origin.v, origin.h + width, origin.v + height});
         const std::vector<unsigned long> seen(look.pixels.begin(), look.pixels.end());
-        palette_app::expect_golden(seen, palette_app::Box{whole.left, whole.top, width, height}, name);
+        palette_app::expect_golden(seen, palette_app::Box{origin.h, origin.v, width, height}, name);
     }
 
     ScreenRect canvas_;
@@ -114,12 +103,14 @@ TEST_F(TonalEffectsApp, EscapeWhileEqualizeRunsLeavesTheScreenAsItWas)
     ASSERT_TRUE(open_document(8000, 6000, 0x7A7A7A)) << read_text(log_);
     if (shown_cursor_picture(display_).empty())
         GTEST_SKIP() << "the X server has no XFixes cursor image";
-    const std::vector<uint32_t> watch = cursor_source_picture(kWatchCursor, "resources/platform/OKTPORT.rtext");
+    const std::vector<uint32_t> watch =
+        cursor_source_picture(kWatchCursor, "resources/platform/OKTPORT.rtext");
     ASSERT_FALSE(watch.empty());
     Shot before;
     ASSERT_TRUE(settle_canvas(content_, &before)) << "the window did not settle";
 
-    ASSERT_TRUE(open_effect(kEqualize, kEqualizeWidth, kEqualizeHeight)) << "the Equalize dialog did not show";
+    ASSERT_TRUE(open_effect(kEqualize, kEqualizeWidth, kEqualizeHeight))
+        << "the Equalize dialog did not show";
     // The pointer over the document window, where the run's cursor shows.
     move_to(frame_, content_.left + 20, content_.top + 20);
     wait_idle(frame_);
@@ -143,14 +134,17 @@ TEST_F(TonalEffectsApp, ARecordedPosterizeAndEqualizePlayBackToTheSamePixels)
     ASSERT_TRUE(settle_canvas(canvas_, &blocks)) << "the canvas did not settle";
 
     ASSERT_TRUE(scripts_item(kRecordScript)) << "Record Script";
-    ASSERT_TRUE(open_effect(kPosterize, kPosterizeWidth, kPosterizeHeight)) << "the Posterize dialog did not show";
+    ASSERT_TRUE(open_effect(kPosterize, kPosterizeWidth, kPosterizeHeight))
+        << "the Posterize dialog did not show";
     type_text(frame_, "4");
     key(frame_, XK_Return);
     ASSERT_TRUE(closed(kPosterizeWidth, kPosterizeHeight));
-    ASSERT_TRUE(wait_until([&] { return part(settled(), canvas_) != blocks; }, 10)) << "Posterize changed nothing";
+    ASSERT_TRUE(wait_until([&] { return part(settled(), canvas_) != blocks; }, 10))
+        << "Posterize changed nothing";
     Shot posterized;
     ASSERT_TRUE(settle_canvas(canvas_, &posterized));
-    ASSERT_TRUE(open_effect(kEqualize, kEqualizeWidth, kEqualizeHeight)) << "the Equalize dialog did not show";
+    ASSERT_TRUE(open_effect(kEqualize, kEqualizeWidth, kEqualizeHeight))
+        << "the Equalize dialog did not show";
     key(frame_, XK_Return);
     ASSERT_TRUE(closed(kEqualizeWidth, kEqualizeHeight));
     ASSERT_TRUE(wait_until([&] { return part(settled(), canvas_) != posterized; }, 10))
