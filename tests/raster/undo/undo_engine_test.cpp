@@ -340,16 +340,22 @@ TEST_F(UndoTest, APlaneThatCannotBeSavedFailsTheOpener)
     EXPECT_EQ(undo_pool_free_count(), kUndoDefaultLevels - 1);
 }
 
+// `count` canvas steps, each painting the stroke anew, the last two undone.
+void steps_with_two_undone(DocumentRecord* document, int count)
+{
+    for (int seed = 1; seed <= count; ++seed) {
+        ASSERT_TRUE(undo_begin_canvas_area(document, &kStroke, 7));
+        paint(&document->color_plane, kStroke, uint32_t(seed));
+    }
+    undo_perform(0);
+    undo_perform(0);
+}
+
 // The redo steps go once a new step is kept; a step dropped before that (a
 // cancelled command discarding it) gives them back, in their order.
 TEST_F(UndoTest, RedoListGoesOnlyOnceANewStepIsKept)
 {
-    for (uint32_t seed = 1; seed <= 3; ++seed) {
-        ASSERT_TRUE(undo_begin_canvas_area(document_, &kStroke, 7));
-        paint(&document_->color_plane, kStroke, seed);
-    }
-    undo_perform(0);
-    undo_perform(0);
+    ASSERT_NO_FATAL_FAILURE(steps_with_two_undone(document_, 3));
     EXPECT_EQ(list_count(&document_->undo_list), 1);
     ASSERT_EQ(list_count(&document_->redo_list), 2);
     CircularList* const nearest = document_->redo_list.next;
@@ -388,12 +394,7 @@ TEST_F(UndoTest, RedoListGoesOnlyOnceANewStepIsKept)
 // kept, it costs no step to undo; dropped, the nearer redo steps come back.
 TEST_F(UndoTest, AFullPoolGivesUpTheFarthestRedoStepForANewOne)
 {
-    for (uint32_t seed = 1; seed <= uint32_t(kUndoDefaultLevels); ++seed) {
-        ASSERT_TRUE(undo_begin_canvas_area(document_, &kStroke, 7));
-        paint(&document_->color_plane, kStroke, seed);
-    }
-    undo_perform(0);
-    undo_perform(0);
+    ASSERT_NO_FATAL_FAILURE(steps_with_two_undone(document_, kUndoDefaultLevels));
     ASSERT_EQ(undo_pool_free_count(), 0);
     CircularList* const nearest = document_->redo_list.next;
 
@@ -413,12 +414,7 @@ TEST_F(UndoTest, AFullPoolGivesUpTheFarthestRedoStepForANewOne)
 // any step to undo, the farthest first.
 TEST_F(UndoTest, MemoryShortGivesUpTheSetAsideRedoStepsFirst)
 {
-    for (uint32_t seed = 1; seed <= 3; ++seed) {
-        ASSERT_TRUE(undo_begin_canvas_area(document_, &kStroke, 7));
-        paint(&document_->color_plane, kStroke, seed);
-    }
-    undo_perform(0);
-    undo_perform(0);
+    ASSERT_NO_FATAL_FAILURE(steps_with_two_undone(document_, 3));
     CircularList* const nearest = document_->redo_list.next;
     ASSERT_TRUE(undo_begin_canvas_area(document_, &kStroke, 7));
     EXPECT_TRUE(undo_discard_oldest());
