@@ -1,12 +1,14 @@
 // bench/bench_selected_canvas.h: the front document the effect and colour
-// command benchmarks run on, whole or through an oval selection, and its
-// release with the undo steps the passes left.
+// command benchmarks run on, whole or through an oval selection, its
+// release with the undo steps the passes left, and the start they share.
 #pragma once
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
 #include "bench/bench_planes.h"
+#include "bench/tile_cache_bench_main.h"
+#include "color/color_tables.h"
 #include "raster/picture.h"
 #include "raster/tile_rows.h"
 #include "raster/undo/undo_record.h"
@@ -48,6 +50,19 @@ inline void release_front_canvas(DocumentRecord* document)
         undo_record_free(document->undo_list.next);
     g_front_document = nullptr;
     picture_release(document);
+}
+
+// Before the passes: progress silenced, room in the tile cache for the
+// canvas, its undo snapshot and the step being replaced, the compositing
+// tables, an undo pool of one step and the colour tables.
+inline bool start_effect_benchmarks()
+{
+    app_starting = 1;
+    set_tile_slot_limit(int16_t(3 * 17 * 13 + 64));
+    if (!start_compositing_for_benchmarks() || !undo_pool_init() || !alloc_color_tables())
+        return false;
+    undo_set_levels(1);
+    return true;
 }
 
 } // namespace bench_selected_canvas

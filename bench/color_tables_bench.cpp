@@ -18,8 +18,6 @@
 #include "color/negative.h"
 #include "raster/picture.h"
 #include "raster/tile_rows.h"
-#include "raster/undo/undo_engine.h"
-#include "raster/undo/undo_record.h"
 #include "shell/front_document.h"
 
 namespace {
@@ -116,13 +114,5 @@ BENCHMARK(BM_NegativeRow)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    return run_tile_cache_benchmarks(argc, argv, [] {
-        app_starting = 1;
-        // The canvas, its undo snapshot and the step being replaced.
-        set_tile_slot_limit(int16_t(3 * 17 * 13 + 64));
-        if (!start_compositing_for_benchmarks() || !undo_pool_init() || !alloc_color_tables())
-            return false;
-        undo_set_levels(1);
-        return true;
-    });
+    return run_tile_cache_benchmarks(argc, argv, bench_selected_canvas::start_effect_benchmarks);
 }

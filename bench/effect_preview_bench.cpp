@@ -12,13 +12,11 @@
 #include <vector>
 
 #include "bench/bench_planes.h"
+#include "bench/bench_preview_host.h"
 #include "bench/tile_cache_bench_main.h"
 #include "layers/compositor_variants.h"
 #include "layers/row_compositor.h"
-#include "platform/okt_backend.h"
 #include "platform/okt_dialog_mgr.h"
-#include "platform/okt_resources.h"
-#include "platform/okt_windows.h"
 #include "raster/picture.h"
 #include "raster/row_blenders.h"
 #include "raster/tile_store.h"
@@ -32,8 +30,6 @@ constexpr int16_t kFloaters = 4;
 constexpr int16_t kPaneSide = 300;
 constexpr int64_t kPanePixels = int64_t(kPaneSide) * kPaneSide;
 constexpr uint16_t kOpacity = 0xB333; // 0.7
-// A dialog of the localized library large enough for the pane (344 x 460).
-constexpr int16_t kHostDialog = 20;
 constexpr OktRect kPane{20, 20, 20 + kPaneSide, 20 + kPaneSide};
 
 struct Scene : bench_planes::FrontDocumentWithFloaters {
@@ -91,14 +87,7 @@ int main(int argc, char** argv)
             return false;
         // Room for the canvas and the floaters whole.
         set_tile_slot_limit(int16_t((kFloaters + 1) * 17 * 13 + 64));
-        OktSetBackend(OktMakeHeadlessBackend(OktPoint{1024, 1280}));
-        if (OktOpenResFile(LUMARTI_RUNTIME_DIR "/LumartiIntl.rsr", kOktResReadOnly) <= 0)
-            return false;
-        g_dialog = OktGetNewDialog(kHostDialog, nullptr, kOktDialogInFront);
-        if (g_dialog == nullptr)
-            return false;
-        OktMoveWindow(g_dialog, 100, 100, true);
-        OktShowWindow(g_dialog);
-        return true;
+        g_dialog = bench_preview_host::open_host_dialog();
+        return g_dialog != nullptr;
     });
 }

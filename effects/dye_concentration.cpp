@@ -20,26 +20,44 @@ DyeSettings g_dye;
 // One run's weights, source and row buffers (the operation area's width).
 struct DyeRun {
     uint32_t kmax = 8192, kmin = 4096;
+    // With a uniform source every colour byte v becomes uniform[v]: the mix
+    // from white at kmax, channel by channel. Otherwise a pixel of strength
+    // s takes weight[s].
+    uint8_t uniform[256] = {};
+    uint32_t weight[256] = {};
     StrengthSource source;
     std::vector<uint8_t> strengths;
     std::vector<uint32_t> scratch;
 };
 DyeRun g_dye_run;
 
+void dye_uniform_row(const uint8_t* table, uint32_t* pixels, int32_t count)
+{
+    for (int32_t i = 0; i < count; ++i) {
+        const uint32_t p = pixels[i];
+        pixels[i] = (p & 0xFF000000u) | uint32_t(table[(p >> 16) & 0xFF]) << 16 |
+                    uint32_t(table[(p >> 8) & 0xFF]) << 8 | table[p & 0xFF];
+    }
+}
+
 void dye_row(void* context, uint32_t* pixels, int32_t count, int32_t y, int32_t x, EffectFrameTarget)
 {
     DyeRun& run = *static_cast<DyeRun*>(context);
+    if (run.source.using_source == kStrengthUniform) {
+        dye_uniform_row(run.uniform, pixels, count);
+        return;
+    }
     if (size_t(count) > run.strengths.size()) {
         run.strengths.resize(size_t(count));
         run.scratch.resize(size_t(count));
     }
     // A clone source that is gone writes nothing: it reads as 0.
-    std::memset(run.scratch.data(), 0, size_t(count) * sizeof(uint32_t));
+    if (run.source.using_source == kStrengthCloneLuminance)
+        std::memset(run.scratch.data(), 0, size_t(count) * sizeof(uint32_t));
     const bool varied =
         strength_source_fill(run.source, y, x, count, pixels, run.strengths.data(), run.scratch.data());
     for (int32_t i = 0; i < count; ++i) {
-        const uint32_t k =
-            varied ? dye_modulated_weight(run.strengths[size_t(i)], run.kmax, run.kmin) : run.kmax;
+        const uint32_t k = varied ? run.weight[run.strengths[size_t(i)]] : run.kmax;
         pixels[i] = (pixels[i] & 0xFF000000u) | (mix_colors_linear_x8(0xFFFFFF, pixels[i], k) & 0x00FFFFFFu);
     }
 }
@@ -48,6 +66,10 @@ void dye_prepare_run(DyeRun* run, FloaterRecord* layer)
 {
     run->kmax = dye_weight(g_dye.maximum);
     run->kmin = dye_weight(g_dye.minimum);
+    for (uint32_t v = 0; v < 256; ++v) {
+        run->uniform[v] = uint8_t(mix_colors_linear_x8(0xFFFFFF, v, run->kmax));
+        run->weight[v] = dye_modulated_weight(v, run->kmax, run->kmin);
+    }
     run->source = StrengthSource{};
     run->source.using_source = g_dye.using_source;
     run->source.channel = strength_source_channel(g_dye.using_source);

@@ -28,14 +28,19 @@ void abandon(UndoRecord* record)
 }
 
 // Steps 1 to 4 of every opener: the newest step of the document's undo list,
-// or null when undo is off or no record can be had.
+// holding the redo list set aside, or null when undo is off or no record can
+// be had.
 UndoRecord* open_record(DocumentRecord* document, int16_t kind, int16_t label)
 {
     undo_close_step();
     if (document == nullptr || document->undo_off)
         return nullptr;
-    while (!list_is_empty(&document->redo_list))
-        redo_record_free(document->redo_list.next);
+    if (!list_is_empty(&document->undo_list))
+        undo_record_keep(undo_record_of(document->undo_list.next));
+    // The redo steps go only once this step is kept; with the pool full the
+    // farthest of them makes room, not the oldest step to undo.
+    if (undo_pool_free_count() == 0 && !list_is_empty(&document->redo_list))
+        redo_record_free(document->redo_list.previous);
     UndoRecord* record = undo_record_alloc();
     if (record == nullptr)
         return nullptr;
@@ -44,6 +49,7 @@ UndoRecord* open_record(DocumentRecord* document, int16_t kind, int16_t label)
     undo_record_stamp(record);
     record->document = document;
     list_insert_after(&document->undo_list, &record->link);
+    undo_record_set_aside_redo(record, document);
     for (CircularList* list : {&record->kept_layers, &record->order_entries, &record->layer_entries,
                                &record->object_entries, &record->shape_entries, &record->attribute_entries,
                                &record->tile_entries, &record->tile_colour_entries})

@@ -4,7 +4,9 @@
 // A feature opens a step (choosing its kind and label), saves what the kind
 // needs (pixel areas, entries for the objects it touches), makes the change
 // and closes the step (undo_close_step, raster/undo/undo_record.h). Opening a
-// step closes the newest one first and empties the document's redo list.
+// step closes the newest one first and sets the document's redo list aside:
+// it is emptied once the new step is kept (closed, or followed by another)
+// and given back when the step is dropped (a cancel discarding it).
 // Undo exchanges the newest step with the live state (raster/undo/undo_kinds.h)
 // and moves it to the redo list; redo does the reverse.
 //
@@ -140,7 +142,8 @@ bool undo_note_layer_planes(FloaterRecord* layer, const OktRect& rect, uint8_t c
 // ---- performing ----------------------------------------------------------------
 
 // Undoes the newest step of the front document; with `discard` the step is
-// released instead of moving to the redo list. False when the step's exchange
+// released instead of moving to the redo list, and a step not yet kept gives
+// back the redo list it set aside. False when the step's exchange
 // was refused or failed: the step, both lists, the changed flag, the menus and
 // the script recording then stay as they were. True otherwise, also when there
 // is no step to undo.

@@ -104,7 +104,11 @@ void record_redo_token()
 
 bool undo_perform(uint8_t discard)
 {
-    undo_close_step();
+    // A step discarded is dropped, not kept: the redo steps it set aside return.
+    if (discard)
+        undo_settle_step();
+    else
+        undo_close_step();
     DocumentRecord* document = g_front_document;
     if (document == nullptr || list_is_empty(&document->undo_list))
         return true;
@@ -113,12 +117,12 @@ bool undo_perform(uint8_t discard)
     undo_text_hook(record, 0);
     if (!exchange(document, record))
         return false;
-    list_unlink(&record->link);
-    list_init(&record->link);
     if (discard) {
-        undo_record_release(record);
+        undo_record_free(&record->link);
         return true;
     }
+    list_unlink(&record->link);
+    list_init(&record->link);
     after_exchange(document, record);
     record_undo_token();
     list_insert_after(&document->redo_list, &record->link);

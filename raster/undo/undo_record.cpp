@@ -62,6 +62,21 @@ template <class Release> void drain(CircularList* head, Release release)
     }
 }
 
+// Moves every node of `from` to the head of `to`, in their order.
+void move_nodes(CircularList* from, CircularList* to)
+{
+    while (!list_is_empty(from)) {
+        CircularList* node = from->previous;
+        list_unlink(node);
+        list_insert_after(to, node);
+    }
+}
+
+void release_record_node(CircularList* node)
+{
+    undo_record_release(undo_record_of(node));
+}
+
 template <class Entry> Entry* entry_of(CircularList* node)
 {
     return reinterpret_cast<Entry*>(node);
@@ -341,6 +356,7 @@ void undo_record_release(UndoRecord* record)
         record->saved_layer_mask = nullptr;
     }
     tile_grid_free(&record->layer_copy);
+    drain(&record->set_aside_redo, release_record_node);
     if (record->in_pool)
         list_insert_after(&g_free_list, &record->link);
 }
@@ -349,7 +365,20 @@ void undo_record_free(CircularList* record)
 {
     UndoRecord* undo = undo_record_of(record);
     detach(undo);
+    if (undo->document != nullptr)
+        move_nodes(&undo->set_aside_redo, &undo->document->redo_list);
     undo_record_release(undo);
+}
+
+void undo_record_set_aside_redo(UndoRecord* record, DocumentRecord* document)
+{
+    list_init(&record->set_aside_redo);
+    move_nodes(&document->redo_list, &record->set_aside_redo);
+}
+
+void undo_record_keep(UndoRecord* record)
+{
+    drain(&record->set_aside_redo, release_record_node);
 }
 
 void redo_record_free(CircularList* record)
@@ -361,6 +390,15 @@ bool undo_discard_oldest()
 {
     if (g_pool == nullptr)
         return false;
+    // Steps to redo set aside by an open step go first, the farthest first:
+    // they come back only if that step is dropped.
+    for (int16_t i = 0; i < kUndoPoolSize; ++i) {
+        CircularList* set_aside = &g_pool[i].set_aside_redo;
+        if (g_pool[i].in_pool && !list_is_empty(set_aside)) {
+            undo_record_free(set_aside->previous);
+            return true;
+        }
+    }
     UndoRecord* oldest = oldest_below(OktTickCount(), [](const UndoRecord* record) {
         return record->target != nullptr && !record->building;
     });

@@ -243,6 +243,10 @@ struct UndoRecord {
     int32_t saved_value;
     double saved_resolution;
     CircularList tile_entries, tile_colour_entries;
+    // The document's redo list as it was when this step opened: given back
+    // when the step is dropped (undo_record_free, undo_perform discarding),
+    // released once it is kept (undo_close_step, the next step opening).
+    CircularList set_aside_redo;
     uint8_t saved_mask_polarity;
     int16_t saved_mask_display;
     uint32_t saved_mask_colour;
@@ -278,17 +282,24 @@ UndoRecord* undo_record_alloc();
 // playback, repeated commands) still give up the oldest first.
 void undo_record_stamp(UndoRecord* record);
 // Takes the record (by its list link) out of the list that holds it and
-// releases it; both names are the same operation.
+// releases it; both names are the same operation. A step dropped before it
+// was kept gives its document back the redo steps it set aside.
 void undo_record_free(CircularList* record);
 void redo_record_free(CircularList* record);
-// Frees what a record that is on no list holds and puts it on the free list.
+// Frees what a record that is on no list holds (the redo steps it set aside
+// too) and puts it on the free list.
 void undo_record_release(UndoRecord* record);
+// Moves the document's redo steps into `record`, the step it opens.
+void undo_record_set_aside_redo(UndoRecord* record, DocumentRecord* document);
+// The step is kept: the redo steps it set aside are released.
+void undo_record_keep(UndoRecord* record);
 // A cleared block of `bytes` (at least the entry's own size) holding an empty
 // layer entry, its lists made empty; null when memory is short.
 UndoLayerEntry* undo_layer_entry_new(int32_t bytes);
 // An entry that never joined a step: its grids and its block go (null is ignored).
 void undo_layer_entry_discard(UndoLayerEntry* entry);
-// Gives up the oldest record that is not being built; false when none.
+// Gives up the farthest step to redo that an open step set aside, else the
+// oldest record that is not being built; false when none.
 bool undo_discard_oldest();
 // Frees the pool block (test teardown; no record may be on a document list).
 void undo_pool_close();
@@ -337,8 +348,11 @@ bool undo_save_area(DocumentRecord* document, FloaterRecord* target, const OktRe
 // that cannot be saved raises the failure counter.
 void undo_save_tile_before_write(TileGrid* grid, int16_t column, int16_t row, uint8_t save,
                                  TileGrid* snapshot);
-// Closes the newest step of the front document.
+// Closes the newest step of the front document and keeps it.
 void undo_close_step();
+// Ends the building of the newest step of the front document (the failure
+// counter reset, unchanged shared tiles given back) without keeping it.
+void undo_settle_step();
 // Gives unchanged shared cells back to the live grid.
 void undo_return_unchanged_tiles(TileGrid* snapshot);
 // Gives back the unchanged shared cells of every snapshot of a copy-on-write

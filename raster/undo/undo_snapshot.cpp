@@ -266,12 +266,19 @@ void undo_return_record_tiles(UndoRecord* record)
     record->copy_on_write = 0;
 }
 
-void undo_close_step()
+void undo_settle_step()
 {
     g_failure_count = 0;
     UndoRecord* record = undo_newest_record();
     if (record != nullptr)
         undo_return_record_tiles(record);
+}
+
+void undo_close_step()
+{
+    undo_settle_step();
+    if (UndoRecord* record = undo_newest_record())
+        undo_record_keep(record);
 }
 
 namespace {

@@ -19,12 +19,14 @@
 
 namespace program_test {
 
-// The ARGB picture of cursor resource `id` as its source file draws it:
-// '#' black, 'o' white, '.' clear; empty when missing.
-inline std::vector<uint32_t> cursor_source_picture(int id)
+// The ARGB picture of cursor resource `id` as its source file (`source`,
+// from the source tree's top) draws it: '#' black, 'o' white, '.' clear;
+// empty when missing.
+inline std::vector<uint32_t> cursor_source_picture(int id,
+                                                   const std::string& source = "resources/intl/cursors.rtext")
 {
     std::stringstream text;
-    text << std::ifstream(std::string(LUMARTI_SOURCE_DIR) + "/resources/intl/cursors.rtext").rdbuf();
+    text << std::ifstream(std::string(LUMARTI_SOURCE_DIR) + "/" + source).rdbuf();
     const std::string all = text.str();
     const std::regex block("resource 'CURS' " + std::to_string(id) +
                            R"( "[^"]*" \{\s*hotspot \d+ \d+\s*image \{([^}]*)\})");

@@ -195,10 +195,16 @@ TEST_F(PosterizeTest, AMaskChannelIsPosterizedAndTheColoursStay)
     EXPECT_EQ(plane(document_), colours);
 }
 
-TEST_F(PosterizeTest, ACancelLeavesPictureUndoAndRecordingAsBefore)
+// Escape during the run: the picture, the step to undo, the step to redo and
+// the recording are as before it.
+TEST_F(PosterizeTest, ACancelLeavesPictureUndoRedoAndRecordingAsBefore)
 {
     run(8);
     UndoRecord* earlier = undo_newest_record();
+    run(4);
+    const std::vector<uint32_t> four = plane(document_);
+    ASSERT_TRUE(undo_perform(0));
+    ASSERT_EQ(list_count(&document_->redo_list), 1);
     clear_recorded_tokens();
     const std::vector<uint32_t> before = plane(document_);
     ASSERT_TRUE(OktHeadlessPostKey(kOktKeyEscape, 0x1B, 0, true));
@@ -207,9 +213,11 @@ TEST_F(PosterizeTest, ACancelLeavesPictureUndoAndRecordingAsBefore)
     EXPECT_EQ(plane(document_), before);
     ASSERT_EQ(list_count(&document_->undo_list), 1);
     EXPECT_EQ(undo_newest_record(), earlier) << "the earlier step is still the newest";
-    EXPECT_TRUE(list_is_empty(&document_->redo_list));
+    ASSERT_EQ(list_count(&document_->redo_list), 1) << "the undone step is still there to redo";
     EXPECT_TRUE(recorded_tokens().empty());
     EXPECT_EQ(user_cancelled, 0);
+    ASSERT_TRUE(redo_perform());
+    EXPECT_EQ(plane(document_), four);
 }
 
 TEST_F(PosterizeTest, AGroupOrNoDocumentChangesAndRecordsNothing)

@@ -449,7 +449,9 @@ TEST_F(FloaterTransformDocument, FreeTransformThatCannotMakeItsFloaterKeepsTheOr
 
 // Free, commit, undo, redo and dropped steps in many orders: the source is
 // held by each holder once and by nothing else (the document, freed at the
-// end with its undo and redo records, frees it with its last holder).
+// end with its undo and redo records, frees it with its last holder). The
+// counts are taken once the newest step is kept: until then the steps to
+// redo that it set aside still hold what they hold.
 TEST_F(FloaterTransformDocument, SourcesAreHeldOnceByEachHolderInEveryOrder)
 {
     const struct {
@@ -488,6 +490,7 @@ TEST_F(FloaterTransformDocument, SourcesAreHeldOnceByEachHolderInEveryOrder)
                 break;
             }
         }
+        undo_close_step();
         EXPECT_EQ(f->use_count, c.use_count) << c.ops;
         const FloaterRecord* want = c.current == 'F' ? f : c.current == 'T' ? t : committed;
         EXPECT_EQ(stack(), (std::vector<FloaterRecord*>{const_cast<FloaterRecord*>(want)})) << c.ops;

@@ -340,25 +340,88 @@ TEST_F(UndoTest, APlaneThatCannotBeSavedFailsTheOpener)
     EXPECT_EQ(undo_pool_free_count(), kUndoDefaultLevels - 1);
 }
 
-TEST_F(UndoTest, NewStepReleasesRedoListAndDiscardKeepsIt)
+// `count` canvas steps, each painting the stroke anew, the last two undone.
+void steps_with_two_undone(DocumentRecord* document, int count)
 {
-    for (uint32_t seed = 1; seed <= 3; ++seed) {
-        ASSERT_TRUE(undo_begin_canvas_area(document_, &kStroke, 7));
-        paint(&document_->color_plane, kStroke, seed);
+    for (int seed = 1; seed <= count; ++seed) {
+        ASSERT_TRUE(undo_begin_canvas_area(document, &kStroke, 7));
+        paint(&document->color_plane, kStroke, uint32_t(seed));
     }
     undo_perform(0);
     undo_perform(0);
-    EXPECT_EQ(list_count(&document_->undo_list), 1);
-    EXPECT_EQ(list_count(&document_->redo_list), 2);
+}
 
-    // Discarding releases the step and leaves the redo list as it was.
-    undo_perform(1);
-    EXPECT_TRUE(list_is_empty(&document_->undo_list));
-    EXPECT_EQ(list_count(&document_->redo_list), 2);
+// The redo steps go once a new step is kept; a step dropped before that (a
+// cancelled command discarding it) gives them back, in their order.
+TEST_F(UndoTest, RedoListGoesOnlyOnceANewStepIsKept)
+{
+    ASSERT_NO_FATAL_FAILURE(steps_with_two_undone(document_, 3));
+    EXPECT_EQ(list_count(&document_->undo_list), 1);
+    ASSERT_EQ(list_count(&document_->redo_list), 2);
+    CircularList* const nearest = document_->redo_list.next;
+    CircularList* const farthest = document_->redo_list.previous;
+    const std::vector<uint32_t> before = read_plane(&document_->color_plane, kHeight, kWidth);
 
     ASSERT_TRUE(undo_begin_canvas_area(document_, &kStroke, 7));
+    EXPECT_TRUE(list_is_empty(&document_->redo_list)) << "nothing to redo while the step is open";
+    paint(&document_->color_plane, kStroke, 9);
+    undo_perform(1);
+    EXPECT_EQ(read_plane(&document_->color_plane, kHeight, kWidth), before);
+    EXPECT_EQ(list_count(&document_->undo_list), 1);
+    ASSERT_EQ(list_count(&document_->redo_list), 2);
+    EXPECT_EQ(document_->redo_list.next, nearest);
+    EXPECT_EQ(document_->redo_list.previous, farthest);
+    // A step freed before it was kept (its rows could not be had) does the same.
+    ASSERT_TRUE(undo_begin_canvas_area(document_, &kStroke, 7));
+    undo_record_free(document_->undo_list.next);
+    EXPECT_EQ(list_count(&document_->redo_list), 2);
+    ASSERT_TRUE(redo_perform());
+    EXPECT_EQ(list_count(&document_->undo_list), 2);
+
+    // Discarding a kept step leaves the redo list as it was.
+    undo_perform(1);
+    EXPECT_EQ(list_count(&document_->undo_list), 1);
+    EXPECT_EQ(list_count(&document_->redo_list), 1);
+
+    ASSERT_TRUE(undo_begin_canvas_area(document_, &kStroke, 7));
+    undo_close_step();
     EXPECT_TRUE(list_is_empty(&document_->redo_list));
-    EXPECT_EQ(undo_pool_free_count(), kUndoDefaultLevels - 1);
+    EXPECT_EQ(list_count(&document_->undo_list), 2);
+    EXPECT_EQ(undo_pool_free_count(), kUndoDefaultLevels - 2);
+}
+
+// With every record taken, the farthest redo step makes room for a new one:
+// kept, it costs no step to undo; dropped, the nearer redo steps come back.
+TEST_F(UndoTest, AFullPoolGivesUpTheFarthestRedoStepForANewOne)
+{
+    ASSERT_NO_FATAL_FAILURE(steps_with_two_undone(document_, kUndoDefaultLevels));
+    ASSERT_EQ(undo_pool_free_count(), 0);
+    CircularList* const nearest = document_->redo_list.next;
+
+    ASSERT_TRUE(undo_begin_canvas_area(document_, &kStroke, 7));
+    undo_perform(1);
+    EXPECT_EQ(list_count(&document_->undo_list), kUndoDefaultLevels - 2);
+    ASSERT_EQ(list_count(&document_->redo_list), 1);
+    EXPECT_EQ(document_->redo_list.next, nearest);
+
+    ASSERT_TRUE(undo_begin_canvas_area(document_, &kStroke, 7));
+    undo_close_step();
+    EXPECT_EQ(list_count(&document_->undo_list), kUndoDefaultLevels - 1);
+    EXPECT_TRUE(list_is_empty(&document_->redo_list));
+}
+
+// Short of memory, the steps to redo that an open step set aside go before
+// any step to undo, the farthest first.
+TEST_F(UndoTest, MemoryShortGivesUpTheSetAsideRedoStepsFirst)
+{
+    ASSERT_NO_FATAL_FAILURE(steps_with_two_undone(document_, 3));
+    CircularList* const nearest = document_->redo_list.next;
+    ASSERT_TRUE(undo_begin_canvas_area(document_, &kStroke, 7));
+    EXPECT_TRUE(undo_discard_oldest());
+    EXPECT_EQ(list_count(&document_->undo_list), 2);
+    undo_perform(1);
+    ASSERT_EQ(list_count(&document_->redo_list), 1);
+    EXPECT_EQ(document_->redo_list.next, nearest);
 }
 
 TEST_F(UndoTest, UndoOffOpensNothing)
