@@ -95,6 +95,18 @@ uint16_t opacity_16(float opacity)
     return uint16_t(v < 0 ? 0 : v > 0xFFFF ? 0xFFFF : v);
 }
 
+// How far from the origin a shape's points may lie, in pixels: the shape engine takes
+// differences of 16.16 coordinates in 32 bits.
+constexpr float kMostShapeCoordinate = 16383;
+
+bool fits_a_shape(const ContourSegment& s)
+{
+    for (const FloatVector2& p : {s.anchor, s.control_1, s.control_2})
+        if (!(std::fabs(p.x) <= kMostShapeCoordinate && std::fabs(p.y) <= kMostShapeCoordinate))
+            return false;
+    return true;
+}
+
 void store_shape_point(const ContourSegment& s, ShapePoint* out)
 {
     out->flags = s.flags;
@@ -131,6 +143,10 @@ ShapeRecord* shape_of(const GlyphContour& c, const PlacementMapper& mapper)
     for (int32_t i = 0; i <= n && n > 0; ++i) {
         ContourSegment mapped;
         mapper.MapElement(c.segments[i < n || has_copy ? uint32_t(i) : 0u], &mapped);
+        if (!fits_a_shape(mapped)) {
+            free_shape_floater(shape);
+            return nullptr;
+        }
         store_shape_point(mapped, &points[i]);
     }
     for (const GlyphContour* child : c.children) {

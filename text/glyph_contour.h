@@ -91,7 +91,8 @@ struct GlyphContour {
     // The same with every point of the tree mapped through the mapper first.
     bool ContainsPointTransformed(const FloatVector2& point, const PlacementMapper& mapper);
     // A new shape record of the tree mapped through the mapper, its children in its child
-    // list, orientations alternating from 1 and bounds computed; null when memory is short.
+    // list, orientations alternating from 1 and bounds computed; null when memory is short or
+    // a mapped point is not finite or lies more than 16,383 pixels from the origin.
     ShapeRecord* ToShape(const PlacementMapper& mapper) const;
 };
 

@@ -172,8 +172,9 @@ bool deliver_contour(const PlatOutlineContour& contour, const OutlineMapper& map
     return p.close_path(p.data) != 0;
 }
 
-int32_t outline(const PlatFaceRequest& face, uint16_t character, const int32_t matrix[6], TypeManagerMoveTo move_to,
-                TypeManagerLineTo line_to, TypeManagerCurveTo curve_to, TypeManagerClosePath close_path, void* data)
+int32_t outline(const PlatFaceRequest& face, uint16_t character, const int32_t matrix[6],
+                TypeManagerMoveTo move_to, TypeManagerLineTo line_to, TypeManagerCurveTo curve_to,
+                TypeManagerClosePath close_path, void* data)
 {
     PlatGlyphOutline glyph;
     if (plat_glyph_outline(face, character, &glyph) != PlatOutlineStatus::kOk)

@@ -136,11 +136,12 @@ int32_t type_manager_font_available(const char* face_name, int32_t weight, uint8
 {
     if (const int32_t status = type_manager_entry_status(TypeManagerSlot::kFontAvailable); status != 0)
         return status;
-    return entry<TypeManagerFontAvailableEntry>(TypeManagerSlot::kFontAvailable)(face_name, weight, italic,
-                                                                                 underline, strike_out, from_outline);
+    return entry<TypeManagerFontAvailableEntry>(TypeManagerSlot::kFontAvailable)(
+        face_name, weight, italic, underline, strike_out, from_outline);
 }
 
-int32_t type_manager_get_postscript_name(int32_t, const TypeManagerFontSpec& font, char* name, size_t capacity)
+int32_t type_manager_get_postscript_name(int32_t, const TypeManagerFontSpec& font, char* name,
+                                         size_t capacity)
 {
     if (const int32_t status = type_manager_entry_status(TypeManagerSlot::kPostScriptName); status != 0)
         return status;
@@ -148,13 +149,13 @@ int32_t type_manager_get_postscript_name(int32_t, const TypeManagerFontSpec& fon
 }
 
 int32_t type_manager_get_outline(const PlatFaceRequest& face, uint16_t character, const int32_t matrix[6],
-                                 TypeManagerMoveTo move_to, TypeManagerLineTo line_to, TypeManagerCurveTo curve_to,
-                                 TypeManagerClosePath close_path, void* data)
+                                 TypeManagerMoveTo move_to, TypeManagerLineTo line_to,
+                                 TypeManagerCurveTo curve_to, TypeManagerClosePath close_path, void* data)
 {
     if (const int32_t status = type_manager_entry_status(TypeManagerSlot::kOutline); status != 0)
         return status;
     if (move_to == nullptr || line_to == nullptr || curve_to == nullptr || close_path == nullptr)
         return kTypeManagerNoProcedure;
-    return entry<TypeManagerOutlineEntry>(TypeManagerSlot::kOutline)(face, character, matrix, move_to, line_to,
-                                                                     curve_to, close_path, data);
+    return entry<TypeManagerOutlineEntry>(TypeManagerSlot::kOutline)(face, character, matrix, move_to,
+                                                                     line_to, curve_to, close_path, data);
 }

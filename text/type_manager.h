@@ -97,14 +97,16 @@ using TypeManagerProperlyLoadedEntry = int32_t (*)();
 using TypeManagerFinishEntry = int32_t (*)();
 using TypeManagerEnumFontsEntry = int32_t (*)(TypeManagerFontCallback callback, void* data);
 using TypeManagerFontAvailableEntry = int32_t (*)(const char* face_name, int32_t weight, uint8_t italic,
-                                                  uint8_t underline, uint8_t strike_out, int16_t* from_outline);
-using TypeManagerPostScriptNameEntry = int32_t (*)(const TypeManagerFontSpec& font, char* name, size_t capacity);
+                                                  uint8_t underline, uint8_t strike_out,
+                                                  int16_t* from_outline);
+using TypeManagerPostScriptNameEntry = int32_t (*)(const TypeManagerFontSpec& font, char* name,
+                                                   size_t capacity);
 // The glyph of `character` in the face, through the 16.16 matrix (a, b, c, d, tx, ty) from
 // em units (1.0 to the em, y upward), each contour a move, lines and curves, and a close.
-using TypeManagerOutlineEntry = int32_t (*)(const PlatFaceRequest& face, uint16_t character, const int32_t matrix[6],
-                                            TypeManagerMoveTo move_to, TypeManagerLineTo line_to,
-                                            TypeManagerCurveTo curve_to, TypeManagerClosePath close_path,
-                                            void* data);
+using TypeManagerOutlineEntry = int32_t (*)(const PlatFaceRequest& face, uint16_t character,
+                                            const int32_t matrix[6], TypeManagerMoveTo move_to,
+                                            TypeManagerLineTo line_to, TypeManagerCurveTo curve_to,
+                                            TypeManagerClosePath close_path, void* data);
 
 // An entry point the service exports under a name.
 struct TypeManagerExport {
@@ -135,5 +137,5 @@ int32_t type_manager_get_postscript_name(int32_t reserved, const TypeManagerFont
                                          size_t capacity);
 // 0 when the whole outline was delivered through the procedures, else a result code.
 int32_t type_manager_get_outline(const PlatFaceRequest& face, uint16_t character, const int32_t matrix[6],
-                                 TypeManagerMoveTo move_to, TypeManagerLineTo line_to, TypeManagerCurveTo curve_to,
-                                 TypeManagerClosePath close_path, void* data);
+                                 TypeManagerMoveTo move_to, TypeManagerLineTo line_to,
+                                 TypeManagerCurveTo curve_to, TypeManagerClosePath close_path, void* data);

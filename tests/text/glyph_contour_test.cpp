@@ -404,6 +404,19 @@ TEST(GlyphContourShape, TreeBecomesShapesInSixteenDotSixteenWithAlternatingOrien
     free_shape_floater(shape);
 }
 
+TEST(GlyphContourShape, PointsTheShapeEngineCannotHoldAreRefused)
+{
+    for (const FloatVector2 far : {FloatVector2{16384, 0}, FloatVector2{0, -20000}, FloatVector2{NAN, 0}}) {
+        std::unique_ptr<GlyphContour> c(polygon(square(0, 0, 10)));
+        adopt(c.get(), polygon({{2, 2}, far, {8, 8}}));
+        EXPECT_EQ(c->ToShape(PlacementMapper{}), nullptr) << far.x << ", " << far.y;
+    }
+    std::unique_ptr<GlyphContour> edge(polygon(square(-16383, -16383, 32766)));
+    ShapeRecord* shape = edge->ToShape(PlacementMapper{});
+    ASSERT_NE(shape, nullptr);
+    free_shape_floater(shape);
+}
+
 TEST(GlyphContourShape, AnOpenContourGetsItsClosingPointMade)
 {
     std::unique_ptr<GlyphContour> open(polygon({{0, 0}, {4, 0}, {4, 4}}, true));

@@ -76,8 +76,8 @@ TEST_F(TypeManager, UnboundEveryCallAnswersMinusSix)
     PathLog log;
     EXPECT_EQ(outline_of('O', &log), kTypeManagerNotBound);
     EXPECT_EQ(log.kinds, "");
-    EXPECT_EQ(type_manager_enum_fonts(4, [](const TypeManagerLogFont&, const char*, uint32_t, void*) { return 1; },
-                                      nullptr),
+    EXPECT_EQ(type_manager_enum_fonts(
+                  4, [](const TypeManagerLogFont&, const char*, uint32_t, void*) { return 1; }, nullptr),
               kTypeManagerNotBound);
     int16_t from_outline = 0;
     EXPECT_EQ(type_manager_font_available("DejaVu Sans", 400, 0, 0, 0, &from_outline), kTypeManagerNotBound);
@@ -98,9 +98,9 @@ TEST_F(TypeManager, BindingTwiceBindsOnceWithTheUsedEntriesAndEmptySlotsAnswerMi
     for (size_t slot = 0; slot < kTypeManagerSlotCount; ++slot)
         filled += type_manager_entries[slot] != nullptr;
     EXPECT_EQ(filled, 6);
-    for (TypeManagerSlot used : {TypeManagerSlot::kProperlyLoaded, TypeManagerSlot::kFinish,
-                                 TypeManagerSlot::kEnumFonts, TypeManagerSlot::kFontAvailable,
-                                 TypeManagerSlot::kOutline, TypeManagerSlot::kPostScriptName})
+    for (TypeManagerSlot used :
+         {TypeManagerSlot::kProperlyLoaded, TypeManagerSlot::kFinish, TypeManagerSlot::kEnumFonts,
+          TypeManagerSlot::kFontAvailable, TypeManagerSlot::kOutline, TypeManagerSlot::kPostScriptName})
         EXPECT_EQ(type_manager_entry_status(used), kTypeManagerOk) << type_manager_entry_name(used);
     EXPECT_EQ(type_manager_entry_status(TypeManagerSlot::kShowText), kTypeManagerMissingEntry);
     EXPECT_EQ(type_manager_entry_status(TypeManagerSlot::kIsUp), kTypeManagerMissingEntry);
@@ -123,10 +123,12 @@ TEST_F(TypeManager, EnumerationListsTheInstalledOutlineFacesAndStopsWhenTheCallb
         size_t stop_after = SIZE_MAX;
         bool dejavu_bold = false;
     };
-    const auto callback = [](const TypeManagerLogFont& font, const char* name, uint32_t, void* data) -> int32_t {
+    const auto callback = [](const TypeManagerLogFont& font, const char* name, uint32_t,
+                             void* data) -> int32_t {
         auto* seen = static_cast<Seen*>(data);
         seen->names.push_back(name);
-        seen->dejavu_bold |= std::strcmp(font.face_name, "DejaVu Sans") == 0 && font.weight == 700 && !font.italic;
+        seen->dejavu_bold |=
+            std::strcmp(font.face_name, "DejaVu Sans") == 0 && font.weight == 700 && !font.italic;
         return seen->names.size() < seen->stop_after ? 1 : 0;
     };
     Seen all;
@@ -169,7 +171,8 @@ TEST_F(TypeManager, FontsAreFoundByFaceNameAndTheirPostScriptNamesByStyle)
     };
     for (const auto& n : names) {
         char name[64] = "untouched";
-        EXPECT_EQ(type_manager_get_postscript_name(4, TypeManagerFontSpec{"DejaVu Sans", n.style}, name, n.capacity),
+        EXPECT_EQ(type_manager_get_postscript_name(4, TypeManagerFontSpec{"DejaVu Sans", n.style}, name,
+                                                   n.capacity),
                   kTypeManagerOk);
         EXPECT_STREQ(name, n.want);
     }
@@ -205,7 +208,8 @@ TEST_F(TypeManager, AnOsOutlineArrivesAsMovesCurvesAndClosesThroughTheMatrix)
     // The first curve of a quadratic record starts two thirds of the way to its control.
     const PlatOutlineRecord& first = o.contours[0].records[0];
     ASSERT_EQ(first.kind, PlatCurveKind::kQuadratic);
-    const double want_x = (o.contours[0].start.x + (first.points[0].x - o.contours[0].start.x) * 2.0 / 3) / 65536.0;
+    const double want_x =
+        (o.contours[0].start.x + (first.points[0].x - o.contours[0].start.x) * 2.0 / 3) / 65536.0;
     EXPECT_NEAR(big.points[1].x / 65536.0, want_x * 72 / o.em_square, 1.0 / 65536);
     // Moved by the matrix's translation.
     const int32_t moved[6] = {0x10000, 0, 0, 0x10000, 5 << 16, -(3 << 16)};
@@ -227,8 +231,9 @@ TEST_F(TypeManager, AProcedureAnsweringZeroEndsTheOutlineAndAMissingOneIsRefused
     EXPECT_EQ(type_manager_get_outline(face, 'O', kUnitMatrix, log_move, log_line, nullptr, log_close, &log),
               kTypeManagerNoProcedure);
     face.face_name = "No Such Face";
-    EXPECT_EQ(type_manager_get_outline(face, 'O', kUnitMatrix, log_move, log_line, log_curve, log_close, &log),
-              kOutlineFontServiceNoFont);
+    EXPECT_EQ(
+        type_manager_get_outline(face, 'O', kUnitMatrix, log_move, log_line, log_curve, log_close, &log),
+        kOutlineFontServiceNoFont);
 }
 
 TEST_F(TypeManager, AServiceWithoutTheOutlineEntryStillEnumerates)
@@ -237,8 +242,8 @@ TEST_F(TypeManager, AServiceWithoutTheOutlineEntryStillEnumerates)
     ASSERT_EQ(bind_type_manager_from(older.data(), older.size()), 1);
     PathLog log;
     EXPECT_EQ(outline_of('O', &log), kTypeManagerMissingEntry);
-    EXPECT_EQ(type_manager_enum_fonts(4, [](const TypeManagerLogFont&, const char*, uint32_t, void*) { return 1; },
-                                      nullptr),
+    EXPECT_EQ(type_manager_enum_fonts(
+                  4, [](const TypeManagerLogFont&, const char*, uint32_t, void*) { return 1; }, nullptr),
               kTypeManagerOk);
 }
 
@@ -246,7 +251,8 @@ TEST_F(TypeManager, AServiceThatIsNotProperlyLoadedDoesNotBind)
 {
     const std::vector<TypeManagerExport> unloaded[] = {
         exports_without("ATMProperlyLoaded"),
-        exports_without("ATMProperlyLoaded", reinterpret_cast<TypeManagerEntry>(+[]() -> int32_t { return 0; })),
+        exports_without("ATMProperlyLoaded",
+                        reinterpret_cast<TypeManagerEntry>(+[]() -> int32_t { return 0; })),
     };
     for (const std::vector<TypeManagerExport>& exports : unloaded) {
         EXPECT_EQ(bind_type_manager_from(exports.data(), exports.size()), 0);
