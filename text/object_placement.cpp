@@ -228,8 +228,8 @@ CObjectPlacement::BlurChoice CObjectPlacement::Blur(bool shadow) const
     const float blur = shadow ? shadow_blur_ : fill_blur_;
     if (blur != 0)
         return {blur, 0, false};
-    return {shadow ? shadow_motion_blur_ : fill_motion_blur_, shadow ? shadow_motion_angle_ : fill_motion_angle_,
-            true};
+    return {shadow ? shadow_motion_blur_ : fill_motion_blur_,
+            shadow ? shadow_motion_angle_ : fill_motion_angle_, true};
 }
 
 void CObjectPlacement::ExpandByBlur(FloatRect* rect, bool shadow) const

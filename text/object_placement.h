@@ -68,12 +68,14 @@ class CObjectPlacement {
                               const FloatAffine& m) = 0;
     // The shadow drawn directly, unblurred, in its colour, opacity and method; with
     // `transparency` its coverage goes into the pixels' top bytes instead.
-    virtual bool DrawShadow(PixelMapView& view, const IntRect& rect, const FloatAffine& m, bool transparency) = 0;
+    virtual bool DrawShadow(PixelMapView& view, const IntRect& rect, const FloatAffine& m,
+                            bool transparency) = 0;
     // Coverage of the objects moved by the shadow offset.
     virtual bool RenderShadowMask(PixelMapView& view, const IntRect& rect, const FloatAffine& m) = 0;
     // The fill drawn directly, unblurred; with an inner shadow (and no `transparency`) the
     // shadow mask tints it.
-    virtual bool DrawFill(PixelMapView& view, const IntRect& rect, const FloatAffine& m, bool transparency) = 0;
+    virtual bool DrawFill(PixelMapView& view, const IntRect& rect, const FloatAffine& m,
+                          bool transparency) = 0;
     virtual bool RenderFillMask(PixelMapView& view, const IntRect& rect, const FloatAffine& m) = 0;
     // Layout units per document unit along layout x and y at the layout origin.
     virtual void GetUnitScale(float* ux, float* uy) const = 0;

@@ -139,8 +139,8 @@ void CompositeColorThroughMask(const PixelMapView* mask, const IntRect& mask_rec
     const int16_t code = row_method_for_layer_method(method);
     const int32_t o = float_to_fixed(opacity);
     for (int32_t y = q.top; y < q.bottom; ++y)
-        composite_color_row_cov8(code, o, row32(view, y) + q.left, colour, mask_at(*mask, mask_rect, q.left, y),
-                                 int16_t(q.right - q.left));
+        composite_color_row_cov8(code, o, row32(view, y) + q.left, colour,
+                                 mask_at(*mask, mask_rect, q.left, y), int16_t(q.right - q.left));
 }
 
 void WriteMaskAsTransparency(const PixelMapView* mask, const IntRect& mask_rect, PixelMapView& view,
@@ -163,7 +163,8 @@ void CopyMask(const PixelMapView* mask, const IntRect& mask_rect, PixelMapView& 
     if (mask == nullptr || !common_rect(mask_rect, rect, &q))
         return;
     for (int32_t y = q.top; y < q.bottom; ++y)
-        std::memcpy(view.RowPointer8(y) + q.left, mask_at(*mask, mask_rect, q.left, y), size_t(q.right - q.left));
+        std::memcpy(view.RowPointer8(y) + q.left, mask_at(*mask, mask_rect, q.left, y),
+                    size_t(q.right - q.left));
 }
 
 bool KnockOutShadowMask(const PixelMapView* fill, const IntRect& fill_rect, PixelMapView* shadow,
@@ -206,7 +207,8 @@ bool CompositeFillWithInnerShadow(const InnerShadowFill& f, PixelMapView& view, 
         return false;
     const int16_t fill_code = row_method_for_layer_method(f.fill_method);
     const int16_t shadow_code = row_method_for_layer_method(f.shadow_method);
-    const int32_t fill_opacity = float_to_fixed(f.fill_opacity), shadow_opacity = float_to_fixed(f.shadow_opacity);
+    const int32_t fill_opacity = float_to_fixed(f.fill_opacity),
+                  shadow_opacity = float_to_fixed(f.shadow_opacity);
     IntRect inside{};
     const bool masked = f.shadow_mask != nullptr && common_rect(q, f.shadow_rect, &inside);
     for (int32_t y = q.top; y < q.bottom; ++y) {
@@ -225,15 +227,16 @@ bool CompositeFillWithInnerShadow(const InnerShadowFill& f, PixelMapView& view, 
 
 // ---- The placement's products
 
-bool CObjectPlacement::BuildMask(OwnedMaskView& mask, IntRect* mask_rect, const FloatAffine& m, uint8_t* clipped,
-                                 const FloatVector2& offset, float radius, const IntRect* union_rect)
+bool CObjectPlacement::BuildMask(OwnedMaskView& mask, IntRect* mask_rect, const FloatAffine& m,
+                                 uint8_t* clipped, const FloatVector2& offset, float radius,
+                                 const IntRect* union_rect)
 {
     return BuildMaskAs(mask, mask_rect, m, clipped, offset, {radius, 0, false}, union_rect);
 }
 
 bool CObjectPlacement::BuildMotionMask(OwnedMaskView& mask, IntRect* mask_rect, const FloatAffine& m,
-                                       uint8_t* clipped, const FloatVector2& offset, float radius, float angle,
-                                       const IntRect* union_rect)
+                                       uint8_t* clipped, const FloatVector2& offset, float radius,
+                                       float angle, const IntRect* union_rect)
 {
     return BuildMaskAs(mask, mask_rect, m, clipped, offset, {radius, angle, true}, union_rect);
 }
@@ -305,7 +308,8 @@ bool CObjectPlacement::HasBlur(bool shadow) const
     return shadow ? shadow_blur_ != 0 || shadow_motion_blur_ != 0 : fill_blur_ != 0 || fill_motion_blur_ != 0;
 }
 
-void CObjectPlacement::BuildAppearanceMask(bool shadow, const FloatAffine& m, bool plain, const IntRect* union_rect)
+void CObjectPlacement::BuildAppearanceMask(bool shadow, const FloatAffine& m, bool plain,
+                                           const IntRect* union_rect)
 {
     OwnedMaskView& mask = shadow ? shadow_mask_ : fill_mask_;
     IntRect* rect = shadow ? &shadow_mask_rect_ : &fill_mask_rect_;
@@ -349,13 +353,13 @@ bool CObjectPlacement::Composite(PixelMapView& view, const IntRect& rect, const 
         if (!FillBlurred()) {
             (void)DrawFill(view, rect, m, false);
         } else if (inner_shadow_ && shadow_mask_) {
-            const InnerShadowFill f{fill_mask_.get(), fill_mask_rect_, fill_colour_, fill_opacity_,
+            const InnerShadowFill f{fill_mask_.get(), fill_mask_rect_,    fill_colour_,      fill_opacity_,
                                     fill_method_,     shadow_mask_.get(), shadow_mask_rect_, shadow_colour_,
                                     shadow_opacity_,  shadow_method_};
             (void)CompositeFillWithInnerShadow(f, view, rect);
         } else {
-            CompositeColorThroughMask(fill_mask_.get(), fill_mask_rect_, view, rect, fill_colour_, fill_opacity_,
-                                      fill_method_);
+            CompositeColorThroughMask(fill_mask_.get(), fill_mask_rect_, view, rect, fill_colour_,
+                                      fill_opacity_, fill_method_);
         }
     }
     return true;
@@ -382,7 +386,8 @@ bool CObjectPlacement::RenderCoverage(PixelMapView& fill_view, PixelMapView& sha
     if (shadow_enabled_ && shadow_opacity_ != 0) {
         BuildAppearanceMask(true, m, inner_shadow_ != 0, fill_built ? FillMaskRectForShadow() : nullptr);
         if (inner_shadow_)
-            (void)KnockOutShadowMask(fill_mask_.get(), fill_mask_rect_, shadow_mask_.get(), shadow_mask_rect_);
+            (void)KnockOutShadowMask(fill_mask_.get(), fill_mask_rect_, shadow_mask_.get(),
+                                     shadow_mask_rect_);
         if (!HasBlur(true) && !inner_shadow_)
             (void)RenderShadowMask(shadow_view, rect, m);
         else
@@ -453,7 +458,8 @@ bool CTextPlacement::RenderFillMask(PixelMapView& view, const IntRect& rect, con
     return RenderMaskAt({}, view, rect, m);
 }
 
-bool CTextPlacement::DrawShadow(PixelMapView& view, const IntRect& rect, const FloatAffine& m, bool transparency)
+bool CTextPlacement::DrawShadow(PixelMapView& view, const IntRect& rect, const FloatAffine& m,
+                                bool transparency)
 {
     return ForEachTree(shadow_offset_, [&](GlyphContour* c, const PlacementMapper& mapper) {
         const ShadowLook look(c, shadow_colour_, shadow_opacity_);
@@ -461,7 +467,8 @@ bool CTextPlacement::DrawShadow(PixelMapView& view, const IntRect& rect, const F
     });
 }
 
-bool CTextPlacement::DrawFill(PixelMapView& view, const IntRect& rect, const FloatAffine& m, bool transparency)
+bool CTextPlacement::DrawFill(PixelMapView& view, const IntRect& rect, const FloatAffine& m,
+                              bool transparency)
 {
     if (inner_shadow_ && !transparency) {
         const int16_t fill_code = row_method_for_layer_method(fill_method_);

@@ -59,7 +59,8 @@ template <typename Visit> void for_each_segment(const GlyphContour& c, int depth
 
 } // namespace
 
-CTextPlacement::CTextPlacement(TextObject* owner, CFont* font, uint32_t fill_colour, DTCurveTransformation* curve)
+CTextPlacement::CTextPlacement(TextObject* owner, CFont* font, uint32_t fill_colour,
+                               DTCurveTransformation* curve)
     : CObjectPlacement(owner, fill_colour, curve), font_(font)
 {
     glyphs_.SetGrowthLimit(32768);
@@ -223,7 +224,9 @@ bool CTextPlacement::Justify(FloatRect* moved)
         if (j > i) {
             const float start = glyphs_[i]->position.x;
             const float end = glyphs_[j - 1]->position.x + advance_x(*glyphs_[j - 1]);
-            const float reference = justification_ == 0 ? start : justification_ == 1 ? (start + end) / 2 : end;
+            const float reference = justification_ == 0   ? start
+                                    : justification_ == 1 ? (start + end) / 2
+                                                          : end;
             const float d = layout_origin_.x - reference;
             if (d != 0) {
                 for (uint32_t k = i; k < j; ++k)
@@ -252,9 +255,10 @@ void CTextPlacement::UpdateCaretPosition()
         selection_start_ = selection_end_ = 0;
     } else if (selection_start_ >= n) {
         const PlacedGlyph& last = *glyphs_[n - 1];
-        caret_position_ = is_line_break(last)
-                              ? FloatVector2{layout_origin_.x, line_y_}
-                              : FloatVector2{last.position.x + advance_x(last) + TrackingStep(), last.position.y};
+        caret_position_ =
+            is_line_break(last)
+                ? FloatVector2{layout_origin_.x, line_y_}
+                : FloatVector2{last.position.x + advance_x(last) + TrackingStep(), last.position.y};
     } else {
         caret_position_ = glyphs_[selection_start_]->position;
     }
@@ -345,7 +349,8 @@ FloatRect CTextPlacement::CharacterCell(uint32_t i) const
             w += KerningStep(g, next.character, true);
         }
     }
-    return {g.position.x, g.position.y - kAscentShare * h, g.position.x + w, g.position.y + kDescentShare * h};
+    return {g.position.x, g.position.y - kAscentShare * h, g.position.x + w,
+            g.position.y + kDescentShare * h};
 }
 
 void CTextPlacement::GetTextBox(FloatRect* out) const

@@ -76,7 +76,8 @@ class CTextPlacement : public CObjectPlacement {
     // glyph's reference point.
     bool RenderMaskAt(const FloatVector2& offset, PixelMapView& view, const IntRect& rect,
                       const FloatAffine& m) override;
-    bool DrawShadow(PixelMapView& view, const IntRect& rect, const FloatAffine& m, bool transparency) override;
+    bool DrawShadow(PixelMapView& view, const IntRect& rect, const FloatAffine& m,
+                    bool transparency) override;
     bool RenderShadowMask(PixelMapView& view, const IntRect& rect, const FloatAffine& m) override;
     bool DrawFill(PixelMapView& view, const IntRect& rect, const FloatAffine& m, bool transparency) override;
     bool RenderFillMask(PixelMapView& view, const IntRect& rect, const FloatAffine& m) override;
