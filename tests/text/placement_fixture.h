@@ -34,7 +34,10 @@ struct View {
     ~View() { view.Release(); }
     View(const View&) = delete;
     View& operator=(const View&) = delete;
-    uint32_t At(int32_t x, int32_t y) const { return reinterpret_cast<const uint32_t*>(view.RowPointer8(y))[x]; }
+    uint32_t At(int32_t x, int32_t y) const
+    {
+        return reinterpret_cast<const uint32_t*>(view.RowPointer8(y))[x];
+    }
     uint8_t At8(int32_t x, int32_t y) const { return view.RowPointer8(y)[x]; }
     bool SameAs(const View& other) const
     {

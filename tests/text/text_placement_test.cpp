@@ -29,11 +29,15 @@ class TextLayout : public FontPlacementTest {
     float Advance(char c)
     {
         PlatGlyphOutline o;
-        EXPECT_EQ(plat_glyph_outline(font_->toolkit_font()->SystemFace(), uint8_t(c), &o), PlatOutlineStatus::kOk);
+        EXPECT_EQ(plat_glyph_outline(font_->toolkit_font()->SystemFace(), uint8_t(c), &o),
+                  PlatOutlineStatus::kOk);
         return 36.0f * float(o.advance_x) / float(o.em_square);
     }
     // The font's pair kerning as the layout steps it: the 16.16 product with 36.
-    float Kern(char a, char b) { return float(OktFixMul(font_->GetKerning(uint8_t(a), uint8_t(b)), 36 << 16)) / 65536; }
+    float Kern(char a, char b)
+    {
+        return float(OktFixMul(font_->GetKerning(uint8_t(a), uint8_t(b)), 36 << 16)) / 65536;
+    }
     const PlacedGlyph& Glyph(uint32_t i) { return *placement_.glyphs()[i]; }
     void Lay(const char* text)
     {
