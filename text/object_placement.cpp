@@ -201,6 +201,17 @@ void CObjectPlacement::MapPoint(const FloatVector2& p, FloatVector2* out, const 
         *out = mp;
 }
 
+bool CObjectPlacement::MapsStraight(FloatVector2* origin) const
+{
+    if (curve_ == nullptr) {
+        *origin = {};
+        return true;
+    }
+    const FlattenedCurve* f = curve_->flattened();
+    *origin = curve_->GetOrigin();
+    return curve_->curve_mode() == 0 || f == nullptr || f->points.Count() <= 1;
+}
+
 void CObjectPlacement::MapPoints3(const ContourSegment& in, ContourSegment* out, const FloatVector2& r) const
 {
     MapPoint(in.anchor, &out->anchor, r);

@@ -127,6 +127,9 @@ class CObjectPlacement {
     void MapPoints3(const ContourSegment& in, ContourSegment* out, const FloatVector2& r) const;
     // Bounds of the 16 points of a grid at thirds of the rectangle, corners included.
     void MapRectBounds(const FloatRect& rect, FloatRect* out, const FloatVector2& r) const;
+    // True when the curve bends nothing: MapPoint is then the affine followed by the move to
+    // the curve's origin (given in `origin`), whatever the reference.
+    bool MapsStraight(FloatVector2* origin) const;
 
     // ---- Geometry
     // Grows a non-empty rectangle by the blur margin of the fill or the shadow (the ordinary

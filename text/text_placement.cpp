@@ -1,6 +1,9 @@
 #include "text/text_placement.h"
 
 #include <cmath>
+#include <memory>
+#include <new>
+#include <unordered_map>
 
 #include "platform/okt_fixmath.h"
 #include "text/glyph_contour.h"
@@ -56,6 +59,104 @@ template <typename Visit> void for_each_segment(const GlyphContour& c, int depth
         for (const GlyphContour* child : c.children)
             for_each_segment(*child, depth + 1, visit);
 }
+
+// A copy of the tree moved by v, every node's bounds with it; null when memory is short.
+GlyphContour* moved_copy(const GlyphContour& c, const FloatVector2& v, int depth)
+{
+    const uint32_t n = c.segments.Count();
+    std::unique_ptr<GlyphContour> out(new (std::nothrow) GlyphContour);
+    if (!out || !out->segments.SetCount(n))
+        return nullptr;
+    out->flags = c.flags;
+    out->reserved = c.reserved;
+    out->stroke_style = c.stroke_style;
+    out->fill_colour = c.fill_colour;
+    out->stroke_colour = c.stroke_colour;
+    out->stroke_width = c.stroke_width;
+    out->miter_limit = c.miter_limit;
+    out->count = c.count;
+    out->fill_opacity = c.fill_opacity;
+    out->stroke_opacity = c.stroke_opacity;
+    const ContourSegment* from = c.segments.Data();
+    ContourSegment* to = out->segments.Data();
+    for (uint32_t i = 0; i < n; ++i)
+        to[i] = {from[i].flags, FloatVector2::Sum(from[i].anchor, v), FloatVector2::Sum(from[i].control_1, v),
+                 FloatVector2::Sum(from[i].control_2, v)};
+    out->bounds = c.bounds;
+    out->bounds.OffsetByFloat(v);
+    if (depth < kMostTreeDepth && c.children.Count() > 0) {
+        if (!out->children.SetCapacity(c.children.Count()))
+            return nullptr;
+        for (const GlyphContour* child : c.children) {
+            GlyphContour* copy = moved_copy(*child, v, depth + 1);
+            if (copy == nullptr)
+                return nullptr;
+            (void)out->children.Append(copy);
+        }
+    }
+    return out.release();
+}
+
+// The outlines of one layout pass, captured once per font and character at the layout
+// origin and copied to each glyph's pen: running text repeats few characters many times.
+// A character whose capture fails is captured at each of its glyphs instead, so that each
+// keeps what could be captured of it.
+class PassOutlines {
+  public:
+    // Gives the glyph its outline and advance at the pen; false when it has none.
+    bool Build(PlacedGlyph* g, const FloatVector2& pen)
+    {
+        const FloatVector2 at{pen_to_fixed_units(pen.x), pen_to_fixed_units(pen.y)};
+        const PlacedGlyph* captured = Captured(*g);
+        if (captured != nullptr && Copy(*captured, at, g))
+            return true;
+        FloatAffine matrix;
+        matrix.Set(kEm, 0, 0, kEm, at.x, at.y);
+        return BuildOutline(g, g->character, matrix, g->font);
+    }
+
+  private:
+    // The outline at the origin, captured on first use; null when the capture failed.
+    const PlacedGlyph* Captured(const PlacedGlyph& g)
+    {
+        auto [slot, fresh] = captured_.try_emplace(Key{g.font, g.character});
+        if (fresh) {
+            FloatAffine matrix;
+            matrix.Set(kEm, 0, 0, kEm, 0, 0);
+            slot->second.reset(new (std::nothrow) PlacedGlyph);
+            if (slot->second && !BuildOutline(slot->second.get(), g.character, matrix, g.font))
+                slot->second.reset();
+        }
+        return slot->second.get();
+    }
+    static bool Copy(const PlacedGlyph& from, const FloatVector2& at, PlacedGlyph* to)
+    {
+        for (const GlyphContour* c : from.shapes) {
+            GlyphContour* copy = moved_copy(*c, at, 0);
+            if (copy == nullptr || !to->shapes.Append(copy)) {
+                delete copy;
+                FreeShapes(to);
+                return false;
+            }
+        }
+        to->advance = from.advance;
+        to->bounds_valid = 0;
+        return true;
+    }
+
+    struct Key {
+        const CFont* font;
+        uint32_t character;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        size_t operator()(const Key& k) const
+        {
+            return std::hash<const void*>()(k.font) ^ size_t(k.character) * 0x9E3779B97F4A7C15ull;
+        }
+    };
+    std::unordered_map<Key, std::unique_ptr<PlacedGlyph>, KeyHash> captured_;
+};
 
 } // namespace
 
@@ -182,6 +283,7 @@ bool CTextPlacement::Relayout()
     pen_ = caret_position_ = layout_origin_;
     const float tracking = TrackingStep();
     const PlacedGlyph* prev = nullptr;
+    PassOutlines outlines;
     for (PlacedGlyph* g : glyphs_) {
         FreeShapes(g);
         if (prev != nullptr && !is_line_break(*prev))
@@ -192,9 +294,7 @@ bool CTextPlacement::Relayout()
             line_y_ += kEm * leading_;
             pen_ = {line_start_x_, line_y_};
         } else {
-            FloatAffine matrix;
-            matrix.Set(kEm, 0, 0, kEm, pen_to_fixed_units(pen_.x), pen_to_fixed_units(pen_.y));
-            if (BuildOutline(g, g->character, matrix, g->font)) {
+            if (outlines.Build(g, pen_)) {
                 pen_.x += advance_x(*g) + tracking;
             } else if (g_outline_alert_armed) {
                 g_outline_alert_armed = false;
@@ -276,17 +376,36 @@ const FloatRect& CTextPlacement::GlyphBounds(PlacedGlyph& glyph) const
 {
     if (glyph.bounds_valid)
         return glyph.bounds;
-    const PlacementMapper mapper = GlyphMapper(glyph, {});
     FloatRect b = kEmptyPlacementRect;
-    auto extend = [&](const ContourSegment& s) {
-        for (const FloatVector2* p : {&s.anchor, &s.control_1, &s.control_2}) {
-            FloatVector2 q;
-            mapper.MapPoint(*p, &q);
-            b.ExtendToPoint(q);
-        }
+    const auto bound = [&b](const FloatVector2& q) {
+        b.left = q.x < b.left ? q.x : b.left;
+        b.right = q.x > b.right ? q.x : b.right;
+        b.top = q.y < b.top ? q.y : b.top;
+        b.bottom = q.y > b.bottom ? q.y : b.bottom;
     };
-    for (const GlyphContour* c : glyph.shapes)
-        for_each_segment(*c, 0, extend);
+    FloatVector2 origin;
+    if (MapsStraight(&origin)) {
+        // The mapping MapPoint makes of a straight curve, the reference aside.
+        const FloatAffine& m = affine_;
+        auto extend = [&](const ContourSegment& s) {
+            for (const FloatVector2* p : {&s.anchor, &s.control_1, &s.control_2})
+                bound({(m.a * p->x + m.c * p->y + m.tx) + origin.x,
+                       (m.b * p->x + m.d * p->y + m.ty) + origin.y});
+        };
+        for (const GlyphContour* c : glyph.shapes)
+            for_each_segment(*c, 0, extend);
+    } else {
+        const PlacementMapper mapper = GlyphMapper(glyph, {});
+        auto extend = [&](const ContourSegment& s) {
+            for (const FloatVector2* p : {&s.anchor, &s.control_1, &s.control_2}) {
+                FloatVector2 q;
+                mapper.MapPoint(*p, &q);
+                bound(q);
+            }
+        };
+        for (const GlyphContour* c : glyph.shapes)
+            for_each_segment(*c, 0, extend);
+    }
     glyph.bounds = b;
     glyph.bounds_valid = 1;
     return glyph.bounds;

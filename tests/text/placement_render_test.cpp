@@ -78,7 +78,8 @@ TEST_F(Render, UnblurredTextIsTheShadowGlyphsThenTheFillGlyphsWithoutMasks)
     shadow->fill_opacity = 0.5f;
     std::unique_ptr<GlyphContour> fill(polygon_contour({{10, 10}, {30, 10}, {30, 30}, {10, 30}}));
     fill->fill_colour = kInk;
-    ASSERT_TRUE(render_contour(g_scan_converter, shadow.get(), 0, {}, identity_, by_hand.view, kTarget, false));
+    ASSERT_TRUE(
+        render_contour(g_scan_converter, shadow.get(), 0, {}, identity_, by_hand.view, kTarget, false));
     ASSERT_TRUE(render_contour(g_scan_converter, fill.get(), 0, {}, identity_, by_hand.view, kTarget, false));
     EXPECT_TRUE(v.SameAs(by_hand));
     // Half the shadow over the paper: each channel a + ((b - a) x 0x8000 + 0x8000) >> 16.
@@ -209,7 +210,8 @@ TEST_P(KnockOut, EachShadowByteBecomesFillTimesItsInverse)
 }
 INSTANTIATE_TEST_SUITE_P(Cases, KnockOut,
                          testing::Values(KnockCase{255, 0, 255}, KnockCase{255, 255, 0}, KnockCase{0, 0, 0},
-                                         KnockCase{200, 100, 122}, KnockCase{128, 128, 64}, KnockCase{1, 0, 1}));
+                                         KnockCase{200, 100, 122}, KnockCase{128, 128, 64},
+                                         KnockCase{1, 0, 1}));
 
 TEST(MaskHelpers, KnockOutReadsTheFillOnlyWhereTheRectanglesOverlap)
 {
@@ -301,10 +303,10 @@ TEST_F(FontPlacementTest, LumenTwentyFourMatchesImageMagick)
     std::string font_file;
     ASSERT_TRUE(run_command("fc-match -f '%{file}' 'DejaVu Sans'", &font_file));
     std::vector<uint8_t> theirs;
-    ASSERT_TRUE(run_command("convert -size " + std::to_string(kW) + "x" + std::to_string(kH) + " xc:white -font '" +
-                                font_file + "' -pointsize 24 -fill black -draw \"text 10,30 'Lumen 24'\" " +
-                                "-depth 8 gray:- 2>/dev/null",
-                            &theirs))
+    ASSERT_TRUE(run_command(
+        "convert -size " + std::to_string(kW) + "x" + std::to_string(kH) + " xc:white -font '" + font_file +
+            "' -pointsize 24 -fill black -draw \"text 10,30 'Lumen 24'\" " + "-depth 8 gray:- 2>/dev/null",
+        &theirs))
         << "ImageMagick's convert is needed";
     ASSERT_EQ(theirs.size(), size_t(kW * kH));
 
@@ -334,7 +336,8 @@ TEST_F(FontPlacementTest, LumenTwentyFourMatchesImageMagick)
     double difference = 0;
     for (int y = 0; y < kH; ++y)
         for (int x = 0; x < kW; ++x) {
-            const int ink_ours = 255 - int(ours.At(x, y) & 0xFF), ink_theirs = 255 - int(theirs[size_t(y * kW + x)]);
+            const int ink_ours = 255 - int(ours.At(x, y) & 0xFF),
+                      ink_theirs = 255 - int(theirs[size_t(y * kW + x)]);
             difference += std::abs(ink_ours - ink_theirs);
             a.Add(x, y, ink_ours);
             b.Add(x, y, ink_theirs);
