@@ -10,6 +10,8 @@
 #include "shell/alerts.h"
 #include "tests/support/silent_alerts.h"
 #include "tests/text/placement_fixture.h"
+#include "text/glyphs/float_affine.h"
+#include "text/outline_capture.h"
 #include "toolkit/mb_chars.h"
 #include "toolkit/qz_font.h"
 
@@ -210,6 +212,44 @@ TEST_F(TextLayout, AnOutlineThatFailsStopsThePenAndIsAnnouncedOncePerFont)
     ASSERT_TRUE(placement_.Relayout());
     ASSERT_TRUE(placement_.Relayout());
     EXPECT_EQ(shown(), 2);
+}
+
+} // namespace
+} // namespace text_placement_test
+
+namespace text_placement_test {
+namespace {
+
+// Each layout pass captures a character once and copies the outline to its other glyphs:
+// every copy holds what capturing at its own pen gives.
+TEST_F(TextLayout, ARepeatedCharacterHasTheOutlineItsOwnCaptureWouldGive)
+{
+    Lay("O\rOO");
+    for (uint32_t i : {0u, 2u, 3u}) {
+        const PlacedGlyph& laid = Glyph(i);
+        PlacedGlyph own;
+        FloatAffine matrix;
+        matrix.Set(36, 0, 0, 36, laid.position.x, laid.position.y);
+        ASSERT_TRUE(BuildOutline(&own, 'O', matrix, font_));
+        EXPECT_EQ(own.advance, laid.advance);
+        ASSERT_EQ(own.shapes.Count(), laid.shapes.Count());
+        for (uint32_t k = 0; k < own.shapes.Count(); ++k) {
+            const GlyphContour& a = *own.shapes[k];
+            const GlyphContour& b = *laid.shapes[k];
+            ASSERT_EQ(a.segments.Count(), b.segments.Count());
+            ASSERT_EQ(a.children.Count(), b.children.Count());
+            EXPECT_EQ(a.flags, b.flags);
+            for (uint32_t s = 0; s < a.segments.Count(); ++s) {
+                EXPECT_EQ(a.segments[s].flags, b.segments[s].flags);
+                EXPECT_NEAR(a.segments[s].anchor.x, b.segments[s].anchor.x, 1e-4f);
+                EXPECT_NEAR(a.segments[s].control_2.y, b.segments[s].control_2.y, 1e-4f);
+            }
+            const GlyphContour& hole_a = *a.children[0];
+            const GlyphContour& hole_b = *b.children[0];
+            EXPECT_NEAR(hole_a.bounds.left, hole_b.bounds.left, 1e-4f) << "children's bounds move too";
+            EXPECT_NEAR(hole_a.segments[1].anchor.y, hole_b.segments[1].anchor.y, 1e-4f);
+        }
+    }
 }
 
 } // namespace
