@@ -168,7 +168,8 @@ void BM_FreeTypeLoadAndDecompose1000(benchmark::State& state)
     const FT_Outline_Funcs funcs{count_move, count_line, count_conic, count_cubic, 0, 0};
     for (auto _ : state)
         for (char c : text) {
-            FT_Load_Glyph(face, FT_Get_Char_Index(face, FT_ULong(uint8_t(c))), FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING);
+            FT_Load_Glyph(face, FT_Get_Char_Index(face, FT_ULong(uint8_t(c))),
+                          FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING);
             int n = 0;
             FT_Outline_Decompose(&face->glyph->outline, &funcs, &n);
             benchmark::DoNotOptimize(n);
