@@ -89,70 +89,59 @@ void BM_Relayout1000(benchmark::State& state)
 }
 BENCHMARK(BM_Relayout1000)->Unit(benchmark::kMillisecond);
 
-// Two lines at 36 pixels to the em, its fill blurred by 4 pixels, into a 1024 x 128 target.
-constexpr int32_t kTargetW = 1024, kTargetH = 128;
-const char* const kBlurredText = "Blurred fills of text, composited\rthrough their cached masks";
+// Two lines at 36 pixels to the em, their fill blurred by 4 pixels, composited once into a
+// 1024 x 128 target so that the mask is made.
+struct BlurredText {
+    static constexpr int32_t kW = 1024, kH = 128;
+    Placed text{"Blurred fills of text, composited\rthrough their cached masks", 36};
+    PixelMapView view;
+    BlurredText()
+    {
+        text.placement.SetFillBlur(4);
+        view.Clear();
+        view.Create32({0, 0, kW, kH});
+        view.Fill32(0x00FFFFFF);
+        (void)Composite();
+    }
+    ~BlurredText() { view.Release(); }
+    bool Composite() { return text.placement.Composite(view, {0, 0, kW, kH}, FloatAffine{}); }
+    double MaskPixels() const
+    {
+        const IntRect r = text.placement.fill_mask_rect();
+        return double(r.Width()) * r.Height();
+    }
+};
 
 void BM_BlurredFill4(benchmark::State& state)
 {
-    Placed text(kBlurredText, 36);
-    text.placement.SetFillBlur(4);
-    PixelMapView view;
-    view.Clear();
-    view.Create32({0, 0, kTargetW, kTargetH});
-    view.Fill32(0x00FFFFFF);
-    const FloatAffine identity;
+    BlurredText blurred;
     for (auto _ : state)
-        benchmark::DoNotOptimize(text.placement.Composite(view, {0, 0, kTargetW, kTargetH}, identity));
-    const IntRect r = text.placement.fill_mask_rect();
-    state.counters["mask_pixels"] = double(r.Width()) * r.Height();
-    view.Release();
+        benchmark::DoNotOptimize(blurred.Composite());
+    state.counters["mask_pixels"] = blurred.MaskPixels();
 }
 BENCHMARK(BM_BlurredFill4)->Unit(benchmark::kMillisecond);
 
-// The blur alone, on a mask of the size the blurred fill makes.
+// The blur alone, on a copy of the mask the blurred fill makes.
 void BM_Blur8OfTheMask(benchmark::State& state)
 {
-    Placed text(kBlurredText, 36);
-    text.placement.SetFillBlur(4);
-    PixelMapView target;
-    target.Clear();
-    target.Create32({0, 0, kTargetW, kTargetH});
-    const FloatAffine identity;
-    (void)text.placement.Composite(target, {0, 0, kTargetW, kTargetH}, identity);
-    target.Release();
-    const IntRect r = text.placement.fill_mask_rect();
+    BlurredText blurred;
+    const IntRect r = blurred.text.placement.fill_mask_rect();
     PixelMapView mask;
     mask.Clear();
     mask.Create8({0, 0, r.Width(), r.Height()});
-    text.placement.fill_mask()->CopyTo(&mask);
+    blurred.text.placement.fill_mask()->CopyTo(&mask);
     for (auto _ : state)
         mask.Blur8(4 << 16);
-    state.counters["mask_pixels"] = double(r.Width()) * r.Height();
+    state.counters["mask_pixels"] = blurred.MaskPixels();
     mask.Release();
 }
 BENCHMARK(BM_Blur8OfTheMask)->Unit(benchmark::kMillisecond);
 
 #if LUMARTI_BENCH_HAVE_FREETYPE
-int count_move(const FT_Vector*, void* n)
+// Outline procedures that count the pieces.
+int count_point(const FT_Vector*, void* n)
 {
-    ++*static_cast<int*>(n);
-    return 0;
-}
-int count_line(const FT_Vector*, void* n)
-{
-    ++*static_cast<int*>(n);
-    return 0;
-}
-int count_conic(const FT_Vector*, const FT_Vector*, void* n)
-{
-    ++*static_cast<int*>(n);
-    return 0;
-}
-int count_cubic(const FT_Vector*, const FT_Vector*, const FT_Vector*, void* n)
-{
-    ++*static_cast<int*>(n);
-    return 0;
+    return ++*static_cast<int*>(n), 0;
 }
 
 // The glyphs of the same 1,000 characters loaded unscaled and unhinted, their outlines walked.
@@ -165,7 +154,12 @@ void BM_FreeTypeLoadAndDecompose1000(benchmark::State& state)
         return;
     }
     const std::string text = thousand_characters();
-    const FT_Outline_Funcs funcs{count_move, count_line, count_conic, count_cubic, 0, 0};
+    FT_Outline_Funcs funcs{};
+    funcs.move_to = funcs.line_to = count_point;
+    funcs.conic_to = [](const FT_Vector*, const FT_Vector*, void* n) { return ++*static_cast<int*>(n), 0; };
+    funcs.cubic_to = [](const FT_Vector*, const FT_Vector*, const FT_Vector*, void* n) {
+        return ++*static_cast<int*>(n), 0;
+    };
     for (auto _ : state)
         for (char c : text) {
             FT_Load_Glyph(face, FT_Get_Char_Index(face, FT_ULong(uint8_t(c))),
