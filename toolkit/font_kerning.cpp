@@ -4,11 +4,17 @@
 
 #include "platform/plat_fonts.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
 
 constexpr float kPairEm = 2048.0f;
+
+bool pair_before(const QZKerningPair& a, const QZKerningPair& b)
+{
+    return a.first != b.first ? a.first < b.first : a.second < b.second;
+}
 
 } // namespace
 
@@ -30,10 +36,10 @@ float WinKerning::PairValue(uint16_t first, uint16_t second)
         return baseAmount_;
     if (!loaded_)
         LoadPairs();
-    for (const QZKerningPair& pair : pairs_) {
-        if (pair.first == first && pair.second == second)
-            return float(pair.amount) / kPairEm + baseAmount_;
-    }
+    const QZKerningPair key{first, second, 0};
+    const QZKerningPair* found = std::lower_bound(pairs_.begin(), pairs_.end(), key, pair_before);
+    if (found != pairs_.end() && found->first == first && found->second == second)
+        return float(found->amount) / kPairEm + baseAmount_;
     return baseAmount_;
 }
 
@@ -48,4 +54,7 @@ void WinKerning::LoadPairs()
         return;
     for (const PlatKerningPair& pair : pairs)
         pairs_.Append(QZKerningPair{pair.first, pair.second, pair.amount});
+    // Sorted for a binary search; a stable sort keeps the first of a repeated pair first, the
+    // one a scan in the system's order would answer.
+    std::stable_sort(pairs_.begin(), pairs_.end(), pair_before);
 }

@@ -42,7 +42,8 @@ struct QZKerningPair {
 static_assert(sizeof(QZKerningPair) == 8);
 
 // The table over the system's fonts: the pairs are read once, at the first
-// query that is not (0, 0), and scanned in order.
+// query that is not (0, 0), and searched; a pair the system repeats answers
+// its first amount.
 class WinKerning final : public TQZKerning {
   public:
     explicit WinKerning(TQZFont& font) : TQZKerning(font) {}

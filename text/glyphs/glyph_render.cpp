@@ -8,10 +8,10 @@
 #include "raster/row_composite.h"
 #include "shapes/raster/outline_fill.h"
 #include "text/glyph_contour.h"
-#include "text/glyphs/baseline_curve.h"
 #include "text/glyphs/float_affine.h"
 #include "text/glyphs/float_curve_flattener.h"
 #include "text/glyphs/glyph_methods.h"
+#include "text/object_placement.h"
 #include "toolkit/fixed_point.h"
 #include "toolkit/memory_savers.h"
 
@@ -156,7 +156,7 @@ struct ContourRender {
         if (c.bounds.IsEmptyEitherAxis())
             return 0;
         FloatRect q;
-        mapper.MapBounds(c.bounds, &q);
+        mapper.MapRect(c.bounds, &q);
         if (!glyph_pixel_rect(q, m, clip, &area))
             return 0;
         view.SubView({0, 0}, area, &sub);
@@ -216,45 +216,6 @@ bool render_contour_area(CScanConverter* converter, GlyphContour* contour, const
 }
 
 } // namespace
-
-// ---- The mapper
-
-void PlacementMapper::MapPoint(const FloatVector2& in, FloatVector2* out) const
-{
-    FloatVector2 p = in, r = reference;
-    if (placement != nullptr) {
-        placement->TransformPoint(&p);
-        placement->TransformPoint(&r);
-    }
-    if (curve != nullptr)
-        curve->MapPoint(p, out, r);
-    else
-        *out = p;
-    out->x += offset.x;
-    out->y += offset.y;
-}
-
-void PlacementMapper::MapElement(const ContourSegment& in, ContourSegment* out) const
-{
-    out->flags = in.flags;
-    MapPoint(in.anchor, &out->anchor);
-    MapPoint(in.control_1, &out->control_1);
-    MapPoint(in.control_2, &out->control_2);
-}
-
-void PlacementMapper::MapBounds(const FloatRect& in, FloatRect* out) const
-{
-    *out = {1e38f, 1e38f, -1e38f, -1e38f};
-    if (in.IsEmptyEitherAxis())
-        return;
-    const float w = in.right - in.left, h = in.bottom - in.top;
-    for (int j = 0; j < 4; ++j)
-        for (int i = 0; i < 4; ++i) {
-            FloatVector2 p;
-            MapPoint({in.left + w * float(i) / 3.0f, in.top + h * float(j) / 3.0f}, &p);
-            out->ExtendToPoint(p);
-        }
-}
 
 // ---- Contours
 
@@ -382,7 +343,7 @@ bool fill_quad_through_curve(CScanConverter* converter, const FloatRect& bounds,
                              const FloatAffine& transform, PixelMapView& view, const IntRect& clip)
 {
     FloatRect mapped;
-    mapper.MapBounds(bounds, &mapped);
+    mapper.MapRect(bounds, &mapped);
     return fill_quad_area(converter, mapped, colour, opacity, method, transform, view, clip,
                           [&](const FloatAffine& local) {
                               const FloatVector2 q[4] = {p1, p2, p3, p4};

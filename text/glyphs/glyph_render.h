@@ -8,30 +8,15 @@
 #include <cstdint>
 
 #include "shapes/raster/scan_converter.h"
+#include "text/object_placement.h"
 #include "toolkit/float_rect.h"
 #include "toolkit/float_vector.h"
 #include "toolkit/int_rect.h"
 
-class DTCurveTransformation;
 struct ContourSegment;
 struct FloatAffine;
 struct GlyphContour;
 struct PixelMapView;
-
-// Carries a glyph's points along the baseline curve: through the placement's transform, then
-// the curve (the reference point, the glyph's origin on the baseline, mapped the same way),
-// then moved by the offset. Without a curve the points only pass the transform.
-struct PlacementMapper {
-    const FloatAffine* placement = nullptr; // identity when null
-    const DTCurveTransformation* curve = nullptr;
-    FloatVector2 offset;
-    FloatVector2 reference;
-
-    void MapPoint(const FloatVector2& in, FloatVector2* out) const;
-    void MapElement(const ContourSegment& in, ContourSegment* out) const;
-    // Bounds of a grid at thirds of the rectangle, each point mapped, moved by the offset.
-    void MapBounds(const FloatRect& in, FloatRect* out) const;
-};
 
 // The pixel rectangle that float bounds mapped by the transform cover, within the clip;
 // false when it is empty, not positive in 16 bits or disjoint from the clip.

@@ -12,6 +12,7 @@
 #include "text/glyphs/baseline_curve.h"
 #include "text/glyphs/float_affine.h"
 #include "text/glyphs/float_curve_flattener.h"
+#include "text/text_placement.h"
 
 namespace glyph_render_test {
 namespace {
@@ -157,8 +158,9 @@ TEST_F(GlyphRender, ContoursFollowTheCurve)
     DTCurveTransformation curve;
     curve.SetCurveMode(3);
     curve.MoveTo({0, 30});
+    const CTextPlacement placement(nullptr, nullptr, 0, &curve);
     PlacementMapper along;
-    along.curve = &curve;
+    along.placement = &placement;
     std::unique_ptr<GlyphContour> c(polygon({{0, -6}, {20, -6}, {20, 0}, {0, 0}}));
     View v;
     ASSERT_TRUE(render_contour(g_scan_converter, c.get(), 0, along, identity_, v.view, clip_, false));
