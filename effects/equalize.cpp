@@ -174,7 +174,7 @@ bool equalize_histogram(const EffectFrame& frame, uint32_t counts[256])
 void format_tenths_percent(int32_t tenths, uint8_t* text)
 {
     tenths = std::clamp<int32_t>(tenths, 0, 9999);
-    char digits[8];
+    char digits[12]; // room for any int, so no compiler doubts the fit
     const int32_t whole = tenths / 10;
     std::snprintf(digits, sizeof digits, "%3d", int(whole));
     text[0] = 6;
