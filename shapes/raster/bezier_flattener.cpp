@@ -59,6 +59,28 @@ bool far_from_chord(const BezierFrame& f, int32_t tolerance)
     return int32_t(std::min(std::fabs(cross) / std::sqrt(length2), double(INT32_MAX))) >= tolerance;
 }
 
+// The usual case, kept off the stack: when both halves of the first split lie within the
+// tolerance (or the stack holds only two levels) they are the leaves, and the four chords go
+// to out[1..4] exactly as the stack walk writes them. False, nothing written, otherwise.
+bool two_flat_halves(FixedPoint p0, FixedPoint p1, FixedPoint p2, FixedPoint p3, int32_t tolerance,
+                     int16_t depth, FixedPoint* out)
+{
+    BezierFrame whole{1, p0, p1, p2, p3, {}, {}, {}};
+    FixedPoint left1, left2, unused1, unused2;
+    split(whole, &left1, &left2);
+    BezierFrame left{1, p0, left1, left2, whole.mid, {}, {}, {}};
+    BezierFrame right{1, whole.mid, whole.right1, whole.right2, p3, {}, {}, {}};
+    split(left, &unused1, &unused2);
+    split(right, &unused1, &unused2);
+    if (depth > 2 && (far_from_chord(left, tolerance) || far_from_chord(right, tolerance)))
+        return false;
+    out[1] = left.mid;
+    out[2] = whole.mid;
+    out[3] = right.mid;
+    out[4] = p3;
+    return true;
+}
+
 BezierFlattener* make_flattener()
 {
     auto* flattener = new (std::nothrow) BezierFlattener;
@@ -123,6 +145,10 @@ void BezierFlattener::Flatten(FixedPoint p0, FixedPoint p1, FixedPoint p2, Fixed
     if ((p0 == p1 && p2 == p3) || (p0 == p1 && p1 == p2) || (p1 == p2 && p2 == p3) || depth_ < 1) {
         *out++ = p3;
         count_ = int16_t(out - points_);
+        return;
+    }
+    if (depth_ > 1 && two_flat_halves(p0, p1, p2, p3, tolerance, depth_, points_)) {
+        count_ = 5;
         return;
     }
     int32_t level = 0;
