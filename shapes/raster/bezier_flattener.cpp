@@ -28,7 +28,7 @@ FixedPoint midpoint(FixedPoint a, FixedPoint b)
 
 // Splits the frame's cubic: its midpoint, the right half's inner control
 // points, and (through `left1`, `left2`) the left half's.
-void split(BezierFrame& f, FixedPoint* left1, FixedPoint* left2)
+[[gnu::always_inline]] inline void split(BezierFrame& f, FixedPoint* left1, FixedPoint* left2)
 {
     const FixedPoint p01 = midpoint(f.p0, f.p1), p12 = midpoint(f.p1, f.p2), p23 = midpoint(f.p2, f.p3);
     const FixedPoint p012 = midpoint(p01, p12), p123 = midpoint(p12, p23);
@@ -42,7 +42,7 @@ void split(BezierFrame& f, FixedPoint* left1, FixedPoint* left2)
 // Whether the midpoint lies at least `tolerance` from the chord p0 -> p3, its distance taken
 // as trunc(|cross| / length) (0 for a closed loop). The squares decide at once unless they lie
 // within a relative 1e-9 of each other, where rounding could matter; then the distance itself.
-bool far_from_chord(const BezierFrame& f, int32_t tolerance)
+[[gnu::always_inline]] inline bool far_from_chord(const BezierFrame& f, int32_t tolerance)
 {
     if (tolerance <= 0)
         return true;
