@@ -19,6 +19,8 @@ PlatFixedPoint midpoint(PlatFixedPoint a, PlatFixedPoint b)
     return PlatFixedPoint{int32_t((int64_t(a.x) + b.x) / 2), int32_t((int64_t(a.y) + b.y) / 2)};
 }
 
+// Builds into a contour whose records (and their point blocks) are reused as they stand:
+// `finish` drops the ones not reached.
 class ContourBuilder {
   public:
     explicit ContourBuilder(PlatOutlineContour& contour) : contour_(contour) {}
@@ -42,6 +44,7 @@ class ContourBuilder {
     {
         if (!pending_.empty())
             finish_curve(contour_.start);
+        contour_.records.resize(used_);
     }
 
   private:
@@ -77,24 +80,32 @@ class ContourBuilder {
     PlatOutlineRecord& record_of(PlatCurveKind kind)
     {
         auto& records = contour_.records;
-        if (records.empty() || records.back().kind != kind || kind == PlatCurveKind::kQuadratic)
-            records.push_back(PlatOutlineRecord{kind, {}});
-        return records.back();
+        if (used_ == 0 || records[used_ - 1].kind != kind || kind == PlatCurveKind::kQuadratic) {
+            if (used_ == records.size())
+                records.emplace_back();
+            records[used_].kind = kind;
+            records[used_].points.clear();
+            ++used_;
+        }
+        return records[used_ - 1];
     }
 
     PlatOutlineContour& contour_;
+    size_t used_ = 0; // records built so far
     std::vector<PlatFixedPoint> pending_;
     PlatCurveKind pending_kind_ = PlatCurveKind::kLine;
 };
 
 } // namespace
 
-PlatOutlineContour plat_build_contour(const std::vector<PlatTaggedPoint>& points)
+void plat_build_contour(const std::vector<PlatTaggedPoint>& points, PlatOutlineContour* into)
 {
-    PlatOutlineContour contour;
+    PlatOutlineContour& contour = *into;
     const size_t n = points.size();
-    if (n == 0)
-        return contour;
+    if (n == 0) {
+        contour = PlatOutlineContour{};
+        return;
+    }
     const auto on_curve = std::find_if(points.begin(), points.end(), [](const PlatTaggedPoint& p) {
         return p.kind == PlatPointKind::kOnCurve;
     });
@@ -118,5 +129,11 @@ PlatOutlineContour plat_build_contour(const std::vector<PlatTaggedPoint>& points
         if (records.back().points.empty())
             records.pop_back();
     }
+}
+
+PlatOutlineContour plat_build_contour(const std::vector<PlatTaggedPoint>& points)
+{
+    PlatOutlineContour contour;
+    plat_build_contour(points, &contour);
     return contour;
 }

@@ -25,3 +25,5 @@ struct PlatTaggedPoint {
 // Cubic controls that do not come in pairs are dropped and their end is
 // reached by a line.
 PlatOutlineContour plat_build_contour(const std::vector<PlatTaggedPoint>& points);
+// The same contour built into `into`, whose storage is reused.
+void plat_build_contour(const std::vector<PlatTaggedPoint>& points, PlatOutlineContour* into);

@@ -40,10 +40,18 @@ class DesignFaces {
     FT_Face face(const PlatFaceRequest& request);
 
   private:
+    // The open face of a request, opened (or its absence remembered) when new.
+    FT_Face Find(const PlatFaceRequest& request);
     FT_Face open(const std::string& family, int32_t weight, bool italic) const;
 
     plat_fonts_internal::FreeTypeLibrary library_; // get() null when fontconfig or FreeType failed to start
     std::vector<OpenFace> faces_;
+    // The last request as given and its answer, which stays open until a later request.
+    std::string last_name_;
+    int32_t last_weight_ = 0;
+    bool last_italic_ = false;
+    bool has_last_ = false;
+    FT_Face last_face_ = nullptr;
     size_t next_victim_ = 0;
 };
 
@@ -57,9 +65,25 @@ DesignFaces::~DesignFaces()
 
 FT_Face DesignFaces::face(const PlatFaceRequest& request)
 {
+    if (!library_.get() || !request.face_name)
+        return nullptr;
+    // A glyph at a time asks for the same face over and over.
+    if (has_last_ && request.weight == last_weight_ && request.italic == last_italic_ &&
+        last_name_ == request.face_name)
+        return last_face_;
+    FT_Face found = Find(request);
+    last_name_ = request.face_name;
+    last_weight_ = request.weight;
+    last_italic_ = request.italic;
+    last_face_ = found;
+    has_last_ = true;
+    return found;
+}
+
+FT_Face DesignFaces::Find(const PlatFaceRequest& request)
+{
     std::string family;
-    if (!library_.get() || !request.face_name ||
-        !plat_system_to_utf8(request.face_name, std::char_traits<char>::length(request.face_name), &family))
+    if (!plat_system_to_utf8(request.face_name, std::char_traits<char>::length(request.face_name), &family))
         return nullptr;
     for (const OpenFace& face : faces_) {
         if (face.weight == request.weight && face.italic == request.italic && face.family == family)
@@ -131,11 +155,11 @@ FT_UInt glyph_index(FT_Face face, uint16_t code)
     return code < kSystemSetSize ? FT_Get_Char_Index(face, plat_cp1252_to_unicode(uint8_t(code))) : 0;
 }
 
-// One contour's points, first..last, with their kinds.
-PlatOutlineContour contour_of(const FT_Outline& outline, int first, int last)
+// One contour's points, first..last, with their kinds, built into `into`.
+void contour_of(const FT_Outline& outline, int first, int last, PlatOutlineContour* into)
 {
-    std::vector<PlatTaggedPoint> points;
-    points.reserve(size_t(last - first + 1));
+    static std::vector<PlatTaggedPoint> points; // reused: the faces are the interface thread's
+    points.clear();
     for (int i = first; i <= last; ++i) {
         const FT_Vector& v = outline.points[i];
         switch (FT_CURVE_TAG(outline.tags[i])) {
@@ -150,7 +174,7 @@ PlatOutlineContour contour_of(const FT_Outline& outline, int first, int last)
             break;
         }
     }
-    return plat_build_contour(points);
+    plat_build_contour(points, into);
 }
 
 } // namespace
@@ -173,18 +197,22 @@ PlatOutlineStatus plat_glyph_outline(const PlatFaceRequest& request, uint16_t co
         face->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
         return PlatOutlineStatus::kNoGlyph;
     const FT_Outline& outline = face->glyph->outline;
-    PlatGlyphOutline result;
-    result.em_square = face->units_per_EM;
-    result.advance_x = int32_t(face->glyph->advance.x);
-    result.advance_y = int32_t(face->glyph->advance.y);
+    out->em_square = face->units_per_EM;
+    out->advance_x = int32_t(face->glyph->advance.x);
+    out->advance_y = int32_t(face->glyph->advance.y);
+    // The caller's contours are rebuilt in place, so that a reused outline costs no blocks.
+    size_t used = 0;
     int first = 0;
     for (int c = 0; c < outline.n_contours; ++c) {
         const int last = outline.contours[c];
-        if (last >= first)
-            result.contours.push_back(contour_of(outline, first, last));
+        if (last >= first) {
+            if (used == out->contours.size())
+                out->contours.emplace_back();
+            contour_of(outline, first, last, &out->contours[used++]);
+        }
         first = last + 1;
     }
-    *out = std::move(result);
+    out->contours.resize(used);
     return PlatOutlineStatus::kOk;
 }
 

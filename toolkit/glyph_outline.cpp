@@ -86,6 +86,20 @@ class ContourWalker {
     QZOutlinePoint current_;
 };
 
+// Takes a flag for its lifetime when the flag was clear.
+struct SharedUse {
+    explicit SharedUse(bool* flag) : flag(flag), took(!*flag) { *flag = true; }
+    ~SharedUse()
+    {
+        if (took)
+            *flag = false;
+    }
+    SharedUse(const SharedUse&) = delete;
+    SharedUse& operator=(const SharedUse&) = delete;
+    bool* flag;
+    bool took;
+};
+
 } // namespace
 
 void walk_glyph_contours(const PlatGlyphOutline& outline, double scale, const QZOutlineProcs& procs,
@@ -104,7 +118,12 @@ QZResult TQZFont::GetGlyphOutline(uint32_t code, QZGlyphMetrics* metrics, void* 
     // outline source either.
     if (fontClass_ != kQZFontClassSystem || source_ != kQZFontSourceSystem)
         return kQZNoOutline;
-    PlatGlyphOutline outline;
+    // One outline's blocks serve every call; a call made from inside a walk gets its own.
+    static PlatGlyphOutline shared;
+    static bool shared_in_use = false;
+    PlatGlyphOutline own;
+    const SharedUse use(&shared_in_use);
+    PlatGlyphOutline& outline = use.took ? shared : own;
     switch (plat_glyph_outline(SystemFace(), uint16_t(code & 0xFFFF), &outline)) {
     case PlatOutlineStatus::kNoFontSystem:
         return kQZOutOfMemory;

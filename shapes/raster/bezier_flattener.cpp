@@ -28,7 +28,7 @@ FixedPoint midpoint(FixedPoint a, FixedPoint b)
 
 // Splits the frame's cubic: its midpoint, the right half's inner control
 // points, and (through `left1`, `left2`) the left half's.
-void split(BezierFrame& f, FixedPoint* left1, FixedPoint* left2)
+[[gnu::always_inline]] inline void split(BezierFrame& f, FixedPoint* left1, FixedPoint* left2)
 {
     const FixedPoint p01 = midpoint(f.p0, f.p1), p12 = midpoint(f.p1, f.p2), p23 = midpoint(f.p2, f.p3);
     const FixedPoint p012 = midpoint(p01, p12), p123 = midpoint(p12, p23);
@@ -42,7 +42,7 @@ void split(BezierFrame& f, FixedPoint* left1, FixedPoint* left2)
 // Whether the midpoint lies at least `tolerance` from the chord p0 -> p3, its distance taken
 // as trunc(|cross| / length) (0 for a closed loop). The squares decide at once unless they lie
 // within a relative 1e-9 of each other, where rounding could matter; then the distance itself.
-bool far_from_chord(const BezierFrame& f, int32_t tolerance)
+[[gnu::always_inline]] inline bool far_from_chord(const BezierFrame& f, int32_t tolerance)
 {
     if (tolerance <= 0)
         return true;
@@ -57,6 +57,28 @@ bool far_from_chord(const BezierFrame& f, int32_t tolerance)
     if (cross2 > bound2 * (1 + 1e-9))
         return true;
     return int32_t(std::min(std::fabs(cross) / std::sqrt(length2), double(INT32_MAX))) >= tolerance;
+}
+
+// The usual case, kept off the stack: when both halves of the first split lie within the
+// tolerance (or the stack holds only two levels) they are the leaves, and the four chords go
+// to out[1..4] exactly as the stack walk writes them. False, nothing written, otherwise.
+bool two_flat_halves(FixedPoint p0, FixedPoint p1, FixedPoint p2, FixedPoint p3, int32_t tolerance,
+                     int16_t depth, FixedPoint* out)
+{
+    BezierFrame whole{1, p0, p1, p2, p3, {}, {}, {}};
+    FixedPoint left1, left2, unused1, unused2;
+    split(whole, &left1, &left2);
+    BezierFrame left{1, p0, left1, left2, whole.mid, {}, {}, {}};
+    BezierFrame right{1, whole.mid, whole.right1, whole.right2, p3, {}, {}, {}};
+    split(left, &unused1, &unused2);
+    split(right, &unused1, &unused2);
+    if (depth > 2 && (far_from_chord(left, tolerance) || far_from_chord(right, tolerance)))
+        return false;
+    out[1] = left.mid;
+    out[2] = whole.mid;
+    out[3] = right.mid;
+    out[4] = p3;
+    return true;
 }
 
 BezierFlattener* make_flattener()
@@ -123,6 +145,10 @@ void BezierFlattener::Flatten(FixedPoint p0, FixedPoint p1, FixedPoint p2, Fixed
     if ((p0 == p1 && p2 == p3) || (p0 == p1 && p1 == p2) || (p1 == p2 && p2 == p3) || depth_ < 1) {
         *out++ = p3;
         count_ = int16_t(out - points_);
+        return;
+    }
+    if (depth_ > 1 && two_flat_halves(p0, p1, p2, p3, tolerance, depth_, points_)) {
+        count_ = 5;
         return;
     }
     int32_t level = 0;

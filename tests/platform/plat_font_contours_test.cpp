@@ -88,15 +88,35 @@ std::vector<ContourCase> contour_cases()
 
 class PlatContour : public ::testing::TestWithParam<ContourCase> {};
 
+// A contour of every kind of record, longer than any case's, to build the cases over.
+PlatOutlineContour busy_contour()
+{
+    return plat_build_contour({{0, 0, kOnPt},
+                               {1, 2, kQuadPt},
+                               {2, 0, kOnPt},
+                               {3, 0, kOnPt},
+                               {4, 1, kQuadPt},
+                               {5, 0, kOnPt},
+                               {6, 1, kCubicPt},
+                               {7, 1, kCubicPt},
+                               {8, 0, kOnPt},
+                               {9, 5, kOnPt}});
+}
+
+// Built fresh, and built over a contour whose records are reused: the same contour.
 TEST_P(PlatContour, GroupsPointsAsTheNativeOutlinesDo)
 {
     const ContourCase& c = GetParam();
-    const PlatOutlineContour contour = plat_build_contour(c.points);
-    EXPECT_EQ(contour.start, c.start);
-    ASSERT_EQ(contour.records.size(), c.records.size());
-    for (size_t i = 0; i < c.records.size(); ++i) {
-        EXPECT_EQ(contour.records[i].kind, c.records[i].kind) << i;
-        EXPECT_EQ(contour.records[i].points, c.records[i].points) << i;
+    PlatOutlineContour reused = busy_contour();
+    ASSERT_GT(reused.records.size(), 3u);
+    plat_build_contour(c.points, &reused);
+    for (const PlatOutlineContour& contour : {plat_build_contour(c.points), reused}) {
+        EXPECT_EQ(contour.start, c.start);
+        ASSERT_EQ(contour.records.size(), c.records.size());
+        for (size_t i = 0; i < c.records.size(); ++i) {
+            EXPECT_EQ(contour.records[i].kind, c.records[i].kind) << i;
+            EXPECT_EQ(contour.records[i].points, c.records[i].points) << i;
+        }
     }
 }
 

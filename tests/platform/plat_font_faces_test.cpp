@@ -5,6 +5,7 @@
 #include "platform/plat_fonts.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -97,12 +98,44 @@ TEST(PlatGlyphOutline, QuadraticRunsEndAtOnCurvePointsAndTheLastReturnsToTheStar
     EXPECT_EQ(outline.contours[1].start, fx(627, 1147));
 }
 
+// An outline used for another glyph before is rebuilt whole: nothing of the last glyph stays.
 TEST(PlatGlyphOutline, BlankGlyphHasAnAdvanceAndNoContours)
 {
     PlatGlyphOutline outline;
+    ASSERT_EQ(plat_glyph_outline(kSans, 'o', &outline), PlatOutlineStatus::kOk);
     ASSERT_EQ(plat_glyph_outline(kSans, ' ', &outline), PlatOutlineStatus::kOk);
     EXPECT_EQ(outline.advance_x, 651);
     EXPECT_TRUE(outline.contours.empty());
+}
+
+TEST(PlatGlyphOutline, AReusedOutlineEqualsAFreshOne)
+{
+    PlatGlyphOutline fresh, reused;
+    ASSERT_EQ(plat_glyph_outline(kSans, '%', &reused), PlatOutlineStatus::kOk);
+    ASSERT_EQ(plat_glyph_outline(kSans, 'B', &reused), PlatOutlineStatus::kOk);
+    ASSERT_EQ(plat_glyph_outline(kSans, 'B', &fresh), PlatOutlineStatus::kOk);
+    ASSERT_EQ(reused.contours.size(), fresh.contours.size());
+    for (size_t c = 0; c < fresh.contours.size(); ++c) {
+        EXPECT_EQ(reused.contours[c].start, fresh.contours[c].start) << c;
+        ASSERT_EQ(reused.contours[c].records.size(), fresh.contours[c].records.size()) << c;
+        for (size_t r = 0; r < fresh.contours[c].records.size(); ++r) {
+            EXPECT_EQ(reused.contours[c].records[r].kind, fresh.contours[c].records[r].kind);
+            EXPECT_EQ(reused.contours[c].records[r].points, fresh.contours[c].records[r].points);
+        }
+    }
+}
+
+// A request is matched by its name's text, not by where the text lies.
+TEST(PlatGlyphOutline, TheSameNameBufferWithAnotherNameFindsThatFace)
+{
+    char name[32] = "DejaVu Sans";
+    const PlatFaceRequest request{name, 400, false};
+    PlatGlyphOutline outline;
+    ASSERT_EQ(plat_glyph_outline(request, 'l', &outline), PlatOutlineStatus::kOk);
+    std::snprintf(name, sizeof name, "%s", kMissing.face_name);
+    EXPECT_EQ(plat_glyph_outline(request, 'l', &outline), PlatOutlineStatus::kNoFont);
+    std::snprintf(name, sizeof name, "%s", kSans.face_name);
+    EXPECT_EQ(plat_glyph_outline(request, 'l', &outline), PlatOutlineStatus::kOk);
 }
 
 TEST(PlatGlyphOutline, NoFaceOfThatFamilyLeavesTheOutlineAlone)
