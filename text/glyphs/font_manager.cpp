@@ -225,8 +225,8 @@ void GlyphEntry::Free(CFont* font)
 
 // ---- Fonts
 
-CFont::CFont(TQZFont* font, CScanConverter* converter, FontManager* manager)
-    : font_(font), double_byte_(is_japanese_system() ? 1 : 0), manager_(manager), converter_(converter)
+CFont::CFont(TQZFont* font, CScanConverter* converter)
+    : font_(font), double_byte_(is_japanese_system() ? 1 : 0), converter_(converter)
 {
 }
 
@@ -698,7 +698,7 @@ void FontManager::Clear()
 
 CFont* FontManager::NewFont(TQZFont* font)
 {
-    return new (std::nothrow) CFont(font, converter_, this);
+    return new (std::nothrow) CFont(font, converter_);
 }
 
 void FontManager::AddSystemFonts()

@@ -88,7 +88,7 @@ class FontManager {
 
 class CFont : public CQueue {
   public:
-    CFont(TQZFont* font, CScanConverter* converter, FontManager* manager);
+    CFont(TQZFont* font, CScanConverter* converter);
     ~CFont() override;
 
     // The glyph's top-level contour list, or null when the entry can't be had.
@@ -147,7 +147,6 @@ class CFont : public CQueue {
     GlyphEntry* single_ = nullptr;
     uint8_t double_byte_ = 0;
     GlyphEntry** table_ = nullptr;
-    FontManager* manager_ = nullptr;
     CScanConverter* converter_ = nullptr;
     CQueue bitmaps_; // oldest first
     int32_t bitmap_count_ = 0;

@@ -270,7 +270,7 @@ TEST(FontScripts, CodePagesAndSymbolFonts)
     new_font(&symbol);
     ASSERT_NE(symbol, nullptr);
     symbol->SetCharacterSet(2);
-    CFont font(symbol, nullptr, nullptr);
+    CFont font(symbol, nullptr);
     EXPECT_TRUE(font.SupportsScript(0));
     EXPECT_FALSE(font.SupportsScript(1));
     symbol->SetCharacterSet(int8_t(204)); // Cyrillic, stored as a signed byte
@@ -284,7 +284,7 @@ TEST(FontReferences, SizesAndReferencesKeepTheFont)
 {
     TQZFont* tf = nullptr;
     new_font(&tf);
-    auto* font = new CFont(tf, nullptr, nullptr);
+    auto* font = new CFont(tf, nullptr);
     EXPECT_EQ(font->AddRef(), 1);
     EXPECT_EQ(font->AddSize(12 * kPt), 1);
     EXPECT_EQ(font->AddSize(12 * kPt), 2);
