@@ -20,6 +20,7 @@
 #include "color/spot_color.h"
 #include "effects/align.h"
 #include "effects/annotate.h"
+#include "effects/blobs.h"
 #include "effects/dye_concentration.h"
 #include "effects/equalize.h"
 #include "effects/express.h"
@@ -102,6 +103,7 @@ constexpr int16_t kReservedExtended[] = {5, 6, 40};
 constexpr ScriptHandler kStartupHandlers[] = {
     adjust_dye_concentration_command,
     annotation_command,
+    blobs_command,
     script_variant,
     script_color_overlay,
     script_color,

@@ -27,6 +27,7 @@
 #include "color/spot_color.h"
 #include "effects/align.h"
 #include "effects/annotate.h"
+#include "effects/blobs.h"
 #include "effects/dye_concentration.h"
 #include "effects/equalize.h"
 #include "effects/express.h"
@@ -291,6 +292,7 @@ bool app_init_open_files()
     bind_equalize_commands();
     bind_express_commands();
     bind_dye_concentration_commands();
+    bind_blobs_commands();
     bind_spot_color_commands();
     bind_color_mask_commands();
     bind_ruler_commands();

@@ -1,0 +1,381 @@
+// Blobs: the layout from the seed, following a point through the blobs, the
+// rows with their supersampled edges, and the command routine.
+#include "effects/blobs.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <new>
+
+#include "color/current_colors.h"
+#include "effects/effect_frame.h"
+#include "fileio/clipboard.h"
+#include "mosaic/clone_source.h"
+#include "platform/okt_cursors.h"
+#include "platform/okt_geometry.h"
+#include "platform/okt_resources.h"
+#include "platform/okt_windows.h"
+#include "raster/layer_rows.h"
+#include "raster/picture.h"
+#include "raster/raster_sampling.h"
+#include "raster/tile_rows.h"
+#include "raster/undo/undo_engine.h"
+#include "raster/undo/undo_record.h"
+#include "script/command_dispatch.h"
+#include "shell/alerts.h"
+#include "shell/front_document.h"
+#include "shell/progress.h"
+#include "toolkit/circular_list.h"
+#include "toolkit/random.h"
+#include "toolkit/user_abort.h"
+
+namespace {
+
+constexpr int16_t kBlobsNoMemory = 11; // message of string list 1
+constexpr double kFixedOne = 65536.0;
+// Inside the supersampling the cancel is looked for again once this many
+// blob steps have been taken since the last look: one edge pixel at the
+// largest subsample follows 9 x 10^8 points.
+constexpr int64_t kStepsBetweenPolls = int64_t(1) << 22;
+
+BlobSettings g_blobs;
+
+// `v` truncated toward zero and held to 32 bits.
+int32_t truncated(double v)
+{
+    return int32_t(std::clamp(std::trunc(v), double(std::numeric_limits<int32_t>::min()),
+                              double(std::numeric_limits<int32_t>::max())));
+}
+
+// The 16.16 value of `v`: trunc(v x 65536 + 0.5).
+int32_t fixed_of(double v)
+{
+    return truncated(v * kFixedOne + 0.5);
+}
+
+// The whole pixel nearest a 16.16 value.
+int16_t nearest_pixel(int64_t v)
+{
+    return int16_t(std::clamp<int64_t>((v + 0x8000) >> 16, INT16_MIN, INT16_MAX));
+}
+
+int32_t held_fixed(int64_t v)
+{
+    return int32_t(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
+                                       std::numeric_limits<int32_t>::max()));
+}
+
+template <class T> std::unique_ptr<T[]> try_array(int32_t count)
+{
+    return std::unique_ptr<T[]>(new (std::nothrow) T[size_t(count)]);
+}
+
+// One run of the render: the table, the rows and where the colours come from.
+class BlobRender {
+  public:
+    BlobRender(const EffectFrame& frame, BlobSettings* settings)
+        : frame_(frame), width_(frame.rect.right - frame.rect.left), n_(settings->n),
+          s_(settings->subsample)
+    {
+        if (frame.on_floater) {
+            h_ = frame.layer->h;
+            v_ = frame.layer->v;
+        }
+        choose_fill(settings);
+        table_ = try_array<BlobRecord>(n_);
+        row_ = try_array<uint32_t>(width_);
+        if (frame.blend)
+            kept_ = try_array<uint32_t>(width_);
+        index_ = try_array<int16_t>(width_);
+        step_ = 1.0 / s_;
+        start_ = step_ / 2 - 0.5;
+        count_ = uint64_t(s_) * uint64_t(s_);
+    }
+
+    bool allocated() const { return table_ && row_ && index_ && (!frame_.blend || kept_); }
+
+    void build(const BlobSettings& settings)
+    {
+        OktRect canvas = frame_.rect;
+        OktOffsetRect(&canvas, h_, v_);
+        blobs_build(table_.get(), n_, canvas, settings.min_size, settings.max_size, settings.seed,
+                    current_paint_pixel());
+    }
+
+    // The rows; false when the user cancelled.
+    bool rows()
+    {
+        std::fill_n(index_.get(), width_, int16_t(-1));
+        const OktRect& r = frame_.rect;
+        const int32_t height = r.bottom - r.top;
+        for (int32_t y = r.top; y < r.bottom; ++y) {
+            fraction_ = uint16_t(std::min<uint32_t>(uint32_t(y - r.top) * 0x10000u / uint32_t(height), 0xFFFF));
+            if (!row(y) || progress_update(fraction_, 1))
+                return false;
+        }
+        return true;
+    }
+
+  private:
+    // A missing fill picture makes the method 2.
+    void choose_fill(BlobSettings* settings)
+    {
+        if (settings->method == kBlobsFillClipboard && clipboard_picture != nullptr &&
+            clipboard_picture->type == kFloaterImage)
+            source_ = clipboard_picture;
+        else if (settings->method == kBlobsFillCloneSource)
+            source_ = clone_source_document();
+        if (source_ == nullptr) {
+            settings->method = kBlobsFillColor;
+            return;
+        }
+        sw_ = int32_t(source_->bounds.right - source_->bounds.left) * 0x10000;
+        sh_ = int32_t(source_->bounds.bottom - source_->bounds.top) * 0x10000;
+    }
+
+    BlobHit find(double x, double y) const { return blobs_find(table_.get(), n_, sw_, sh_, x, y); }
+
+    // The colour at the centre of a pixel: the picture as the step saved it,
+    // or the fill, sampled between pixels.
+    uint32_t centre_colour(const BlobHit& hit) const
+    {
+        if (hit.index < 0)
+            return undo_sample_bilinear(frame_.document, held_fixed(int64_t(hit.sx) - int64_t(h_) * 0x10000),
+                                        held_fixed(int64_t(hit.sy) - int64_t(v_) * 0x10000));
+        if (source_ != nullptr)
+            return layer_sample_bilinear_any(source_, hit.sx, hit.sy);
+        return table_[size_t(hit.index)].color;
+    }
+
+    // The colour of one supersampling point: the nearest pixel.
+    uint32_t point_colour(const BlobHit& hit) const
+    {
+        if (hit.index < 0)
+            return undo_get_pixel(frame_.document, int16_t(nearest_pixel(hit.sx) - h_),
+                                  int16_t(nearest_pixel(hit.sy) - v_));
+        if (source_ != nullptr)
+            return layer_get_color_pixel(source_, nearest_pixel(hit.sx), nearest_pixel(hit.sy));
+        return table_[size_t(hit.index)].color;
+    }
+
+    // The mean colour of the pixel's s x s points; false when the user
+    // cancelled. The sums take 64 bits: s x s x 255 passes 32 bits from
+    // s = 4105.
+    bool supersample(double x, double y, uint32_t* colour)
+    {
+        uint64_t red = 0, green = 0, blue = 0;
+        for (int32_t j = 0; j < s_; ++j) {
+            const double py = y + start_ + j * step_;
+            for (int32_t i = 0; i < s_; ++i) {
+                const uint32_t c = point_colour(find(x + start_ + i * step_, py));
+                red += (c >> 16) & 0xFF;
+                green += (c >> 8) & 0xFF;
+                blue += c & 0xFF;
+            }
+            steps_ += int64_t(s_) * n_;
+            if (steps_ >= kStepsBetweenPolls) {
+                steps_ = 0;
+                if (progress_update(fraction_, 1))
+                    return false;
+            }
+        }
+        const uint64_t half = count_ / 2;
+        *colour = uint32_t((red + half) / count_) << 16 | uint32_t((green + half) / count_) << 8 |
+                  uint32_t((blue + half) / count_);
+        return true;
+    }
+
+    // Whether the pixel at column i lies on an edge: its blob differs from
+    // the left neighbour's in this row, or from the one above or above right.
+    bool on_edge(int32_t i, int32_t y, int32_t index) const
+    {
+        if (i > 0 && index != index_[size_t(i - 1)])
+            return true;
+        if (y == frame_.rect.top)
+            return false;
+        return index != index_[size_t(i)] || (i < width_ - 1 && index != index_[size_t(i + 1)]);
+    }
+
+    bool row(int32_t y)
+    {
+        const int16_t left = frame_.rect.left;
+        uint32_t* row = row_.get();
+        (void)tile_grid_get_row(&frame_.layer->color_plane, int16_t(y), left, int16_t(width_), row);
+        if (frame_.blend)
+            std::memcpy(kept_.get(), row, size_t(width_) * 4);
+        const double cy = double(y) + v_;
+        for (int32_t i = 0; i < width_; ++i) {
+            const double cx = double(left + i) + h_;
+            const BlobHit hit = find(cx, cy);
+            uint32_t colour = centre_colour(hit);
+            if (on_edge(i, y, hit.index) && !supersample(cx, cy, &colour))
+                return false;
+            row[i] = (row[i] & 0xFF000000u) | (colour & 0x00FFFFFFu);
+            index_[size_t(i)] = int16_t(hit.index);
+        }
+        if (frame_.blend)
+            (void)layer_blend_row_with_canvas(frame_.layer, int16_t(y), left, int16_t(width_), row, kept_.get(),
+                                              0);
+        (void)tile_grid_put_row(&frame_.layer->color_plane, int16_t(y), left, int16_t(width_), row);
+        return true;
+    }
+
+    const EffectFrame& frame_;
+    int32_t width_;
+    int32_t n_, s_;
+    int16_t h_ = 0, v_ = 0;
+    FloaterRecord* source_ = nullptr;
+    int32_t sw_ = 0, sh_ = 0;
+    std::unique_ptr<BlobRecord[]> table_;
+    std::unique_ptr<uint32_t[]> row_, kept_;
+    std::unique_ptr<int16_t[]> index_;
+    double step_ = 1, start_ = 0;
+    uint64_t count_ = 1;
+    uint16_t fraction_ = 0;
+    int64_t steps_ = 0;
+};
+
+// The step keeps a pixel more on every side than the rectangle: the samples
+// of a pixel at its edge reach the one beyond.
+bool blobs_begin_undo(const EffectFrame& frame)
+{
+    EffectFrame kept = frame;
+    OktInsetRect(&kept.rect, -1, -1);
+    const OktRect target{0, 0, frame.layer->height, frame.layer->width};
+    (void)OktSectRect(&kept.rect, &target, &kept.rect);
+    if (!effect_frame_begin_undo(kept, kBlobsToken))
+        return false;
+    DocumentRecord* document = frame.document;
+    return !list_is_empty(&document->undo_list) &&
+           undo_record_of(document->undo_list.next)->label == kBlobsToken;
+}
+
+void drop_empty_step(DocumentRecord* document)
+{
+    if (!list_is_empty(&document->undo_list))
+        undo_record_free(document->undo_list.next);
+}
+
+} // namespace
+
+BlobSettings& blob_settings()
+{
+    return g_blobs;
+}
+
+double blobs_random_unit()
+{
+    return double(random_next()) * 4.656612875245797e-10;
+}
+
+void blobs_build(BlobRecord* table, int32_t n, const OktRect& rect, float min_size, float max_size,
+                 int32_t seed, uint32_t color)
+{
+    g_randomState = seed;
+    g_randomSeeded = 1;
+    const double width = rect.right - rect.left, height = rect.bottom - rect.top;
+    const double least = double(min_size) / 2, most = double(max_size) / 2;
+    for (int32_t k = 0; k < n; ++k) {
+        const double r1 = blobs_random_unit(), r2 = blobs_random_unit(), r3 = blobs_random_unit();
+        const double radius = least + r3 * (most - least);
+        BlobRecord& blob = table[k];
+        blob.cx = float(rect.left + width * r1);
+        blob.cy = float(rect.top + height * r2);
+        blob.half_inverse = float(0.5 / radius);
+        blob.r_squared = float(radius * radius);
+        blob.color = color;
+    }
+}
+
+BlobHit blobs_find(const BlobRecord* table, int32_t n, int32_t sw, int32_t sh, double x, double y)
+{
+    for (int32_t k = 0; k < n; ++k) {
+        const BlobRecord& blob = table[k];
+        const double cx = blob.cx, cy = blob.cy, r_squared = blob.r_squared;
+        const double dx = x - cx, dy = y - cy;
+        const double d2 = dx * dx + dy * dy;
+        if (d2 < r_squared) {
+            const double half_inverse = blob.half_inverse;
+            return BlobHit{k, truncated((dx * half_inverse + 0.5) * sw), truncated((dy * half_inverse + 0.5) * sh)};
+        }
+        const double m = (d2 - r_squared) / d2;
+        x = cx + dx * m;
+        y = cy + dy * m;
+    }
+    return BlobHit{-1, fixed_of(x), fixed_of(y)};
+}
+
+BlobsResult blobs_render(const EffectFrame& frame, BlobSettings* settings)
+{
+    BlobRender render(frame, settings);
+    if (!render.allocated()) {
+        alert_message(kBlobsNoMemory);
+        return BlobsResult::kNoMemory;
+    }
+    render.build(*settings);
+    if (const OktCursor* watch = OktGetCursor(kOktWatchCursor))
+        OktSetCursor(watch);
+    uint8_t title[256] = {};
+    OktGetIndString(title, kGeneralMessagesList, kBlobsProgressTitle);
+    progress_begin(title);
+    const bool completed = render.rows();
+    progress_end();
+    OktInitCursor();
+    if (completed)
+        return BlobsResult::kDone;
+    // Taken back at once and dropped: nothing goes to the redo list.
+    (void)undo_perform(1);
+    user_cancelled = 0;
+    OktRect redraw = frame.rect;
+    if (frame.on_floater)
+        OktOffsetRect(&redraw, frame.layer->h, frame.layer->v);
+    picture_invalidate_rect(frame.document, redraw);
+    return BlobsResult::kCancelled;
+}
+
+void blobs_run(uint8_t from_script)
+{
+    EffectFrame frame;
+    if (!effect_frame_scope(g_front_document, from_script ? EffectFrameCommit::kSilent : EffectFrameCommit::kAsk,
+                            &frame, EffectFrameClip::kLayer))
+        return;
+    if (!from_script) {
+        BlobSettings edited = g_blobs;
+        edited.seed = random_next();
+        if (!blobs_settings_dialog(&edited))
+            return;
+        g_blobs = edited;
+    }
+    if (OktWindowRecord* window = front_document_window())
+        OktSetPort(window);
+    // On a layer the selection only bounds the rectangle.
+    if (frame.on_floater)
+        frame.blend = 0;
+    user_cancelled = 0;
+    if (!blobs_begin_undo(frame)) {
+        alert_message(kBlobsNoUndoAlert);
+        return;
+    }
+    switch (blobs_render(frame, &g_blobs)) {
+    case BlobsResult::kDone:
+        effect_frame_finish(frame);
+        blobs_record(g_blobs);
+        return;
+    case BlobsResult::kNoMemory:
+        // Nothing changed: the empty step goes and nothing is recorded.
+        drop_empty_step(frame.document);
+        return;
+    case BlobsResult::kCancelled:
+        return;
+    }
+}
+
+void bind_blobs_commands()
+{
+    bind_command_routine("blobs_dialog", [](const CommandCall&) {
+        blobs_run(0);
+        return true;
+    });
+}
