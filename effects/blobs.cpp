@@ -63,8 +63,8 @@ int16_t nearest_pixel(int64_t v)
 
 int32_t held_fixed(int64_t v)
 {
-    return int32_t(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
-                                       std::numeric_limits<int32_t>::max()));
+    return int32_t(
+        std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 template <class T> std::unique_ptr<T[]> try_array(int32_t count)
@@ -76,8 +76,7 @@ template <class T> std::unique_ptr<T[]> try_array(int32_t count)
 class BlobRender {
   public:
     BlobRender(const EffectFrame& frame, BlobSettings* settings)
-        : frame_(frame), width_(frame.rect.right - frame.rect.left), n_(settings->n),
-          s_(settings->subsample)
+        : frame_(frame), width_(frame.rect.right - frame.rect.left), n_(settings->n), s_(settings->subsample)
     {
         if (frame.on_floater) {
             h_ = frame.layer->h;
@@ -111,8 +110,9 @@ class BlobRender {
         const OktRect& r = frame_.rect;
         const int32_t height = r.bottom - r.top;
         for (int32_t y = r.top; y < r.bottom; ++y) {
-            fraction_ = uint16_t(std::min<uint32_t>(uint32_t(y - r.top) * 0x10000u / uint32_t(height), 0xFFFF));
-            if (!row(y) || progress_update(fraction_, 1))
+            fraction_ =
+                uint16_t(std::min<uint32_t>(uint32_t(y - r.top) * 0x10000u / uint32_t(height), 0xFFFF));
+            if (!row(y) || cancelled())
                 return false;
         }
         return true;
@@ -173,11 +173,7 @@ class BlobRender {
                 red += (c >> 16) & 0xFF;
                 green += (c >> 8) & 0xFF;
                 blue += c & 0xFF;
-            }
-            steps_ += int64_t(s_) * n_;
-            if (steps_ >= kStepsBetweenPolls) {
-                steps_ = 0;
-                if (progress_update(fraction_, 1))
+                if ((steps_ += n_) >= kStepsBetweenPolls && cancelled())
                     return false;
             }
         }
@@ -185,6 +181,13 @@ class BlobRender {
         *colour = uint32_t((red + half) / count_) << 16 | uint32_t((green + half) / count_) << 8 |
                   uint32_t((blue + half) / count_);
         return true;
+    }
+
+    // Whether the user cancelled, looked for again now.
+    bool cancelled()
+    {
+        steps_ = 0;
+        return progress_update(fraction_, 1);
     }
 
     // Whether the pixel at column i lies on an edge: its blob differs from
@@ -216,8 +219,8 @@ class BlobRender {
             index_[size_t(i)] = int16_t(hit.index);
         }
         if (frame_.blend)
-            (void)layer_blend_row_with_canvas(frame_.layer, int16_t(y), left, int16_t(width_), row, kept_.get(),
-                                              0);
+            (void)layer_blend_row_with_canvas(frame_.layer, int16_t(y), left, int16_t(width_), row,
+                                              kept_.get(), 0);
         (void)tile_grid_put_row(&frame_.layer->color_plane, int16_t(y), left, int16_t(width_), row);
         return true;
     }
@@ -298,7 +301,8 @@ BlobHit blobs_find(const BlobRecord* table, int32_t n, int32_t sw, int32_t sh, d
         const double d2 = dx * dx + dy * dy;
         if (d2 < r_squared) {
             const double half_inverse = blob.half_inverse;
-            return BlobHit{k, truncated((dx * half_inverse + 0.5) * sw), truncated((dy * half_inverse + 0.5) * sh)};
+            return BlobHit{k, truncated((dx * half_inverse + 0.5) * sw),
+                           truncated((dy * half_inverse + 0.5) * sh)};
         }
         const double m = (d2 - r_squared) / d2;
         x = cx + dx * m;
@@ -338,8 +342,9 @@ BlobsResult blobs_render(const EffectFrame& frame, BlobSettings* settings)
 void blobs_run(uint8_t from_script)
 {
     EffectFrame frame;
-    if (!effect_frame_scope(g_front_document, from_script ? EffectFrameCommit::kSilent : EffectFrameCommit::kAsk,
-                            &frame, EffectFrameClip::kLayer))
+    if (!effect_frame_scope(g_front_document,
+                            from_script ? EffectFrameCommit::kSilent : EffectFrameCommit::kAsk, &frame,
+                            EffectFrameClip::kLayer))
         return;
     if (!from_script) {
         BlobSettings edited = g_blobs;

@@ -46,9 +46,9 @@ enum : int16_t {
 
 // The settings, kept for the rest of the run.
 struct BlobSettings {
-    int16_t n = 40; // 1..30000
+    int16_t n = 40;                           // 1..30000
     float min_size = 50.0f, max_size = 70.0f; // diameters in pixels
-    int16_t subsample = 4; // samples per axis at blob edges, 1..30000
+    int16_t subsample = 4;                    // samples per axis at blob edges, 1..30000
     int16_t method = kBlobsFillColor;
     int32_t seed = kBlobsZeroSeed;
 };

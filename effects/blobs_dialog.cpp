@@ -114,7 +114,8 @@ bool read_settings(OktDialogRecord* dialog, BlobSettings* out)
                     {kItemSubsample, 1, kBlobsMostSubsample, &subsample},
                     {kItemSeed, 0, kBlobsMostSeed, &seed}};
     for (const auto& field : integers)
-        if (!dialog_item_get_long(dialog_item_handle(dialog, field.item), field.value, field.least, field.most)) {
+        if (!dialog_item_get_long(dialog_item_handle(dialog, field.item), field.value, field.least,
+                                  field.most)) {
             select_field(dialog, field.item);
             return false;
         }

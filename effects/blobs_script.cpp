@@ -47,7 +47,8 @@ bool blobs_read(Session* session, const ScriptToken& header, StoredBlobs* out)
     s.method = kBlobsFillClipboard;
     s.seed = 0;
     ScriptPayloadReader& in = payload.reader;
-    bool ok = in.item(kItemWords16, &s.n, sizeof s.n) && in.item(kItemLong32, &s.min_size, sizeof s.min_size) &&
+    bool ok = in.item(kItemWords16, &s.n, sizeof s.n) &&
+              in.item(kItemLong32, &s.min_size, sizeof s.min_size) &&
               in.item(kItemLong32, &s.max_size, sizeof s.max_size) &&
               in.item(kItemWords16, &s.subsample, sizeof s.subsample);
     if (ok && header.length >= kBlobsTokenLengthMethod)
@@ -113,7 +114,8 @@ void blobs_record(const BlobSettings& settings)
     (void)blobs_put(nullptr, settings, kBlobsTokenLength);
 }
 
-uint8_t blobs_command(ScriptOp operation, Session* session, ScriptToken* header, ScriptContext context, int16_t)
+uint8_t blobs_command(ScriptOp operation, Session* session, ScriptToken* header, ScriptContext context,
+                      int16_t)
 {
     StoredBlobs stored;
     const BlobSettings& s = stored.settings;
@@ -133,8 +135,9 @@ uint8_t blobs_command(ScriptOp operation, Session* session, ScriptToken* header,
                           "blobs n %d min_size %10.5f max_size %10.5f subsample %d method %d seed %ld\n", s.n,
                           double(s.min_size), double(s.max_size), s.subsample, s.method, long(s.seed));
         else
-            std::snprintf(line, sizeof line, "blobs n %d min_size %10.5f max_size %10.5f subsample %d method %d\n",
-                          s.n, double(s.min_size), double(s.max_size), s.subsample, s.method);
+            std::snprintf(line, sizeof line,
+                          "blobs n %d min_size %10.5f max_size %10.5f subsample %d method %d\n", s.n,
+                          double(s.min_size), double(s.max_size), s.subsample, s.method);
         return print_text(line);
     }
     case kScriptOpExecute:
@@ -153,7 +156,8 @@ uint8_t blobs_command(ScriptOp operation, Session* session, ScriptToken* header,
                              float(kBlobsMostSize));
         describe_param_float(kBlobsMaximumParam, stored.position + kMaximumAt, float(kBlobsLeastSize),
                              float(kBlobsMostSize));
-        describe_param_short_range(kBlobsSubsampleParam, stored.position + kSubsampleAt, 1, kBlobsMostSubsample);
+        describe_param_short_range(kBlobsSubsampleParam, stored.position + kSubsampleAt, 1,
+                                   kBlobsMostSubsample);
         if (stored.length >= kBlobsTokenLengthMethod)
             describe_param_menu_choice(kBlobsMethodMenu, stored.position + kMethodAt, 0);
         if (stored.length == kBlobsTokenLength)

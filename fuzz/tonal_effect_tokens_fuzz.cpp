@@ -1,16 +1,18 @@
 // fuzz/tonal_effect_tokens_fuzz.cpp: the tonal effects' tokens (posterize
 // 23, fade 36, equalize 50, new_express_in_image 148,
-// adjust_dye_concentration 17) from a damaged or hostile script: each read by
-// every operation (nothing read past it; a token of another length
-// refused), printed text imported back the same, and executed on a small
-// front picture, whose steps they open must be whole and whose settings
-// they leave must stay in their ranges.
+// adjust_dye_concentration 17, blobs 60) from a damaged or hostile script:
+// each read by every operation (nothing read past it; a token of another
+// length refused), printed text imported back the same, and executed on a
+// small front picture, whose steps they open must be whole and whose
+// settings they leave must stay in their ranges. Blobs runs with an Escape
+// waiting, so that the largest counts end at the cancel's first look.
 //
 // Input: byte 0 bit 0 set: the rest is a text file to import; clear: stored
 // tokens.
 #include <cstdint>
 #include <string>
 
+#include "effects/blobs.h"
 #include "effects/dye_concentration.h"
 #include "effects/equalize.h"
 #include "effects/express.h"
@@ -19,12 +21,15 @@
 #include "fuzz/fuzz_documents.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/script_token_driver.h"
+#include "platform/okt_headless.h"
+#include "platform/okt_input.h"
 #include "raster/picture.h"
 #include "raster/undo/undo_record.h"
 #include "script/script_registry.h"
 #include "script/session.h"
 #include "shell/front_document.h"
 #include "toolkit/circular_list.h"
+#include "toolkit/user_abort.h"
 
 namespace {
 
@@ -39,6 +44,7 @@ const EffectToken kTokens[] = {
     {kEqualizeToken, equalize_command},
     {kExpressInImageToken, new_express_in_image_command},
     {kDyeConcentrationToken, adjust_dye_concentration_command},
+    {kBlobsToken, blobs_command},
 };
 
 const EffectToken* token_of(int16_t id)
@@ -54,6 +60,10 @@ bool run_tokens(const std::string& bytes, ScriptOp op)
     return fuzz_each_token(
         bytes, [](int16_t id) { return token_of(id) != nullptr; },
         [op](Session* session, ScriptToken* header) {
+            if (op == kScriptOpExecute && header->id == kBlobsToken)
+                fuzz_check(OktHeadlessPostKey(kOktKeyEscape, 0x1B, 0, true) &&
+                               OktHeadlessPostKey(kOktKeyEscape, 0x1B, 0, false),
+                           "an Escape waits for blobs");
             return token_of(header->id)->handler(op, session, header, ScriptContext{}, 0) != 0;
         },
         false);
@@ -62,7 +72,7 @@ bool run_tokens(const std::string& bytes, ScriptOp op)
 std::string imported(const std::string& text)
 {
     return fuzz_imported_lines(text, [](const char* word) {
-        return fuzz_keyword_handler(word, {"posterize", "fade", "equalize"});
+        return fuzz_keyword_handler(word, {"posterize", "fade", "equalize", "blobs"});
     });
 }
 
@@ -89,6 +99,12 @@ void check_state()
     fuzz_check(s.gamma_width >= 2, "the equalize track has a length to divide by");
     fuzz_check(express_in_image_bias >= 0.0 && express_in_image_bias <= 1.0,
                "the bias lies on the gradation");
+    const BlobSettings& b = blob_settings();
+    fuzz_check(b.n >= 1 && b.subsample >= 1 && b.method >= kBlobsFillClipboard &&
+                   b.method <= kBlobsFillCloneSource,
+               "the blob counts and method are in their ranges");
+    fuzz_check(b.min_size >= float(kBlobsLeastTextSize) && b.max_size <= float(kBlobsMostSize),
+               "the blob sizes give a radius to divide by");
 }
 
 } // namespace
@@ -111,5 +127,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     equalize_settings() = EqualizeSettings{};
     express_in_image_bias = 0.0;
     dye_settings() = DyeSettings{};
+    blob_settings() = BlobSettings{};
+    // An Escape no run looked for goes with the input.
+    (void)user_abort_requested();
+    user_cancelled = 0;
     return 0;
 }

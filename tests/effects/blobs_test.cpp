@@ -94,7 +94,8 @@ const FindCase kFindCases[] = {
     // From 10 to 10 - 16 / 10 off the centre, then past blob 1 (d2 = 0.64 x 0.64 is inside it).
     {"PushedIntoTheNext", 20, 10, 1, int32_t(std::trunc((0.0 * 0.5 + 0.5) * 100 * 65536)), 25 * 65536},
     // Beyond both: to 8.4 below blob 0's centre, then 8.4 x 8.4 x 2 = d2 to 1 closer to blob 1's.
-    {"PushedByBoth", 10, 20, -1, fixed(18.4 - 8.4 * (141.12 - 1) / 141.12), fixed(10 + 8.4 * (141.12 - 1) / 141.12)},
+    {"PushedByBoth", 10, 20, -1, fixed(18.4 - 8.4 * (141.12 - 1) / 141.12),
+     fixed(10 + 8.4 * (141.12 - 1) / 141.12)},
 };
 
 class BlobsFind : public testing::TestWithParam<FindCase> {};
@@ -200,7 +201,8 @@ TEST_F(BlobsTest, APlayedSeedOfZeroGivesAFreshLayoutEachTimeAndASeedTheSame)
 {
     const std::vector<uint32_t> before = plane(document_);
     // n 10, sizes 8 and 14, subsample 2, method 2: without a seed, then with 99.
-    const recorder_test::Bytes fresh = recorder_test::hex("003C 0000 00000016 000A 41000000 41600000 0002 0002");
+    const recorder_test::Bytes fresh =
+        recorder_test::hex("003C 0000 00000016 000A 41000000 41600000 0002 0002");
     const recorder_test::Bytes seeded =
         recorder_test::hex("003C 0000 0000001A 000A 41000000 41600000 0002 0002 00000063");
     std::vector<uint32_t> pictures[4];
@@ -322,7 +324,8 @@ TEST_F(BlobsTest, WideSumsKeepAWhitePictureWhite)
     const std::vector<BlobRecord> blobs = table(OktRect{0, 0, 1, 6});
     int edges = 0;
     for (int32_t x = 1; x < 6; ++x)
-        edges += blobs_find(blobs.data(), 1, 0, 0, x, 0).index != blobs_find(blobs.data(), 1, 0, 0, x - 1, 0).index;
+        edges += blobs_find(blobs.data(), 1, 0, 0, x, 0).index !=
+                 blobs_find(blobs.data(), 1, 0, 0, x - 1, 0).index;
     ASSERT_GT(edges, 0) << "the seed must put an edge in the row";
     EXPECT_EQ(plane(document_), std::vector<uint32_t>(6, 0x00FFFFFFu));
 }
@@ -349,7 +352,8 @@ TEST_F(BlobsTest, ACancelLeavesPictureUndoAndRecordingAsBefore)
     const std::vector<BlobRecord> blobs = table(OktRect{0, 0, kHeight, kWidth});
     int32_t edges = 0;
     for (int32_t x = 1; x < kWidth; ++x)
-        edges += blobs_find(blobs.data(), 3, 0, 0, x, 0).index != blobs_find(blobs.data(), 3, 0, 0, x - 1, 0).index;
+        edges += blobs_find(blobs.data(), 3, 0, 0, x, 0).index !=
+                 blobs_find(blobs.data(), 3, 0, 0, x - 1, 0).index;
     EXPECT_GT(edges, 0);
 }
 
@@ -442,15 +446,17 @@ TEST_F(RecorderTest, BlobsTextIsClampedTheShortFormPrintsMethodOneAndDamagedToke
               hex("003C 0000 00000016 0028 42480000 428C0000 0004 0002"));
     EXPECT_EQ(parse_line("blobs n 0 min_size 0 max_size 5000 subsample 31000 method 9 seed -5"),
               hex("003C 0000 00000016 0001 3DCC985F 447A0000 7530 0003"));
-    for (const char* line : {"blobs n 40 min_size 50 max_size 70", "blobs n 40 min_size 50 max_size 70 subsample 4 seed 3",
-                             "blobs n 40 min_size 50 max_size 70 subsample 4 method 2 seed 3 more"}) {
+    for (const char* line :
+         {"blobs n 40 min_size 50 max_size 70", "blobs n 40 min_size 50 max_size 70 subsample 4 seed 3",
+          "blobs n 40 min_size 50 max_size 70 subsample 4 method 2 seed 3 more"}) {
         script_parse_clear();
         EXPECT_TRUE(parse_line(line).empty()) << line;
     }
     EXPECT_EQ(print_tokens(hex("003C 0000 00000014 0028 42480000 428C0000 0004")),
               "blobs n 40 min_size   50.00000 max_size   70.00000 subsample 4 method 1\n");
     for (const char* stored :
-         {"003C 0000 00000012 0028 42480000 428C0000", "003C 0000 00000018 0028 42480000 428C0000 0004 0002 0000",
+         {"003C 0000 00000012 0028 42480000 428C0000",
+          "003C 0000 00000018 0028 42480000 428C0000 0004 0002 0000",
           "003C 0000 0000001C 0028 42480000 428C0000 0004 0002 00003039 0000", "003C 0000 00000008"}) {
         EXPECT_EQ(run(kScriptOpPrintText, hex(stored)), 0) << stored;
         EXPECT_EQ(run(kScriptOpExecute, hex(stored)), 0) << stored;
