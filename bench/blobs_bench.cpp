@@ -1,7 +1,8 @@
 // Blobs over a 4000 x 3000 canvas, 40 blobs of 50 to 70 pixels at subsample
 // 4: the render into an open undo step, and the whole command with its step,
-// beside the bare loop that follows every pixel's centre through the same
-// blobs and a memcpy of the plane. Items are pixels, so items_per_second
+// beside the bare loops that follow every pixel's centre through the same
+// blobs (point by point, and a row at a time as the render does) and a
+// memcpy of the plane. Items are pixels, so items_per_second
 // reads as pixels a second; run it on one core (taskset -c).
 #include <benchmark/benchmark.h>
 
@@ -49,7 +50,26 @@ void BM_BareBlobsFind(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kPixels);
 }
 
-// The render alone: the step opened and dropped outside the timing.
+// The same, a row at a time through blobs_find_run, as the render follows them.
+void BM_BareBlobsFindRun(benchmark::State& state)
+{
+    std::vector<BlobRecord> table(size_t(kSettings.n));
+    blobs_build(table.data(), kSettings.n, OktRect{0, 0, kHeight, kWidth}, kSettings.min_size,
+                kSettings.max_size, kSettings.seed, 0);
+    std::vector<BlobHit> hits(static_cast<size_t>(kWidth));
+    for (auto _ : state) {
+        int64_t sum = 0;
+        for (int32_t y = 0; y < kHeight; ++y) {
+            blobs_find_run(table.data(), kSettings.n, 0, 0, 0.0, 1.0, 0, y, kWidth, hits.data());
+            for (const BlobHit& hit : hits)
+                sum += hit.index + hit.sx;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * kPixels);
+}
+
+// The render alone: the step opened and closed outside the timing.
 void BM_BlobsRender(benchmark::State& state)
 {
     DocumentRecord* document = bench_selected_canvas::front_canvas(kWidth, kHeight, false);
@@ -88,6 +108,7 @@ void BM_BlobsCommand(benchmark::State& state)
 
 BENCHMARK(BM_PlaneMemcpy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareBlobsFind)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareBlobsFindRun)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BlobsRender)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BlobsCommand)->Unit(benchmark::kMillisecond);
 

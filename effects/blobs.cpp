@@ -3,11 +3,14 @@
 #include "effects/blobs.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <new>
+
+#include <immintrin.h>
 
 #include "color/current_colors.h"
 #include "effects/effect_frame.h"
@@ -39,6 +42,8 @@ constexpr double kFixedOne = 65536.0;
 // blob steps have been taken since the last look: one edge pixel at the
 // largest subsample follows 9 x 10^8 points.
 constexpr int64_t kStepsBetweenPolls = int64_t(1) << 22;
+// The supersampling points of a row followed together.
+constexpr int32_t kPointsAtOnce = 64;
 
 BlobSettings g_blobs;
 
@@ -67,6 +72,67 @@ int32_t held_fixed(int64_t v)
         std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
+// A point inside blob k, (dx, dy) from its centre: the disc mapped onto the
+// whole of a fill picture of sw x sh (16.16).
+BlobHit inside_hit(const BlobRecord& blob, int32_t k, double dx, double dy, int32_t sw, int32_t sh)
+{
+    const double half_inverse = blob.half_inverse;
+    return BlobHit{k, truncated((dx * half_inverse + 0.5) * sw), truncated((dy * half_inverse + 0.5) * sh)};
+}
+
+// A point inside no blob, pushed to (x, y) of the canvas.
+BlobHit outside_hit(double x, double y)
+{
+    return BlobHit{-1, fixed_of(x), fixed_of(y)};
+}
+
+// blobs_find for four points of one row, two to a vector: the same
+// operations in the same order, so the same hits, with four independent
+// chains of divisions in flight instead of one.
+void find_four(const BlobRecord* table, int32_t n, int32_t sw, int32_t sh, const double x[4], double y,
+               BlobHit out[4])
+{
+    __m128d xa = _mm_loadu_pd(x), xb = _mm_loadu_pd(x + 2);
+    __m128d ya = _mm_set1_pd(y), yb = ya;
+    unsigned done = 0;
+    for (int32_t k = 0; k < n && done != 0xFu; ++k) {
+        const BlobRecord& blob = table[k];
+        const __m128d cx = _mm_set1_pd(blob.cx), cy = _mm_set1_pd(blob.cy), r2 = _mm_set1_pd(blob.r_squared);
+        const __m128d dxa = _mm_sub_pd(xa, cx), dya = _mm_sub_pd(ya, cy);
+        const __m128d dxb = _mm_sub_pd(xb, cx), dyb = _mm_sub_pd(yb, cy);
+        const __m128d d2a = _mm_add_pd(_mm_mul_pd(dxa, dxa), _mm_mul_pd(dya, dya));
+        const __m128d d2b = _mm_add_pd(_mm_mul_pd(dxb, dxb), _mm_mul_pd(dyb, dyb));
+        const unsigned inside =
+            unsigned(_mm_movemask_pd(_mm_cmplt_pd(d2a, r2)) | _mm_movemask_pd(_mm_cmplt_pd(d2b, r2)) << 2) &
+            ~done;
+        if (inside != 0) {
+            alignas(16) double dx[4], dy[4];
+            _mm_store_pd(dx, dxa);
+            _mm_store_pd(dx + 2, dxb);
+            _mm_store_pd(dy, dya);
+            _mm_store_pd(dy + 2, dyb);
+            for (int lane = 0; lane < 4; ++lane)
+                if (inside & (1u << lane))
+                    out[lane] = inside_hit(blob, k, dx[lane], dy[lane], sw, sh);
+            done |= inside;
+        }
+        // Points already inside go on as well; what they become is not used.
+        const __m128d ma = _mm_div_pd(_mm_sub_pd(d2a, r2), d2a), mb = _mm_div_pd(_mm_sub_pd(d2b, r2), d2b);
+        xa = _mm_add_pd(cx, _mm_mul_pd(dxa, ma));
+        ya = _mm_add_pd(cy, _mm_mul_pd(dya, ma));
+        xb = _mm_add_pd(cx, _mm_mul_pd(dxb, mb));
+        yb = _mm_add_pd(cy, _mm_mul_pd(dyb, mb));
+    }
+    alignas(16) double px[4], py[4];
+    _mm_store_pd(px, xa);
+    _mm_store_pd(px + 2, xb);
+    _mm_store_pd(py, ya);
+    _mm_store_pd(py + 2, yb);
+    for (int lane = 0; lane < 4; ++lane)
+        if (!(done & (1u << lane)))
+            out[lane] = outside_hit(px[lane], py[lane]);
+}
+
 template <class T> std::unique_ptr<T[]> try_array(int32_t count)
 {
     return std::unique_ptr<T[]>(new (std::nothrow) T[size_t(count)]);
@@ -88,12 +154,13 @@ class BlobRender {
         if (frame.blend)
             kept_ = try_array<uint32_t>(width_);
         index_ = try_array<int16_t>(width_);
+        hits_ = try_array<BlobHit>(width_);
         step_ = 1.0 / s_;
         start_ = step_ / 2 - 0.5;
         count_ = uint64_t(s_) * uint64_t(s_);
     }
 
-    bool allocated() const { return table_ && row_ && index_ && (!frame_.blend || kept_); }
+    bool allocated() const { return table_ && row_ && index_ && hits_ && (!frame_.blend || kept_); }
 
     void build(const BlobSettings& settings)
     {
@@ -135,7 +202,12 @@ class BlobRender {
         sh_ = int32_t(source_->bounds.bottom - source_->bounds.top) * 0x10000;
     }
 
-    BlobHit find(double x, double y) const { return blobs_find(table_.get(), n_, sw_, sh_, x, y); }
+    // The hits of `count` points of a row from the `first` one: x0, x0 +
+    // step ...
+    void find_run(double x0, double step, int32_t first, double y, int32_t count, BlobHit* out) const
+    {
+        blobs_find_run(table_.get(), n_, sw_, sh_, x0, step, first, y, count, out);
+    }
 
     // The colour at the centre of a pixel: the picture as the step saved it,
     // or the fill, sampled between pixels.
@@ -168,12 +240,16 @@ class BlobRender {
         uint64_t red = 0, green = 0, blue = 0;
         for (int32_t j = 0; j < s_; ++j) {
             const double py = y + start_ + j * step_;
-            for (int32_t i = 0; i < s_; ++i) {
-                const uint32_t c = point_colour(find(x + start_ + i * step_, py));
-                red += (c >> 16) & 0xFF;
-                green += (c >> 8) & 0xFF;
-                blue += c & 0xFF;
-                if ((steps_ += n_) >= kStepsBetweenPolls && cancelled())
+            for (int32_t i = 0; i < s_; i += kPointsAtOnce) {
+                const int32_t count = std::min(kPointsAtOnce, s_ - i);
+                find_run(x + start_, step_, i, py, count, points_.data());
+                for (int32_t k = 0; k < count; ++k) {
+                    const uint32_t c = point_colour(points_[size_t(k)]);
+                    red += (c >> 16) & 0xFF;
+                    green += (c >> 8) & 0xFF;
+                    blue += c & 0xFF;
+                }
+                if ((steps_ += int64_t(count) * n_) >= kStepsBetweenPolls && cancelled())
                     return false;
             }
         }
@@ -209,11 +285,12 @@ class BlobRender {
         if (frame_.blend)
             std::memcpy(kept_.get(), row, size_t(width_) * 4);
         const double cy = double(y) + v_;
+        BlobHit* hits = hits_.get();
+        find_run(double(left) + h_, 1.0, 0, cy, width_, hits);
         for (int32_t i = 0; i < width_; ++i) {
-            const double cx = double(left + i) + h_;
-            const BlobHit hit = find(cx, cy);
+            const BlobHit& hit = hits[i];
             uint32_t colour = centre_colour(hit);
-            if (on_edge(i, y, hit.index) && !supersample(cx, cy, &colour))
+            if (on_edge(i, y, hit.index) && !supersample(double(left + i) + h_, cy, &colour))
                 return false;
             row[i] = (row[i] & 0xFF000000u) | (colour & 0x00FFFFFFu);
             index_[size_t(i)] = int16_t(hit.index);
@@ -234,6 +311,8 @@ class BlobRender {
     std::unique_ptr<BlobRecord[]> table_;
     std::unique_ptr<uint32_t[]> row_, kept_;
     std::unique_ptr<int16_t[]> index_;
+    std::unique_ptr<BlobHit[]> hits_;           // the centres of a row
+    std::array<BlobHit, kPointsAtOnce> points_; // a run of supersampling points
     double step_ = 1, start_ = 0;
     uint64_t count_ = 1;
     uint16_t fraction_ = 0;
@@ -299,16 +378,27 @@ BlobHit blobs_find(const BlobRecord* table, int32_t n, int32_t sw, int32_t sh, d
         const double cx = blob.cx, cy = blob.cy, r_squared = blob.r_squared;
         const double dx = x - cx, dy = y - cy;
         const double d2 = dx * dx + dy * dy;
-        if (d2 < r_squared) {
-            const double half_inverse = blob.half_inverse;
-            return BlobHit{k, truncated((dx * half_inverse + 0.5) * sw),
-                           truncated((dy * half_inverse + 0.5) * sh)};
-        }
+        if (d2 < r_squared)
+            return inside_hit(blob, k, dx, dy, sw, sh);
         const double m = (d2 - r_squared) / d2;
         x = cx + dx * m;
         y = cy + dy * m;
     }
-    return BlobHit{-1, fixed_of(x), fixed_of(y)};
+    return outside_hit(x, y);
+}
+
+void blobs_find_run(const BlobRecord* table, int32_t n, int32_t sw, int32_t sh, double x0, double step,
+                    int32_t first, double y, int32_t count, BlobHit* out)
+{
+    int32_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        double x[4];
+        for (int32_t lane = 0; lane < 4; ++lane)
+            x[lane] = x0 + double(first + i + lane) * step;
+        find_four(table, n, sw, sh, x, y, out + i);
+    }
+    for (; i < count; ++i)
+        out[i] = blobs_find(table, n, sw, sh, x0 + double(first + i) * step, y);
 }
 
 BlobsResult blobs_render(const EffectFrame& frame, BlobSettings* settings)

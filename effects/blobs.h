@@ -83,6 +83,11 @@ struct BlobHit {
 // centre, from distance r to r - R x R / r, and the next blob takes it.
 BlobHit blobs_find(const BlobRecord* table, int32_t n, int32_t sw, int32_t sh, double x, double y);
 
+// blobs_find for `count` points of one row, the i-th at (x0 + (first + i) x
+// step, y), into out[i]: the same hits, found four points at a time.
+void blobs_find_run(const BlobRecord* table, int32_t n, int32_t sw, int32_t sh, double x0, double step,
+                    int32_t first, double y, int32_t count, BlobHit* out);
+
 enum class BlobsResult : uint8_t {
     kDone = 0,
     kNoMemory = 1,  // message 11 shown; nothing changed

@@ -123,6 +123,26 @@ TEST(BlobsFind, ThePointPushedByBlobZeroAloneStaysOutsideBlobOne)
     EXPECT_NEAR(hit.sx / 65536.0, 18.4 + 0.975, 1e-4);
 }
 
+// A row of points, four at a time and the tail one by one, hits what each
+// point alone hits: rims, centres, the fill's mapping and the pushed points.
+TEST(BlobsFind, ARunHitsWhatEachPointHitsAlone)
+{
+    BlobRecord table[25];
+    blobs_build(table, 25, OktRect{0, 0, 40, 60}, 4.0f, 16.0f, 2024, 0);
+    table[0] = blob(20, 20, 5); // its rim passes through (25, 20), point 17 of the row at y 20
+    for (const int32_t count : {0, 1, 3, 4, 5, 7, 64, 67})
+        for (const double y : {20.0, 7.25, 33.5}) {
+            std::vector<BlobHit> run(static_cast<size_t>(count));
+            blobs_find_run(table, 25, 30 * 65536, 20 * 65536, 0.0, 1.25, 3, y, count, run.data());
+            for (int32_t i = 0; i < count; ++i) {
+                const BlobHit one = blobs_find(table, 25, 30 * 65536, 20 * 65536, (3 + i) * 1.25, y);
+                ASSERT_EQ(run[size_t(i)].index, one.index) << count << " " << y << " " << i;
+                ASSERT_EQ(run[size_t(i)].sx, one.sx) << count << " " << y << " " << i;
+                ASSERT_EQ(run[size_t(i)].sy, one.sy) << count << " " << y << " " << i;
+            }
+        }
+}
+
 constexpr int16_t kHeight = 60, kWidth = 80;
 
 uint32_t pattern(int32_t x, int32_t y)
