@@ -47,7 +47,8 @@ TEST_F(BlobsApp, TheSameSeedLaysTheSamePixelsAndUndoTakesThemBack)
     Shot paper;
     EXPECT_TRUE(settle_canvas(canvas, &paper)) << "the canvas did not settle";
     drag(canvas.left + 20, canvas.top + 40, canvas.left + 280, canvas.top + 160, 16);
-    ASSERT_TRUE(wait_until([&] { return part(settled(), canvas) != paper; }, 10)) << "the stroke did not show";
+    ASSERT_TRUE(wait_until([&] { return part(settled(), canvas) != paper; }, 10))
+        << "the stroke did not show";
     Shot painted;
     EXPECT_TRUE(settle_canvas(canvas, &painted)) << "the canvas did not settle";
 

@@ -377,6 +377,21 @@ TEST_F(BlobsTest, ACancelLeavesPictureUndoAndRecordingAsBefore)
     EXPECT_GT(edges, 0);
 }
 
+// A pixel at the rectangle's edge is sampled between it and the one beyond,
+// which lies in a tile of its own here: the step must keep that one too.
+TEST_F(BlobsTest, TheStepKeepsThePixelsJustOutsideARectangle)
+{
+    make_front_document(100, 480, 0);
+    fill(document_, [](int32_t, int32_t) { return 0x00FFFFFFu; });
+    primary_color = 0x00FFFFFF;
+    document_->has_selection = 1;
+    document_->rect_selection = 1;
+    document_->selection_rect = OktRect{0, 240, 100, 480};
+    run(1, 0.2f, 0.2f, 2, kBlobsFillColor, 321);
+    ASSERT_EQ(list_count(&document_->undo_list), 1);
+    EXPECT_EQ(plane(document_), std::vector<uint32_t>(100 * 480, 0x00FFFFFFu));
+}
+
 TEST_F(BlobsTest, WithoutUndoNothingChangesAndTheMessageSaysWhy)
 {
     document_->undo_off = 1;
