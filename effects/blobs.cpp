@@ -86,6 +86,13 @@ BlobHit outside_hit(double x, double y)
     return BlobHit{-1, fixed_of(x), fixed_of(y)};
 }
 
+// The four lanes of two vectors, in order.
+void store_lanes(double out[4], __m128d low, __m128d high)
+{
+    _mm_storeu_pd(out, low);
+    _mm_storeu_pd(out + 2, high);
+}
+
 // blobs_find for four points of one row, two to a vector: the same
 // operations in the same order, so the same hits, with four independent
 // chains of divisions in flight instead of one.
@@ -107,10 +114,8 @@ void find_four(const BlobRecord* table, int32_t n, int32_t sw, int32_t sh, const
             ~done;
         if (inside != 0) {
             alignas(16) double dx[4], dy[4];
-            _mm_store_pd(dx, dxa);
-            _mm_store_pd(dx + 2, dxb);
-            _mm_store_pd(dy, dya);
-            _mm_store_pd(dy + 2, dyb);
+            store_lanes(dx, dxa, dxb);
+            store_lanes(dy, dya, dyb);
             for (int lane = 0; lane < 4; ++lane)
                 if (inside & (1u << lane))
                     out[lane] = inside_hit(blob, k, dx[lane], dy[lane], sw, sh);
@@ -124,10 +129,8 @@ void find_four(const BlobRecord* table, int32_t n, int32_t sw, int32_t sh, const
         yb = _mm_add_pd(cy, _mm_mul_pd(dyb, mb));
     }
     alignas(16) double px[4], py[4];
-    _mm_store_pd(px, xa);
-    _mm_store_pd(px + 2, xb);
-    _mm_store_pd(py, ya);
-    _mm_store_pd(py + 2, yb);
+    store_lanes(px, xa, xb);
+    store_lanes(py, ya, yb);
     for (int lane = 0; lane < 4; ++lane)
         if (!(done & (1u << lane)))
             out[lane] = outside_hit(px[lane], py[lane]);

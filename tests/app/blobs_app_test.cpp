@@ -42,15 +42,9 @@ class BlobsApp : public FillFlipProgram {
 
 TEST_F(BlobsApp, TheSameSeedLaysTheSamePixelsAndUndoTakesThemBack)
 {
-    ASSERT_TRUE(open_document(300, 200, kPaper)) << read_text(log_);
-    const ScreenRect canvas = expect_view(ViewPrediction{300, 200, 1.0}, "opened");
-    Shot paper;
-    EXPECT_TRUE(settle_canvas(canvas, &paper)) << "the canvas did not settle";
-    drag(canvas.left + 20, canvas.top + 40, canvas.left + 280, canvas.top + 160, 16);
-    ASSERT_TRUE(wait_until([&] { return part(settled(), canvas) != paper; }, 10))
-        << "the stroke did not show";
+    ScreenRect canvas;
     Shot painted;
-    EXPECT_TRUE(settle_canvas(canvas, &painted)) << "the canvas did not settle";
+    ASSERT_TRUE(open_stroked_canvas(kPaper, &canvas, &painted));
 
     ASSERT_TRUE(blobs_with_seed("12345")) << "the Blobs dialog did not come and go";
     move_to(frame_, canvas.right + 40, canvas.bottom + 40);
