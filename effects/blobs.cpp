@@ -66,6 +66,7 @@ int16_t nearest_pixel(int64_t v)
     return int16_t(std::clamp<int64_t>((v + 0x8000) >> 16, INT16_MIN, INT16_MAX));
 }
 
+// `v` held to 32 bits.
 int32_t held_fixed(int64_t v)
 {
     return int32_t(
@@ -212,13 +213,16 @@ class BlobRender {
         blobs_find_run(table_.get(), n_, sw_, sh_, x0, step, first, y, count, out);
     }
 
+    // A 16.16 canvas coordinate in the target's coordinates.
+    static int64_t in_target(int32_t v, int16_t origin) { return int64_t(v) - int64_t(origin) * 0x10000; }
+
     // The colour at the centre of a pixel: the picture as the step saved it,
     // or the fill, sampled between pixels.
     uint32_t centre_colour(const BlobHit& hit) const
     {
         if (hit.index < 0)
-            return undo_sample_bilinear(frame_.document, held_fixed(int64_t(hit.sx) - int64_t(h_) * 0x10000),
-                                        held_fixed(int64_t(hit.sy) - int64_t(v_) * 0x10000));
+            return undo_sample_bilinear(frame_.document, held_fixed(in_target(hit.sx, h_)),
+                                        held_fixed(in_target(hit.sy, v_)));
         if (source_ != nullptr)
             return layer_sample_bilinear_any(source_, hit.sx, hit.sy);
         return table_[size_t(hit.index)].color;
@@ -228,8 +232,8 @@ class BlobRender {
     uint32_t point_colour(const BlobHit& hit) const
     {
         if (hit.index < 0)
-            return undo_get_pixel(frame_.document, int16_t(nearest_pixel(hit.sx) - h_),
-                                  int16_t(nearest_pixel(hit.sy) - v_));
+            return undo_get_pixel(frame_.document, nearest_pixel(in_target(hit.sx, h_)),
+                                  nearest_pixel(in_target(hit.sy, v_)));
         if (source_ != nullptr)
             return layer_get_color_pixel(source_, nearest_pixel(hit.sx), nearest_pixel(hit.sy));
         return table_[size_t(hit.index)].color;
