@@ -40,8 +40,10 @@ constexpr int16_t kBlobsNoMemory = 11; // message of string list 1
 constexpr double kFixedOne = 65536.0;
 // Inside the supersampling the cancel is looked for again once this many
 // blob steps have been taken since the last look: one edge pixel at the
-// largest subsample follows 9 x 10^8 points.
+// largest subsample follows 9 x 10^8 points. Reading a point's colour
+// counts as so many steps of its own, for few blobs.
 constexpr int64_t kStepsBetweenPolls = int64_t(1) << 22;
+constexpr int64_t kStepsPerPointRead = 64;
 // The supersampling points of a row followed together.
 constexpr int32_t kPointsAtOnce = 64;
 
@@ -256,7 +258,8 @@ class BlobRender {
                     green += (c >> 8) & 0xFF;
                     blue += c & 0xFF;
                 }
-                if ((steps_ += int64_t(count) * n_) >= kStepsBetweenPolls && cancelled())
+                if ((steps_ += int64_t(count) * (n_ + kStepsPerPointRead)) >= kStepsBetweenPolls &&
+                    cancelled())
                     return false;
             }
         }
