@@ -261,6 +261,11 @@ uint32_t mask_channel_grey(uint32_t rgb)
     return (rgb & 0xFF) * 0x010101;
 }
 
+uint32_t current_paint_pixel()
+{
+    return mask_channel_grey(primary_color & 0x00FFFFFFu);
+}
+
 uint32_t varied_current_color()
 {
     return mask_channel_grey(vary_color(primary_slot.rgb));

@@ -93,3 +93,6 @@ uint32_t varied_current_color();
 // The grey a colour shows as while the front document's current channel is a
 // mask: the blue byte in all three channels. Other colours unchanged.
 uint32_t mask_channel_grey(uint32_t rgb);
+// The colour effects paint with as a pixel: the paint colour (top byte 0),
+// grey while a mask is edited. There is no output preview to pass it through.
+uint32_t current_paint_pixel();

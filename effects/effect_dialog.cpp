@@ -34,6 +34,23 @@ void effect_dialog_show(OktDialogRecord* dialog)
     (void)disable_menus_for_modal(true);
 }
 
+RomanKeyboard::RomanKeyboard() : switched_(keyboard_script_to_roman(saved_)) {}
+
+RomanKeyboard::~RomanKeyboard()
+{
+    if (switched_)
+        keyboard_script_restore(saved_);
+}
+
+void RomanKeyboard::again()
+{
+    int16_t previous = 0;
+    if (keyboard_script_to_roman(previous) && !switched_) {
+        saved_ = previous;
+        switched_ = true;
+    }
+}
+
 void effect_dialog_set_number(OktDialogRecord* dialog, int16_t item, int32_t value)
 {
     OktHandle handle = nullptr;

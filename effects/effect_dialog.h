@@ -17,6 +17,22 @@ bool effect_dialog_filter(OktDialogRecord* dialog, OktEventRecord* event, int16_
 // The arrow cursor, the dialog shown, its default ring drawn and the menu
 // bar greyed (the EffectDialogFrame gives it back).
 void effect_dialog_show(OktDialogRecord* dialog);
+// The keyboard switched to Roman for a dialog's numeric fields, and the
+// script it had given back on every way out.
+class RomanKeyboard {
+  public:
+    RomanKeyboard();
+    ~RomanKeyboard();
+    RomanKeyboard(const RomanKeyboard&) = delete;
+    RomanKeyboard& operator=(const RomanKeyboard&) = delete;
+    // Typing switches to Roman again when the user left it.
+    void again();
+
+  private:
+    int16_t saved_ = 0;
+    bool switched_ = false;
+};
+
 // Edit item `item` holds `value` as text, all of it selected.
 void effect_dialog_set_number(OktDialogRecord* dialog, int16_t item, int32_t value);
 // The whole number edit item `item` holds (an optional sign, then one to nine

@@ -7,7 +7,6 @@
 #include "platform/okt_dialogs.h"
 #include "shell/alerts.h"
 #include "shell/effect_preview.h"
-#include "toolkit/system_services.h"
 
 namespace {
 
@@ -24,32 +23,6 @@ void posterize_release()
 {
     g_posterize_frame = nullptr;
 }
-
-// The keyboard's script, given back on every way out.
-class RomanKeyboard {
-  public:
-    RomanKeyboard() { switched_ = keyboard_script_to_roman(saved_); }
-    ~RomanKeyboard()
-    {
-        if (switched_)
-            keyboard_script_restore(saved_);
-    }
-    RomanKeyboard(const RomanKeyboard&) = delete;
-    RomanKeyboard& operator=(const RomanKeyboard&) = delete;
-    // Typing switches to Roman again when the user left it.
-    void again()
-    {
-        int16_t previous = 0;
-        if (keyboard_script_to_roman(previous) && !switched_) {
-            saved_ = previous;
-            switched_ = true;
-        }
-    }
-
-  private:
-    int16_t saved_ = 0;
-    bool switched_ = false;
-};
 
 } // namespace
 

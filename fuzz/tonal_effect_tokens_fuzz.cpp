@@ -1,11 +1,12 @@
 // fuzz/tonal_effect_tokens_fuzz.cpp: the tonal effects' tokens (posterize
 // 23, fade 36, equalize 50, new_express_in_image 148,
 // adjust_dye_concentration 17, express_texture 149, apply_screen 15, pop_art
-// 275) from a damaged or hostile script: each read by
-// every operation (nothing read past it; a token of another length
-// refused), printed text imported back the same, and executed on a small
-// front picture, whose steps they open must be whole and whose settings
-// they leave must stay in their ranges.
+// 275, blobs 60) from a damaged or hostile script: each read by every
+// operation (nothing read past it; a token of another length refused),
+// printed text imported back the same, and executed on a small front
+// picture, whose steps they open must be whole and whose settings they leave
+// must stay in their ranges. Blobs runs with an Escape waiting, so that the
+// largest counts end at the cancel's first look.
 //
 // Input: byte 0 bit 0 set: the rest is a text file to import; clear: stored
 // tokens.
@@ -14,6 +15,7 @@
 #include <string>
 
 #include "effects/apply_screen.h"
+#include "effects/blobs.h"
 #include "effects/dye_concentration.h"
 #include "effects/equalize.h"
 #include "effects/express.h"
@@ -24,6 +26,8 @@
 #include "fuzz/fuzz_documents.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/script_token_driver.h"
+#include "platform/okt_headless.h"
+#include "platform/okt_input.h"
 #include "platform/okt_memory.h"
 #include "raster/picture.h"
 #include "raster/undo/undo_record.h"
@@ -31,6 +35,7 @@
 #include "script/session.h"
 #include "shell/front_document.h"
 #include "toolkit/circular_list.h"
+#include "toolkit/user_abort.h"
 
 namespace {
 
@@ -48,6 +53,7 @@ const EffectToken kTokens[] = {
     {kExpressTextureToken, express_texture_command},
     {kApplyScreenToken, apply_screen_command},
     {kPopArtToken, pop_art_command},
+    {kBlobsToken, blobs_command},
 };
 
 const EffectToken* token_of(int16_t id)
@@ -63,6 +69,10 @@ bool run_tokens(const std::string& bytes, ScriptOp op)
     return fuzz_each_token(
         bytes, [](int16_t id) { return token_of(id) != nullptr; },
         [op](Session* session, ScriptToken* header) {
+            if (op == kScriptOpExecute && header->id == kBlobsToken)
+                fuzz_check(OktHeadlessPostKey(kOktKeyEscape, 0x1B, 0, true) &&
+                               OktHeadlessPostKey(kOktKeyEscape, 0x1B, 0, false),
+                           "an Escape waits for blobs");
             return token_of(header->id)->handler(op, session, header, ScriptContext{}, 0) != 0;
         },
         false);
@@ -72,7 +82,7 @@ std::string imported(const std::string& text)
 {
     return fuzz_imported_lines(text, [](const char* word) {
         return fuzz_keyword_handler(
-            word, {"posterize", "fade", "equalize", "express_texture", "apply_screen", "pop_art"});
+            word, {"posterize", "fade", "equalize", "express_texture", "apply_screen", "pop_art", "blobs"});
     });
 }
 
@@ -127,6 +137,12 @@ void check_state()
     fuzz_check(pop.scale >= kPopArtLeastScale && pop.scale <= kPopArtMostScale,
                "the pattern scale is 0.25..2");
     fuzz_check(pop.contrast >= 0.0 && pop.contrast <= kPopArtMostContrast, "the pop art contrast is 0..4");
+    const BlobSettings& b = blob_settings();
+    fuzz_check(b.n >= 1 && b.subsample >= 1 && b.method >= kBlobsFillClipboard &&
+                   b.method <= kBlobsFillCloneSource,
+               "the blob counts and method are in their ranges");
+    fuzz_check(b.min_size >= float(kBlobsLeastTextSize) && b.max_size <= float(kBlobsMostSize),
+               "the blob sizes give a radius to divide by");
 }
 
 } // namespace
@@ -152,5 +168,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     express_texture_settings() = ExpressTextureSettings{};
     apply_screen_settings() = ApplyScreenSettings{};
     pop_art_settings() = PopArtSettings{};
+    blob_settings() = BlobSettings{};
+    // An Escape no run looked for goes with the input.
+    (void)user_abort_requested();
+    user_cancelled = 0;
     return 0;
 }

@@ -61,7 +61,17 @@ uint32_t undo_sample_bilinear(DocumentRecord* document, int32_t x, int32_t y)
     const int16_t below = int16_t(std::min<int32_t>(row + 1, saved.height - 1));
     uint32_t top[2] = {}, bottom[2] = {};
     bool ok = true;
-    if (column + 1 < saved.width) {
+    if (column + 1 < saved.width && row + 1 < saved.height && column % kTileSide < kTileSide - 1 &&
+        row % kTileSide < kTileSide - 1) {
+        // The common case: all four taps in one tile, read straight from it.
+        const uint32_t* p = nullptr;
+        uint32_t uniform = 0;
+        ok = grid_block_at(saved.grid, column, row, &p, &uniform);
+        top[0] = p != nullptr ? p[0] : uniform;
+        top[1] = p != nullptr ? p[1] : uniform;
+        bottom[0] = p != nullptr ? p[kTileSide] : uniform;
+        bottom[1] = p != nullptr ? p[kTileSide + 1] : uniform;
+    } else if (column + 1 < saved.width) {
         ok = tile_grid_get_row(saved.grid, row, column, 2, top) &&
              tile_grid_get_row(saved.grid, below, column, 2, bottom);
     } else {

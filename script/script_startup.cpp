@@ -21,6 +21,7 @@
 #include "effects/align.h"
 #include "effects/annotate.h"
 #include "effects/apply_screen.h"
+#include "effects/blobs.h"
 #include "effects/dye_concentration.h"
 #include "effects/equalize.h"
 #include "effects/express.h"
@@ -106,6 +107,7 @@ constexpr ScriptHandler kStartupHandlers[] = {
     adjust_dye_concentration_command,
     annotation_command,
     apply_screen_command,
+    blobs_command,
     script_variant,
     script_color_overlay,
     script_color,

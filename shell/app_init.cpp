@@ -28,6 +28,7 @@
 #include "effects/align.h"
 #include "effects/annotate.h"
 #include "effects/apply_screen.h"
+#include "effects/blobs.h"
 #include "effects/dye_concentration.h"
 #include "effects/equalize.h"
 #include "effects/express.h"
@@ -297,6 +298,7 @@ bool app_init_open_files()
     bind_express_texture_commands();
     bind_apply_screen_commands();
     bind_pop_art_commands();
+    bind_blobs_commands();
     bind_spot_color_commands();
     bind_color_mask_commands();
     bind_ruler_commands();

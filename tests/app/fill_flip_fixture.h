@@ -81,6 +81,26 @@ class FillFlipProgram : public LayerDropsProgram {
     {
         return wait_until([&] { return part(settled(), canvas) == expected; }, 10);
     }
+    // A new 300 x 200 document of `paper` with a dark stroke dragged across
+    // it: the canvas on the screen into *canvas and its settled picture into
+    // *painted. False, the failure told, when the stroke did not show.
+    bool open_stroked_canvas(uint32_t paper, ScreenRect* canvas, Shot* painted)
+    {
+        if (!open_document(300, 200, paper)) {
+            ADD_FAILURE() << read_text(log_);
+            return false;
+        }
+        *canvas = expect_view(ViewPrediction{300, 200, 1.0}, "opened");
+        Shot before;
+        EXPECT_TRUE(settle_canvas(*canvas, &before)) << "the canvas did not settle";
+        drag(canvas->left + 20, canvas->top + 40, canvas->left + 280, canvas->top + 160, 16);
+        if (!wait_until([&] { return part(settled(), *canvas) != before; }, 10)) {
+            ADD_FAILURE() << "the stroke did not show";
+            return false;
+        }
+        EXPECT_TRUE(settle_canvas(*canvas, painted)) << "the canvas did not settle";
+        return true;
+    }
     // View > Redraw draws the window as it stood.
     bool redraw_keeps(const ScreenRect& canvas)
     {

@@ -64,11 +64,11 @@ namespace {
 // weave_body (2), the mask mode's frisket_draw_mode (1), and the tonal
 // effects' adjust_dye_concentration, posterize, fade, equalize and
 // new_express_in_image (5), the annotations'
-// annotation and Align's align (2), and the surface effects'
-// express_texture, apply_screen and pop_art (3).
+// annotation and Align's align (2), the surface effects'
+// express_texture, apply_screen and pop_art (3), and blobs (1).
 constexpr int kStartupKeywords = 37 + 129 + 4 + 5 + 2 + 4 + 5 + 1 + 1 + 3 + 2 + 11 + 16 + 8 + 8 + 6 + 9 + 8 +
                                  3 + 9 + 2 + 1 + 2 + 1 + 1 + 2 + 2 + 5 + 2 + 8 + 1 + 1 + 1 + 3 + 1 + 2 + 4 +
-                                 5 + 1 + 3 + 2 + 2 + 7 + 1 + 3 + 8 + 1 + 5 + 8 + 2 + 1 + 5 + 2 + 3;
+                                 5 + 1 + 3 + 2 + 2 + 7 + 1 + 3 + 8 + 1 + 5 + 8 + 2 + 1 + 5 + 2 + 3 + 1;
 
 uint8_t registry_handler_a(ScriptOp, Session*, ScriptToken*, ScriptContext, int16_t)
 {
@@ -134,9 +134,9 @@ TEST_F(ScriptRegistry, StartUpRegistersUndoAndRedoWithTheirKeywords)
     EXPECT_EQ(capture->handler, &script_capture_brush);
     EXPECT_EQ(capture->registration_flags, 0x000A);
     // The keywords come in the vocabulary's order: the dye concentration,
-    // the annotation, the screen, the variant, the colour overlay and the
-    // colour keywords first, undo and redo after the header tokens, side by
-    // side in the pool.
+    // the annotation, the screen, blobs, the variant, the colour overlay and
+    // the colour keywords first, undo and redo after the header tokens, side
+    // by side in the pool.
     ASSERT_EQ(script_keyword_count(), kStartupKeywords);
     EXPECT_STREQ(script_keyword_name(0), "adjust_dye_concentration");
     EXPECT_EQ(script_keyword(0).name_offset, 0);
@@ -144,14 +144,16 @@ TEST_F(ScriptRegistry, StartUpRegistersUndoAndRedoWithTheirKeywords)
     EXPECT_EQ(script_keyword(1).name_offset, 25);
     EXPECT_STREQ(script_keyword_name(2), "apply_screen");
     EXPECT_EQ(script_keyword(2).name_offset, 36);
-    EXPECT_STREQ(script_keyword_name(3), "variant");
+    EXPECT_STREQ(script_keyword_name(3), "blobs");
     EXPECT_EQ(script_keyword(3).name_offset, 49);
-    EXPECT_STREQ(script_keyword_name(4), "color_overlay");
-    EXPECT_EQ(script_keyword(4).name_offset, 57);
-    EXPECT_STREQ(script_keyword_name(5), "color");
-    EXPECT_EQ(script_keyword(5).name_offset, 71);
-    EXPECT_STREQ(script_keyword_name(6), "background_color");
+    EXPECT_STREQ(script_keyword_name(4), "variant");
+    EXPECT_EQ(script_keyword(4).name_offset, 55);
+    EXPECT_STREQ(script_keyword_name(5), "color_overlay");
+    EXPECT_EQ(script_keyword(5).name_offset, 63);
+    EXPECT_STREQ(script_keyword_name(6), "color");
     EXPECT_EQ(script_keyword(6).name_offset, 77);
+    EXPECT_STREQ(script_keyword_name(7), "background_color");
+    EXPECT_EQ(script_keyword(7).name_offset, 83);
     int undo_index = -1;
     for (int k = 0; k < script_keyword_count(); ++k)
         if (std::strcmp(script_keyword_name(k), "undo") == 0)
