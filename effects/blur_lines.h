@@ -1,0 +1,89 @@
+// effects/blur_lines.h: the line kernels of the step-doubling blur, shared by
+// the plane engine (blur_engine.cpp) and the buffer blur (blur_buffer.cpp).
+//
+// The kernel is [1 2 1] / 4 per byte, (a + 2c + b + 2) >> 2, with a and b the
+// pixels `step` positions before and after c; a pass's last step mixes the
+// smoothed value into its input by a 16.16 weight. All integer, no result
+// leaves 0..255.
+#pragma once
+#include <algorithm>
+#include <cstdint>
+
+namespace blur_lines {
+
+// Byte masks of a pixel: blue, green and red; the top (transparency) byte.
+constexpr uint32_t kColourBytes = 0x00FFFFFFu;
+constexpr uint32_t kTopByte = 0xFF000000u;
+
+// (a + 2c + b + 2) >> 2 in each of the four bytes, two bytes per 16-bit half.
+inline uint32_t smooth3(uint32_t a, uint32_t c, uint32_t b)
+{
+    constexpr uint32_t kLanes = 0x00FF00FFu;
+    const uint32_t even = (((a & kLanes) + 2 * (c & kLanes) + (b & kLanes) + 0x00020002u) >> 2) & kLanes;
+    const uint32_t odd =
+        ((((a >> 8) & kLanes) + 2 * ((c >> 8) & kLanes) + ((b >> 8) & kLanes) + 0x00020002u) >> 2) & kLanes;
+    return even | odd << 8;
+}
+
+// A float weight as 16.16: the integer part of 65536 weight + 0.5.
+inline int32_t weight_16_16(float weight)
+{
+    return int32_t(65536.0f * weight + 0.5f);
+}
+
+// in + ((res - in) x weight + 32768) >> 16 for one byte (weight 16.16, 0 .. 65536).
+inline uint32_t mix_byte(uint32_t in, uint32_t res, int32_t weight)
+{
+    return uint32_t(int32_t(in) + (((int32_t(res) - int32_t(in)) * weight + 32768) >> 16)) & 0xFFu;
+}
+
+// mix_byte on the bytes of `bytes` (a mask of whole bytes); the others stay those of `in`.
+inline uint32_t mix_pixel(uint32_t in, uint32_t res, int32_t weight, uint32_t bytes)
+{
+    uint32_t out = in & ~bytes;
+    for (int shift = 0; shift < 32; shift += 8)
+        if ((bytes >> shift & 0xFFu) != 0)
+            out |= mix_byte(in >> shift & 0xFFu, res >> shift & 0xFFu, weight) << shift;
+    return out;
+}
+
+// The smoothed bytes of `bytes`, the others those of c.
+inline uint32_t smooth3_bytes(uint32_t a, uint32_t c, uint32_t b, uint32_t bytes)
+{
+    return (smooth3(a, c, b) & bytes) | (c & ~bytes);
+}
+
+// A store that writes value v at out[i].
+inline auto into(uint32_t* out)
+{
+    return [out](int32_t i, uint32_t v) { out[i] = v; };
+}
+
+// store(i, op(a[i], c[i], b[i])) for i < count: three aligned lines.
+template <class Op, class Store>
+inline void smooth_lines(const uint32_t* a, const uint32_t* c, const uint32_t* b, int32_t count, Op op,
+                         Store store)
+{
+    for (int32_t i = 0; i < count; ++i)
+        store(i, op(a[i], c[i], b[i]));
+}
+
+// store(i, op(in[i - step], in[i], in[i + step])) over a run of `count`,
+// the positions beyond either end taking `outside(end value)`.
+template <class Op, class Outside, class Store>
+inline void smooth_run(const uint32_t* in, int32_t count, int32_t step, Op op, Outside outside, Store store)
+{
+    if (count <= 0)
+        return;
+    const uint32_t before = outside(in[0]), after = outside(in[count - 1]);
+    const int32_t head = std::min(step, count);
+    for (int32_t i = 0; i < head; ++i)
+        store(i, op(before, in[i], i + step < count ? in[i + step] : after));
+    if (count > 2 * step)
+        smooth_lines(in, in + step, in + 2 * step, count - 2 * step, op,
+                     [&store, step](int32_t i, uint32_t v) { store(i + step, v); });
+    for (int32_t i = std::max(head, count - step); i < count; ++i)
+        store(i, op(i - step >= 0 ? in[i - step] : before, in[i], after));
+}
+
+} // namespace blur_lines
