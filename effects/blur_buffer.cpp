@@ -19,14 +19,14 @@ void smooth_columns(const BlurBuffer& from, const BlurBuffer& to, int32_t step)
     for (int32_t r = 0; r <= last; ++r) {
         const uint32_t* row = from.pixels + r * columns;
         smooth_lines(from.pixels + std::max(r - step, 0) * columns, row,
-                     from.pixels + std::min(r + step, last) * columns, columns, smooth3, into(to.pixels + r * columns));
+                     from.pixels + std::min(r + step, last) * columns, columns, smooth3,
+                     into(to.pixels + r * columns));
     }
 }
 
 // The row half: every row of `from` smoothed along itself, handed to
 // store(row, i, value).
-template <class Store>
-void smooth_rows(const BlurBuffer& from, int32_t step, Store store)
+template <class Store> void smooth_rows(const BlurBuffer& from, int32_t step, Store store)
 {
     for (int32_t r = 0; r < from.rows; ++r)
         smooth_run(

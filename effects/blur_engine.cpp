@@ -156,7 +156,8 @@ struct EdgeFamily : ByteFamily {
     static constexpr bool kMargins = false;
     void smooth(const uint32_t* in, uint32_t* out, int32_t count, int32_t step) const
     {
-        smooth_run(in, count, step, op(), [](uint32_t edge) { return edge; }, into(out));
+        smooth_run(
+            in, count, step, op(), [](uint32_t edge) { return edge; }, into(out));
     }
 };
 
@@ -185,7 +186,8 @@ struct WeightedFamily : PlaneAccess {
     static constexpr bool kMargins = false;
     static void smooth(const uint32_t* in, uint32_t* out, int32_t count, int32_t step)
     {
-        smooth_run(in, count, step, weighted_smooth3, [](uint32_t) { return kClear; }, into(out));
+        smooth_run(
+            in, count, step, weighted_smooth3, [](uint32_t) { return kClear; }, into(out));
     }
     // The top byte mixes as any byte; the colour of a pixel that ends fully
     // transparent is 0, of one that was, the smoothed colour, and of one the
@@ -249,8 +251,7 @@ bool run_pass(BlurContext& ctx, const Family& family, int32_t step, int32_t weig
     return ok;
 }
 
-template <class Family>
-Family family_of(uint32_t bytes)
+template <class Family> Family family_of(uint32_t bytes)
 {
     Family family;
     family.bytes = bytes;
@@ -264,8 +265,8 @@ ColourFamily colour_family(bool transparency)
 
 // A whole run: Setup, then the passes of the radius with progress over them.
 template <class Whole, class Last>
-bool run_blur(BlurContext& ctx, FloaterRecord* picture, TileGrid* plane, TileGrid* scratch, const OktRect& rect,
-              float radius, BlurProgress hook, Whole whole, Last last)
+bool run_blur(BlurContext& ctx, FloaterRecord* picture, TileGrid* plane, TileGrid* scratch,
+              const OktRect& rect, float radius, BlurProgress hook, Whole whole, Last last)
 {
     if (!ctx.Setup(picture, plane, scratch, rect))
         return false;
@@ -314,7 +315,8 @@ void blur_pass_progress(float fraction)
 
 // ---- plane access
 
-bool blur_get_row(FloaterRecord* picture, TileGrid* plane, int32_t y, int32_t x, int32_t count, uint32_t* buffer)
+bool blur_get_row(FloaterRecord* picture, TileGrid* plane, int32_t y, int32_t x, int32_t count,
+                  uint32_t* buffer)
 {
     const auto line = int16_t(border_line(y, picture->height, wraps(picture)));
     const auto read = [&](int32_t p, int32_t n, uint32_t* out) {
@@ -348,7 +350,8 @@ bool blur_put_column(FloaterRecord* picture, TileGrid* plane, int32_t y, int32_t
     const Clip c = clip_run(y, count, picture->height);
     if (x < 0 || x >= picture->width || c.count <= 0)
         return true;
-    return tile_grid_put_column(plane, int16_t(c.first), int16_t(x), int16_t(c.count), buffer + (c.first - y));
+    return tile_grid_put_column(plane, int16_t(c.first), int16_t(x), int16_t(c.count),
+                                buffer + (c.first - y));
 }
 
 bool blur_get_mask_row(FloaterRecord*, TileGrid* grid, int32_t y, int32_t x, int32_t count, uint32_t* buffer)
@@ -356,7 +359,8 @@ bool blur_get_mask_row(FloaterRecord*, TileGrid* grid, int32_t y, int32_t x, int
     return tile_grid_get_byte_row_to_lane(grid, int16_t(y), int16_t(x), int16_t(count), buffer, 0, 0);
 }
 
-bool blur_get_mask_column(FloaterRecord*, TileGrid* grid, int32_t y, int32_t x, int32_t count, uint32_t* buffer)
+bool blur_get_mask_column(FloaterRecord*, TileGrid* grid, int32_t y, int32_t x, int32_t count,
+                          uint32_t* buffer)
 {
     return tile_grid_get_byte_column_to_lane(grid, int16_t(y), int16_t(x), int16_t(count), buffer, 0);
 }
@@ -393,7 +397,8 @@ uint32_t weighted_smooth3(uint32_t a, uint32_t c, uint32_t b)
         return kClear;
     uint32_t out = ((a >> 24) + 2 * (c >> 24) + (b >> 24) + 2) >> 2 << 24;
     for (int shift = 0; shift < 24; shift += 8) {
-        const uint32_t sum = (a >> shift & 0xFFu) * wa + 2 * (c >> shift & 0xFFu) * wc + (b >> shift & 0xFFu) * wb;
+        const uint32_t sum =
+            (a >> shift & 0xFFu) * wa + 2 * (c >> shift & 0xFFu) * wc + (b >> shift & 0xFFu) * wb;
         out |= (sum + total / 2) / total << shift;
     }
     return out;
@@ -445,7 +450,9 @@ bool BlurContext::Run(FloaterRecord* picture_, TileGrid* plane_, TileGrid* scrat
     return run_blur(
         *this, picture_, plane_, scratch_, rect_, radius, hook,
         [&](int32_t step) { return ColorPass(step, blur_pass_progress, transparency); },
-        [&](int32_t step, float weight) { return ColorPassFraction(step, weight, blur_pass_progress, transparency); });
+        [&](int32_t step, float weight) {
+            return ColorPassFraction(step, weight, blur_pass_progress, transparency);
+        });
 }
 
 bool BlurContext::RunMask(FloaterRecord* picture_, TileGrid* grid, TileGrid* scratch_, const OktRect& rect_,
@@ -463,11 +470,13 @@ bool BlurContext::RunTransparency(FloaterRecord* picture_, TileGrid* plane_, Til
     return run_blur(
         *this, picture_, plane_, scratch_, rect_, radius, hook,
         [&](int32_t step) { return TransparencyPass(step, blur_pass_progress); },
-        [&](int32_t step, float weight) { return TransparencyPassFraction(step, weight, blur_pass_progress); });
+        [&](int32_t step, float weight) {
+            return TransparencyPassFraction(step, weight, blur_pass_progress);
+        });
 }
 
-bool BlurContext::RunWeighted(FloaterRecord* picture_, TileGrid* plane_, TileGrid* scratch_, const OktRect& rect_,
-                              float radius, BlurProgress hook)
+bool BlurContext::RunWeighted(FloaterRecord* picture_, TileGrid* plane_, TileGrid* scratch_,
+                              const OktRect& rect_, float radius, BlurProgress hook)
 {
     return run_blur(
         *this, picture_, plane_, scratch_, rect_, radius, hook,

@@ -58,8 +58,7 @@ void blur_pass_progress(float fraction);
 // Runs `passes` on a set-up context, the run's progress moved on to the next
 // stage after each: whole(step) for the whole passes, then last(step,
 // weight). False, and no further pass, when one fails.
-template <class Whole, class Last>
-bool blur_run_passes(const BlurPlan& passes, Whole whole, Last last)
+template <class Whole, class Last> bool blur_run_passes(const BlurPlan& passes, Whole whole, Last last)
 {
     for (int32_t k = 0; k < passes.whole; ++k) {
         if (!whole(int32_t(1) << k))
@@ -76,7 +75,8 @@ bool blur_run_passes(const BlurPlan& passes, Whole whole, Last last)
 // or pixel, or wraps to the opposite side when the picture's edge mode is
 // on. Writes are clipped to the picture; a line outside it writes nothing.
 // False when a tile could not be had.
-bool blur_get_row(FloaterRecord* picture, TileGrid* plane, int32_t y, int32_t x, int32_t count, uint32_t* buffer);
+bool blur_get_row(FloaterRecord* picture, TileGrid* plane, int32_t y, int32_t x, int32_t count,
+                  uint32_t* buffer);
 bool blur_put_row(FloaterRecord* picture, TileGrid* plane, int32_t y, int32_t x, int32_t count,
                   const uint32_t* buffer);
 bool blur_get_column(FloaterRecord* picture, TileGrid* plane, int32_t y, int32_t x, int32_t count,
@@ -146,19 +146,20 @@ struct BlurContext {
     // receives the unblurred rectangle. High pass: clamp(o - b + 128) of each
     // treated byte o and its blur b. Sharpen: o plus (o - b) times
     // `highlight` where o is the brighter, `shadow` where darker, in 16.16.
-    bool HighPass(FloaterRecord* picture, TileGrid* plane, TileGrid* scratch, TileGrid* copy, const OktRect& rect,
-                  float radius, BlurProgress hook, bool transparency);
+    bool HighPass(FloaterRecord* picture, TileGrid* plane, TileGrid* scratch, TileGrid* copy,
+                  const OktRect& rect, float radius, BlurProgress hook, bool transparency);
     bool HighPassMask(FloaterRecord* picture, TileGrid* grid, TileGrid* scratch, TileGrid* copy,
                       const OktRect& rect, float radius, BlurProgress hook);
     bool HighPassTransparency(FloaterRecord* picture, TileGrid* plane, TileGrid* scratch, TileGrid* copy,
                               const OktRect& rect, float radius, BlurProgress hook);
-    bool Sharpen(FloaterRecord* picture, TileGrid* plane, TileGrid* scratch, TileGrid* copy, const OktRect& rect,
-                 float radius, float highlight, float shadow, bool red, bool green, bool blue, BlurProgress hook,
-                 bool transparency);
+    bool Sharpen(FloaterRecord* picture, TileGrid* plane, TileGrid* scratch, TileGrid* copy,
+                 const OktRect& rect, float radius, float highlight, float shadow, bool red, bool green,
+                 bool blue, BlurProgress hook, bool transparency);
     bool SharpenMask(FloaterRecord* picture, TileGrid* grid, TileGrid* scratch, TileGrid* copy,
                      const OktRect& rect, float radius, float highlight, float shadow, BlurProgress hook);
     bool SharpenTransparency(FloaterRecord* picture, TileGrid* plane, TileGrid* scratch, TileGrid* copy,
-                             const OktRect& rect, float radius, float highlight, float shadow, BlurProgress hook);
+                             const OktRect& rect, float radius, float highlight, float shadow,
+                             BlurProgress hook);
 };
 
 // Releases the document's crop-state block and clears its pointer; nothing

@@ -42,7 +42,10 @@ struct MaskRows {
 // The three forms: the blur family each runs and the rows it reads.
 struct ColourForm : PlaneRows {
     bool transparency;
-    bool whole(BlurContext& c, int32_t step) const { return c.ColorPass(step, blur_pass_progress, transparency); }
+    bool whole(BlurContext& c, int32_t step) const
+    {
+        return c.ColorPass(step, blur_pass_progress, transparency);
+    }
     bool last(BlurContext& c, int32_t step, float weight) const
     {
         return c.ColorPassFraction(step, weight, blur_pass_progress, transparency);
@@ -66,8 +69,7 @@ struct TransparencyForm : PlaneRows {
 };
 
 // f(o, b) in each byte of `bytes`; the other bytes those of o.
-template <class ByteFn>
-uint32_t combine_bytes(uint32_t o, uint32_t b, uint32_t bytes, ByteFn f)
+template <class ByteFn> uint32_t combine_bytes(uint32_t o, uint32_t b, uint32_t bytes, ByteFn f)
 {
     uint32_t out = o & ~bytes;
     for (int shift = 0; shift < 32; shift += 8)
@@ -78,8 +80,9 @@ uint32_t combine_bytes(uint32_t o, uint32_t b, uint32_t bytes, ByteFn f)
 
 // The common road: copy, blur, combine the bytes of `bytes` by f(o, b).
 template <class Form, class ByteFn>
-bool blur_and_combine(BlurContext& ctx, const Form& form, FloaterRecord* picture, TileGrid* plane, TileGrid* scratch,
-                      TileGrid* copy, const OktRect& rect, float radius, BlurProgress hook, uint32_t bytes, ByteFn f)
+bool blur_and_combine(BlurContext& ctx, const Form& form, FloaterRecord* picture, TileGrid* plane,
+                      TileGrid* scratch, TileGrid* copy, const OktRect& rect, float radius, BlurProgress hook,
+                      uint32_t bytes, ByteFn f)
 {
     if (!ctx.Setup(picture, plane, scratch, rect))
         return false;
@@ -149,8 +152,8 @@ uint32_t colour_bytes(bool transparency)
 bool BlurContext::HighPass(FloaterRecord* picture_, TileGrid* plane_, TileGrid* scratch_, TileGrid* copy,
                            const OktRect& rect_, float radius, BlurProgress hook, bool transparency)
 {
-    return blur_and_combine(*this, ColourForm{{}, transparency}, picture_, plane_, scratch_, copy, rect_, radius,
-                            hook, colour_bytes(transparency), high_pass);
+    return blur_and_combine(*this, ColourForm{{}, transparency}, picture_, plane_, scratch_, copy, rect_,
+                            radius, hook, colour_bytes(transparency), high_pass);
 }
 
 bool BlurContext::HighPassMask(FloaterRecord* picture_, TileGrid* grid, TileGrid* scratch_, TileGrid* copy,
@@ -168,17 +171,18 @@ bool BlurContext::HighPassTransparency(FloaterRecord* picture_, TileGrid* plane_
 }
 
 bool BlurContext::Sharpen(FloaterRecord* picture_, TileGrid* plane_, TileGrid* scratch_, TileGrid* copy,
-                          const OktRect& rect_, float radius, float highlight, float shadow, bool red, bool green,
-                          bool blue, BlurProgress hook, bool transparency)
+                          const OktRect& rect_, float radius, float highlight, float shadow, bool red,
+                          bool green, bool blue, BlurProgress hook, bool transparency)
 {
     const uint32_t bytes = (red ? 0x00FF0000u : 0u) | (green ? 0x0000FF00u : 0u) | (blue ? 0x000000FFu : 0u) |
                            (transparency ? kTopByte : 0u);
-    return blur_and_combine(*this, ColourForm{{}, transparency}, picture_, plane_, scratch_, copy, rect_, radius,
-                            hook, bytes, unsharp(highlight, shadow));
+    return blur_and_combine(*this, ColourForm{{}, transparency}, picture_, plane_, scratch_, copy, rect_,
+                            radius, hook, bytes, unsharp(highlight, shadow));
 }
 
 bool BlurContext::SharpenMask(FloaterRecord* picture_, TileGrid* grid, TileGrid* scratch_, TileGrid* copy,
-                              const OktRect& rect_, float radius, float highlight, float shadow, BlurProgress hook)
+                              const OktRect& rect_, float radius, float highlight, float shadow,
+                              BlurProgress hook)
 {
     return blur_and_combine(*this, MaskForm{}, picture_, grid, scratch_, copy, rect_, radius, hook, kLaneZero,
                             unsharp(highlight, shadow));

@@ -30,11 +30,16 @@ TEST(BlurPlan, RadiusToPasses)
         float weight;
     };
     const Case cases[] = {
-        {2.0f, 100, 100, true, 1, 0.0f},  {3.0f, 100, 100, true, 1, 0.5849625f}, {16.0f, 100, 100, true, 4, 0.0f},
-        {0.5f, 100, 100, true, 0, 0.0f},  {1.0f, 100, 100, true, 0, 0.0f},       {1.5f, 100, 100, true, 0, 0.5849625f},
+        {2.0f, 100, 100, true, 1, 0.0f},
+        {3.0f, 100, 100, true, 1, 0.5849625f},
+        {16.0f, 100, 100, true, 4, 0.0f},
+        {0.5f, 100, 100, true, 0, 0.0f},
+        {1.0f, 100, 100, true, 0, 0.0f},
+        {1.5f, 100, 100, true, 0, 0.5849625f},
         {0.0f, 100, 100, false, 0, 0.0f},
         // Half-extent 8: whole passes 1, 2, 4 and the last at 8, its weight kept to 1.
-        {1000.0f, 16, 300, true, 3, 1.0f}, {12.0f, 300, 16, true, 3, 0.5849625f},
+        {1000.0f, 16, 300, true, 3, 1.0f},
+        {12.0f, 300, 16, true, 3, 0.5849625f},
         // A side under 2 leaves nothing to do.
         {8.0f, 1, 100, false, 0, 0.0f},
     };
@@ -140,21 +145,20 @@ TEST_P(BlurFamilies, MatchThePlainBlur)
 constexpr OktRect kWhole{0, 0, 50, 70};
 constexpr OktRect kInside{12, 15, 40, 61};
 constexpr OktRect kAtEdge{0, 3, 30, 70}; // within a step of three edges, not spanning
-INSTANTIATE_TEST_SUITE_P(
-    Cases, BlurFamilies,
-    testing::Values(FamilyCase{Family::Colour, false, false, kInside, 5.5f},
-                    FamilyCase{Family::Colour, true, false, kInside, 3.0f},
-                    FamilyCase{Family::Colour, false, true, kWhole, 9.0f},
-                    FamilyCase{Family::Colour, true, false, kWhole, 2.0f},
-                    FamilyCase{Family::Colour, false, true, kAtEdge, 6.0f},
-                    FamilyCase{Family::Colour, true, false, kAtEdge, 40.0f},
-                    FamilyCase{Family::Mask, false, false, kInside, 7.0f},
-                    FamilyCase{Family::Mask, false, true, kWhole, 16.0f},
-                    FamilyCase{Family::Transparency, false, false, kInside, 4.5f},
-                    FamilyCase{Family::Transparency, false, false, kAtEdge, 30.0f},
-                    FamilyCase{Family::Weighted, false, false, kInside, 6.0f},
-                    FamilyCase{Family::Weighted, false, false, kWhole, 0.7f},
-                    FamilyCase{Family::Weighted, false, false, kAtEdge, 3.0f}));
+INSTANTIATE_TEST_SUITE_P(Cases, BlurFamilies,
+                         testing::Values(FamilyCase{Family::Colour, false, false, kInside, 5.5f},
+                                         FamilyCase{Family::Colour, true, false, kInside, 3.0f},
+                                         FamilyCase{Family::Colour, false, true, kWhole, 9.0f},
+                                         FamilyCase{Family::Colour, true, false, kWhole, 2.0f},
+                                         FamilyCase{Family::Colour, false, true, kAtEdge, 6.0f},
+                                         FamilyCase{Family::Colour, true, false, kAtEdge, 40.0f},
+                                         FamilyCase{Family::Mask, false, false, kInside, 7.0f},
+                                         FamilyCase{Family::Mask, false, true, kWhole, 16.0f},
+                                         FamilyCase{Family::Transparency, false, false, kInside, 4.5f},
+                                         FamilyCase{Family::Transparency, false, false, kAtEdge, 30.0f},
+                                         FamilyCase{Family::Weighted, false, false, kInside, 6.0f},
+                                         FamilyCase{Family::Weighted, false, false, kWhole, 0.7f},
+                                         FamilyCase{Family::Weighted, false, false, kAtEdge, 3.0f}));
 
 TEST_F(BlurFamilies, RadiusTwoIsOneKernelEachWay)
 {

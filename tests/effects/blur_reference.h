@@ -65,16 +65,18 @@ inline uint32_t smooth(Family f, bool transparency, uint32_t a, uint32_t c, uint
         if (w == 1020)
             out = 0;
         for (int k = 0; k < 3; ++k) {
-            const int64_t v = w == 1020 ? (byte_of(a, k) + 2 * byte_of(c, k) + byte_of(b, k) + 2) / 4
-                                        : (byte_of(a, k) * wa + 2 * byte_of(c, k) * wc + byte_of(b, k) * wb + w / 2) / w;
+            const int64_t v =
+                w == 1020 ? (byte_of(a, k) + 2 * byte_of(c, k) + byte_of(b, k) + 2) / 4
+                          : (byte_of(a, k) * wa + 2 * byte_of(c, k) * wc + byte_of(b, k) * wb + w / 2) / w;
             out |= uint32_t(v) << (8 * k);
         }
         return out;
     }
     uint32_t out = 0;
     for (int k = 0; k < 4; ++k) {
-        const uint32_t v = treats(f, transparency, k) ? (byte_of(a, k) + 2 * byte_of(c, k) + byte_of(b, k) + 2) / 4
-                                                      : byte_of(c, k);
+        const uint32_t v = treats(f, transparency, k)
+                               ? (byte_of(a, k) + 2 * byte_of(c, k) + byte_of(b, k) + 2) / 4
+                               : byte_of(c, k);
         out |= v << (8 * k);
     }
     return out;
@@ -103,7 +105,8 @@ inline uint32_t blend(Family f, bool transparency, uint32_t in, uint32_t res, in
     }
     uint32_t out = 0;
     for (int k = 0; k < 4; ++k)
-        out |= (treats(f, transparency, k) ? mix(byte_of(in, k), byte_of(res, k), r) : byte_of(in, k)) << (8 * k);
+        out |= (treats(f, transparency, k) ? mix(byte_of(in, k), byte_of(res, k), r) : byte_of(in, k))
+               << (8 * k);
     return out;
 }
 
@@ -115,7 +118,8 @@ inline int32_t border(int32_t i, int32_t size, bool wrap)
 }
 
 // One pass over `rect` at step s; r >= 0 mixes the row results in (16.16).
-inline void pass(Image& img, Family f, bool transparency, const OktRect& rect, int32_t s, int32_t r, bool wrap)
+inline void pass(Image& img, Family f, bool transparency, const OktRect& rect, int32_t s, int32_t r,
+                 bool wrap)
 {
     const bool colour = f == Family::Colour;
     // Beyond the rectangle (the edge families) a neighbour is the edge value or clear.
@@ -178,8 +182,8 @@ class PictureTest : public TileStoreTest {
         for (int32_t y = 0; y < image.height; ++y) {
             const uint32_t* row = &image.px[size_t(y) * size_t(image.width)];
             if (bytes_)
-                ASSERT_TRUE(tile_grid_put_byte_row_from_lane(&plane_, int16_t(y), 0, int16_t(image.width), row,
-                                                             0, 0));
+                ASSERT_TRUE(tile_grid_put_byte_row_from_lane(&plane_, int16_t(y), 0, int16_t(image.width),
+                                                             row, 0, 0));
             else
                 ASSERT_TRUE(tile_grid_put_row(&plane_, int16_t(y), 0, int16_t(image.width), row));
         }
@@ -192,8 +196,8 @@ class PictureTest : public TileStoreTest {
         for (int32_t y = 0; y < image.height; ++y) {
             uint32_t* row = &image.px[size_t(y) * size_t(image.width)];
             if (bytes_)
-                EXPECT_TRUE(tile_grid_get_byte_row_to_lane(&plane_, int16_t(y), 0, int16_t(image.width), row,
-                                                           0, 0));
+                EXPECT_TRUE(
+                    tile_grid_get_byte_row_to_lane(&plane_, int16_t(y), 0, int16_t(image.width), row, 0, 0));
             else
                 EXPECT_TRUE(tile_grid_get_row(&plane_, int16_t(y), 0, int16_t(image.width), row));
         }
