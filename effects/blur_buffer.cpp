@@ -69,7 +69,8 @@ void BlurBuffer::Blur(float radius)
 void BlurBuffer::Pass(BlurBuffer& view, int32_t step)
 {
     smooth_columns(*this, view, step);
-    smooth_rows(view, step, [this](int32_t r, int32_t i, uint32_t v) { pixels[r * columns + i] = v; });
+    for (int32_t r = 0; r < rows; ++r)
+        smooth_run_bytes(view.pixels + r * columns, columns, step, ~0u, pixels + r * columns);
 }
 
 void BlurBuffer::PassFraction(BlurBuffer& view, int32_t step, float weight)

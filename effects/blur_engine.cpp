@@ -1,11 +1,11 @@
 // effects/blur_engine.cpp: the step-doubling blur of a plane (blur_engine.h).
 //
-// Every pass of every family is one template: the column half reads each
-// column (with the family's margin), smooths it and writes it into the
-// scratch plane; the row half reads each scratch row, smooths it and writes
-// it into the plane, a last pass first mixing it with the plane's row. The
-// families differ in their margins, their smoothing of three pixels, their
-// mix and the plane access they use.
+// Every pass of every family is one template: the column half smooths the
+// plane down its columns (with the family's margin) into the scratch plane;
+// the row half reads each scratch row, smooths it and writes it into the
+// plane, a last pass first mixing it with the plane's row. The families
+// differ in their margins and borders, their smoothing of three pixels,
+// their mix and the plane access they use.
 #include "effects/blur_engine.h"
 
 #include <algorithm>
@@ -95,8 +95,14 @@ bool wraps(const FloaterRecord* picture)
 }
 
 // ---- the families
+//
+// Each family gives: source_row (a row of the plane as its column half sees
+// it, rows beyond its reach brought in by its border), put_scratch_row (a
+// row of column results), get_row and put_row (rows of the scratch and the
+// plane), smooth_lines (three rows into one), smooth (a row half's run) and
+// mix (a last pass's blend).
 
-struct PlaneAccess {
+struct PlaneRowAccess {
     static bool get_row(BlurContext& c, TileGrid* g, int32_t y, int32_t x, int32_t n, uint32_t* b)
     {
         return blur_get_row(c.picture, g, y, x, n, b);
@@ -105,13 +111,16 @@ struct PlaneAccess {
     {
         return blur_put_row(c.picture, g, y, x, n, b);
     }
-    static bool get_column(BlurContext& c, TileGrid* g, int32_t y, int32_t x, int32_t n, uint32_t* b)
+};
+
+struct MaskRowAccess {
+    static bool get_row(BlurContext& c, TileGrid* g, int32_t y, int32_t x, int32_t n, uint32_t* b)
     {
-        return blur_get_column(c.picture, g, y, x, n, b);
+        return blur_get_mask_row(c.picture, g, y, x, n, b);
     }
-    static bool put_column(BlurContext& c, TileGrid* g, int32_t y, int32_t x, int32_t n, const uint32_t* b)
+    static bool put_row(BlurContext& c, TileGrid* g, int32_t y, int32_t x, int32_t n, const uint32_t* b)
     {
-        return blur_put_column(c.picture, g, y, x, n, b);
+        return blur_put_mask_row(c.picture, g, y, x, n, b);
     }
 };
 
@@ -123,67 +132,79 @@ struct ByteFamily {
         for (int32_t i = 0; i < count; ++i)
             in[i] = mix_pixel(in[i], res[i], weight, bytes);
     }
-    auto op() const
+    void smooth_lines(const uint32_t* a, const uint32_t* c, const uint32_t* b, int32_t count,
+                      uint32_t* out) const
     {
-        return [keep = bytes](uint32_t a, uint32_t c, uint32_t b) { return smooth3_bytes(a, c, b, keep); };
+        smooth_bytes(a, c, b, count, bytes, out);
     }
 };
 
-// The colour family reads `step` beyond the rectangle on every side.
-struct ColourFamily : ByteFamily, PlaneAccess {
+// The colour family reads `step` beyond the rectangle on every side, and
+// beyond the picture by the border rule.
+struct ColourFamily : ByteFamily, PlaneRowAccess {
     static constexpr bool kMargins = true;
-    // A column beyond the picture goes where the row half will read it: to
-    // the opposite side with the edge mode on, nowhere with it off (the row
-    // half then repeats the edge column, which this pass wrote).
-    static bool put_column(BlurContext& c, TileGrid* g, int32_t y, int32_t x, int32_t n, const uint32_t* b)
+    static bool source_row(BlurContext& c, int32_t y, int32_t x, int32_t n, uint32_t* b)
     {
-        const int32_t width = c.picture->width;
-        if (x < 0 || x >= width) {
-            if (!wraps(c.picture))
-                return true;
-            x = border_line(x, width, true);
+        return blur_get_row(c.picture, c.plane, y, x, n, b);
+    }
+    // The column results beyond the picture go where the row half will read
+    // them: to the opposite side with the edge mode on, nowhere with it off
+    // (the row half then repeats the edge column, which this pass wrote).
+    static bool put_scratch_row(BlurContext& c, int32_t y, int32_t x, int32_t n, const uint32_t* b)
+    {
+        bool ok = blur_put_row(c.picture, c.scratch, y, x, n, b);
+        if (wraps(c.picture)) {
+            const int32_t width = c.picture->width;
+            ok = blur_put_row(c.picture, c.scratch, y, x + width, n, b) && ok;
+            ok = blur_put_row(c.picture, c.scratch, y, x - width, n, b) && ok;
         }
-        return PlaneAccess::put_column(c, g, y, x, n, b);
+        return ok;
     }
     void smooth(const uint32_t* in, uint32_t* out, int32_t count, int32_t step) const
     {
-        smooth_lines(in, in + step, in + 2 * step, count, op(), into(out));
+        smooth_bytes(in, in + step, in + 2 * step, count, bytes, out);
     }
 };
 
 // The families that read the rectangle only and repeat its edge values.
-struct EdgeFamily : ByteFamily {
+template <class Rows> struct EdgeFamily : ByteFamily, Rows {
     static constexpr bool kMargins = false;
+    static bool source_row(BlurContext& c, int32_t y, int32_t x, int32_t n, uint32_t* b)
+    {
+        return Rows::get_row(c, c.plane, std::clamp<int32_t>(y, c.rect.top, c.rect.bottom - 1), x, n, b);
+    }
+    static bool put_scratch_row(BlurContext& c, int32_t y, int32_t x, int32_t n, const uint32_t* b)
+    {
+        return Rows::put_row(c, c.scratch, y, x, n, b);
+    }
     void smooth(const uint32_t* in, uint32_t* out, int32_t count, int32_t step) const
     {
-        smooth_run(
-            in, count, step, op(), [](uint32_t edge) { return edge; }, into(out));
+        smooth_run_bytes(in, count, step, bytes, out);
     }
 };
 
-struct MaskFamily : EdgeFamily {
-    static bool get_row(BlurContext& c, TileGrid* g, int32_t y, int32_t x, int32_t n, uint32_t* b)
-    {
-        return blur_get_mask_row(c.picture, g, y, x, n, b);
-    }
-    static bool put_row(BlurContext& c, TileGrid* g, int32_t y, int32_t x, int32_t n, const uint32_t* b)
-    {
-        return blur_put_mask_row(c.picture, g, y, x, n, b);
-    }
-    static bool get_column(BlurContext& c, TileGrid* g, int32_t y, int32_t x, int32_t n, uint32_t* b)
-    {
-        return blur_get_mask_column(c.picture, g, y, x, n, b);
-    }
-    static bool put_column(BlurContext& c, TileGrid* g, int32_t y, int32_t x, int32_t n, const uint32_t* b)
-    {
-        return blur_put_mask_column(c.picture, g, y, x, n, b);
-    }
-};
+using MaskFamily = EdgeFamily<MaskRowAccess>;
+using TransparencyFamily = EdgeFamily<PlaneRowAccess>;
 
-struct TransparencyFamily : EdgeFamily, PlaneAccess {};
-
-struct WeightedFamily : PlaneAccess {
+// Colour weighted by opacity; fully transparent black beyond the rectangle.
+struct WeightedFamily : PlaneRowAccess {
     static constexpr bool kMargins = false;
+    static bool source_row(BlurContext& c, int32_t y, int32_t x, int32_t n, uint32_t* b)
+    {
+        if (y >= c.rect.top && y < c.rect.bottom)
+            return get_row(c, c.plane, y, x, n, b);
+        std::fill(b, b + n, kClear);
+        return true;
+    }
+    static bool put_scratch_row(BlurContext& c, int32_t y, int32_t x, int32_t n, const uint32_t* b)
+    {
+        return put_row(c, c.scratch, y, x, n, b);
+    }
+    static void smooth_lines(const uint32_t* a, const uint32_t* c, const uint32_t* b, int32_t count,
+                             uint32_t* out)
+    {
+        blur_lines::smooth_lines(a, c, b, count, weighted_smooth3, into(out));
+    }
     static void smooth(const uint32_t* in, uint32_t* out, int32_t count, int32_t step)
     {
         smooth_run(
@@ -212,32 +233,44 @@ struct WeightedFamily : PlaneAccess {
 };
 
 // One pass of a family at `step`; a last pass (weight >= 0, 16.16) mixes its
-// row results into the plane's rows. The buffers are reserved first, for the
-// longer of the two halves, so a pass either runs whole or touches nothing.
+// row results into the plane's rows.
+//
+// The column half is formed a row at a time, which gives the same values as
+// column by column and reads the tiles along their rows: row y of the
+// scratch from rows y - step, y and y + step of the plane. The row buffer
+// holds two runs (the rows above and at y), the result buffer two more (the
+// row below, then the results). They are reserved first, so a pass either
+// runs whole or touches nothing.
 template <class Family>
 bool run_pass(BlurContext& ctx, const Family& family, int32_t step, int32_t weight, BlurProgress progress)
 {
     const OktRect& r = ctx.rect;
     const int32_t height = r.bottom - r.top, width = r.right - r.left;
     const int32_t margin = Family::kMargins ? step : 0;
-    if (!ctx.Reserve(std::max(height, width) + 2 * margin))
+    const int32_t span = width + 2 * margin;
+    if (!ctx.Reserve(2 * span))
         return false;
-    const int32_t total = width + 2 * margin + height;
+    const int32_t total = 2 * height;
     int32_t done = 0;
     const auto report = [&] {
         if (progress != nullptr)
             progress(float(done) / float(total));
         ++done;
     };
+    const int32_t x = r.left - margin;
+    uint32_t *const above = ctx.row_buffer, *const centre = ctx.row_buffer + span;
+    uint32_t *const below = ctx.result_buffer + span, *const column = ctx.result_buffer;
     bool ok = true;
-    for (int32_t x = r.left - margin; x < r.right + margin; ++x) {
-        ok = Family::get_column(ctx, ctx.plane, r.top - margin, x, height + 2 * margin, ctx.row_buffer) && ok;
-        family.smooth(ctx.row_buffer, ctx.result_buffer, height, step);
-        ok = Family::put_column(ctx, ctx.scratch, r.top, x, height, ctx.result_buffer) && ok;
+    for (int32_t y = r.top; y < r.bottom; ++y) {
+        ok = Family::source_row(ctx, y - step, x, span, above) && ok;
+        ok = Family::source_row(ctx, y, x, span, centre) && ok;
+        ok = Family::source_row(ctx, y + step, x, span, below) && ok;
+        family.smooth_lines(above, centre, below, span, column);
+        ok = Family::put_scratch_row(ctx, y, x, span, column) && ok;
         report();
     }
     for (int32_t y = r.top; y < r.bottom; ++y) {
-        ok = Family::get_row(ctx, ctx.scratch, y, r.left - margin, width + 2 * margin, ctx.row_buffer) && ok;
+        ok = Family::get_row(ctx, ctx.scratch, y, x, span, ctx.row_buffer) && ok;
         family.smooth(ctx.row_buffer, ctx.result_buffer, width, step);
         const uint32_t* out = ctx.result_buffer;
         if (weight >= 0) {

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include <emmintrin.h>
+
 namespace blur_lines {
 
 // Byte masks of a pixel: blue, green and red; the top (transparency) byte.
@@ -84,6 +86,43 @@ inline void smooth_run(const uint32_t* in, int32_t count, int32_t step, Op op, O
                      [&store, step](int32_t i, uint32_t v) { store(i + step, v); });
     for (int32_t i = std::max(head, count - step); i < count; ++i)
         store(i, op(i - step >= 0 ? in[i - step] : before, in[i], after));
+}
+
+// out[i] = smooth3_bytes(a[i], c[i], b[i], bytes), sixteen bytes at a time:
+// with h = floor((a + b) / 2), (a + 2c + b + 2) >> 2 is (h + c + 1) >> 1.
+inline void smooth_bytes(const uint32_t* a, const uint32_t* c, const uint32_t* b, int32_t count,
+                         uint32_t bytes, uint32_t* out)
+{
+    const __m128i one = _mm_set1_epi8(1), keep = _mm_set1_epi32(int32_t(bytes));
+    int32_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+        const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+        const __m128i vc = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + i));
+        const __m128i half = _mm_sub_epi8(_mm_avg_epu8(va, vb), _mm_and_si128(_mm_xor_si128(va, vb), one));
+        const __m128i smooth = _mm_avg_epu8(half, vc);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                         _mm_or_si128(_mm_and_si128(smooth, keep), _mm_andnot_si128(keep, vc)));
+    }
+    for (; i < count; ++i)
+        out[i] = smooth3_bytes(a[i], c[i], b[i], bytes);
+}
+
+// smooth_run for smooth3_bytes into `out`, the run's edge values repeated.
+inline void smooth_run_bytes(const uint32_t* in, int32_t count, int32_t step, uint32_t bytes, uint32_t* out)
+{
+    const auto op = [bytes](uint32_t a, uint32_t c, uint32_t b) { return smooth3_bytes(a, c, b, bytes); };
+    const auto edge = [](uint32_t v) { return v; };
+    if (count <= 2 * step) {
+        smooth_run(in, count, step, op, edge, into(out));
+        return;
+    }
+    const uint32_t first = in[0], last = in[count - 1];
+    for (int32_t i = 0; i < step; ++i)
+        out[i] = op(first, in[i], in[i + step]);
+    smooth_bytes(in, in + step, in + 2 * step, count - 2 * step, bytes, out + step);
+    for (int32_t i = count - step; i < count; ++i)
+        out[i] = op(in[i - step], in[i], last);
 }
 
 } // namespace blur_lines

@@ -271,14 +271,13 @@ TEST_F(BlurFamilies, ProgressRunsOverEveryLineOfEveryPass)
     make(image, false);
     ASSERT_TRUE(run(Family::Colour, {0, 0, 20, 20}, 0.0f, false, hook));
     EXPECT_TRUE(seen.empty());
-    // Radius 3: two stages; columns with their margins plus rows.
+    // Radius 3: two stages of the rows of both halves.
     ASSERT_TRUE(run(Family::Colour, {0, 0, 20, 20}, 3.0f, false, hook));
-    ASSERT_EQ(seen.size(), size_t(22 + 20 + 24 + 20));
+    ASSERT_EQ(seen.size(), size_t(80));
     EXPECT_FLOAT_EQ(seen.front(), 0.0f);
-    EXPECT_FLOAT_EQ(seen[42], 0.5f);
-    EXPECT_FLOAT_EQ(seen.back(), 0.5f + 0.5f * 43.0f / 44.0f);
+    EXPECT_FLOAT_EQ(seen[40], 0.5f);
+    EXPECT_FLOAT_EQ(seen.back(), 0.5f + 0.5f * 39.0f / 40.0f);
     EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
-    // The other families count the rectangle's columns and rows.
     seen.clear();
     ASSERT_TRUE(run(Family::Weighted, {0, 0, 20, 20}, 3.0f, false, hook));
     EXPECT_EQ(seen.size(), size_t(80));

@@ -18,8 +18,7 @@ using namespace blur_reference;
 constexpr OktRect kRect{6, 4, 36, 44};
 
 // The combination of the unblurred image and its plain blur in the bytes of `bytes`.
-template <class Fn>
-Image combined(const Image& original, const Image& blurred, uint32_t bytes, Fn f)
+template <class Fn> Image combined(const Image& original, const Image& blurred, uint32_t bytes, Fn f)
 {
     Image out = original;
     for (int32_t y = kRect.top; y < kRect.bottom; ++y)
@@ -27,7 +26,8 @@ Image combined(const Image& original, const Image& blurred, uint32_t bytes, Fn f
             uint32_t p = original.at(x, y) & ~bytes;
             for (int k = 0; k < 4; ++k)
                 if ((bytes >> (8 * k) & 0xFFu) != 0)
-                    p |= uint32_t(f(int32_t(byte_of(original.at(x, y), k)), int32_t(byte_of(blurred.at(x, y), k))))
+                    p |= uint32_t(
+                             f(int32_t(byte_of(original.at(x, y), k)), int32_t(byte_of(blurred.at(x, y), k))))
                          << (8 * k);
             out.at(x, y) = p;
         }
@@ -69,7 +69,8 @@ TEST_F(SharpenTest, HighPassOfEachFormIsTheDetailAroundMidGrey)
         make(in, true, mask);
         bool done = false;
         if (c.family == Family::Colour)
-            done = context_.HighPass(&picture_, &plane_, &scratch_, &copy_, kRect, 6.0f, nullptr, c.transparency);
+            done = context_.HighPass(&picture_, &plane_, &scratch_, &copy_, kRect, 6.0f, nullptr,
+                                     c.transparency);
         else if (mask)
             done = context_.HighPassMask(&picture_, &plane_, &scratch_, &copy_, kRect, 6.0f, nullptr);
         else
@@ -85,22 +86,23 @@ TEST_F(SharpenTest, SharpenOfEachFormScalesHighlightsAndShadows)
 {
     const Unsharp f{98304, 45875}; // 1.5, 0.7
     make(image_, false);
-    ASSERT_TRUE(context_.Sharpen(&picture_, &plane_, &scratch_, &copy_, kRect, 5.0f, 1.5f, 0.7f, true, false, true,
-                                 nullptr, true));
+    ASSERT_TRUE(context_.Sharpen(&picture_, &plane_, &scratch_, &copy_, kRect, 5.0f, 1.5f, 0.7f, true, false,
+                                 true, nullptr, true));
     Image blurred = image_;
     blur(blurred, Family::Colour, true, kRect, 5.0f, false);
     EXPECT_EQ(get().px, combined(image_, blurred, 0xFFFF00FFu, f).px);
 
     const Image bytes = lane0(image_);
     make(bytes, false, true);
-    ASSERT_TRUE(context_.SharpenMask(&picture_, &plane_, &scratch_, &copy_, kRect, 5.0f, 1.5f, 0.7f, nullptr));
+    ASSERT_TRUE(
+        context_.SharpenMask(&picture_, &plane_, &scratch_, &copy_, kRect, 5.0f, 1.5f, 0.7f, nullptr));
     blurred = bytes;
     blur(blurred, Family::Mask, false, kRect, 5.0f, false);
     EXPECT_EQ(get().px, combined(bytes, blurred, 0xFFu, f).px);
 
     make(image_, false);
-    ASSERT_TRUE(
-        context_.SharpenTransparency(&picture_, &plane_, &scratch_, &copy_, kRect, 5.0f, 1.5f, 0.7f, nullptr));
+    ASSERT_TRUE(context_.SharpenTransparency(&picture_, &plane_, &scratch_, &copy_, kRect, 5.0f, 1.5f, 0.7f,
+                                             nullptr));
     blurred = image_;
     blur(blurred, Family::Transparency, false, kRect, 5.0f, false);
     EXPECT_EQ(get().px, combined(image_, blurred, 0xFF000000u, f).px);
@@ -115,8 +117,8 @@ TEST_F(SharpenTest, FlatAreasGoToMidGreyUnderHighPassAndStayUnderSharpen)
     EXPECT_EQ(got.at(20, 20), 0x10808080u);
     EXPECT_EQ(got.at(0, 0), 0x10E0A030u);
     make(flat, false);
-    ASSERT_TRUE(context_.Sharpen(&picture_, &plane_, &scratch_, &copy_, kRect, 9.0f, 2.0f, 2.0f, true, true, true,
-                                 nullptr, true));
+    ASSERT_TRUE(context_.Sharpen(&picture_, &plane_, &scratch_, &copy_, kRect, 9.0f, 2.0f, 2.0f, true, true,
+                                 true, nullptr, true));
     EXPECT_EQ(get().px, flat.px);
 }
 
@@ -125,11 +127,11 @@ TEST_F(SharpenTest, NothingChangesAtRadiusZeroNoStrengthOrNoBytes)
     make(image_, false);
     ASSERT_TRUE(context_.HighPass(&picture_, &plane_, &scratch_, &copy_, kRect, 0.0f, nullptr, true));
     EXPECT_EQ(get().px, image_.px);
-    ASSERT_TRUE(context_.Sharpen(&picture_, &plane_, &scratch_, &copy_, kRect, 4.0f, 0.0f, 0.0f, true, true, true,
-                                 nullptr, true));
+    ASSERT_TRUE(context_.Sharpen(&picture_, &plane_, &scratch_, &copy_, kRect, 4.0f, 0.0f, 0.0f, true, true,
+                                 true, nullptr, true));
     EXPECT_EQ(get().px, image_.px);
-    ASSERT_TRUE(context_.Sharpen(&picture_, &plane_, &scratch_, &copy_, kRect, 4.0f, 1.0f, 1.0f, false, false, false,
-                                 nullptr, false));
+    ASSERT_TRUE(context_.Sharpen(&picture_, &plane_, &scratch_, &copy_, kRect, 4.0f, 1.0f, 1.0f, false, false,
+                                 false, nullptr, false));
     EXPECT_EQ(get().px, image_.px);
 }
 
@@ -139,8 +141,8 @@ TEST_F(SharpenTest, ShadowChangeIsFloored)
     Image image{20, 20, std::vector<uint32_t>(400, 0x00646464u)};
     image.at(10, 10) = 0x00636363u;
     make(image, false);
-    ASSERT_TRUE(context_.Sharpen(&picture_, &plane_, &scratch_, &copy_, {0, 0, 20, 20}, 2.0f, 0.0f, 0.5f, true,
-                                 false, false, nullptr, false));
+    ASSERT_TRUE(context_.Sharpen(&picture_, &plane_, &scratch_, &copy_, {0, 0, 20, 20}, 2.0f, 0.0f, 0.5f,
+                                 true, false, false, nullptr, false));
     EXPECT_EQ(get().at(10, 10), 0x00626363u);
 }
 
@@ -149,13 +151,13 @@ TEST_F(SharpenTest, ProgressCoversCopyPassesAndCombination)
     static std::vector<float> seen;
     seen.clear();
     make(image_, false);
-    ASSERT_TRUE(context_.HighPass(&picture_, &plane_, &scratch_, &copy_, kRect, 2.0f, [](float f) { seen.push_back(f); },
-                                  false));
-    // Four stages: the copy (30 rows), steps 1 and 2 (columns with margins
-    // and rows), the combination (30 rows).
-    ASSERT_EQ(seen.size(), size_t(30 + (42 + 30) + (44 + 30) + 30));
+    ASSERT_TRUE(context_.HighPass(
+        &picture_, &plane_, &scratch_, &copy_, kRect, 2.0f, [](float f) { seen.push_back(f); }, false));
+    // Four stages: the copy (30 rows), steps 1 and 2 (the rows of both
+    // halves), the combination (30 rows).
+    ASSERT_EQ(seen.size(), size_t(30 + 60 + 60 + 30));
     EXPECT_FLOAT_EQ(seen[30], 0.25f);
-    EXPECT_FLOAT_EQ(seen[30 + 72 + 74], 0.75f);
+    EXPECT_FLOAT_EQ(seen[150], 0.75f);
     EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
 }
 
