@@ -93,12 +93,12 @@ void BM_BlurEngine(benchmark::State& state)
         switch (run) {
         case kColour:
         case kColourTop:
-            done = context.Run(canvas.picture, &canvas.picture->color_plane, &canvas.scratch, all, radius, nullptr,
-                               run == kColourTop);
+            done = context.Run(canvas.picture, &canvas.picture->color_plane, &canvas.scratch, all, radius,
+                               nullptr, run == kColourTop);
             break;
         case kWeighted:
-            done = context.RunWeighted(canvas.picture, &canvas.picture->color_plane, &canvas.scratch, all, radius,
-                                       nullptr);
+            done = context.RunWeighted(canvas.picture, &canvas.picture->color_plane, &canvas.scratch, all,
+                                       radius, nullptr);
             break;
         case kMask:
             done = context.RunMask(canvas.picture, &canvas.mask, &canvas.mask_scratch, all, radius, nullptr);
@@ -183,7 +183,8 @@ void plain_blur(uint32_t* p, uint32_t* scratch, int32_t rows, int32_t columns, f
     const BlurPlan plan = blur_plan(radius, rows, columns);
     for (int32_t k = 0; k < plan.whole; ++k)
         plain_pass(p, scratch, rows, columns, 1 << k, -1, bytes, smooth);
-    plain_pass(p, scratch, rows, columns, 1 << plan.whole, int32_t(65536.0f * plan.weight + 0.5f), bytes, smooth);
+    plain_pass(p, scratch, rows, columns, 1 << plan.whole, int32_t(65536.0f * plan.weight + 0.5f), bytes,
+               smooth);
 }
 
 void BM_PlainPasses(benchmark::State& state)
@@ -286,7 +287,13 @@ void BM_VipsCommand(benchmark::State& state)
     time_commands(state, env + "vips gaussblur " + in + " " + out + " " + sigma,
                   env + "vips copy " + in + " " + out);
 }
-BENCHMARK(BM_VipsCommand)->Arg(4)->Arg(16)->Arg(64)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VipsCommand)
+    ->Arg(4)
+    ->Arg(16)
+    ->Arg(64)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_ConvertCommand(benchmark::State& state)
 {

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <smmintrin.h>
+
 #include "effects/blur_lines.h"
 #include "layers/crop_tool.h"
 #include "platform/okt_memory.h"
@@ -94,6 +96,50 @@ bool wraps(const FloaterRecord* picture)
     return picture->wrap_on != 0;
 }
 
+// out[i] = weighted_smooth3(a[i], c[i], b[i]), four pixels at a time, one
+// to a lane. The rounded quotient (sum + floor(W / 2)) / W is taken in
+// floats from sum + floor(W / 2) + 1/4: a quotient's fraction is a whole
+// number of 1/W, so the quarter keeps the float's error (below 2^-15 here)
+// from crossing a whole number. W = 1020 gives the plain kernel and top 0
+// by itself; W = 0 gives transparent black.
+void weighted_lines(const uint32_t* a, const uint32_t* c, const uint32_t* b, int32_t count, uint32_t* out)
+{
+    const __m128i byte = _mm_set1_epi32(0xFF), full = _mm_set1_epi32(255), two = _mm_set1_epi32(2);
+    int32_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+        const __m128i vc = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + i));
+        const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+        const __m128i ta = _mm_srli_epi32(va, 24), tc = _mm_srli_epi32(vc, 24), tb = _mm_srli_epi32(vb, 24);
+        const __m128i wa = _mm_sub_epi32(full, ta), wc2 = _mm_slli_epi32(_mm_sub_epi32(full, tc), 1);
+        const __m128i wb = _mm_sub_epi32(full, tb);
+        const __m128i total = _mm_add_epi32(_mm_add_epi32(wa, wc2), wb);
+        const __m128i rounding = _mm_srli_epi32(total, 1);
+        const __m128 divisor = _mm_cvtepi32_ps(total);
+        __m128i result = _mm_slli_epi32(
+            _mm_srli_epi32(_mm_add_epi32(_mm_add_epi32(_mm_add_epi32(ta, _mm_slli_epi32(tc, 1)), tb), two),
+                           2),
+            24);
+        const auto channel = [&](int shift) {
+            const __m128i ca = _mm_and_si128(_mm_srli_epi32(va, shift), byte);
+            const __m128i cc = _mm_and_si128(_mm_srli_epi32(vc, shift), byte);
+            const __m128i cb = _mm_and_si128(_mm_srli_epi32(vb, shift), byte);
+            const __m128i sum =
+                _mm_add_epi32(_mm_add_epi32(_mm_mullo_epi32(ca, wa), _mm_mullo_epi32(cc, wc2)),
+                              _mm_add_epi32(_mm_mullo_epi32(cb, wb), rounding));
+            const __m128 quotient = _mm_div_ps(_mm_add_ps(_mm_cvtepi32_ps(sum), _mm_set1_ps(0.25f)), divisor);
+            return _mm_slli_epi32(_mm_cvttps_epi32(quotient), shift);
+        };
+        result = _mm_or_si128(result, _mm_or_si128(channel(0), _mm_or_si128(channel(8), channel(16))));
+        const __m128i clear = _mm_cmpeq_epi32(total, _mm_setzero_si128());
+        result = _mm_or_si128(_mm_andnot_si128(clear, result),
+                              _mm_and_si128(clear, _mm_set1_epi32(int32_t(kClear))));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), result);
+    }
+    for (; i < count; ++i)
+        out[i] = weighted_smooth3(a[i], c[i], b[i]);
+}
+
 // ---- the families
 //
 // Each family gives: source_row (a row of the plane as its column half sees
@@ -129,8 +175,7 @@ struct ByteFamily {
     uint32_t bytes;
     void mix(uint32_t* in, const uint32_t* res, int32_t count, int32_t weight) const
     {
-        for (int32_t i = 0; i < count; ++i)
-            in[i] = mix_pixel(in[i], res[i], weight, bytes);
+        mix_pixels(in, res, count, weight, bytes);
     }
     void smooth_lines(const uint32_t* a, const uint32_t* c, const uint32_t* b, int32_t count,
                       uint32_t* out) const
@@ -203,12 +248,12 @@ struct WeightedFamily : PlaneRowAccess {
     static void smooth_lines(const uint32_t* a, const uint32_t* c, const uint32_t* b, int32_t count,
                              uint32_t* out)
     {
-        blur_lines::smooth_lines(a, c, b, count, weighted_smooth3, into(out));
+        weighted_lines(a, c, b, count, out);
     }
     static void smooth(const uint32_t* in, uint32_t* out, int32_t count, int32_t step)
     {
-        smooth_run(
-            in, count, step, weighted_smooth3, [](uint32_t) { return kClear; }, into(out));
+        smooth_run_lines(
+            in, count, step, weighted_smooth3, [](uint32_t) { return kClear; }, weighted_lines, out);
     }
     // The top byte mixes as any byte; the colour of a pixel that ends fully
     // transparent is 0, of one that was, the smoothed colour, and of one the

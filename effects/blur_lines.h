@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include <emmintrin.h>
+#include <smmintrin.h>
 
 namespace blur_lines {
 
@@ -42,11 +42,38 @@ inline uint32_t mix_byte(uint32_t in, uint32_t res, int32_t weight)
 // mix_byte on the bytes of `bytes` (a mask of whole bytes); the others stay those of `in`.
 inline uint32_t mix_pixel(uint32_t in, uint32_t res, int32_t weight, uint32_t bytes)
 {
-    uint32_t out = in & ~bytes;
+    uint32_t mixed = 0;
     for (int shift = 0; shift < 32; shift += 8)
-        if ((bytes >> shift & 0xFFu) != 0)
-            out |= mix_byte(in >> shift & 0xFFu, res >> shift & 0xFFu, weight) << shift;
-    return out;
+        mixed |= mix_byte(in >> shift & 0xFFu, res >> shift & 0xFFu, weight) << shift;
+    return (mixed & bytes) | (in & ~bytes);
+}
+
+// One pixel's four bytes of in + ((res - in) x weight + 32768) >> 16, as 32-bit lanes.
+inline __m128i mix_lanes(__m128i in, __m128i res, __m128i weight)
+{
+    const __m128i a = _mm_cvtepu8_epi32(in), b = _mm_cvtepu8_epi32(res);
+    const __m128i scaled = _mm_add_epi32(_mm_mullo_epi32(_mm_sub_epi32(b, a), weight), _mm_set1_epi32(32768));
+    return _mm_add_epi32(a, _mm_srai_epi32(scaled, 16));
+}
+
+// in[i] = mix_pixel(in[i], res[i], weight, bytes) for i < count, four pixels at a time.
+inline void mix_pixels(uint32_t* in, const uint32_t* res, int32_t count, int32_t weight, uint32_t bytes)
+{
+    const __m128i w = _mm_set1_epi32(weight), keep = _mm_set1_epi32(int32_t(bytes));
+    int32_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(res + i));
+        const __m128i m0 = mix_lanes(p, r, w);
+        const __m128i m1 = mix_lanes(_mm_srli_si128(p, 4), _mm_srli_si128(r, 4), w);
+        const __m128i m2 = mix_lanes(_mm_srli_si128(p, 8), _mm_srli_si128(r, 8), w);
+        const __m128i m3 = mix_lanes(_mm_srli_si128(p, 12), _mm_srli_si128(r, 12), w);
+        const __m128i mixed = _mm_packus_epi16(_mm_packs_epi32(m0, m1), _mm_packs_epi32(m2, m3));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(in + i),
+                         _mm_or_si128(_mm_and_si128(mixed, keep), _mm_andnot_si128(keep, p)));
+    }
+    for (; i < count; ++i)
+        in[i] = mix_pixel(in[i], res[i], weight, bytes);
 }
 
 // The smoothed bytes of `bytes`, the others those of c.
@@ -108,21 +135,35 @@ inline void smooth_bytes(const uint32_t* a, const uint32_t* c, const uint32_t* b
         out[i] = smooth3_bytes(a[i], c[i], b[i], bytes);
 }
 
+// smooth_run into `out`, the middle of the run (where both neighbours lie
+// inside it) handed to lines(a, c, b, count, out) whole.
+template <class Op, class Outside, class Lines>
+inline void smooth_run_lines(const uint32_t* in, int32_t count, int32_t step, Op op, Outside outside,
+                             Lines lines, uint32_t* out)
+{
+    if (count <= 2 * step) {
+        smooth_run(in, count, step, op, outside, into(out));
+        return;
+    }
+    const uint32_t before = outside(in[0]), after = outside(in[count - 1]);
+    for (int32_t i = 0; i < step; ++i)
+        out[i] = op(before, in[i], in[i + step]);
+    lines(in, in + step, in + 2 * step, count - 2 * step, out + step);
+    for (int32_t i = count - step; i < count; ++i)
+        out[i] = op(in[i - step], in[i], after);
+}
+
 // smooth_run for smooth3_bytes into `out`, the run's edge values repeated.
 inline void smooth_run_bytes(const uint32_t* in, int32_t count, int32_t step, uint32_t bytes, uint32_t* out)
 {
-    const auto op = [bytes](uint32_t a, uint32_t c, uint32_t b) { return smooth3_bytes(a, c, b, bytes); };
-    const auto edge = [](uint32_t v) { return v; };
-    if (count <= 2 * step) {
-        smooth_run(in, count, step, op, edge, into(out));
-        return;
-    }
-    const uint32_t first = in[0], last = in[count - 1];
-    for (int32_t i = 0; i < step; ++i)
-        out[i] = op(first, in[i], in[i + step]);
-    smooth_bytes(in, in + step, in + 2 * step, count - 2 * step, bytes, out + step);
-    for (int32_t i = count - step; i < count; ++i)
-        out[i] = op(in[i - step], in[i], last);
+    smooth_run_lines(
+        in, count, step,
+        [bytes](uint32_t a, uint32_t c, uint32_t b) { return smooth3_bytes(a, c, b, bytes); },
+        [](uint32_t v) { return v; },
+        [bytes](const uint32_t* a, const uint32_t* c, const uint32_t* b, int32_t n, uint32_t* o) {
+            smooth_bytes(a, c, b, n, bytes, o);
+        },
+        out);
 }
 
 } // namespace blur_lines

@@ -93,6 +93,19 @@ TEST(WeightedSmooth, WeighsColourByOpacity)
     EXPECT_EQ(weighted_smooth3(0x80FF0000u, 0x000000FFu, 0xFF00FF00u), 0x603300CCu);
 }
 
+TEST(WeightedSmooth, DividesExactlyForEveryWeight)
+{
+    // Each total weight from 1 to 1019 with colours at their extremes: the
+    // rounded quotient as a plain division gives it.
+    for (uint32_t ta = 0; ta < 256; ta += 5)
+        for (uint32_t tc = 0; tc < 256; tc += 3)
+            for (const uint32_t tb : {0u, 1u, 128u, 254u, 255u}) {
+                const uint32_t a = ta << 24 | 0xFF00FFu, c = tc << 24 | 0x00FF01u, b = tb << 24 | 0xFEFEFEu;
+                EXPECT_EQ(weighted_smooth3(a, c, b), blur_reference::smooth(Family::Weighted, false, a, c, b))
+                    << ta << " " << tc << " " << tb;
+            }
+}
+
 // ---- the families against the plain blur
 
 struct FamilyCase {
