@@ -91,6 +91,19 @@ Clip clip_run(int32_t pos, int32_t count, int32_t size)
     return {first, std::min(pos + count, size) - first};
 }
 
+// Writes the part of a run of `count` from `pos` along line `line` that lies
+// inside the picture (`lines` lines of `size`) by write(first, n, from);
+// nothing when the line lies outside.
+template <class Write>
+bool put_clipped(int32_t line, int32_t lines, int32_t pos, int32_t count, int32_t size,
+                 const uint32_t* buffer, Write write)
+{
+    const Clip c = clip_run(pos, count, size);
+    if (line < 0 || line >= lines || c.count <= 0)
+        return true;
+    return write(int16_t(c.first), int16_t(c.count), buffer + (c.first - pos));
+}
+
 bool wraps(const FloaterRecord* picture)
 {
     return picture->wrap_on != 0;
@@ -416,20 +429,19 @@ bool blur_get_column(FloaterRecord* picture, TileGrid* plane, int32_t y, int32_t
 bool blur_put_row(FloaterRecord* picture, TileGrid* plane, int32_t y, int32_t x, int32_t count,
                   const uint32_t* buffer)
 {
-    const Clip c = clip_run(x, count, picture->width);
-    if (y < 0 || y >= picture->height || c.count <= 0)
-        return true;
-    return tile_grid_put_row(plane, int16_t(y), int16_t(c.first), int16_t(c.count), buffer + (c.first - x));
+    return put_clipped(y, picture->height, x, count, picture->width, buffer,
+                       [&](int16_t first, int16_t n, const uint32_t* from) {
+                           return tile_grid_put_row(plane, int16_t(y), first, n, from);
+                       });
 }
 
 bool blur_put_column(FloaterRecord* picture, TileGrid* plane, int32_t y, int32_t x, int32_t count,
                      const uint32_t* buffer)
 {
-    const Clip c = clip_run(y, count, picture->height);
-    if (x < 0 || x >= picture->width || c.count <= 0)
-        return true;
-    return tile_grid_put_column(plane, int16_t(c.first), int16_t(x), int16_t(c.count),
-                                buffer + (c.first - y));
+    return put_clipped(x, picture->width, y, count, picture->height, buffer,
+                       [&](int16_t first, int16_t n, const uint32_t* from) {
+                           return tile_grid_put_column(plane, first, int16_t(x), n, from);
+                       });
 }
 
 bool blur_get_mask_row(FloaterRecord*, TileGrid* grid, int32_t y, int32_t x, int32_t count, uint32_t* buffer)
@@ -446,21 +458,19 @@ bool blur_get_mask_column(FloaterRecord*, TileGrid* grid, int32_t y, int32_t x, 
 bool blur_put_mask_row(FloaterRecord* picture, TileGrid* grid, int32_t y, int32_t x, int32_t count,
                        const uint32_t* buffer)
 {
-    const Clip c = clip_run(x, count, picture->width);
-    if (y < 0 || y >= picture->height || c.count <= 0)
-        return true;
-    return tile_grid_put_byte_row_from_lane(grid, int16_t(y), int16_t(c.first), int16_t(c.count),
-                                            buffer + (c.first - x), 0, 0);
+    return put_clipped(y, picture->height, x, count, picture->width, buffer,
+                       [&](int16_t first, int16_t n, const uint32_t* from) {
+                           return tile_grid_put_byte_row_from_lane(grid, int16_t(y), first, n, from, 0, 0);
+                       });
 }
 
 bool blur_put_mask_column(FloaterRecord* picture, TileGrid* grid, int32_t y, int32_t x, int32_t count,
                           const uint32_t* buffer)
 {
-    const Clip c = clip_run(y, count, picture->height);
-    if (x < 0 || x >= picture->width || c.count <= 0)
-        return true;
-    return tile_grid_put_byte_column_from_lane(grid, int16_t(c.first), int16_t(x), int16_t(c.count),
-                                               buffer + (c.first - y), 0);
+    return put_clipped(x, picture->width, y, count, picture->height, buffer,
+                       [&](int16_t first, int16_t n, const uint32_t* from) {
+                           return tile_grid_put_byte_column_from_lane(grid, first, int16_t(x), n, from, 0);
+                       });
 }
 
 // ---- weighted smoothing

@@ -173,6 +173,52 @@ INSTANTIATE_TEST_SUITE_P(Cases, BlurFamilies,
                                          FamilyCase{Family::Weighted, false, false, kWhole, 0.7f},
                                          FamilyCase{Family::Weighted, false, false, kAtEdge, 3.0f}));
 
+TEST_F(BlurFamilies, AccessFollowsTheBorderRuleAndClipsWrites)
+{
+    Image image{10, 6, std::vector<uint32_t>(60)};
+    for (int32_t y = 0; y < 6; ++y)
+        for (int32_t x = 0; x < 10; ++x)
+            image.at(x, y) = uint32_t(y * 100 + x);
+    for (const bool wrap : {false, true}) {
+        make(image, wrap);
+        std::vector<uint32_t> run(16);
+        ASSERT_TRUE(blur_get_row(&picture_, &plane_, -1, -3, 16, run.data()));
+        for (int32_t i = 0; i < 16; ++i)
+            EXPECT_EQ(run[size_t(i)],
+                      wrap ? 500u + uint32_t(border(i - 3, 10, true)) : uint32_t(std::clamp(i - 3, 0, 9)))
+                << wrap << " " << i;
+        ASSERT_TRUE(blur_get_column(&picture_, &plane_, -2, 12, 10, run.data()));
+        for (int32_t i = 0; i < 10; ++i)
+            EXPECT_EQ(run[size_t(i)], wrap ? uint32_t(border(i - 2, 6, true) * 100 + 2)
+                                           : uint32_t(std::clamp(i - 2, 0, 5) * 100 + 9))
+                << wrap << " " << i;
+    }
+    // Writes keep to the picture; a line outside it writes nothing.
+    const uint32_t ones[5] = {1, 2, 3, 4, 5};
+    EXPECT_TRUE(blur_put_row(&picture_, &plane_, 1, -2, 5, ones));
+    EXPECT_TRUE(blur_put_row(&picture_, &plane_, -1, 0, 5, ones));
+    EXPECT_TRUE(blur_put_column(&picture_, &plane_, 4, 9, 5, ones));
+    EXPECT_TRUE(blur_put_column(&picture_, &plane_, 0, 10, 5, ones));
+    Image want = image;
+    want.at(0, 1) = 3, want.at(1, 1) = 4, want.at(2, 1) = 5;
+    want.at(9, 4) = 1, want.at(9, 5) = 2;
+    EXPECT_EQ(get().px, want.px);
+
+    // The 8-bit forms go through lane 0.
+    make(lane0(image), false, true);
+    EXPECT_TRUE(blur_put_mask_column(&picture_, &plane_, 4, 3, 5, ones));
+    EXPECT_TRUE(blur_put_mask_row(&picture_, &plane_, 0, 8, 5, ones));
+    uint32_t column[6] = {};
+    ASSERT_TRUE(blur_get_mask_column(&picture_, &plane_, 0, 3, 6, column));
+    EXPECT_EQ(std::vector<uint32_t>(column, column + 6),
+              (std::vector<uint32_t>{3, 103 & 0xFF, 203 & 0xFF, 303 & 0xFF, 1, 2}));
+    uint32_t row[10] = {};
+    ASSERT_TRUE(blur_get_mask_row(&picture_, &plane_, 0, 0, 10, row));
+    EXPECT_EQ(row[7], 7u);
+    EXPECT_EQ(row[8], 1u);
+    EXPECT_EQ(row[9], 2u);
+}
+
 TEST_F(BlurFamilies, RadiusTwoIsOneKernelEachWay)
 {
     Image image{9, 9, std::vector<uint32_t>(81, 0xFF000000u)};
