@@ -172,19 +172,9 @@ struct PlaneRowAccess {
     }
 };
 
-struct MaskRowAccess {
-    static bool get_row(BlurContext& c, TileGrid* g, int32_t y, int32_t x, int32_t n, uint32_t* b)
-    {
-        return blur_get_mask_row(c.picture, g, y, x, n, b);
-    }
-    static bool put_row(BlurContext& c, TileGrid* g, int32_t y, int32_t x, int32_t n, const uint32_t* b)
-    {
-        return blur_put_mask_row(c.picture, g, y, x, n, b);
-    }
-};
-
 // Families that smooth and mix some whole bytes and keep the others.
 struct ByteFamily {
+    using Element = uint32_t;
     uint32_t bytes;
     void mix(uint32_t* in, const uint32_t* res, int32_t count, int32_t weight) const
     {
@@ -229,11 +219,11 @@ template <class Rows> struct EdgeFamily : ByteFamily, Rows {
     static constexpr bool kMargins = false;
     static bool source_row(BlurContext& c, int32_t y, int32_t x, int32_t n, uint32_t* b)
     {
-        return Rows::get_row(c, c.plane, std::clamp<int32_t>(y, c.rect.top, c.rect.bottom - 1), x, n, b);
+        return get_row(c, c.plane, std::clamp<int32_t>(y, c.rect.top, c.rect.bottom - 1), x, n, b);
     }
     static bool put_scratch_row(BlurContext& c, int32_t y, int32_t x, int32_t n, const uint32_t* b)
     {
-        return Rows::put_row(c, c.scratch, y, x, n, b);
+        return put_row(c, c.scratch, y, x, n, b);
     }
     void smooth(const uint32_t* in, uint32_t* out, int32_t count, int32_t step) const
     {
@@ -241,11 +231,46 @@ template <class Rows> struct EdgeFamily : ByteFamily, Rows {
     }
 };
 
-using MaskFamily = EdgeFamily<MaskRowAccess>;
-using TransparencyFamily = EdgeFamily<PlaneRowAccess>;
+// The mask family works on the grid's bytes as they are stored, sixteen
+// positions to a vector, rather than on lane 0 of 32-bit words.
+struct MaskFamily {
+    using Element = uint8_t;
+    static constexpr bool kMargins = false;
+    static bool get_row(BlurContext&, TileGrid* g, int32_t y, int32_t x, int32_t n, uint8_t* b)
+    {
+        return tile_grid_get_byte_row(g, int16_t(y), int16_t(x), int16_t(n), b, 0);
+    }
+    static bool put_row(BlurContext&, TileGrid* g, int32_t y, int32_t x, int32_t n, const uint8_t* b)
+    {
+        return tile_grid_put_byte_row(g, int16_t(y), int16_t(x), int16_t(n), b);
+    }
+    static bool source_row(BlurContext& c, int32_t y, int32_t x, int32_t n, uint8_t* b)
+    {
+        return get_row(c, c.plane, std::clamp<int32_t>(y, c.rect.top, c.rect.bottom - 1), x, n, b);
+    }
+    static bool put_scratch_row(BlurContext& c, int32_t y, int32_t x, int32_t n, const uint8_t* b)
+    {
+        return put_row(c, c.scratch, y, x, n, b);
+    }
+    static void smooth_lines(const uint8_t* a, const uint8_t* c, const uint8_t* b, int32_t count,
+                             uint8_t* out)
+    {
+        smooth_byte_lines(a, c, b, count, out);
+    }
+    static void smooth(const uint8_t* in, uint8_t* out, int32_t count, int32_t step)
+    {
+        smooth_byte_run(in, count, step, out);
+    }
+    static void mix(uint8_t* in, const uint8_t* res, int32_t count, int32_t weight)
+    {
+        for (int32_t i = 0; i < count; ++i)
+            in[i] = uint8_t(mix_byte(in[i], res[i], weight));
+    }
+};
 
 // Colour weighted by opacity; fully transparent black beyond the rectangle.
 struct WeightedFamily : PlaneRowAccess {
+    using Element = uint32_t;
     static constexpr bool kMargins = false;
     static bool source_row(BlurContext& c, int32_t y, int32_t x, int32_t n, uint32_t* b)
     {
@@ -316,8 +341,11 @@ bool run_pass(BlurContext& ctx, const Family& family, int32_t step, int32_t weig
         ++done;
     };
     const int32_t x = r.left - margin;
-    uint32_t *const above = ctx.row_buffer, *const centre = ctx.row_buffer + span;
-    uint32_t *const below = ctx.result_buffer + span, *const column = ctx.result_buffer;
+    using Element = typename Family::Element;
+    auto* const row = reinterpret_cast<Element*>(ctx.row_buffer);
+    auto* const result = reinterpret_cast<Element*>(ctx.result_buffer);
+    Element *const above = row, *const centre = row + span, *const below = result + span,
+                   *const column = result;
     bool ok = true;
     for (int32_t y = r.top; y < r.bottom; ++y) {
         ok = Family::source_row(ctx, y - step, x, span, above) && ok;
@@ -328,13 +356,13 @@ bool run_pass(BlurContext& ctx, const Family& family, int32_t step, int32_t weig
         report();
     }
     for (int32_t y = r.top; y < r.bottom; ++y) {
-        ok = Family::get_row(ctx, ctx.scratch, y, x, span, ctx.row_buffer) && ok;
-        family.smooth(ctx.row_buffer, ctx.result_buffer, width, step);
-        const uint32_t* out = ctx.result_buffer;
+        ok = Family::get_row(ctx, ctx.scratch, y, x, span, row) && ok;
+        family.smooth(row, result, width, step);
+        const Element* out = result;
         if (weight >= 0) {
-            ok = Family::get_row(ctx, ctx.plane, y, r.left, width, ctx.row_buffer) && ok;
-            family.mix(ctx.row_buffer, ctx.result_buffer, width, weight);
-            out = ctx.row_buffer;
+            ok = Family::get_row(ctx, ctx.plane, y, r.left, width, row) && ok;
+            family.mix(row, result, width, weight);
+            out = row;
         }
         ok = Family::put_row(ctx, ctx.plane, y, r.left, width, out) && ok;
         report();
@@ -584,12 +612,12 @@ bool BlurContext::ColorPassFraction(int32_t step, float weight, BlurProgress pro
 
 bool BlurContext::MaskPass(int32_t step, BlurProgress progress)
 {
-    return run_pass(*this, family_of<MaskFamily>(~0u), step, -1, progress);
+    return run_pass(*this, MaskFamily{}, step, -1, progress);
 }
 
 bool BlurContext::MaskPassFraction(int32_t step, float weight, BlurProgress progress)
 {
-    return run_pass(*this, family_of<MaskFamily>(~0u), step, weight_16_16(weight), progress);
+    return run_pass(*this, MaskFamily{}, step, weight_16_16(weight), progress);
 }
 
 bool BlurContext::TransparencyPass(int32_t step, BlurProgress progress)

@@ -153,6 +153,43 @@ inline void smooth_run_lines(const uint32_t* in, int32_t count, int32_t step, Op
         out[i] = op(in[i - step], in[i], after);
 }
 
+// (a + 2c + b + 2) >> 2 of single bytes, for i < count.
+inline void smooth_byte_lines(const uint8_t* a, const uint8_t* c, const uint8_t* b, int32_t count,
+                              uint8_t* out)
+{
+    const __m128i one = _mm_set1_epi8(1);
+    int32_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+        const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+        const __m128i vc = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + i));
+        const __m128i half = _mm_sub_epi8(_mm_avg_epu8(va, vb), _mm_and_si128(_mm_xor_si128(va, vb), one));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_avg_epu8(half, vc));
+    }
+    for (; i < count; ++i)
+        out[i] = uint8_t((a[i] + 2 * c[i] + b[i] + 2) >> 2);
+}
+
+// A run of single bytes smoothed along itself, its end values repeated.
+inline void smooth_byte_run(const uint8_t* in, int32_t count, int32_t step, uint8_t* out)
+{
+    if (count <= 0)
+        return;
+    const int32_t last = count - 1;
+    const auto at = [&](int32_t i) { return int32_t(in[std::clamp(i, 0, last)]); };
+    const auto one = [&](int32_t i) { out[i] = uint8_t((at(i - step) + 2 * in[i] + at(i + step) + 2) >> 2); };
+    if (count <= 2 * step) {
+        for (int32_t i = 0; i < count; ++i)
+            one(i);
+        return;
+    }
+    for (int32_t i = 0; i < step; ++i)
+        one(i);
+    smooth_byte_lines(in, in + step, in + 2 * step, count - 2 * step, out + step);
+    for (int32_t i = count - step; i < count; ++i)
+        one(i);
+}
+
 // smooth_run for smooth3_bytes into `out`, the run's edge values repeated.
 inline void smooth_run_bytes(const uint32_t* in, int32_t count, int32_t step, uint32_t bytes, uint32_t* out)
 {
