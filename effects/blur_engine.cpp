@@ -214,8 +214,8 @@ struct ColourFamily : ByteFamily, PlaneRowAccess {
     }
 };
 
-// The families that read the rectangle only and repeat its edge values.
-template <class Rows> struct EdgeFamily : ByteFamily, Rows {
+// The top byte of the rectangle only, its edge values repeated.
+struct TransparencyFamily : ByteFamily, PlaneRowAccess {
     static constexpr bool kMargins = false;
     static bool source_row(BlurContext& c, int32_t y, int32_t x, int32_t n, uint32_t* b)
     {
