@@ -6,10 +6,10 @@
 
 #include "brush/dab_builder.h"
 #include "brush/dab_methods_internal.h"
-#include "brush/softdab_services.h"
 #include "brush/stroke_driver.h"
 #include "brush/stroke_state.h"
 #include "brush/tile_driver.h"
+#include "effects/blur_buffer.h"
 #include "media/liquid_ink_layer.h"
 #include "raster/float_plane.h"
 #include "raster/picture.h"
@@ -152,13 +152,12 @@ void render_smoothed(LiquidInkLayer* layer, const SoftDab& dab, int16_t selector
     smoothed.cols = width;
     smoothed.data = reinterpret_cast<float*>(copy);
     smoothed.scratch = smoothed.data + height * width;
-    if (smooth(smoothed))
-        run_rows(
-            layer, plane, rect,
-            [&](float x, float y, int32_t index, int32_t count, uint32_t* plane_row, const uint32_t* mask) {
-                const auto* smoothed_row = reinterpret_cast<const Smoothed*>(copy + index * width);
-                row_fn(layer, fitted, smoothed_row, extra..., x, 1.0f, y, count, plane_row, mask);
-            });
+    smooth(smoothed);
+    run_rows(layer, plane, rect,
+             [&](float x, float y, int32_t index, int32_t count, uint32_t* plane_row, const uint32_t* mask) {
+                 const auto* smoothed_row = reinterpret_cast<const Smoothed*>(copy + index * width);
+                 row_fn(layer, fitted, smoothed_row, extra..., x, 1.0f, y, count, plane_row, mask);
+             });
     smoothed.Free();
 }
 
@@ -209,17 +208,19 @@ void soft_dab_paint_color(LiquidInkLayer* layer, const SoftDab& dab, uint32_t co
 
 void soft_dab_smooth_volume(LiquidInkLayer* layer, const SoftDab& dab, float radius)
 {
-    const auto smooth = [radius](FloatPlane& plane) {
-        plane.SmoothToRadius(radius);
-        return true;
-    };
+    const auto smooth = [radius](FloatPlane& plane) { plane.SmoothToRadius(radius); };
     render_smoothed<float>(layer, dab, kSoftDabVolumePlane, &layer->third_plane, smooth,
                            soft_dab_smooth_volume_row);
 }
 
 void soft_dab_smooth_color(LiquidInkLayer* layer, const SoftDab& dab, float radius, float amount)
 {
-    const auto smooth = [radius](FloatPlane& plane) { return FloatBlur::Run(plane, radius); };
+    // The block holds packed pixels.
+    const auto smooth = [radius](FloatPlane& plane) {
+        BlurBuffer block{plane.ownsData, plane.rows, plane.cols, reinterpret_cast<uint32_t*>(plane.data),
+                         reinterpret_cast<uint32_t*>(plane.scratch)};
+        block.Blur(radius);
+    };
     render_smoothed<uint32_t>(layer, dab, kSoftDabInkColorPlane, &layer->second_plane, smooth,
                               soft_dab_smooth_color_row, amount);
 }

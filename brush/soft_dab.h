@@ -63,8 +63,8 @@ void soft_dab_smooth_volume(LiquidInkLayer* layer, const SoftDab& dab, float rad
 // caller's record is not touched). Nothing with negate.
 void soft_dab_paint_color(LiquidInkLayer* layer, const SoftDab& dab, uint32_t color, float amount);
 // Blends the ink colour plane toward its copy blurred to `radius` by amount x
-// coverage, shrunk like the volume smoothing. Needs the tonal effects' blur
-// for radii of 2 and more: until it exists such a dab paints nothing.
+// coverage, shrunk like the volume smoothing (the pixel-block blur of
+// effects/blur_buffer.h; a radius below 2 blurs nothing).
 void soft_dab_smooth_color(LiquidInkLayer* layer, const SoftDab& dab, float radius, float amount);
 
 // ---- Row functions: `count` pixels of one plane row from x (step 1.0) at

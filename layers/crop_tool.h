@@ -91,8 +91,6 @@ CropRecord* crop_record(DocumentRecord* document);
 // The document's crop rectangle (picture pixels), the record made when
 // missing; empty without one.
 OktRect crop_rectangle(DocumentRecord* document);
-// Frees the document's crop record and clears its pointer. Null is ignored.
-void free_crop_record(DocumentRecord* document);
 // Empties the front document's picture rectangle and clears the info
 // rectangle.
 void clear_crop_rect();

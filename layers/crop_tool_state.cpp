@@ -6,6 +6,7 @@
 #include <cmath>
 #include <new>
 
+#include "effects/blur_engine.h"
 #include "layers/selection_commands.h"
 #include "layers/selection_state.h"
 #include "platform/okt_events.h"
@@ -68,19 +69,11 @@ bool crop_rect_is_empty(const OktRect& rect)
     return rect.top == 0 && rect.left == 0 && rect.bottom == 0 && rect.right == 0;
 }
 
-void free_crop_record(DocumentRecord* document)
-{
-    if (document == nullptr)
-        return;
-    delete document->crop_rect_record;
-    document->crop_rect_record = nullptr;
-}
-
 CropRecord* reset_crop_state(DocumentRecord* document)
 {
     if (document == nullptr)
         return nullptr;
-    free_crop_record(document);
+    free_crop_state(document);
     document->crop_rect_record = new (std::nothrow) CropRecord{};
     return document->crop_rect_record;
 }

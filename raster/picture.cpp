@@ -5,7 +5,7 @@
 #include <new>
 
 #include "brush/stroke_state.h"
-#include "effects/effect_services.h"
+#include "effects/blur_engine.h"
 #include "layers/crop_tool.h"
 #include "layers/floater_lifecycle.h"
 #include "layers/floater_transform.h"
@@ -153,13 +153,12 @@ void free_document_side(DocumentRecord* document)
     impasto_settings_destroy(document);
     picture_free_aux_record(document);
     wand_release_document(document);
-    free_blur_buffers(document);
     free_undo_history(document);
     release_each(&document->mosaic_tile_nodes, free_mosaic_tile_node);
     release_each(&document->mosaic_tiles, free_mosaic_tile);
     free_marquee_pools(document);
     free_saved_selection(document);
-    free_crop_record(document);
+    free_crop_state(document);
     // The rulers' and guides' blocks belong to the document too, and so do the guides.
     if (document->guides != nullptr) {
         release_each(&document->guides->vertical, release_guide_node);

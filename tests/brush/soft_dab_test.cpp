@@ -13,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include "brush/soft_dab_internal.h"
-#include "brush/softdab_services.h"
 #include "brush/stroke_state.h"
 #include "brush/variant_record.h"
 #include "media/liquid_ink_layer.h"
@@ -392,20 +391,25 @@ TEST_F(SoftDabLayerTest, LargeSmoothingDabIsShrunkToOuterRadius60)
     EXPECT_EQ(volume(240, 301), original(240, 301));
 }
 
-TEST_F(SoftDabLayerTest, ColourSmoothingNeedsTheBlur)
+TEST_F(SoftDabLayerTest, ColourSmoothingSpreadsTheInk)
 {
     const uint32_t red = 0x00FF0000;
     ASSERT_TRUE(tile_grid_put_row(&layer_->second_plane, 100, 100, 1, &red));
     const OktRect around{90, 90, 111, 111};
     const std::vector<uint32_t> before = rows(&layer_->second_plane, around);
-    // The blur is not available: a radius it would have to blur paints nothing.
-    soft_dab_smooth_color(layer_, make_dab(100, 100, 5, 0.5f), 4.0f, 1.0f);
-    EXPECT_EQ(rows(&layer_->second_plane, around), before);
     // A radius below 2 blurs nothing: each pixel blends toward itself, and
     // transparent ink under full coverage becomes opaque.
     soft_dab_smooth_color(layer_, make_dab(100, 100, 5, 0.5f), 1.0f, 1.0f);
     EXPECT_EQ(ink(100, 100), red);
     EXPECT_EQ(ink(101, 100), 0x00000000u);
+    // Radius 4 spreads the red dot into its neighbours; beyond the dab nothing changes.
+    soft_dab_smooth_color(layer_, make_dab(100, 100, 5, 0.5f), 4.0f, 1.0f);
+    const uint32_t centre = ink(100, 100) >> 16 & 0xFF, beside = ink(101, 100) >> 16 & 0xFF;
+    EXPECT_GT(centre, 0u);
+    EXPECT_LT(centre, 0xFFu);
+    EXPECT_GT(beside, 0u);
+    EXPECT_LT(beside, centre);
+    EXPECT_EQ(ink(110, 100), before[size_t(10 * 21 + 20)]);
 }
 
 TEST_F(SoftDabLayerTest, TilesAreSavedForUndoInTheRecordThatKeepsTheirPlane)

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "effects/blur_engine.h"
 #include "platform/okt_events.h"
 #include "platform/okt_resources.h"
 #include "raster/picture.h"
@@ -213,7 +214,7 @@ TEST_F(CropTool, TheRecordIsMadeOnFirstUseAndResetEmpty)
     record->picture_rect = kCropRect;
     ASSERT_NE(reset_crop_state(document_), nullptr);
     EXPECT_TRUE(crop_rect_is_empty(crop_rectangle(document_)));
-    free_crop_record(document_);
+    free_crop_state(document_);
     EXPECT_EQ(document_->crop_rect_record, nullptr);
 }
 
