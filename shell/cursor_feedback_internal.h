@@ -101,7 +101,7 @@ CursorChoice image_area_cursor(const ToolClickState& state, bool space_held, boo
                                CursorQueries& queries);
 // A document window behind the front one, over its content: the colour
 // picker for the tools that pick there, else the arrow.
-CursorChoice background_window_cursor(int16_t tool, uint16_t modifiers, bool alt_picks_color);
+CursorChoice background_window_cursor(int16_t tool, uint16_t modifiers, bool alt_picks);
 
 // The cursor id of crop part 0 to 8 (0 outside, 1 to 8 the corners and
 // edges); part 9 alternates and has none here.

@@ -439,9 +439,9 @@ CursorChoice image_area_cursor(const ToolClickState& s, bool space_held, bool pa
     return choice;
 }
 
-CursorChoice background_window_cursor(int16_t tool, uint16_t m, bool alt_picks_color)
+CursorChoice background_window_cursor(int16_t tool, uint16_t m, bool alt_picks)
 {
     const bool picks = ((tool == 1 || tool == 20) && m == kModOption) || tool == 19 ||
-                       ((tool == 3 || tool == 4) && m == kShiftOption && !alt_picks_color);
+                       ((tool == 3 || tool == 4) && m == kShiftOption && !alt_picks);
     return picks ? with_id(kCursorColourPicker) : with(CursorAction::kArrow);
 }
