@@ -82,7 +82,8 @@ enum class FilterResult : uint8_t { kDone, kNoMemory, kCancelled };
 // The buffers, table and progress of one run of passes.
 class FilterRun {
   public:
-    FilterRun(const FilterPlane& plane, int64_t total_lines) : plane_(plane), total_(std::max<int64_t>(total_lines, 1))
+    FilterRun(const FilterPlane& plane, int64_t total_lines)
+        : plane_(plane), total_(std::max<int64_t>(total_lines, 1))
     {
     }
 
@@ -168,7 +169,7 @@ FilterResult filter_plane(const FilterPlane& plane, OktRect* rect, OktFixed radi
     const Area r1 = r.grown(w.d), r2 = r1.grown(w.e), r3 = r2.grown(w.f);
     // Width 1 averages each byte with itself alone.
     if (w.width() == 1 || r.empty()) {
-        *rect = to_rect(r.clipped(plane.height, plane.width));
+        *rect = area_filter_reach(*rect, 0, plane.height, plane.width);
         return FilterResult::kDone;
     }
     int64_t total = pass_lines(r1, w.e, plane);
@@ -182,10 +183,10 @@ FilterResult filter_plane(const FilterPlane& plane, OktRect* rect, OktFixed radi
     uint8_t title[256];
     OktGetIndString(title, kGeneralMessagesList, kFilterProgressString);
     progress_begin(title);
-    const bool finished =
-        run.rows(r1, w.e) && run.columns(r1, w.e) && (w.f == 0 || (run.rows(r2, w.f) && run.columns(r2, w.f)));
+    const bool finished = run.rows(r1, w.e) && run.columns(r1, w.e) &&
+                          (w.f == 0 || (run.rows(r2, w.f) && run.columns(r2, w.f)));
     progress_end();
-    *rect = to_rect(r3.clipped(plane.height, plane.width));
+    *rect = area_filter_reach(*rect, radius, plane.height, plane.width);
     return finished ? FilterResult::kDone : FilterResult::kCancelled;
 }
 
@@ -198,6 +199,13 @@ AreaFilterWidths area_filter_widths(OktFixed radius)
     w.e = w.d <= 2 ? w.d : w.d * 71 / 100;
     w.f = w.d <= 2 ? 0 : w.e;
     return w;
+}
+
+OktRect area_filter_reach(const OktRect& rect, OktFixed radius, int32_t height, int32_t width)
+{
+    const AreaFilterWidths w = area_filter_widths(radius);
+    const Area r{rect.top, rect.left, rect.bottom, rect.right};
+    return to_rect(r.grown(w.d + w.e + w.f).clipped(height, width));
 }
 
 bool box_average_table(uint32_t width, BoxAverageTable* table)

@@ -23,6 +23,9 @@ struct AreaFilterWidths {
     constexpr int32_t width() const { return 2 * e + 1; }
 };
 AreaFilterWidths area_filter_widths(OktFixed radius);
+// `rect` grown by d + e + f, clipped to `height` x `width`: the area a run
+// of `radius` may change, for the caller's undo step.
+OktRect area_filter_reach(const OktRect& rect, OktFixed radius, int32_t height, int32_t width);
 
 // The division by a box width W: entry s is floor(s / W) for s below 255 W
 // and 255 from 255 W on, W x 256 entries.
@@ -42,8 +45,8 @@ bool box_average_table(uint32_t width, BoxAverageTable* table);
 // columns read row by row is filtered down its columns at once. Source and
 // destination must not overlap; lines at most kFilterBandLines.
 constexpr size_t kFilterBandLines = 64;
-void box_filter_top_byte(const uint32_t* source, uint32_t* destination, size_t count, const BoxAverageTable& table,
-                         size_t lines = 1);
+void box_filter_top_byte(const uint32_t* source, uint32_t* destination, size_t count,
+                         const BoxAverageTable& table, size_t lines = 1);
 
 // The plane a filter reads and writes: a picture plane's top bytes, or a
 // mask's 8-bit values carried in lane 3 of the working pixels. Reads clamp

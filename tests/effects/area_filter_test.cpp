@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include "layers/mask_generation.h"
 #include "tests/layers/selection_fixture.h"
 
 namespace {
@@ -91,7 +90,8 @@ class AreaFilter : public SelectionTest {
     void put(const Plane& pixels)
     {
         for (int16_t y = 0; y < kHeight; ++y)
-            ASSERT_TRUE(tile_grid_put_row(&document_->color_plane, y, 0, kWidth, &pixels[size_t(y) * kWidth]));
+            ASSERT_TRUE(
+                tile_grid_put_row(&document_->color_plane, y, 0, kWidth, &pixels[size_t(y) * kWidth]));
     }
     static uint32_t& at(Plane& p, int32_t x, int32_t y) { return p[size_t(y) * kWidth + size_t(x)]; }
     static uint32_t at(const Plane& p, int32_t x, int32_t y) { return p[size_t(y) * kWidth + size_t(x)]; }
@@ -143,10 +143,11 @@ struct RunCase {
 
 TEST_F(AreaFilter, MatchesThePlainPassesAndGrowsByDPlusEPlusF)
 {
-    for (const RunCase& c : {RunCase{OktRect{100, 200, 180, 300}, 1}, RunCase{OktRect{100, 200, 180, 300}, 4},
-                             RunCase{OktRect{100, 200, 180, 300}, 6}, RunCase{OktRect{100, 200, 180, 300}, 20},
-                             RunCase{OktRect{0, 0, 40, 30}, 20}, RunCase{OktRect{250, 450, 300, 500}, 7},
-                             RunCase{OktRect{0, 0, kHeight, kWidth}, 100}}) {
+    for (const RunCase& c :
+         {RunCase{OktRect{100, 200, 180, 300}, 1}, RunCase{OktRect{100, 200, 180, 300}, 4},
+          RunCase{OktRect{100, 200, 180, 300}, 6}, RunCase{OktRect{100, 200, 180, 300}, 20},
+          RunCase{OktRect{0, 0, 40, 30}, 20}, RunCase{OktRect{250, 450, 300, 500}, 7},
+          RunCase{OktRect{0, 0, kHeight, kWidth}, 100}}) {
         const OktFixed radius = c.radius_half << 15;
         Plane expected = random_mask(uint32_t(c.radius_half));
         put(expected);
@@ -196,49 +197,6 @@ TEST_F(AreaFilter, UniformAndEdgeFullMasksStay)
         EXPECT_GT(step, 0u);
         EXPECT_LT(step, 255u);
     }
-}
-
-// ---- against the box passes it replaces --------------------------------------------
-
-// The feathering box passes it replaces and the area filter agree on the
-// width 2e + 1, the table, the unfiltered ends and the clamped reads. They
-// differ in that the area filter's vertical passes run over the columns the
-// horizontal pass read (R1 grown by e, then R2 grown by f) where the box
-// passes kept to the columns they wrote, and in the growth: the old passes
-// limited the radius to a third of the rectangle. So a mask that varies
-// along x only (the vertical passes leave it) comes out the same everywhere;
-// one that varies along y only comes out the same outside R3 and in the
-// columns of R1 that the third pass's windows (f each side) keep inside R1.
-TEST_F(AreaFilter, AgreesWithTheBoxPassesWhereTheirRulesAgree)
-{
-    const OktRect r{110, 160, 190, 340};
-    for (bool along_x : {true, false})
-        for (int32_t radius_half : {1, 4, 6, 20, 100}) {
-            const OktFixed radius = radius_half << 15;
-            // A large enough rectangle keeps the old passes from limiting the radius.
-            const OktRect rect = radius_half == 100 ? OktRect{0, 0, kHeight, kWidth} : r;
-            Plane mask(size_t(kWidth) * kHeight);
-            for (int32_t y = 0; y < kHeight; ++y)
-                for (int32_t x = 0; x < kWidth; ++x)
-                    at(mask, x, y) = uint32_t(((along_x ? x : y) * 37) % 256) << 24 | 0x00102030u;
-            put(mask);
-            ASSERT_TRUE(area_filter_into_selection(rect, radius, document_, 0, 0));
-            const Plane old = canvas_rows();
-            put(mask);
-            OktRect grown = rect;
-            ASSERT_TRUE(area_filter_into_selection(&grown, radius, document_, 0, 0));
-            const Plane now = canvas_rows();
-            const AreaFilterWidths w = area_filter_widths(radius);
-            for (int32_t y = 0; y < kHeight; ++y)
-                for (int32_t x = 0; x < kWidth; ++x) {
-                    const bool inner = x >= rect.left - w.d + w.f && x < rect.right + w.d - w.f;
-                    const bool in_r3 = x >= grown.left && x < grown.right;
-                    if (along_x || inner || !in_r3) {
-                        ASSERT_EQ(at(now, x, y), at(old, x, y))
-                            << along_x << " " << radius_half << " at " << x << "," << y;
-                    }
-                }
-        }
 }
 
 } // namespace
