@@ -9,7 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include "layers/channel_list.h"
+#include "layers/mask_records.h"
+#include "platform/okt_headless.h"
+#include "platform/okt_input.h"
 #include "tests/layers/selection_fixture.h"
+#include "toolkit/user_abort.h"
 
 namespace {
 
@@ -197,6 +202,55 @@ TEST_F(AreaFilter, UniformAndEdgeFullMasksStay)
         EXPECT_GT(step, 0u);
         EXPECT_LT(step, 255u);
     }
+}
+
+TEST_F(AreaFilter, EscapeKeepsTheLinesWrittenAndLeavesTheCancelSet)
+{
+    const Plane mask = random_mask(9);
+    Plane whole = mask;
+    reference_run(whole, OktRect{0, 0, kHeight, kWidth}, 10 << 16);
+    put(mask);
+    OktRect rect{0, 0, kHeight, kWidth};
+    ASSERT_TRUE(OktHeadlessPostKey(kOktKeyEscape, 0x1B, 0, true));
+    EXPECT_FALSE(area_filter_into_selection(&rect, 10 << 16, document_, 0, 0));
+    OktHeadlessResetEvents();
+    EXPECT_NE(user_cancelled, 0);
+    user_cancelled = 0;
+    EXPECT_EQ(rect, (OktRect{0, 0, kHeight, kWidth}));
+    // What was filtered before the cancel was seen stays; not all passes ran.
+    const Plane out = canvas_rows();
+    EXPECT_NE(out, mask);
+    EXPECT_NE(out, whole);
+}
+
+TEST_F(AreaFilter, AMaskChannelIsFilteredAsTheTopBytes)
+{
+    MaskRecord* record = add_user_mask(document_, document_, nullptr);
+    ASSERT_NE(record, nullptr);
+    ChannelNode node;
+    node.kind = kChannelKindDocumentMask;
+    node.owner = document_;
+    node.mask = record;
+    document_->current_channel = &node;
+    const Plane mask = random_mask(13);
+    for (int16_t y = 0; y < kHeight; ++y)
+        mask_write_row_from_lane(record, y, 0, kWidth, &mask[size_t(y) * kWidth], 3);
+    Plane expected = mask;
+    const OktRect given{40, 60, 120, 200};
+    reference_run(expected, given, 3 << 16);
+    OktRect rect = given;
+    ASSERT_TRUE(area_filter_mask(document_, &rect, 3 << 16));
+    EXPECT_EQ(rect, (OktRect{33, 53, 127, 207}));
+    std::vector<uint32_t> row(kWidth);
+    for (int16_t y = 0; y < kHeight; ++y) {
+        mask_read_row_to_lane(record, y, 0, kWidth, row.data(), 3);
+        for (int32_t x = 0; x < kWidth; ++x)
+            ASSERT_EQ(row[size_t(x)] >> 24, at(expected, x, y) >> 24) << x << "," << y;
+    }
+    // Not a mask channel: nothing happens.
+    node.kind = kChannelKindComposite;
+    EXPECT_FALSE(area_filter_mask(document_, &rect, 3 << 16));
+    document_->current_channel = nullptr;
 }
 
 } // namespace

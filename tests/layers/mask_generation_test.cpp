@@ -352,6 +352,24 @@ TEST_F(MaskGeneration, FeatheringSoftensTheSelectionBytesOnly)
     EXPECT_EQ(canvas_at(248, 100), 0x33123456u);
 }
 
+TEST_F(MaskGeneration, FeatherSelectUndoesEveryByteItSoftened)
+{
+    // A selected square whose bounds end 4 short of the tile edge at 240:
+    // radius 10 softens 24 beyond them, into the next tiles.
+    fill([](int32_t x, int32_t y) {
+        return x >= 200 && x < 236 && y >= 200 && y < 236 ? 0x00123456u : 0xFF123456u;
+    });
+    const std::vector<uint32_t> before = canvas_rows();
+    document_->marquee_bounds = OktRect{200, 200, 236, 236};
+    const OktFixed saved = feather_radius;
+    feather_radius = 10 << 16;
+    feather_channel(nullptr, 1, 1);
+    feather_radius = saved;
+    EXPECT_NE(canvas_at(245, 220) >> 24, 0xFFu); // softened beyond the tile edge
+    ASSERT_TRUE(undo_perform(0));
+    EXPECT_EQ(canvas_rows(), before);
+}
+
 // ---- shifting with wrap-around --------------------------------------------------------
 
 class PatternShift : public MaskGeneration {
