@@ -169,7 +169,7 @@ FilterResult filter_plane(const FilterPlane& plane, OktRect* rect, OktFixed radi
     const Area r1 = r.grown(w.d), r2 = r1.grown(w.e), r3 = r2.grown(w.f);
     // Width 1 averages each byte with itself alone.
     if (w.width() == 1 || r.empty()) {
-        *rect = to_rect(r.clipped(plane.height, plane.width));
+        *rect = area_filter_reach(*rect, 0, plane.height, plane.width);
         return FilterResult::kDone;
     }
     int64_t total = pass_lines(r1, w.e, plane);
@@ -186,7 +186,7 @@ FilterResult filter_plane(const FilterPlane& plane, OktRect* rect, OktFixed radi
     const bool finished = run.rows(r1, w.e) && run.columns(r1, w.e) &&
                           (w.f == 0 || (run.rows(r2, w.f) && run.columns(r2, w.f)));
     progress_end();
-    *rect = to_rect(r3.clipped(plane.height, plane.width));
+    *rect = area_filter_reach(*rect, radius, plane.height, plane.width);
     return finished ? FilterResult::kDone : FilterResult::kCancelled;
 }
 
@@ -199,6 +199,13 @@ AreaFilterWidths area_filter_widths(OktFixed radius)
     w.e = w.d <= 2 ? w.d : w.d * 71 / 100;
     w.f = w.d <= 2 ? 0 : w.e;
     return w;
+}
+
+OktRect area_filter_reach(const OktRect& rect, OktFixed radius, int32_t height, int32_t width)
+{
+    const AreaFilterWidths w = area_filter_widths(radius);
+    const Area r{rect.top, rect.left, rect.bottom, rect.right};
+    return to_rect(r.grown(w.d + w.e + w.f).clipped(height, width));
 }
 
 bool box_average_table(uint32_t width, BoxAverageTable* table)

@@ -23,6 +23,9 @@ struct AreaFilterWidths {
     constexpr int32_t width() const { return 2 * e + 1; }
 };
 AreaFilterWidths area_filter_widths(OktFixed radius);
+// `rect` grown by d + e + f, clipped to `height` x `width`: the area a run
+// of `radius` may change, for the caller's undo step.
+OktRect area_filter_reach(const OktRect& rect, OktFixed radius, int32_t height, int32_t width);
 
 // The division by a box width W: entry s is floor(s / W) for s below 255 W
 // and 255 from 255 W on, W x 256 entries.

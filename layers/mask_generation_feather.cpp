@@ -56,11 +56,12 @@ void feather_channel(ChannelNode*, uint8_t non_interactive, uint8_t selection)
     const bool on_mask = current_channel_is_mask(document);
     const OktRect picture{0, 0, document->height, document->width};
     if (selection) {
+        // The step keeps what the filter may soften, beyond the selection's bounds.
         OktRect area = document->marquee_bounds;
-        if (!undo_begin_canvas_with_paths(document, &area, kTokenFeather))
+        const OktRect reach = area_filter_reach(area, feather_radius, document->height, document->width);
+        if (!undo_begin_canvas_with_paths(document, &reach, kTokenFeather))
             return;
         clear_paths(document);
-        // From here `area` is what the filter may have softened.
         if (!filtered(area_filter_into_selection(&area, feather_radius, document, 0, 0)))
             return;
         document->rect_selection = 0;
