@@ -2,9 +2,8 @@
 // anchor: Auto Select's luminance rows beside the plainest per-pixel loop of
 // the formula over the same rows; Super Soften at radius 10 beside the
 // plainest running-sum passes (a row or a column at a time, a division per
-// value); feathering the selection at radius 3; a wrapped shift of the
-// colour plane beside a memcpy of its bytes. Items are pixels. Run on one
-// core (taskset -c), interleaved and repeated:
+// value); a wrapped shift of the colour plane beside a memcpy of its bytes.
+// Items are pixels. Run on one core (taskset -c), interleaved and repeated:
 //   --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
 #include <benchmark/benchmark.h>
 
@@ -137,17 +136,6 @@ void BM_SoftenRadius10Anchor(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kPixels);
 }
 
-void BM_FeatherSelectionRadius3(benchmark::State& state)
-{
-    DocumentRecord* document = canvas().document;
-    for (auto _ : state) {
-        if (!area_filter_into_selection(kWhole, 3 << 16, document, 0, 0))
-            state.SkipWithError("feathering failed");
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * kPixels);
-}
-
 void BM_ShiftPlane(benchmark::State& state)
 {
     DocumentRecord* document = canvas().document;
@@ -168,7 +156,6 @@ BENCHMARK(BM_GenerateLuminance)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GenerateLuminanceAnchor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SoftenRadius10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SoftenRadius10Anchor)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FeatherSelectionRadius3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShiftPlane)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlaneMemcpy)->Unit(benchmark::kMillisecond);
 

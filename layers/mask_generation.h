@@ -119,9 +119,6 @@ OktRect box_soften_area(const OktRect& rect, OktFixed radius, uint8_t wraps, Flo
 // per width and kept until another width is asked for; width at least 1.
 const uint8_t* box_division_table(int32_t width);
 
-// Which bytes of each element a box pass filters: the three colour bytes, or
-// the top byte (the selection mask bytes, or a mask plane read into it).
-enum class BoxBytes : uint8_t { kColour, kTop };
 // The widest band of lines box_filter_lines takes at once.
 constexpr int32_t kBoxBandLines = 64;
 // One box pass along a line of `n` pixels: out starts as a copy of in; for
@@ -132,8 +129,7 @@ void box_filter_run(const uint32_t* in, uint32_t* out, int32_t n, int32_t width)
 // The same pass over `lines` (1..kBoxBandLines) lines side by side: element
 // j of line l is at [j * lines + l], so a band of columns read row by row
 // is filtered down its columns at once.
-void box_filter_lines(const uint32_t* in, uint32_t* out, int32_t n, int32_t lines, int32_t width,
-                      BoxBytes bytes);
+void box_filter_lines(const uint32_t* in, uint32_t* out, int32_t n, int32_t lines, int32_t width);
 
 // Reads `n` pixels of line `index` of `target` from position `start`: a
 // row (column 0) or `lines` adjacent columns from `index` on (column 1),
@@ -148,17 +144,6 @@ bool read_padded_row(FloaterRecord* target, int32_t index, int32_t start, int32_
 // and the selection is honoured.
 bool write_clipped_row(FloaterRecord* target, int32_t index, int32_t start, int32_t n, uint8_t column,
                        int32_t lines, uint32_t* in);
-
-// ---- The area filters of selections and masks ------------------------------------
-
-// Softens the selection mask bytes of `rect` of `target` (the document, or
-// the floater when on_floater) with the box passes of `radius` over the
-// area grown by r. False when memory is short or the user cancelled
-// (user_cancelled set).
-bool area_filter_into_selection(const OktRect& rect, OktFixed radius, FloaterRecord* target, int16_t unused,
-                                uint8_t on_floater);
-// The same softening applied to the current channel's mask plane over `rect`.
-bool area_filter_mask(DocumentRecord* document, const OktRect& rect, OktFixed radius);
 
 // ---- Clear and invert ------------------------------------------------------------
 

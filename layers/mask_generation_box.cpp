@@ -13,19 +13,13 @@
 
 namespace {
 
-// The bytes a pass sums (shift of each) and the bytes it keeps.
-struct ColourBytes {
+// The bytes a pass sums (shift of each) and the byte it keeps.
+struct Bytes {
     static constexpr int kCount = 3;
     static constexpr int kShift[3] = {0, 8, 16};
     static constexpr uint32_t kKeep = 0xFF000000u;
 };
-struct TopByte {
-    static constexpr int kCount = 1;
-    static constexpr int kShift[1] = {24};
-    static constexpr uint32_t kKeep = 0x00FFFFFFu;
-};
 
-template <class Bytes>
 void box_lines(const uint32_t* __restrict in, uint32_t* __restrict out, int32_t n, int32_t lines,
                int32_t width, const uint8_t* __restrict table)
 {
@@ -74,26 +68,17 @@ const uint8_t* box_division_table(int32_t width)
     return table.data();
 }
 
-void box_filter_lines(const uint32_t* in, uint32_t* out, int32_t n, int32_t lines, int32_t width,
-                      BoxBytes bytes)
+void box_filter_lines(const uint32_t* in, uint32_t* out, int32_t n, int32_t lines, int32_t width)
 {
     assert(lines >= 1 && lines <= kBoxBandLines);
     if (n <= 0)
         return;
-    const uint8_t* table = box_division_table(width);
-    switch (bytes) {
-    case BoxBytes::kColour:
-        box_lines<ColourBytes>(in, out, n, lines, width, table);
-        return;
-    case BoxBytes::kTop:
-        box_lines<TopByte>(in, out, n, lines, width, table);
-        return;
-    }
+    box_lines(in, out, n, lines, width, box_division_table(width));
 }
 
 void box_filter_run(const uint32_t* in, uint32_t* out, int32_t n, int32_t width)
 {
-    box_filter_lines(in, out, n, 1, width, BoxBytes::kColour);
+    box_filter_lines(in, out, n, 1, width);
 }
 
 BoxPasses box_passes_for(OktFixed radius, int32_t area_height, int32_t area_width)

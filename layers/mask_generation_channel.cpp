@@ -56,13 +56,3 @@ bool current_channel_is_mask(const DocumentRecord* document)
     const ChannelNode* node = document != nullptr ? document->current_channel : nullptr;
     return node != nullptr && node->kind >= kChannelKindDocumentMask && node->kind <= kChannelKindLayerMask;
 }
-
-BoxPlane mask_box_plane(const MaskPlane& mask)
-{
-    BoxPlane plane;
-    plane.kind = BoxPlane::Kind::kMask;
-    plane.grid = mask.grid;
-    plane.width = mask.width;
-    plane.height = mask.height;
-    return plane;
-}

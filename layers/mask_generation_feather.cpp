@@ -1,6 +1,8 @@
 // layers/mask_generation_feather.cpp: Feather Mask and Feather Select.
 #include "layers/mask_generation_internal.h"
 
+#include "effects/area_filter.h"
+
 #include "layers/channel_list.h"
 #include "layers/marquee_services.h"
 #include "layers/selection_marquee.h"
@@ -54,11 +56,13 @@ void feather_channel(ChannelNode*, uint8_t non_interactive, uint8_t selection)
     const bool on_mask = current_channel_is_mask(document);
     const OktRect picture{0, 0, document->height, document->width};
     if (selection) {
-        const OktRect area = document->marquee_bounds;
-        if (!undo_begin_canvas_with_paths(document, &area, kTokenFeather))
+        // The step keeps what the filter may soften, beyond the selection's bounds.
+        OktRect area = document->marquee_bounds;
+        const OktRect reach = area_filter_reach(area, feather_radius, document->height, document->width);
+        if (!undo_begin_canvas_with_paths(document, &reach, kTokenFeather))
             return;
         clear_paths(document);
-        if (!filtered(area_filter_into_selection(area, feather_radius, document, 0, 0)))
+        if (!filtered(area_filter_into_selection(&area, feather_radius, document, 0, 0)))
             return;
         document->rect_selection = 0;
         picture_invalidate_rect(document, picture);
@@ -74,7 +78,8 @@ void feather_channel(ChannelNode*, uint8_t non_interactive, uint8_t selection)
         return;
     if (!undo_begin_canvas_area_ex(document, &picture, 1, kTokenFeather))
         return;
-    if (!filtered(area_filter_mask(document, picture, feather_radius)))
+    OktRect softened = picture;
+    if (!filtered(area_filter_mask(document, &softened, feather_radius)))
         return;
     undo_close_step();
     mark_feather_target_changed(document);

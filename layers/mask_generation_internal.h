@@ -16,24 +16,16 @@ struct BoxArea {
     constexpr BoxArea grown(int32_t by) const { return {top - by, left - by, bottom + by, right + by}; }
 };
 
-// The plane a box pass reads and writes, and how.
+// The colour bytes a box pass reads and writes (through the layer writers).
 struct BoxPlane {
-    enum class Kind : uint8_t {
-        kColour,    // the colour bytes, written through the layer writers
-        kSelection, // the top bytes of the colour plane
-        kMask,      // an 8-bit mask plane, moved through the top lane
-    };
-    Kind kind = Kind::kColour;
-    FloaterRecord* layer = nullptr; // the layer whose colour plane it is (kColour)
+    FloaterRecord* layer = nullptr; // the layer whose colour plane it is
     TileGrid* grid = nullptr;
     int32_t width = 0, height = 0; // the picture the lines wrap or clamp in
     uint8_t wraps = 0;
-
-    constexpr BoxBytes bytes() const { return kind == Kind::kColour ? BoxBytes::kColour : BoxBytes::kTop; }
 };
 
-// The plane of a layer's colour bytes (kColour) or selection bytes.
-BoxPlane colour_box_plane(FloaterRecord* layer, BoxPlane::Kind kind, uint8_t wraps);
+// The plane of a layer's colour bytes.
+BoxPlane colour_box_plane(FloaterRecord* layer, uint8_t wraps);
 
 bool read_plane_line(const BoxPlane& plane, int32_t index, int32_t start, int32_t n, bool column,
                      int32_t lines, uint32_t* out);
@@ -53,7 +45,6 @@ bool current_mask_plane(DocumentRecord* document, MaskPlane* out);
 bool channel_mask_plane(DocumentRecord* document, const ChannelNode* node, MaskPlane* out);
 // The current channel is a mask (kinds 2 to 4).
 bool current_channel_is_mask(const DocumentRecord* document);
-BoxPlane mask_box_plane(const MaskPlane& mask);
 // True when the document's selection is active and not exactly its rectangle:
 // new mask values are then mixed with the old through it.
 bool selection_is_shaped(const DocumentRecord* document);

@@ -33,22 +33,12 @@ int32_t clamp_position(int32_t p, int32_t n)
 // `count` elements of plane row `y` from column `x`, all inside the plane.
 bool get_run(const BoxPlane& plane, int32_t y, int32_t x, int32_t count, uint32_t* out)
 {
-    if (plane.kind == BoxPlane::Kind::kMask)
-        return tile_grid_get_byte_row_to_lane(plane.grid, int16_t(y), int16_t(x), int16_t(count), out, 3, 0);
     return tile_grid_get_row(plane.grid, int16_t(y), int16_t(x), int16_t(count), out);
 }
 
 bool put_run(const BoxPlane& plane, int32_t y, int32_t x, int32_t count, uint32_t* in)
 {
-    switch (plane.kind) {
-    case BoxPlane::Kind::kColour:
-        return layer_put_color_row(plane.layer, int16_t(y), int16_t(x), int16_t(count), in, nullptr);
-    case BoxPlane::Kind::kSelection:
-        return tile_grid_put_row_mask(plane.grid, int16_t(y), int16_t(x), int16_t(count), in);
-    case BoxPlane::Kind::kMask:
-        return tile_grid_put_byte_row_from_lane(plane.grid, int16_t(y), int16_t(x), int16_t(count), in, 3, 0);
-    }
-    return false;
+    return layer_put_color_row(plane.layer, int16_t(y), int16_t(x), int16_t(count), in, nullptr);
 }
 
 // Positions [start, start + n) of row `y` (inside the plane), wrapped or
@@ -81,10 +71,9 @@ bool get_padded_run(const BoxPlane& plane, int32_t y, int32_t start, int32_t n, 
 
 } // namespace
 
-BoxPlane colour_box_plane(FloaterRecord* layer, BoxPlane::Kind kind, uint8_t wraps)
+BoxPlane colour_box_plane(FloaterRecord* layer, uint8_t wraps)
 {
     BoxPlane plane;
-    plane.kind = kind;
     plane.layer = layer;
     plane.grid = &layer->color_plane;
     plane.width = layer->width;
@@ -164,7 +153,7 @@ class PassRunner {
         for (int32_t y = std::max(area.top, 0); y < std::min(area.bottom, plane_.height); ++y) {
             const int32_t n = area.width() + 2 * a;
             (void)read_plane_line(plane_, y, area.left - a, n, false, 1, in_.get());
-            box_filter_lines(in_.get(), out_.get(), n, 1, width, plane_.bytes());
+            box_filter_lines(in_.get(), out_.get(), n, 1, width);
             (void)write_plane_line(plane_, y, area.left, area.width(), false, 1, out_.get() + a);
             if (!advance(1))
                 return false;
@@ -174,7 +163,7 @@ class PassRunner {
             const int32_t lines = std::min(kBoxBandLines, right - x);
             const int32_t n = area.height() + 2 * a;
             (void)read_plane_line(plane_, x, area.top - a, n, true, lines, in_.get());
-            box_filter_lines(in_.get(), out_.get(), n, lines, width, plane_.bytes());
+            box_filter_lines(in_.get(), out_.get(), n, lines, width);
             (void)write_plane_line(plane_, x, area.top, area.height(), true, lines,
                                    out_.get() + size_t(a) * lines);
             if (!advance(lines))

@@ -1,5 +1,5 @@
 // layers/mask_generation_soften.cpp: Super Soften, and the box passes over
-// colours, selection bytes and mask planes.
+// a layer's colours.
 #include "layers/mask_generation_internal.h"
 
 #include "layers/selection_state.h"
@@ -16,7 +16,6 @@
 namespace {
 
 constexpr int16_t kSoftenProgressString = 169;
-constexpr int16_t kFilterProgressString = 101;
 
 bool soften_step_open(DocumentRecord* document, FloaterRecord* target, const OktRect& area)
 {
@@ -31,15 +30,13 @@ bool soften_step_open(DocumentRecord* document, FloaterRecord* target, const Okt
 bool read_padded_row(FloaterRecord* target, int32_t index, int32_t start, int32_t n, uint8_t column,
                      int32_t lines, uint8_t wraps, uint32_t* out)
 {
-    return read_plane_line(colour_box_plane(target, BoxPlane::Kind::kColour, wraps), index, start, n,
-                           column != 0, lines, out);
+    return read_plane_line(colour_box_plane(target, wraps), index, start, n, column != 0, lines, out);
 }
 
 bool write_clipped_row(FloaterRecord* target, int32_t index, int32_t start, int32_t n, uint8_t column,
                        int32_t lines, uint32_t* in)
 {
-    return write_plane_line(colour_box_plane(target, BoxPlane::Kind::kColour, 0), index, start, n,
-                            column != 0, lines, in);
+    return write_plane_line(colour_box_plane(target, 0), index, start, n, column != 0, lines, in);
 }
 
 OktRect box_soften_area(const OktRect& rect, OktFixed radius, uint8_t wraps, FloaterRecord* target)
@@ -47,31 +44,9 @@ OktRect box_soften_area(const OktRect& rect, OktFixed radius, uint8_t wraps, Flo
     OktRect written{};
     if (target == nullptr)
         return written;
-    const BoxPlane plane = colour_box_plane(target, BoxPlane::Kind::kColour, wraps);
+    const BoxPlane plane = colour_box_plane(target, wraps);
     (void)run_box_passes(plane, rect, radius, kSoftenProgressString, &written);
     return written;
-}
-
-bool area_filter_into_selection(const OktRect& rect, OktFixed radius, FloaterRecord* target, int16_t, uint8_t)
-{
-    if (target == nullptr)
-        return false;
-    OktRect written{};
-    const BoxPlane plane = colour_box_plane(target, BoxPlane::Kind::kSelection, 0);
-    return run_box_passes(plane, rect, radius, kFilterProgressString, &written) == BoxResult::kDone;
-}
-
-bool area_filter_mask(DocumentRecord* document, const OktRect& rect, OktFixed radius)
-{
-    MaskPlane mask;
-    if (!current_mask_plane(document, &mask))
-        return false;
-    // The rectangle is the picture's; the mask's own from its top-left.
-    OktRect own = rect;
-    OktOffsetRect(&own, int16_t(-mask.left), int16_t(-mask.top));
-    OktRect written{};
-    return run_box_passes(mask_box_plane(mask), own, radius, kFilterProgressString, &written) ==
-           BoxResult::kDone;
 }
 
 void super_soften(uint8_t non_interactive)
@@ -86,7 +61,7 @@ void super_soften(uint8_t non_interactive)
     if (!soften_step_open(document, target, area))
         return;
     OktRect grown{};
-    const BoxPlane plane = colour_box_plane(target, BoxPlane::Kind::kColour, super_soften_wraps);
+    const BoxPlane plane = colour_box_plane(target, super_soften_wraps);
     switch (run_box_passes(plane, area, super_soften_radius, kSoftenProgressString, &grown)) {
     case BoxResult::kDone:
         break;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "effects/area_filter.h"
 #include "layers/mask_generation.h"
 #include "layers/selection_marquee.h"
 #include "platform/okt_geometry.h"
@@ -358,16 +359,12 @@ OktRect render_feathered(DocumentRecord* document, PathRecord* path)
         std::swap(scratch, document->color_plane);
         tile_grid_set_owner(&scratch, document);
         tile_grid_set_owner(&document->color_plane, document);
-        (void)area_filter_into_selection(changed, path->feather_radius, document, 0, 0);
+        // The filter grows `changed` to the area it may have softened.
+        (void)area_filter_into_selection(&changed, path->feather_radius, document, 0, 0);
         std::swap(scratch, document->color_plane);
         tile_grid_set_owner(&scratch, document);
         tile_grid_set_owner(&document->color_plane, document);
-        const int16_t grow = int16_t(std::min<int32_t>((path->feather_radius + 0xFFFF) >> 16, 16382));
-        OktRect filtered{int16_t(std::max(0, changed.top - grow)), int16_t(std::max(0, changed.left - grow)),
-                         int16_t(std::min<int32_t>(document->height, changed.bottom + grow)),
-                         int16_t(std::min<int32_t>(document->width, changed.right + grow))};
-        merge_feathered_mask(&scratch, &document->color_plane, filtered, path);
-        changed = filtered;
+        merge_feathered_mask(&scratch, &document->color_plane, changed, path);
     }
     tile_grid_free(&scratch);
     return changed;
@@ -425,7 +422,7 @@ void make_selection_from_paths(FloaterRecord* target, CircularList* paths, OktRe
     } else if (target) {
         walk_paths(target, paths, false, &changed, &any, &last);
         if (last && last->feather_radius > 0 && any)
-            (void)area_filter_into_selection(changed, last->feather_radius, target, 0, 1);
+            (void)area_filter_into_selection(&changed, last->feather_radius, target, 0, 1);
     }
     *out = changed;
 }

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "brush/brush_state.h"
+#include "effects/area_filter.h"
 #include "layers/mask_generation_internal.h"
 #include "raster/undo/undo_engine.h"
 #include "tests/layers/selection_fixture.h"
@@ -34,13 +35,13 @@ TEST(BoxDivisionTable, HoldsWidthCopiesOfEachValueThen255)
 }
 
 // Each window mean worked out the plain way, per byte.
-std::vector<uint32_t> window_means(const std::vector<uint32_t>& in, int32_t width, bool top)
+std::vector<uint32_t> window_means(const std::vector<uint32_t>& in, int32_t width)
 {
     std::vector<uint32_t> out = in;
     const int32_t a = width / 2, n = int32_t(in.size());
     for (int32_t p = a; p < n - a; ++p) {
-        uint32_t value = top ? (in[size_t(p)] & 0x00FFFFFFu) : (in[size_t(p)] & 0xFF000000u);
-        for (int shift : top ? std::vector<int>{24} : std::vector<int>{0, 8, 16}) {
+        uint32_t value = in[size_t(p)] & 0xFF000000u;
+        for (int shift : {0, 8, 16}) {
             uint32_t sum = 0;
             for (int32_t j = p - a; j <= p + a; ++j)
                 sum += (in[size_t(j)] >> shift) & 0xFF;
@@ -60,9 +61,7 @@ TEST(BoxFilterRun, FiltersOnlyWholeWindowsAndKeepsTheOtherBytes)
             for (uint32_t& v : in)
                 v = random();
             box_filter_run(in.data(), out.data(), n, width);
-            EXPECT_EQ(out, window_means(in, width, false)) << width << " " << n;
-            box_filter_lines(in.data(), out.data(), n, 1, width, BoxBytes::kTop);
-            EXPECT_EQ(out, window_means(in, width, true)) << width << " " << n;
+            EXPECT_EQ(out, window_means(in, width)) << width << " " << n;
         }
     }
 }
@@ -75,14 +74,14 @@ TEST(BoxFilterRun, ABandFiltersEachOfItsLines)
     std::vector<uint32_t> band(size_t(n * lines)), out(band.size());
     for (uint32_t& v : band)
         v = random();
-    box_filter_lines(band.data(), out.data(), n, lines, width, BoxBytes::kColour);
+    box_filter_lines(band.data(), out.data(), n, lines, width);
     for (int32_t l = 0; l < lines; ++l) {
         std::vector<uint32_t> line(static_cast<size_t>(n)), got(static_cast<size_t>(n));
         for (int32_t j = 0; j < n; ++j) {
             line[size_t(j)] = band[size_t(j * lines + l)];
             got[size_t(j)] = out[size_t(j * lines + l)];
         }
-        EXPECT_EQ(got, window_means(line, width, false)) << l;
+        EXPECT_EQ(got, window_means(line, width)) << l;
     }
 }
 
@@ -268,7 +267,7 @@ void reference_pass(Picture& picture, int32_t top, int32_t left, int32_t bottom,
         std::vector<uint32_t> line;
         for (int32_t p = left - a; p < right + a; ++p)
             line.push_back(picture.at(fold(p, picture.width, wraps), y));
-        const std::vector<uint32_t> out = window_means(line, width, false);
+        const std::vector<uint32_t> out = window_means(line, width);
         for (int32_t p = std::max(left, 0); p < std::min(right, picture.width); ++p)
             picture.at(p, y) = out[size_t(p - left + a)];
     }
@@ -276,7 +275,7 @@ void reference_pass(Picture& picture, int32_t top, int32_t left, int32_t bottom,
         std::vector<uint32_t> line;
         for (int32_t p = top - a; p < bottom + a; ++p)
             line.push_back(picture.at(x, fold(p, picture.height, wraps)));
-        const std::vector<uint32_t> out = window_means(line, width, false);
+        const std::vector<uint32_t> out = window_means(line, width);
         for (int32_t p = std::max(top, 0); p < std::min(bottom, picture.height); ++p)
             picture.at(x, p) = out[size_t(p - top + a)];
     }
@@ -341,7 +340,8 @@ TEST_F(MaskGeneration, FeatheringSoftensTheSelectionBytesOnly)
 {
     // Selected (0) left of column 250, unselected right; a pass of width 5.
     fill([](int32_t x, int32_t) { return x < 250 ? 0x00123456u : 0xFF123456u; });
-    ASSERT_TRUE(area_filter_into_selection(OktRect{100, 200, 200, 300}, 2 << 16, document_, 0, 0));
+    OktRect area{100, 200, 200, 300};
+    ASSERT_TRUE(area_filter_into_selection(&area, 2 << 16, document_, 0, 0));
     EXPECT_EQ(canvas_at(247, 150), 0x00123456u);
     EXPECT_EQ(canvas_at(248, 150), 0x33123456u); // one of five unselected
     EXPECT_EQ(canvas_at(250, 150), 0x99123456u);
@@ -350,6 +350,24 @@ TEST_F(MaskGeneration, FeatheringSoftensTheSelectionBytesOnly)
     EXPECT_EQ(canvas_at(248, 97), 0x00123456u);
     EXPECT_EQ(canvas_at(248, 98), 0x1E123456u); // three of the five rows filtered
     EXPECT_EQ(canvas_at(248, 100), 0x33123456u);
+}
+
+TEST_F(MaskGeneration, FeatherSelectUndoesEveryByteItSoftened)
+{
+    // A selected square whose bounds end 4 short of the tile edge at 240:
+    // radius 10 softens 24 beyond them, into the next tiles.
+    fill([](int32_t x, int32_t y) {
+        return x >= 200 && x < 236 && y >= 200 && y < 236 ? 0x00123456u : 0xFF123456u;
+    });
+    const std::vector<uint32_t> before = canvas_rows();
+    document_->marquee_bounds = OktRect{200, 200, 236, 236};
+    const OktFixed saved = feather_radius;
+    feather_radius = 10 << 16;
+    feather_channel(nullptr, 1, 1);
+    feather_radius = saved;
+    EXPECT_NE(canvas_at(245, 220) >> 24, 0xFFu); // softened beyond the tile edge
+    ASSERT_TRUE(undo_perform(0));
+    EXPECT_EQ(canvas_rows(), before);
 }
 
 // ---- shifting with wrap-around --------------------------------------------------------
