@@ -77,6 +77,8 @@
 #include "script/header_tokens.h"
 #include "script/recording.h"
 #include "script/session.h"
+#include "shapes/vector/shape_attr_commands.h"
+#include "shapes/vector/shape_color_tokens.h"
 #include "shell/change_file_command.h"
 #include "shell/clone_source_command.h"
 #include "shell/delete_command.h"
@@ -303,6 +305,10 @@ constexpr ScriptHandler kStartupHandlers[] = {
     pattern_body_command,
     nozzle_body_command,
     script_cmd_make_shape,
+    set_shape_attr_command,
+    set_def_shape_attr_command,
+    script_cmd_shape_fill_color,
+    script_cmd_shape_stroke_color,
     script_cmd_convert_to_floater,
     align_command,
     script_cmd_shape_linewidth,
