@@ -88,7 +88,7 @@ struct AttributeValues {
     uint8_t present[kShapeAttrCount] = {};
     int32_t values[kNumericCount] = {};
     uint8_t name[kNameItemMax] = {};
-    int32_t position = 0;                   // where the payload starts in the session
+    int32_t position = 0;                    // where the payload starts in the session
     int32_t positions[kShapeAttrCount] = {}; // where each present item starts
 };
 
@@ -369,8 +369,8 @@ void format_value(char* out, size_t size, const AttributeForm& form, const char*
         std::snprintf(out, size, format, int(value));
         return;
     case ItemKind::Color:
-        std::snprintf(out, size, "red %d green %d blue %d", int((value >> 16) & 0xFF), int((value >> 8) & 0xFF),
-                      int(value & 0xFF));
+        std::snprintf(out, size, "red %d green %d blue %d", int((value >> 16) & 0xFF),
+                      int((value >> 8) & 0xFF), int(value & 0xFF));
         return;
     case ItemKind::Fixed:
         std::snprintf(out, size, format, double(value) / 65536.0);
@@ -397,8 +397,9 @@ bool parse_value(const char** p, const AttributeForm& form, const char* name, in
     }
     case ItemKind::Color: {
         int16_t red = 0, green = 0, blue = 0;
-        if ((name != nullptr && !script_parse_keyword(p, name)) || !script_parse_short(p, "red", &red, 0, 255) ||
-            !script_parse_short(p, "green", &green, 0, 255) || !script_parse_short(p, "blue", &blue, 0, 255))
+        if ((name != nullptr && !script_parse_keyword(p, name)) ||
+            !script_parse_short(p, "red", &red, 0, 255) || !script_parse_short(p, "green", &green, 0, 255) ||
+            !script_parse_short(p, "blue", &blue, 0, 255))
             return false;
         *value = int32_t(uint32_t(red) << 16 | uint32_t(green) << 8 | uint32_t(blue));
         return true;
@@ -427,8 +428,8 @@ bool print_set_shape_attr(const AttributeValues& v)
         if (!v.present[i])
             continue;
         const AttributeForm& form = kForms[i];
-        format_value(line, sizeof line - 1, form, form.format, form.keyword, i < kNumericCount ? v.values[i] : 0,
-                     v.name);
+        format_value(line, sizeof line - 1, form, form.format, form.keyword,
+                     i < kNumericCount ? v.values[i] : 0, v.name);
         std::strcat(line, "\n");
         if (!print_text(line))
             return false;
@@ -473,8 +474,8 @@ bool print_set_def_shape_attr(const AttributeValues& v)
         for (int i = group.first; i <= group.last; ++i) {
             const AttributeForm& form = kForms[i];
             line[at++] = ' ';
-            format_value(line + at, sizeof line - at - 1, form, form.def_format, form.def_keyword, v.values[i],
-                         nullptr);
+            format_value(line + at, sizeof line - at - 1, form, form.def_format, form.def_keyword,
+                         v.values[i], nullptr);
             at = std::strlen(line);
         }
         std::snprintf(line + at, sizeof line - at, "\n");

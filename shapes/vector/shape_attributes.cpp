@@ -108,18 +108,12 @@ struct AttributeApply {
 };
 
 constexpr AttributeApply kApplies[kShapeAttrCount] = {
-    {set_shape_stroked_cb, true, true, false},
-    {set_shape_stroke_colour_cb, false, false, true},
-    {set_shape_stroke_width_cb, true, true, false},
-    {set_shape_stroke_opacity_cb, false, false, true},
-    {set_shape_cap_cb, true, true, false},
-    {set_shape_join_cb, true, true, false},
-    {set_shape_miter_limit_cb, true, true, false},
-    {set_shape_filled_cb, false, true, false},
-    {set_shape_fill_colour_cb, false, false, true},
-    {set_shape_fill_opacity_cb, false, false, true},
-    {set_shape_even_odd_cb, false, false, true},
-    {set_shape_flatness_cb, false, false, false},
+    {set_shape_stroked_cb, true, true, false},      {set_shape_stroke_colour_cb, false, false, true},
+    {set_shape_stroke_width_cb, true, true, false}, {set_shape_stroke_opacity_cb, false, false, true},
+    {set_shape_cap_cb, true, true, false},          {set_shape_join_cb, true, true, false},
+    {set_shape_miter_limit_cb, true, true, false},  {set_shape_filled_cb, false, true, false},
+    {set_shape_fill_colour_cb, false, false, true}, {set_shape_fill_opacity_cb, false, false, true},
+    {set_shape_even_odd_cb, false, false, true},    {set_shape_flatness_cb, false, false, false},
     {set_shape_name_cb, false, false, false},
 };
 
@@ -283,8 +277,8 @@ void store_shape_defaults()
     set_default_stroke_switch(set.stroked);
     ShapeRecord& record = default_shape_template;
     set_flag(record, kShapeEvenOddFill, set.even_odd);
-    shape_prefs.default_flags =
-        set.even_odd != 0 ? shape_prefs.default_flags | kShapeEvenOddFill : shape_prefs.default_flags & ~kShapeEvenOddFill;
+    shape_prefs.default_flags = set.even_odd != 0 ? shape_prefs.default_flags | kShapeEvenOddFill
+                                                  : shape_prefs.default_flags & ~kShapeEvenOddFill;
     record.fill_color = shape_prefs.fill_color = set.fill_color;
     record.stroke_color = shape_prefs.stroke_color = set.stroke_color;
     record.fill_opacity = set.fill_opacity;

@@ -47,8 +47,8 @@ struct ShapeAttributeSet {
     uint32_t fill_color = 0;
     uint16_t fill_opacity = 0xFFFF;
     uint8_t even_odd = 0;
-    int32_t flatness = 0;    // 16.16; shapes keep it rounded to an integer
-    uint8_t name[32] = {};   // counted, at most 31 characters
+    int32_t flatness = 0;  // 16.16; shapes keep it rounded to an integer
+    uint8_t name[32] = {}; // counted, at most 31 characters
     bool mixed[kShapeAttrCount] = {};
 };
 

@@ -10,12 +10,12 @@
 #include "layers/floater_tree.h"
 #include "layers/shape_floater.h"
 #include "platform/okt_colorpicker.h"
+#include "platform/okt_colors.h"
 #include "platform/okt_controls.h"
 #include "platform/okt_cursors.h"
 #include "platform/okt_dialog_mgr.h"
 #include "platform/okt_dialogs.h"
 #include "platform/okt_events.h"
-#include "platform/okt_colors.h"
 #include "platform/okt_geometry.h"
 #include "platform/okt_pictures.h"
 #include "platform/okt_quickdraw.h"
@@ -50,7 +50,7 @@ enum : int16_t {
     kAttrItemStrokeSwatch = 3,
     kAttrItemStroked = 4,
     kAttrItemStrokeOpacity = 5,
-    kAttrItemCapButt = 6, // 7 round, 8 square
+    kAttrItemCapButt = 6,   // 7 round, 8 square
     kAttrItemJoinMiter = 9, // 10 round, 11 bevel
     kAttrItemStrokeWidth = 12,
     kAttrItemMiterLimit = 13,
@@ -239,8 +239,8 @@ void pick_swatch_color(AttributesDialog& d, bool stroke)
     OktRGBColor out{};
     if (!OktGetColor(OktPoint{0, 0}, prompt, &in, &out))
         return;
-    set_swatch_color(d, stroke,
-                     uint32_t(out.red / 257) << 16 | uint32_t(out.green / 257) << 8 | uint32_t(out.blue / 257));
+    set_swatch_color(
+        d, stroke, uint32_t(out.red / 257) << 16 | uint32_t(out.green / 257) << 8 | uint32_t(out.blue / 257));
 }
 
 // A change of the primary (secondary) colour made in another window while
@@ -326,17 +326,16 @@ bool make_sliders(AttributesDialog& d)
 void show_items(AttributesDialog& d)
 {
     OktDialogRecord* dialog = d.dialog;
-    constexpr int16_t kDrawnItems[] = {kAttrItemStrokeSwatch, 6, 7, 8, 9, 10, 11, kAttrItemFillSwatch,
-                                       kAttrItemNonZero, kAttrItemEvenOdd};
+    constexpr int16_t kDrawnItems[] = {
+        kAttrItemStrokeSwatch, 6, 7, 8, 9, 10, 11, kAttrItemFillSwatch, kAttrItemNonZero, kAttrItemEvenOdd};
     for (const int16_t item : kDrawnItems)
         OktSetDialogItem(dialog, item, kOktUserItem, &draw_shape_attribute_item, nullptr);
     const ShapeAttributeSet& s = dialog_set();
     set_check(dialog, kAttrItemStroked, !s.mixed[kShapeAttrStroked] && s.stroked != 0);
     set_check(dialog, kAttrItemFilled, !s.mixed[kShapeAttrFilled] && s.filled != 0);
     if (d.defaults) {
+        // Dialog 316's name is a disabled text.
         OktHideDialogItem(dialog, kAttrItemMakeDefaults);
-        if (OktControl* name = dialog_item_control(dialog, kAttrItemName))
-            OktHiliteControl(name, 255);
         return;
     }
     uint8_t name[256] = {};
@@ -559,7 +558,8 @@ void draw_shape_attribute_item(OktDialogRecord* dialog, int16_t item)
     if (item == kAttrItemStrokeSwatch || item == kAttrItemFillSwatch) {
         const bool stroke = item == kAttrItemStrokeSwatch;
         draw_shape_swatch(item_box(dialog, item), stroke ? s.stroke_color : s.fill_color,
-                          s.mixed[stroke ? kShapeAttrStrokeColor : kShapeAttrFillColor], d.stroke_chosen == stroke);
+                          s.mixed[stroke ? kShapeAttrStrokeColor : kShapeAttrFillColor],
+                          d.stroke_chosen == stroke);
         return;
     }
     int16_t picture = 0;

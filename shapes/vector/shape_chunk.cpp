@@ -50,7 +50,6 @@ const ShapeRecord* first_child(const ShapeRecord* shape)
     return static_cast<const ShapeRecord*>(static_cast<const FloaterRecord*>(shape->floaters.next));
 }
 
-
 class BlobReader {
   public:
     BlobReader(const uint8_t* bytes, size_t remaining) : at_(bytes), remaining_(remaining) {}
@@ -72,9 +71,11 @@ class BlobReader {
     bool list(CircularList* list, ShapeListCallback callback, int level)
     {
         const uint8_t* count_bytes = take(kCountBytes);
-        if (count_bytes == nullptr || level > kShapeChildDepthLimit)
+        if (count_bytes == nullptr)
             return false;
         const int16_t count = int16_t(load_be16(count_bytes));
+        if (count > 0 && level > kShapeChildDepthLimit)
+            return false;
         for (int16_t i = 0; i < count; ++i) {
             ShapeRecord* shape = alloc_shape_record();
             if (shape == nullptr)

@@ -35,6 +35,7 @@ void bind_shape_color_commands()
         reset_shape_tool();
         return true;
     });
-    bind_command_routine("shape_attributes_dialog",
-                         [](const CommandCall& call) { return shape_attributes_dialog(int16_t(call.value)); });
+    bind_command_routine("shape_attributes_dialog", [](const CommandCall& call) {
+        return shape_attributes_dialog(int16_t(call.value));
+    });
 }

@@ -11,6 +11,7 @@
 #include "raster/undo/undo_record.h"
 #include "script/state_binding.h"
 #include "shapes/shapes_services.h"
+#include "shapes/vector/shape_attr_commands.h"
 #include "shapes/vector/shape_attributes.h"
 #include "shapes/vector/shape_color_tokens.h"
 #include "shell/front_document.h"
@@ -23,9 +24,14 @@ struct SelectionColors {
     uint32_t fill_color = 0;
     uint8_t stroke_on = 0;
     uint8_t fill_on = 0;
-    uint32_t last_stroke_click = 0;
-    uint32_t last_fill_click = 0;
 };
+// The time of the previous click on one of the two buttons, if any.
+struct ButtonClick {
+    bool any = false;
+    uint32_t when = 0;
+};
+ButtonClick g_last_stroke_click;
+ButtonClick g_last_fill_click;
 SelectionColors g_selection;
 
 bool is_pen_tool(int16_t tool)
@@ -115,11 +121,11 @@ void give_default_color(FloaterRecord* layer, bool stroke)
 
 // A double click on one of the two buttons: one undo step over the selected
 // shapes, then the token. The click time is kept either way.
-bool default_color_double_click(uint32_t& last_click, bool stroke)
+bool default_color_double_click(ButtonClick& last_click, bool stroke)
 {
     const uint32_t now = OktTickCount();
-    const bool double_click = now - last_click < OktGetDblTime();
-    last_click = now;
+    const bool double_click = last_click.any && now - last_click.when < OktGetDblTime();
+    last_click = ButtonClick{true, now};
     if (!double_click || front_document() == nullptr)
         return true;
     give_default_shape_color_to_selection(stroke);
@@ -143,7 +149,8 @@ void give_default_shape_color_to_selection(bool stroke)
     DocumentRecord* document = front_document();
     if (document == nullptr)
         return;
-    (void)undo_begin_objects(stroke ? kLabelShapeStrokeColor : kLabelShapeFillColor);
+    (void)undo_begin(document, kUndoKindShapeAttributes,
+                     stroke ? kLabelShapeStrokeColor : kLabelShapeFillColor);
     apply_to_selected_floaters(stroke ? give_default_stroke_color : give_default_fill_color, nullptr);
     undo_close_step();
     if (stroke)
@@ -328,10 +335,10 @@ void reset_shape_tool()
 
 bool apply_default_fill_on_double_click()
 {
-    return default_color_double_click(g_selection.last_fill_click, false);
+    return default_color_double_click(g_last_fill_click, false);
 }
 
 bool apply_default_stroke_on_double_click()
 {
-    return default_color_double_click(g_selection.last_stroke_click, true);
+    return default_color_double_click(g_last_stroke_click, true);
 }

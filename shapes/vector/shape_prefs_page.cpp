@@ -33,6 +33,7 @@ enum : int16_t {
 constexpr int16_t kShapesPrefsDialog = 309;
 constexpr int16_t kShapesPage = 5;
 constexpr int16_t kGroupItems[] = {12, 19, 20};
+constexpr int16_t kTitledGroup = 12; // its title is the hidden text after it
 constexpr int16_t kColorPrompts[] = {537, 538, 539};
 constexpr int16_t kDoubleClickSlop = 5;
 
@@ -107,7 +108,8 @@ void draw_group(OktDialogRecord* dialog, int16_t item)
 {
     OktRect box{};
     OktGetDialogItem(dialog, item, nullptr, nullptr, &box);
-    draw_dialog_group_box(dialog, OktPoint{box.top, box.left}, OktPoint{box.bottom, box.right}, item, true);
+    draw_dialog_group_box(dialog, OktPoint{box.top, box.left}, OktPoint{box.bottom, box.right}, item,
+                          item == kTitledGroup);
 }
 
 } // namespace
@@ -126,10 +128,11 @@ int16_t shapes_prefs_page(ShapePrefs* prefs)
     ShapesPage* const outer = g_page;
     g_page = &page;
     for (int i = 0; i < 3; ++i)
-        OktSetDialogItem(page.dialog, int16_t(kPageItemOutlineColor + i), kOktUserItem, &draw_shape_prefs_item,
-                         nullptr);
+        OktSetDialogItem(page.dialog, int16_t(kPageItemOutlineColor + i), kOktUserItem,
+                         &draw_shape_prefs_item, nullptr);
     for (int16_t item : kGroupItems)
         OktSetDialogItem(page.dialog, item, kOktUserItem | kOktItemDisable, &draw_group, nullptr);
+    OktHideDialogItem(page.dialog, kTitledGroup + 1);
     show_switches(page);
     frame.show();
     int16_t result = kPreferencesCancelled;
@@ -151,7 +154,8 @@ int16_t shapes_prefs_page(ShapePrefs* prefs)
                 result = chosen;
                 break;
             }
-        } else if ((item >= kPageItemFirstSwitch && item < kPageItemOutlineColor) || item == kPageItemLargeMarks) {
+        } else if ((item >= kPageItemFirstSwitch && item < kPageItemOutlineColor) ||
+                   item == kPageItemLargeMarks) {
             prefs->new_shape_switches ^= bit_of(item);
             show_switches(page);
         } else if (item >= kPageItemOutlineColor && item < kPageItemOutlineColor + 3) {
