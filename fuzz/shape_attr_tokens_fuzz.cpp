@@ -64,11 +64,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     init_default_shape_attributes();
     const std::string rest(reinterpret_cast<const char*>(data + 1), size - 1);
     if ((data[0] & 1) != 0) {
-        const std::string tokens = fuzz_imported_text(fuzz_lines_starting(
-            rest, {"set_shape_attr", "stroke", "stroke_color", "stroke_width", "stroke_opacity", "cap", "join",
-                   "miter_limit", "fill", "fill_color", "fill_opacity", "even_odd_fill", "flatness", "shape_name",
-                   "end_shape_attributes", "set_def_shape_attr", "set_def_shape_attr2", "set_def_shape_attr3",
-                   "set_def_shape_attr4", "end_def_shape_attr"}));
+        const std::string tokens = fuzz_imported_text(fuzz_lines_starting(rest, {"set_shape_attr",
+                                                                                 "stroke",
+                                                                                 "stroke_color",
+                                                                                 "stroke_width",
+                                                                                 "stroke_opacity",
+                                                                                 "cap",
+                                                                                 "join",
+                                                                                 "miter_limit",
+                                                                                 "fill",
+                                                                                 "fill_color",
+                                                                                 "fill_opacity",
+                                                                                 "even_odd_fill",
+                                                                                 "flatness",
+                                                                                 "shape_name",
+                                                                                 "end_shape_attributes",
+                                                                                 "set_def_shape_attr",
+                                                                                 "set_def_shape_attr2",
+                                                                                 "set_def_shape_attr3",
+                                                                                 "set_def_shape_attr4",
+                                                                                 "end_def_shape_attr"}));
         fuzz_check(run_tokens(tokens, kScriptOpDescribe), "the tokens an import made describe");
         fuzz_check_text_round_trip(kForms, tokens, "a printed shape attribute command imports the same");
         (void)run_tokens(tokens, kScriptOpExecute);

@@ -60,10 +60,12 @@ class ShapeAttrCommands : public recorder_test::PlayedDocumentTest {
     recorder_test::ByteSink recorded_;
 };
 
-constexpr const char* kNameOnly5 = "00D6 0000 00000028 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0001 "
-                                   "05 5368617065";
-constexpr const char* kNameOnly4 = "00D6 0000 00000028 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0001 "
-                                   "04 52656374 00";
+constexpr const char* kNameOnly5 =
+    "00D6 0000 00000028 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0001 "
+    "05 5368617065";
+constexpr const char* kNameOnly4 =
+    "00D6 0000 00000028 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0001 "
+    "04 52656374 00";
 
 TEST_F(ShapeAttrCommands, ANameAloneTakesSixBytesWhateverItsParity)
 {
@@ -75,8 +77,8 @@ TEST_F(ShapeAttrCommands, ANameAloneTakesSixBytesWhateverItsParity)
                           "shape_name \"Rect\"\rend_shape_attributes\r"),
               hex(kNameOnly4));
     EXPECT_EQ(print_tokens(hex(kNameOnly4)), "set_shape_attr recordlist 0 0 0 0 0 0 0 0 0 0 0 0 1\n"
-                                              "shape_name \"Rect\"\n"
-                                              "end_shape_attributes\n");
+                                             "shape_name \"Rect\"\n"
+                                             "end_shape_attributes\n");
 }
 
 TEST_F(ShapeAttrCommands, EveryAttributeHasItsItemAndLine)
@@ -95,9 +97,10 @@ TEST_F(ShapeAttrCommands, EveryAttributeHasItsItemAndLine)
                              "even_odd_fill 1\r"
                              "flatness 2.6\r"
                              "end_shape_attributes\r";
-    const Bytes token = hex("00D6 0000 00000048 0001 0001 0001 0001 0001 0001 0001 0001 0001 0001 0001 0001 0000 "
-                            "0001 00FF8001 000A0000 00010000 0002 0001 00320000 0000 000000FF 00008000 0001 "
-                            "0002999A");
+    const Bytes token =
+        hex("00D6 0000 00000048 0001 0001 0001 0001 0001 0001 0001 0001 0001 0001 0001 0001 0000 "
+            "0001 00FF8001 000A0000 00010000 0002 0001 00320000 0000 000000FF 00008000 0001 "
+            "0002999A");
     EXPECT_EQ(import_text(text), token);
     EXPECT_EQ(print_tokens(token), "set_shape_attr recordlist 1 1 1 1 1 1 1 1 1 1 1 1 0\n"
                                    "stroke 1\n"
@@ -122,8 +125,9 @@ TEST_F(ShapeAttrCommands, AReplayGivesTheSelectedShapesTheValuesAsOneStepAndReco
     ShapeRecord* other = add_shape(0x30000);
     other->selected = 0;
     // stroke_opacity 1.0 (0x10000), flatness 2.6, the name "Rect".
-    const Bytes token = hex("00D6 0000 00000030 0000 0000 0000 0001 0000 0000 0000 0000 0000 0000 0000 0001 0001 "
-                            "00010000 00029999 04 52656374 00");
+    const Bytes token =
+        hex("00D6 0000 00000030 0000 0000 0000 0001 0000 0000 0000 0000 0000 0000 0000 0001 0001 "
+            "00010000 00029999 04 52656374 00");
     const int steps = undo_steps();
     ASSERT_TRUE(play(set_shape_attr_command, token));
     for (ShapeRecord* s : {a, b}) {
@@ -137,8 +141,9 @@ TEST_F(ShapeAttrCommands, AReplayGivesTheSelectedShapesTheValuesAsOneStepAndReco
     EXPECT_EQ(undo_steps(), steps + 1);
     EXPECT_EQ(newest_label(), kLabelSetShapeAttr);
     // Full opacity is recorded as the stored 0x0000FFFF and prints as 1.000.
-    const Bytes again = hex("00D6 0000 00000030 0000 0000 0000 0001 0000 0000 0000 0000 0000 0000 0000 0001 0001 "
-                            "0000FFFF 00029999 04 52656374 00");
+    const Bytes again =
+        hex("00D6 0000 00000030 0000 0000 0000 0001 0000 0000 0000 0000 0000 0000 0000 0001 0001 "
+            "0000FFFF 00029999 04 52656374 00");
     EXPECT_EQ(recorded_.got, again);
     EXPECT_EQ(print_tokens(again), "set_shape_attr recordlist 0 0 0 1 0 0 0 0 0 0 0 1 1\n"
                                    "stroke_opacity 1.000\n"
@@ -155,7 +160,8 @@ TEST_F(ShapeAttrCommands, AReplayGivesTheSelectedShapesTheValuesAsOneStepAndReco
 TEST_F(ShapeAttrCommands, NoFlagsStillMakesAStepAndRecordsALength34Token)
 {
     add_shape(0x10000);
-    const Bytes token = hex("00D6 0000 00000022 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000");
+    const Bytes token =
+        hex("00D6 0000 00000022 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000");
     const int steps = undo_steps();
     ASSERT_TRUE(play(set_shape_attr_command, token));
     EXPECT_EQ(undo_steps(), steps + 1);
@@ -166,8 +172,9 @@ TEST_F(ShapeAttrCommands, BinaryValuesGetTheTextRanges)
 {
     ShapeRecord* s = add_shape(0x10000);
     // width 80.0, cap 7, a colour with a high byte.
-    const Bytes token = hex("00D6 0000 0000002C 0000 0001 0001 0000 0001 0000 0000 0000 0000 0000 0000 0000 0000 "
-                            "AA123456 00500000 0007");
+    const Bytes token =
+        hex("00D6 0000 0000002C 0000 0001 0001 0000 0001 0000 0000 0000 0000 0000 0000 0000 0000 "
+            "AA123456 00500000 0007");
     ASSERT_TRUE(play(set_shape_attr_command, token));
     EXPECT_EQ(s->stroke_color, 0x00123456u);
     EXPECT_EQ(s->stroke_width, 50 << 16);
@@ -189,7 +196,8 @@ TEST_F(ShapeAttrCommands, DamagedTokensAndLinesAreRefused)
              // shorter than its flags
              "00D6 0000 00000010 0000 0000 0000 0000",
              // 227 of 44 bytes
-             "00E3 0000 0000002C 0001 00FF0000 00030000 00010000 0000 0000 00070000 0001 0000FF00 00010000 0000 "
+             "00E3 0000 0000002C 0001 00FF0000 00030000 00010000 0000 0000 00070000 0001 0000FF00 00010000 "
+             "0000 "
              "0001",
          }) {
         EXPECT_EQ(print_tokens(hex(stored)), "") << stored;
@@ -208,14 +216,16 @@ TEST_F(ShapeAttrCommands, DamagedTokensAndLinesAreRefused)
         EXPECT_TRUE(import_text(text).empty()) << text;
 }
 
-constexpr const char* kDefaults = "00E3 0000 0000002E 0001 00010203 00028000 00010000 0001 0002 00070000 0000 "
-                                  "00040506 00008000 0001 00030000";
-constexpr const char* kDefaultsText = "set_def_shape_attr stroke 1 s_color red 1 green 2 blue 3\n"
-                                      "set_def_shape_attr2 s_width  2.5 s_opacity 1.000 cap 1 join 2 m_limit  7.0 "
-                                      "fill 0\n"
-                                      "set_def_shape_attr3 f_color red 4 green 5 blue 6\n"
-                                      "set_def_shape_attr4 f_opacity 0.500 eo_fill 1 flatness   3\n"
-                                      "end_def_shape_attr\n";
+constexpr const char* kDefaults =
+    "00E3 0000 0000002E 0001 00010203 00028000 00010000 0001 0002 00070000 0000 "
+    "00040506 00008000 0001 00030000";
+constexpr const char* kDefaultsText =
+    "set_def_shape_attr stroke 1 s_color red 1 green 2 blue 3\n"
+    "set_def_shape_attr2 s_width  2.5 s_opacity 1.000 cap 1 join 2 m_limit  7.0 "
+    "fill 0\n"
+    "set_def_shape_attr3 f_color red 4 green 5 blue 6\n"
+    "set_def_shape_attr4 f_opacity 0.500 eo_fill 1 flatness   3\n"
+    "end_def_shape_attr\n";
 
 TEST_F(ShapeAttrCommands, TheDefaultsTokenReadsBackThroughItsFourLines)
 {

@@ -141,13 +141,13 @@ TEST_F(ShapeList, AFourPointShapeTakes312BytesAndItsBlob314)
     EXPECT_EQ(shape_entry_body_size(shape) + 2, 312u);
     const Bytes bytes = blob(1);
     ASSERT_EQ(bytes.size(), 314u);
-    EXPECT_EQ(load_be16(bytes.data()), 1);           // the count
-    EXPECT_EQ(load_be16(bytes.data() + 2), 108);     // the header size
-    EXPECT_EQ(load_be16(bytes.data() + 2 + 86), 4);  // the point count
+    EXPECT_EQ(load_be16(bytes.data()), 1);               // the count
+    EXPECT_EQ(load_be16(bytes.data() + 2), 108);         // the header size
+    EXPECT_EQ(load_be16(bytes.data() + 2 + 86), 4);      // the point count
     EXPECT_EQ(load_be32(bytes.data() + 110), 0x110000u); // the first point's flags
     EXPECT_EQ(load_be32(bytes.data() + 114), 10u << 16); // its anchor x
-    EXPECT_EQ(load_be16(bytes.data() + 310), 0);     // no link text
-    EXPECT_EQ(load_be16(bytes.data() + 312), 0);     // an empty child list
+    EXPECT_EQ(load_be16(bytes.data() + 310), 0);         // no link text
+    EXPECT_EQ(load_be16(bytes.data() + 312), 0);         // an empty child list
 }
 
 TEST_F(ShapeList, LinkTextsKeepTheirSizeAndPadToEven)
