@@ -35,12 +35,10 @@ void free_all(CircularList* list)
 // The shapes, made once: varied anchors and handles.
 CircularList& shapes()
 {
-    static CircularList list = [] {
-        CircularList made;
-        list_init(&made);
-        return made;
-    }();
-    if (list_is_empty(&list)) {
+    static CircularList list;
+    static bool made = false;
+    if (!made) {
+        made = true;
         list_init(&list);
         for (int16_t i = 0; i < kShapes; ++i) {
             ShapeRecord* shape = alloc_shape_record();

@@ -3,7 +3,11 @@
 #include "shapes/vector/shape_chunk.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+#if defined(__SSSE3__)
+#include <tmmintrin.h>
+#endif
 
 #include "layers/shape_floater.h"
 #include "platform/okt_memory.h"
@@ -15,7 +19,6 @@ namespace {
 
 constexpr size_t kCountBytes = 2;
 constexpr size_t kLinkSizeBytes = 2;
-constexpr size_t kPointWords = sizeof(ShapePoint) / sizeof(uint32_t);
 
 // The link text's stored size s (length byte included; 0 for none).
 size_t link_text_size(const ShapeRecord* shape)
@@ -48,6 +51,29 @@ int16_t child_count(const ShapeRecord* shape)
 const ShapeRecord* first_child(const ShapeRecord* shape)
 {
     return static_cast<const ShapeRecord*>(static_cast<const FloaterRecord*>(shape->floaters.next));
+}
+
+// `bytes` (a multiple of 4) of 32-bit words from `in` to `out`, each word's
+// bytes reversed: big-endian to the machine's order and back. Sixteen bytes
+// a step where the processor can shuffle them.
+void copy_swapped_words(uint8_t* out, const uint8_t* in, size_t bytes)
+{
+    static_assert(std::endian::native == std::endian::little,
+                  "the words are swapped on a little-endian machine");
+    size_t at = 0;
+#if defined(__SSSE3__)
+    const __m128i reverse = _mm_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12);
+    for (; at + 16 <= bytes; at += 16) {
+        const __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + at));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), _mm_shuffle_epi8(words, reverse));
+    }
+#endif
+    for (; at < bytes; at += sizeof(uint32_t)) {
+        uint32_t word;
+        std::memcpy(&word, in + at, sizeof word);
+        word = __builtin_bswap32(word);
+        std::memcpy(out + at, &word, sizeof word);
+    }
 }
 
 class BlobReader {
@@ -134,13 +160,8 @@ uint8_t* write_shape_entry_body(uint8_t* out, const ShapeRecord* shape)
     const size_t copied = std::min(bytes, held - held % sizeof(ShapePoint));
     auto* mutable_shape = const_cast<ShapeRecord*>(shape);
     const bool locked = lock_shape(mutable_shape);
-    const uint8_t* from = copied > 0 ? reinterpret_cast<const uint8_t*>(*shape->points) : nullptr;
-    for (size_t at = 0; at < copied; at += sizeof(uint32_t)) {
-        uint32_t word;
-        std::memcpy(&word, from + at, sizeof word);
-        word = be_detail::to_big_endian(word);
-        std::memcpy(out + at, &word, sizeof word);
-    }
+    if (copied > 0)
+        copy_swapped_words(out, reinterpret_cast<const uint8_t*>(*shape->points), copied);
     unlock_shape(mutable_shape, locked);
     // Points the handle lacks (a shape without an outline) are written as zeros.
     std::memset(out + copied, 0, bytes - copied);
@@ -163,10 +184,7 @@ bool read_shape_points(ShapeRecord* shape, const uint8_t* bytes)
         shape->point_count = 0;
         return false;
     }
-    // One pass of loads and byte swaps the compiler vectorises.
-    auto* words = reinterpret_cast<uint32_t*>(*shape->points);
-    for (size_t i = 0; i < count * kPointWords; ++i)
-        words[i] = load_be32(bytes + i * sizeof(uint32_t));
+    copy_swapped_words(reinterpret_cast<uint8_t*>(*shape->points), bytes, count * sizeof(ShapePoint));
     return true;
 }
 
