@@ -14,6 +14,7 @@
 #include "script/state_binding.h"
 #include "shapes/shapes_services.h"
 #include "shapes/vector/shape_attr_commands.h"
+#include "shapes/vector/shape_attributes_internal.h"
 #include "shapes/vector/shape_colors.h"
 #include "shapes/vector/shape_record.h"
 #include "shell/toolbox.h"
@@ -47,20 +48,10 @@ void set_flag(ShapeRecord& shape, uint32_t bit, uint8_t on)
     shape.flags = on != 0 ? shape.flags | bit : shape.flags & ~bit;
 }
 
-// Calls `fn` for a shape, or for the selected members of a group (and of
-// the groups among them).
+// Calls `fn` for a shape, or for the selected members of a group.
 void for_shape_in(FloaterRecord* layer, void (*fn)(ShapeRecord& shape))
 {
-    if (layer->type == kFloaterShape) {
-        fn(*static_cast<ShapeRecord*>(layer));
-        return;
-    }
-    if (layer->type != kFloaterGroup)
-        return;
-    CircularList* head = &layer->floaters;
-    for (CircularList* node = head->next; node != head; node = node->next)
-        if (auto* member = static_cast<FloaterRecord*>(node); member->selected)
-            for_shape_in(member, fn);
+    for_shapes_under(layer, true, fn);
 }
 
 // Which attributes of two sets differ.

@@ -13,6 +13,7 @@
 #include "shapes/shapes_services.h"
 #include "shapes/vector/shape_attr_commands.h"
 #include "shapes/vector/shape_attributes.h"
+#include "shapes/vector/shape_attributes_internal.h"
 #include "shapes/vector/shape_color_tokens.h"
 #include "shell/front_document.h"
 #include "shell/toolbox.h"
@@ -53,18 +54,10 @@ void set_bits(uint32_t& word, uint32_t bits, uint8_t on)
     word = on != 0 ? word | bits : word & ~bits;
 }
 
-// Calls fn for a shape, or for the shapes among a group's members.
-template <class Fn> void for_shapes_under(FloaterRecord* layer, Fn fn)
+// Calls fn for a shape, or for every shape among a group's members.
+template <class Fn> void for_shapes_in(FloaterRecord* layer, Fn fn)
 {
-    if (layer->type == kFloaterShape) {
-        fn(*static_cast<ShapeRecord*>(layer));
-        return;
-    }
-    if (layer->type != kFloaterGroup)
-        return;
-    CircularList* head = &layer->floaters;
-    for (CircularList* node = head->next; node != head; node = node->next)
-        for_shapes_under(static_cast<FloaterRecord*>(node), fn);
+    for_shapes_under(layer, false, fn);
 }
 
 void rebound_and_redraw(ShapeRecord& shape)
@@ -75,21 +68,21 @@ void rebound_and_redraw(ShapeRecord& shape)
 
 void give_selection_stroke(FloaterRecord* layer, void*)
 {
-    for_shapes_under(layer, [](ShapeRecord& s) {
+    for_shapes_in(layer, [](ShapeRecord& s) {
         s.stroke_color = g_selection.stroke_color;
         rebound_and_redraw(s);
     });
 }
 void give_selection_fill(FloaterRecord* layer, void*)
 {
-    for_shapes_under(layer, [](ShapeRecord& s) {
+    for_shapes_in(layer, [](ShapeRecord& s) {
         s.fill_color = g_selection.fill_color;
         rebound_and_redraw(s);
     });
 }
 void give_stroke_on(FloaterRecord* layer, void*)
 {
-    for_shapes_under(layer, [](ShapeRecord& s) {
+    for_shapes_in(layer, [](ShapeRecord& s) {
         invalidate_shape(&s);
         set_bits(s.flags, kFloaterStrokeOn, g_selection.stroke_on);
         rebound_and_redraw(s);
@@ -97,7 +90,7 @@ void give_stroke_on(FloaterRecord* layer, void*)
 }
 void give_fill_on(FloaterRecord* layer, void*)
 {
-    for_shapes_under(layer, [](ShapeRecord& s) {
+    for_shapes_in(layer, [](ShapeRecord& s) {
         set_bits(s.flags, kFloaterFillOn, g_selection.fill_on);
         rebound_and_redraw(s);
     });
@@ -106,7 +99,7 @@ void give_fill_on(FloaterRecord* layer, void*)
 void give_default_color(FloaterRecord* layer, bool stroke)
 {
     DocumentRecord* document = front_document();
-    for_shapes_under(layer, [&](ShapeRecord& s) {
+    for_shapes_in(layer, [&](ShapeRecord& s) {
         (void)undo_note_layer_attributes(&s);
         uint32_t& color = stroke ? s.stroke_color : s.fill_color;
         color = stroke ? default_shape_stroke_color() : default_shape_fill_color();

@@ -301,9 +301,8 @@ TEST_F(ShapeToolsApp, ADocumentWithAShapeIsSavedAndOpensWithIt)
 
 // The shape attributes dialog through the Layers list: a double click on
 // the rectangle's row opens it (the dialog's frame of its resource's size
-// shows, as its golden picture); its Fill switch takes the fill off the rectangle at once, and
-// Cancel puts it back; the same change with OK stays, one step that Undo
-// takes back.
+// shows, as its golden picture); an empty name dims OK; its Fill switch takes the fill off the rectangle at
+// once, and Cancel puts it back; the same change with OK stays, one step that Undo takes back.
 class ShapeAttributesApp : public ShapeToolsApp {
   protected:
     static constexpr int kDialogWidth = 460, kDialogHeight = 356;
@@ -311,29 +310,28 @@ class ShapeAttributesApp : public ShapeToolsApp {
     static constexpr int kCancelH = 308, kCancelV = 330;        // item 2
     static constexpr int kOkH = 400, kOkV = 330;                // item 1
 
-    // The dialog's content top-left on the frame, once it shows.
+    // The dialog's content top-left on the frame, when it shows.
+    std::optional<OktPoint> dialog_shown()
+    {
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(display_, frame_, &attributes);
+        dialog_screen::Shot shot{attributes.width, attributes.height, {}};
+        for (unsigned long v : pixels(frame_, 0, 0, attributes.width, attributes.height))
+            shot.pixels.push_back(uint32_t(v));
+        return dialog_screen::find_dialog_of_size(shot, kDialogWidth, kDialogHeight);
+    }
+    // A double click on the shape's row, then the dialog once it shows.
     std::optional<OktPoint> open_dialog_by_row()
     {
         const Rect row = row_rect(0);
         click(frame_, row.left + 110, row.top + row.height / 2, 2);
         std::optional<OktPoint> at;
-        wait_until(
-            [&] {
-                XWindowAttributes attributes{};
-                XGetWindowAttributes(display_, frame_, &attributes);
-                dialog_screen::Shot shot{attributes.width, attributes.height, {}};
-                for (unsigned long v : pixels(frame_, 0, 0, attributes.width, attributes.height))
-                    shot.pixels.push_back(uint32_t(v));
-                at = dialog_screen::find_dialog_of_size(shot, kDialogWidth, kDialogHeight);
-                return at.has_value();
-            },
-            10);
+        wait_until([&] { return (at = dialog_shown()).has_value(); }, 10);
         return at;
     }
-    bool dialog_gone(const OktPoint& at)
+    bool dialog_gone()
     {
-        return wait_until([&] { return seen()(at.h + kOkH, at.v + kOkV) == seen()(at.h - 40, at.v + kOkV); },
-                          10);
+        return wait_until([&] { return !dialog_shown().has_value(); }, 10);
     }
 };
 
@@ -360,10 +358,17 @@ TEST_F(ShapeAttributesApp, TheFillSwitchChangesTheShapeLiveCancelRestoresItAndOk
     for (unsigned long& v : shown)
         v &= 0xFFFFFF;
     palette_app::expect_golden(shown, content, "shape_attributes_dialog.ppm");
+    // The name (selected as the dialog opens) erased: OK is dimmed and a
+    // click on it leaves the dialog up.
+    key(frame_, XK_BackSpace);
+    wait_idle(frame_);
+    click(frame_, at->h + kOkH, at->v + kOkV);
+    wait_idle(frame_);
+    EXPECT_TRUE(dialog_shown().has_value()) << "OK closed the dialog without a name";
     click(frame_, at->h + kFillSwitchH, at->v + kFillSwitchV);
     wait_idle(frame_);
     click(frame_, at->h + kCancelH, at->v + kCancelV);
-    ASSERT_TRUE(dialog_gone(*at));
+    ASSERT_TRUE(dialog_gone());
     EXPECT_TRUE(rect_filled(20, 30, 121, 81, kBlack)) << "Cancel did not restore the fill";
 
     // The same with OK: the rectangle's pixels are paper; Undo fills it again.
@@ -372,7 +377,7 @@ TEST_F(ShapeAttributesApp, TheFillSwitchChangesTheShapeLiveCancelRestoresItAndOk
     click(frame_, at->h + kFillSwitchH, at->v + kFillSwitchV);
     wait_idle(frame_);
     click(frame_, at->h + kOkH, at->v + kOkV);
-    ASSERT_TRUE(dialog_gone(*at));
+    ASSERT_TRUE(dialog_gone());
     EXPECT_TRUE(rect_filled(20, 30, 121, 81, kPaper)) << "OK did not keep the fill off";
     command_key(frame_, XK_z);
     EXPECT_TRUE(rect_filled(20, 30, 121, 81, kBlack)) << "Undo did not fill the rectangle again";
