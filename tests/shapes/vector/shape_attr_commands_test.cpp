@@ -12,6 +12,7 @@
 
 #include "layers/shape_floater.h"
 #include "platform/okt_time.h"
+#include "raster/undo/undo_engine.h"
 #include "raster/undo/undo_record.h"
 #include "shapes/vector/shape_attributes.h"
 #include "shapes/vector/shape_color_tokens.h"
