@@ -64,10 +64,11 @@ namespace {
 // weave_body (2), the mask mode's frisket_draw_mode (1), and the tonal
 // effects' adjust_dye_concentration, posterize, fade, equalize and
 // new_express_in_image (5), and the annotations'
-// annotation and Align's align (2).
-constexpr int kStartupKeywords = 37 + 129 + 4 + 5 + 2 + 4 + 5 + 1 + 1 + 3 + 2 + 11 + 16 + 8 + 8 + 6 + 9 + 8 +
-                                 3 + 9 + 2 + 1 + 2 + 1 + 1 + 2 + 2 + 5 + 2 + 8 + 1 + 1 + 1 + 3 + 1 + 2 + 4 +
-                                 5 + 1 + 3 + 2 + 2 + 7 + 1 + 3 + 8 + 1 + 5 + 8 + 2 + 1 + 5 + 2;
+// annotation and Align's align (2), and the shapes' shape_fill_color,
+// shape_stroke_color, set_shape_attr and set_def_shape_attr (4).
+constexpr int kStartupKeywords = 4 + 37 + 129 + 4 + 5 + 2 + 4 + 5 + 1 + 1 + 3 + 2 + 11 + 16 + 8 + 8 + 6 + 9 +
+                                 8 + 3 + 9 + 2 + 1 + 2 + 1 + 1 + 2 + 2 + 5 + 2 + 8 + 1 + 1 + 1 + 3 + 1 + 2 +
+                                 4 + 5 + 1 + 3 + 2 + 2 + 7 + 1 + 3 + 8 + 1 + 5 + 8 + 2 + 1 + 5 + 2;
 
 uint8_t registry_handler_a(ScriptOp, Session*, ScriptToken*, ScriptContext, int16_t)
 {
