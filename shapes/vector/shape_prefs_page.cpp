@@ -32,7 +32,7 @@ enum : int16_t {
 };
 constexpr int16_t kShapesPrefsDialog = 309;
 constexpr int16_t kShapesPage = 5;
-constexpr int16_t kGroupItems[] = {12, 19, 20};
+constexpr int16_t kGroupItems[] = {12, 18, 19, 20};
 constexpr int16_t kTitledGroup = 12; // its title is the hidden text after it
 constexpr int16_t kColorPrompts[] = {537, 538, 539};
 constexpr int16_t kDoubleClickSlop = 5;
