@@ -30,6 +30,7 @@
 #include "raster/pixel_colour.h"
 #include "raster/pixel_map_view.h"
 #include "script/state_binding.h"
+#include "shapes/vector/shape_colors.h"
 #include "shell/dialog_controls.h"
 #include "shell/effect_preview.h"
 #include "shell/front_document.h"
@@ -202,10 +203,10 @@ void propagate_dragged_color()
     const uint32_t paint = printable_colors_only() ? make_color_printable(rgb) : rgb;
     if (primary) {
         set_paint_color(paint);
-        set_shape_stroke_color(rgb);
+        apply_primary_color_to_shapes(rgb);
     } else {
         set_secondary_paint_color(paint);
-        set_shape_fill_color(rgb);
+        apply_secondary_color_to_shapes(rgb);
     }
     sync_color_sliders();
     set_engine_color();

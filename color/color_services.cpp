@@ -2,8 +2,6 @@
 #include "color/color_services.h"
 
 void set_text_layer_color(uint32_t, int16_t) {}
-void set_shape_stroke_color(uint32_t) {}
-void set_shape_fill_color(uint32_t) {}
 
 bool color_variability_active()
 {

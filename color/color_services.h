@@ -2,7 +2,7 @@
 // are not built yet, by their final names.
 //
 // Each stands in until its owner exists and does nothing observable or
-// answers "not available": no text layer or shape tool takes a colour, no
+// answers "not available": no text layer takes a colour, no
 // colour-variability procedure is installed.
 // User-interface thread only.
 #pragma once
@@ -10,10 +10,6 @@
 
 // The current text layer takes the current colour (no text layers yet).
 void set_text_layer_color(uint32_t rgb, int16_t mode);
-// The shape tools take the primary colour as stroke colour and the secondary
-// as fill colour (no shape tools yet).
-void set_shape_stroke_color(uint32_t rgb);
-void set_shape_fill_color(uint32_t rgb);
 
 // The current variant's colour-variability procedure (no brush variants yet:
 // none is installed).

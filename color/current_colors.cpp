@@ -14,6 +14,7 @@
 #include "platform/okt_colorpicker.h"
 #include "raster/pixel_colour.h"
 #include "script/state_binding.h"
+#include "shapes/vector/shape_colors.h"
 #include "shell/alerts.h"
 #include "shell/front_document.h"
 
@@ -126,9 +127,9 @@ void apply_current_color(int16_t target)
     const bool to_primary = target == kApplyPrimary || (target != kApplySecondary && primary_slot_active());
     set_slot_paint_color(to_primary, slot.rgb);
     if (to_primary)
-        set_shape_stroke_color(slot.rgb);
+        apply_primary_color_to_shapes(slot.rgb);
     else
-        set_shape_fill_color(slot.rgb);
+        apply_secondary_color_to_shapes(slot.rgb);
     sync_color_sliders();
     set_engine_color();
     set_text_layer_color(slot.rgb, kColorDrawNow);
@@ -172,8 +173,8 @@ void swap_colors()
     set_text_layer_color(*current_color_slot, kColorInvalidate);
     record_current_color(true, primary_slot.rgb);
     record_current_color(false, secondary_slot.rgb);
-    set_shape_stroke_color(primary_slot.rgb);
-    set_shape_fill_color(secondary_slot.rgb);
+    apply_primary_color_to_shapes(primary_slot.rgb);
+    apply_secondary_color_to_shapes(secondary_slot.rgb);
 }
 
 void select_color_slot(bool primary)

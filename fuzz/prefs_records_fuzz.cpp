@@ -17,6 +17,7 @@
 
 #include "fileio/save_options.h"
 #include "fuzz/fuzz_support.h"
+#include "layers/shape_floater.h"
 #include "platform/okt_files.h"
 #include "platform/okt_resources.h"
 #include "raster/undo/undo_record.h"
@@ -195,7 +196,7 @@ void check_shape_prefs(Stored& s)
     encode_shape_prefs(taken ? decode_shape_prefs(s.data) : ShapePrefs{}, expected.data());
     if (taken) {
         fuzz_check(expected == s.input(), "a 60-byte record encodes back to its bytes");
-        const uint32_t attributes = shape_defaults_from(decode_shape_prefs(s.data)).attributes;
+        const uint32_t attributes = default_shape_template.flags;
         fuzz_check((attributes >> 20 & 0x3F) < 26 && (attributes >> 26) < 26 && (attributes & 0x06) != 0,
                    "the attributes handed on are cleaned");
     }

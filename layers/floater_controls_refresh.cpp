@@ -14,6 +14,7 @@
 #include "raster/picture.h"
 #include "raster/selection_services.h"
 #include "script/state_binding.h"
+#include "shapes/vector/shape_colors.h"
 #include "shapes/vector/shape_record.h"
 #include "shell/front_document.h"
 #include "shell/menu_state.h"

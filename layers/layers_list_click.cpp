@@ -21,6 +21,7 @@
 #include "raster/picture_changed.h"
 #include "script/state_binding.h"
 #include "shapes/shapes_services.h"
+#include "shapes/vector/shape_attributes.h"
 #include "shell/alerts.h"
 #include "shell/front_document.h"
 #include "shell/menu_state.h"
@@ -110,7 +111,7 @@ void open_attributes(FloaterRecord* floater)
         (void)liquid_ink_options_dialog(floater);
         return;
     case kFloaterShape:
-        report_not_available("Shape attributes");
+        (void)shape_attributes_dialog(0);
         return;
     case kFloaterPlugin:
         report_not_available("Plug-in layer options");

@@ -24,6 +24,7 @@
 #include "raster/view_mapping.h"
 #include "script/state_groups.h"
 #include "shapes/shapes_services.h"
+#include "shapes/vector/shape_colors.h"
 #include "shell/alerts.h"
 #include "shell/app_cursors.h"
 #include "shell/cursor_feedback.h"

@@ -6,6 +6,7 @@
 #include "color/current_colors.h"
 #include "palettes/color_selector_services.h"
 #include "script/state_binding.h"
+#include "shapes/vector/shape_colors.h"
 #include "shell/document_window.h"
 #include "shell/grid.h"
 #include "shell/render_services.h"
@@ -21,20 +22,6 @@ CMainColorSelector* g_main_color_selector = nullptr;
 uint32_t current_color()
 {
     return current_color_slot != nullptr ? *current_color_slot : primary_slot.rgb;
-}
-
-template <ShapeColor Which> uint32_t stored_shape_color()
-{
-    return shape_color(Which);
-}
-template <ShapeColor Which> void store_shape_color(uint32_t color)
-{
-    set_shape_color(Which, color);
-}
-
-template <ShapeColor Which> constexpr StoredColorTarget shape_target(int16_t state)
-{
-    return StoredColorTarget{&stored_shape_color<Which>, &store_shape_color<Which>, state};
 }
 
 } // namespace
@@ -101,19 +88,23 @@ void CStoredColorSelector::Draw(OktWindowRecord* window, const OktRect& rect)
 }
 
 CShapeStrokeColorSelector::CShapeStrokeColorSelector()
-    : CStoredColorSelector(shape_target<ShapeColor::kSelectedStroke>(373))
+    : CStoredColorSelector(StoredColorTarget{selected_shapes_stroke_color, set_selected_shapes_stroke_color,
+                                             kStatePbShapeStrokeColor})
 {
 }
 CShapeFillColorSelector::CShapeFillColorSelector()
-    : CStoredColorSelector(shape_target<ShapeColor::kSelectedFill>(374))
+    : CStoredColorSelector(StoredColorTarget{selected_shapes_fill_color, set_selected_shapes_fill_color,
+                                             kStatePbShapeFillColor})
 {
 }
 CShapeDefaultStrokeColorSelector::CShapeDefaultStrokeColorSelector()
-    : CStoredColorSelector(shape_target<ShapeColor::kDefaultStroke>(377))
+    : CStoredColorSelector(StoredColorTarget{default_shape_stroke_color, set_default_shape_stroke_color,
+                                             kStatePbDefaultShapeStrokeColor})
 {
 }
 CShapeDefaultFillColorSelector::CShapeDefaultFillColorSelector()
-    : CStoredColorSelector(shape_target<ShapeColor::kDefaultFill>(378))
+    : CStoredColorSelector(StoredColorTarget{default_shape_fill_color, set_default_shape_fill_color,
+                                             kStatePbDefaultShapeFillColor})
 {
 }
 CGridVerticalColorSelector::CGridVerticalColorSelector()

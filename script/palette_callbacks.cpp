@@ -31,6 +31,7 @@
 #include "script/palette_callback_services.h"
 #include "script/palette_callbacks_internal.h"
 #include "script/script_list.h"
+#include "shapes/vector/shape_colors.h"
 #include "shell/info_box.h"
 #include "shell/toolbox.h"
 
@@ -68,6 +69,12 @@ bool hsv_rgb_square_click(palette_obj*, const OktEventRecord& event)
 {
     toggle_hsv_rgb_square(event.modifiers);
     return true;
+}
+
+// A double click gives the selected shapes the default stroke or fill colour.
+template <bool Stroke> bool shape_default_color_click(palette_obj*, const OktEventRecord&)
+{
+    return Stroke ? apply_default_stroke_on_double_click() : apply_default_fill_on_double_click();
 }
 
 // A click on a colour swatch makes its slot active; the second click of a
@@ -278,8 +285,8 @@ constexpr ProcEntry<PaletteClickProc> kRectProgramClick[] = {
     {490, show_color_palette_click},                   // "Show Color Palette"
     {548, hsv_rgb_square_click},                       // "Toggle HSV RGB Square"
     {415, click_not_available<kShapeColorsFeature>},   // "Set Mask Color"
-    {456, click_not_available<kShapeColorsFeature>},   // "Set Shape Fill Color"
-    {457, click_not_available<kShapeColorsFeature>},   // "Set Shape Stroke Color"
+    {456, shape_default_color_click<false>},           // "Set Shape Fill Color"
+    {457, shape_default_color_click<true>},            // "Set Shape Stroke Color"
     {201, click_not_available<kMixerFeature>},         // "Mixer Swatch"
 };
 

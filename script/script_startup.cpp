@@ -81,6 +81,8 @@
 #include "script/header_tokens.h"
 #include "script/recording.h"
 #include "script/session.h"
+#include "shapes/vector/shape_attr_commands.h"
+#include "shapes/vector/shape_color_tokens.h"
 #include "shell/change_file_command.h"
 #include "shell/clone_source_command.h"
 #include "shell/delete_command.h"
@@ -313,6 +315,8 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_cmd_convert_to_floater,
     align_command,
     script_cmd_shape_linewidth,
+    script_cmd_shape_fill_color,
+    script_cmd_shape_stroke_color,
     script_cmd_shape_fill,
     script_cmd_free_transform,
     script_cmd_commit_transform,
@@ -321,6 +325,8 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_cmd_view_mask,
     floater_body_command,
     script_resize_image,
+    set_shape_attr_command,
+    set_def_shape_attr_command,
     script_cmd_set_duplicate_transform,
     script_cmd_revert,
     script_printable_colors_only,

@@ -57,16 +57,6 @@ void set_path_callbacks(CircularList*, FixedPoint, int32_t, int32_t, FixedPoint)
 
 void klwSetPathClosed(ShapeRecord*, uint8_t) {}
 
-uint32_t default_shape_fill_color()
-{
-    return default_shape_template.fill_color;
-}
-
-uint32_t default_shape_stroke_color()
-{
-    return default_shape_template.stroke_color;
-}
-
 void invalidate_shape(ShapeRecord* shape)
 {
     DocumentRecord* document = front_document();

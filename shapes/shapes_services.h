@@ -34,9 +34,6 @@ void set_path_callbacks(CircularList* list, FixedPoint old_centre, int32_t x_fac
 // The vector-art suite's path-closed state of a shape; there is no
 // vector-art suite yet, so nothing changes.
 void klwSetPathClosed(ShapeRecord* shape, uint8_t closed);
-// The default fill and stroke colours of new shapes: the template's.
-uint32_t default_shape_fill_color();
-uint32_t default_shape_stroke_color();
 // Redraws the shape's area: its bounds are invalidated in the front window.
 void invalidate_shape(ShapeRecord* shape);
 // The drags of a shape's transform handles (scale, and with the command key

@@ -107,6 +107,7 @@
 #include "script/recording_auto.h"
 #include "script/script_list.h"
 #include "script/script_registry.h"
+#include "shapes/vector/shape_colors.h"
 #include "shapes/vector/shape_render.h"
 #include "shell/alerts.h"
 #include "shell/app_cursors.h"
@@ -251,6 +252,7 @@ bool app_init_open_files()
     bind_weave_commands();
     bind_annotation_commands();
     bind_align_commands();
+    bind_shape_color_commands();
     bind_weave_library_commands();
     bind_floater_attribute_commands();
     bind_build_state_commands();

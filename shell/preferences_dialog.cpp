@@ -9,6 +9,7 @@
 #include "platform/okt_theme.h"
 #include "platform/okt_windows.h"
 #include "script/command_dispatch.h"
+#include "shapes/vector/shape_attributes.h"
 #include "shell/alerts.h"
 #include "shell/dialog_placement.h"
 #include "shell/function_keys.h"
@@ -28,6 +29,7 @@ struct PreferenceRecords {
     BrushTracking tracking;              // page 2
     FunctionKeyPageRecord function_keys; // page 3
     int16_t undo_levels = 0;             // page 4
+    ShapePrefs shapes;                   // page 5
     NetworkSettings network;             // page 6
     PrefsOptions options;                // page 9
 };
@@ -114,6 +116,19 @@ void store_undo_page(PreferenceRecords& r)
     (void)save_undo_prefs();
 }
 
+int16_t run_shapes_page(PreferenceRecords& r)
+{
+    return shapes_prefs_page(&r.shapes);
+}
+void load_shapes_page(PreferenceRecords& r)
+{
+    get_shape_preferences(&r.shapes);
+}
+void store_shapes_page(PreferenceRecords& r)
+{
+    set_shape_preferences(r.shapes);
+}
+
 int16_t run_options_page(PreferenceRecords& r)
 {
     return prefs_page_options_psts(&r.options);
@@ -132,7 +147,7 @@ constexpr PreferencePage kPages[] = {
     {2, "Brush Tracking Prefs", run_brush_tracking_page, load_brush_tracking_page, store_brush_tracking_page},
     {3, "Function Keys", run_function_keys_page, load_function_keys_page, store_function_keys_page},
     {4, "Undo Prefs", run_undo_page, load_undo_page, store_undo_page},
-    {5, "Shapes Prefs", nullptr, nullptr, nullptr},
+    {5, "Shapes Prefs", run_shapes_page, load_shapes_page, store_shapes_page},
     {6, "Internet Prefs", run_network_page, load_network_page, store_network_page},
     {7, "Save Prefs", nullptr, nullptr, nullptr},
     {8, "Windows Prefs", run_general_flags_page, nullptr, nullptr},

@@ -85,48 +85,45 @@ bool save_undo_prefs();
 
 constexpr int kShapePrefsSize = 60;
 constexpr int16_t kShapePrefsId = 1;
-// The stored 60 bytes in machine order.
+// The shape preferences ('SHPF' 1), in machine order; the defaults are
+// those of a record made when the resource is missing or mis-sized.
 struct ShapePrefs {
-    int32_t word_0 = 6;
-    uint32_t attributes = 2; // 6-bit fields at 20..25 and 26..31; bits 1, 2 the style
-    uint32_t colors[3] = {0x006060FF, 0x00FF0000, 0x006060FF};
-    int32_t word_20 = 0;
-    int32_t word_24 = 0;
-    int32_t word_28 = 0;
-    uint32_t word_32 = 0xFFFFFFFF; // low 16 bits used
-    uint32_t word_36 = 0xFFFFFFFF; // low 16 bits used
-    int32_t fixed_40 = 0x00070000; // 7.0
-    int32_t fixed_44 = 0x00030000; // 3.0
-    int16_t half_48 = 1;
-    int16_t half_50 = 0; // low nibble of the packed byte
-    int16_t half_52 = 0; // high nibble of the packed byte
-    int16_t half_54 = 0;
-    int32_t word_56 = 0;
+    // 0x1 fill new open shapes, 0x2 stroke them, 0x4 fill shapes when closed,
+    // 0x8 stroke them, 0x10 large point marks.
+    int32_t new_shape_switches = 6;
+    // The flags word of new shapes: 0x2 filled, 0x4 stroked, 0x8 even-odd,
+    // the fill and stroke methods in bits 20-25 and 26-31.
+    uint32_t default_flags = 2;
+    uint32_t outline_color = 0x006060FF; // outlines and unselected anchors, 0x00RRGGBB
+    uint32_t selected_point_color = 0x00FF0000;
+    uint32_t handle_color = 0x006060FF;
+    int32_t reserved_20 = 0;
+    uint32_t fill_color = 0;
+    uint32_t stroke_color = 0;
+    int32_t fill_opacity = -1; // the low 16 bits are the opacity; -1 is full
+    int32_t stroke_opacity = -1;
+    int32_t miter_limit = 0x00070000; // 16.16
+    int32_t stroke_width = 0x00030000;
+    int16_t flatness = 1;
+    int16_t cap_style = 0;
+    int16_t join_style = 0;
+    int16_t reserved_54 = 0;
+    int32_t reserved_56 = 0;
 };
 void encode_shape_prefs(const ShapePrefs& prefs, uint8_t* out);
 ShapePrefs decode_shape_prefs(const uint8_t* stored);
-// The attribute word cleaned: a field at bits 20..25 or 26..31 of 26 or more
-// is cleared; bit 1 is set when bits 1 and 2 are both clear.
+// A flags word with a fill or stroke method of 26 or more (past the table)
+// cleared to 0.
+uint32_t clear_unknown_shape_methods(uint32_t flags);
+// The default flags cleaned: unknown methods cleared, and bit 0x2 set when
+// neither 0x2 nor 0x4 is.
 uint32_t clean_shape_attributes(uint32_t attributes);
 
-// The shape module's defaults for new shapes as set from a stored record.
-struct ShapeDefaults {
-    uint32_t attributes = 0;
-    int32_t word_24 = 0;
-    int32_t word_28 = 0;
-    uint16_t low_32 = 0;
-    uint16_t low_36 = 0;
-    uint8_t packed = 0; // offset 52's low byte x 16 + offset 50's low byte
-    int32_t fixed_40 = 0;
-    int32_t fixed_44 = 0;
-    int16_t half_48 = 0;
-};
-ShapeDefaults shape_defaults_from(const ShapePrefs& prefs);
-
-// Reads 'SHPF' 1: an exactly 60-byte record sets the shape module's defaults
-// (set_shape_defaults); a missing one or one of another size is replaced by
-// the defaults, written, and the shape module keeps its own. False when the
-// defaults could not be written.
+// Reads 'SHPF' 1: an exactly 60-byte record becomes the shape preferences
+// and the default shape's attributes (load_shape_defaults); a missing one
+// or one of another size is replaced by the defaults, written, and the
+// default shape keeps its own. False when the defaults could not be
+// written.
 bool load_shape_prefs();
 
 // ---- Quit

@@ -1,8 +1,9 @@
 #include <cstring>
 #include <span>
 
+#include "shapes/vector/shape_attr_commands.h"
+#include "shapes/vector/shape_attributes.h"
 #include "shell/settings_resources.h"
-#include "shell/startup_services.h"
 #include "toolkit/be_io.h"
 
 namespace {
@@ -14,22 +15,23 @@ constexpr uint32_t kStyleBits = 0x06;
 
 template <class Io> void transfer(Io& io, ShapePrefs& p)
 {
-    io.i32(p.word_0);
-    io.u32(p.attributes);
-    for (uint32_t& color : p.colors)
-        io.u32(color);
-    io.i32(p.word_20);
-    io.i32(p.word_24);
-    io.i32(p.word_28);
-    io.u32(p.word_32);
-    io.u32(p.word_36);
-    io.i32(p.fixed_40);
-    io.i32(p.fixed_44);
-    io.i16(p.half_48);
-    io.i16(p.half_50);
-    io.i16(p.half_52);
-    io.i16(p.half_54);
-    io.i32(p.word_56);
+    io.i32(p.new_shape_switches);
+    io.u32(p.default_flags);
+    io.u32(p.outline_color);
+    io.u32(p.selected_point_color);
+    io.u32(p.handle_color);
+    io.i32(p.reserved_20);
+    io.u32(p.fill_color);
+    io.u32(p.stroke_color);
+    io.i32(p.fill_opacity);
+    io.i32(p.stroke_opacity);
+    io.i32(p.miter_limit);
+    io.i32(p.stroke_width);
+    io.i16(p.flatness);
+    io.i16(p.cap_style);
+    io.i16(p.join_style);
+    io.i16(p.reserved_54);
+    io.i32(p.reserved_56);
 }
 
 uint32_t clear_field_at_or_above_limit(uint32_t word, int shift)
@@ -60,28 +62,17 @@ ShapePrefs decode_shape_prefs(const uint8_t* stored)
     return prefs;
 }
 
+uint32_t clear_unknown_shape_methods(uint32_t flags)
+{
+    return clear_field_at_or_above_limit(clear_field_at_or_above_limit(flags, 20), 26);
+}
+
 uint32_t clean_shape_attributes(uint32_t attributes)
 {
-    attributes = clear_field_at_or_above_limit(attributes, 20);
-    attributes = clear_field_at_or_above_limit(attributes, 26);
+    attributes = clear_unknown_shape_methods(attributes);
     if ((attributes & kStyleBits) == 0)
         attributes |= 0x02;
     return attributes;
-}
-
-ShapeDefaults shape_defaults_from(const ShapePrefs& prefs)
-{
-    ShapeDefaults d;
-    d.attributes = clean_shape_attributes(prefs.attributes);
-    d.word_24 = prefs.word_24;
-    d.word_28 = prefs.word_28;
-    d.low_32 = uint16_t(prefs.word_32);
-    d.low_36 = uint16_t(prefs.word_36);
-    d.packed = uint8_t(uint8_t(prefs.half_52) * 16 + uint8_t(prefs.half_50));
-    d.fixed_40 = prefs.fixed_40;
-    d.fixed_44 = prefs.fixed_44;
-    d.half_48 = prefs.half_48;
-    return d;
 }
 
 bool load_shape_prefs()
@@ -91,7 +82,8 @@ bool load_shape_prefs()
     if (h && OktSizeResource(h) == kShapePrefsSize) {
         const ShapePrefs stored = decode_shape_prefs(reinterpret_cast<const uint8_t*>(*h));
         OktReleaseResource(h);
-        set_shape_defaults(shape_defaults_from(stored));
+        shape_prefs = stored;
+        load_shape_defaults(stored);
         return true;
     }
     uint8_t bytes[kShapePrefsSize];

@@ -22,8 +22,6 @@ bool init_path_tables()
     return true;
 }
 
-void set_shape_defaults(const ShapeDefaults&) {}
-
 bool open_path_library(const char*)
 {
     return true;

@@ -19,7 +19,6 @@
 
 struct DocumentRecord;
 struct OktFileSpec;
-struct ShapeDefaults;
 
 // ---- Messages
 
@@ -33,7 +32,6 @@ bool open_lighting_library_from_prefs();
 void init_movie_module();
 void empty_open_document_list();
 bool init_path_tables();
-void set_shape_defaults(const ShapeDefaults& defaults);
 
 // ---- Start-up steps 17 to 24: the default libraries
 bool open_path_library(const char* name);

@@ -23,6 +23,7 @@
 #include "raster/selection_services.h"
 #include "script/state_binding.h"
 #include "script/state_radio_groups.h"
+#include "shapes/vector/shape_colors.h"
 #include "shell/document_window.h"
 #include "shell/docwin_services.h"
 #include "shell/filecmds_services.h"

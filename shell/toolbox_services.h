@@ -16,10 +16,6 @@ struct FloaterRecord;
 
 // Clears the point selection of every shape of the document.
 void deselect_shape_points(DocumentRecord* document);
-// Pushes the state of shape tool 9 to 12 into the toolbox.
-void shape_tool_palette_state(int16_t tool);
-// Refreshes the shape attribute controls from `shape` (null: the defaults).
-void update_shape_palette(FloaterRecord* shape);
 // Switches the toolbox to the path and selection group, or back.
 void select_path_tool_group();
 void select_normal_tool_group();

@@ -28,7 +28,7 @@ template <class Live, class Kept> void exchange(Live& live, Kept& kept)
 // The document's masking controls follow its current floater.
 void mirror_masking(DocumentRecord* document, const FloaterRecord* floater)
 {
-    if (document == nullptr || document->current_floater != floater)
+    if (document == nullptr || floater == nullptr || document->current_floater != floater)
         return;
     document->current_masking_transparency = floater->mask_in_use;
     document->current_masking_inverted = floater->mask_inverted;

@@ -28,6 +28,9 @@ void visit_floater_attributes(FloaterRecord& floater, UndoAttributeEntry& entry,
         visit(shape.stroke_color, entry.words[2]);
         visit(shape.fill_opacity, entry.shorts[2]);
         visit(shape.stroke_opacity, entry.words[3]);
+        visit(shape.miter_limit, entry.miter_limit);
+        visit(shape.flatness, entry.flatness);
+        visit(shape.stroke_ends, entry.line_style);
         return;
     }
     visit(floater.opacity, entry.words[0]);

@@ -165,6 +165,10 @@ struct UndoAttributeEntry {
     uint8_t byte_a, byte_b;
     uint32_t words[4];
     int16_t shorts[3];
+    // A shape's miter limit, flatness and line style.
+    int32_t miter_limit;
+    int16_t flatness;
+    uint8_t line_style;
 };
 
 // On `tile_entries` (predecessor) and `tile_colour_entries` (colour).

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "tests/app/brush_library_fixture.h"
+#include "tests/app/dialog_fixture.h"
 #include "tests/app/layers_list_fixture.h"
 
 namespace layers_list_app {
@@ -296,6 +297,90 @@ TEST_F(ShapeToolsApp, ADocumentWithAShapeIsSavedAndOpensWithIt)
     click(frame_, canvas_row.left + 110, canvas_row.top + canvas_row.height / 2);
     ASSERT_TRUE(wait_until([&] { return row_lit(1); }, 10));
     EXPECT_TRUE(row_shows(0, "Rectangle 1"));
+}
+
+// The shape attributes dialog through the Layers list: a double click on
+// the rectangle's row opens it (the dialog's frame of its resource's size
+// shows, as its golden picture); an empty name dims OK; its Fill switch takes the fill off the rectangle at
+// once, and Cancel puts it back; the same change with OK stays, one step that Undo takes back.
+class ShapeAttributesApp : public ShapeToolsApp {
+  protected:
+    static constexpr int kDialogWidth = 460, kDialogHeight = 356;
+    static constexpr int kFillSwitchH = 30, kFillSwitchV = 173; // item 15, dialog-local
+    static constexpr int kCancelH = 308, kCancelV = 330;        // item 2
+    static constexpr int kOkH = 400, kOkV = 330;                // item 1
+
+    // The dialog's content top-left on the frame, when it shows.
+    std::optional<OktPoint> dialog_shown()
+    {
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(display_, frame_, &attributes);
+        dialog_screen::Shot shot{attributes.width, attributes.height, {}};
+        for (unsigned long v : pixels(frame_, 0, 0, attributes.width, attributes.height))
+            shot.pixels.push_back(uint32_t(v));
+        return dialog_screen::find_dialog_of_size(shot, kDialogWidth, kDialogHeight);
+    }
+    // A double click on the shape's row, then the dialog once it shows.
+    std::optional<OktPoint> open_dialog_by_row()
+    {
+        const Rect row = row_rect(0);
+        click(frame_, row.left + 110, row.top + row.height / 2, 2);
+        std::optional<OktPoint> at;
+        wait_until([&] { return (at = dialog_shown()).has_value(); }, 10);
+        return at;
+    }
+    bool dialog_gone()
+    {
+        return wait_until([&] { return !dialog_shown().has_value(); }, 10);
+    }
+};
+
+TEST_F(ShapeAttributesApp, TheFillSwitchChangesTheShapeLiveCancelRestoresItAndOkKeepsIt)
+{
+    ASSERT_TRUE(start_with_document(kPaper)) << program_test::read_text(home_.path() + "/program.log");
+    key(frame_, XK_i);
+    wait_idle(frame_);
+    std::string problem;
+    brush_library_app::Reader during;
+    ASSERT_TRUE(drag_shows_frame(20, 30, 120, 80, false, 20, 30, 121, 81, &during, &problem)) << problem;
+    ASSERT_TRUE(wait_until([&] { return !row_empty(1); }, 10)) << "no shape row";
+    ASSERT_TRUE(rect_filled(20, 30, 121, 81, kBlack));
+
+    // Opened, the fill switched off, then Cancel: the rectangle is black again.
+    std::optional<OktPoint> at = open_dialog_by_row();
+    ASSERT_TRUE(at.has_value()) << "no shape attributes dialog\n"
+                                << program_test::read_text(home_.path() + "/program.log");
+    // Dialog 305 as it opens on the black rectangle (looked at when kept).
+    const palette_app::Box content{at->h, at->v, kDialogWidth, kDialogHeight};
+    wait_idle(frame_);
+    std::vector<unsigned long> shown =
+        pixels(frame_, content.left, content.top, content.width, content.height);
+    for (unsigned long& v : shown)
+        v &= 0xFFFFFF;
+    palette_app::expect_golden(shown, content, "shape_attributes_dialog.ppm");
+    // The name (selected as the dialog opens) erased: OK is dimmed and a
+    // click on it leaves the dialog up.
+    key(frame_, XK_BackSpace);
+    wait_idle(frame_);
+    click(frame_, at->h + kOkH, at->v + kOkV);
+    wait_idle(frame_);
+    EXPECT_TRUE(dialog_shown().has_value()) << "OK closed the dialog without a name";
+    click(frame_, at->h + kFillSwitchH, at->v + kFillSwitchV);
+    wait_idle(frame_);
+    click(frame_, at->h + kCancelH, at->v + kCancelV);
+    ASSERT_TRUE(dialog_gone());
+    EXPECT_TRUE(rect_filled(20, 30, 121, 81, kBlack)) << "Cancel did not restore the fill";
+
+    // The same with OK: the rectangle's pixels are paper; Undo fills it again.
+    at = open_dialog_by_row();
+    ASSERT_TRUE(at.has_value());
+    click(frame_, at->h + kFillSwitchH, at->v + kFillSwitchV);
+    wait_idle(frame_);
+    click(frame_, at->h + kOkH, at->v + kOkV);
+    ASSERT_TRUE(dialog_gone());
+    EXPECT_TRUE(rect_filled(20, 30, 121, 81, kPaper)) << "OK did not keep the fill off";
+    command_key(frame_, XK_z);
+    EXPECT_TRUE(rect_filled(20, 30, 121, 81, kBlack)) << "Undo did not fill the rectangle again";
 }
 
 } // namespace

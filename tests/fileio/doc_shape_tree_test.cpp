@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "shapes/shape_chunk.h"
+#include "shapes/vector/shape_chunk.h"
 #include "tests/fileio/document_file_fixture.h"
 
 namespace {

@@ -3,6 +3,7 @@
 // queue, freeing a shape tree, and make_shape (176) as text, bytes and
 // played into a document with its undo.
 #include "layers/shape_floater.h"
+#include "shapes/vector/shape_colors.h"
 
 #include <gtest/gtest.h>
 

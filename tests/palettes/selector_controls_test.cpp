@@ -20,6 +20,7 @@
 #include "script/script_library.h"
 #include "script/session.h"
 #include "script/session_file.h"
+#include "shapes/vector/shape_colors.h"
 #include "shell/dialog_slider.h"
 #include "tests/palettes/stored_object.h"
 
@@ -51,7 +52,7 @@ class SelectorWindowTest : public DropDownTest {
 
 TEST_F(SelectorWindowTest, TheSwatchShowsTheColourInAFramedSquareBesideTheButton)
 {
-    set_shape_color(ShapeColor::kSelectedStroke, 0x123456);
+    set_selected_shapes_stroke_color(0x123456);
     CShapeStrokeColorSelector selector;
     const OktRect area{10, 20, 30, 80};
     selector.Draw(window_, area);
@@ -61,7 +62,7 @@ TEST_F(SelectorWindowTest, TheSwatchShowsTheColourInAFramedSquareBesideTheButton
     EXPECT_EQ(at(39, 20), 0x7F9DB9u); // its right edge, shared with the button
     EXPECT_EQ(at(79, 20), 0x7F9DB9u); // the button's frame
     EXPECT_NE(at(60, 20), 0x123456u); // the button is no swatch
-    set_shape_color(ShapeColor::kSelectedStroke, 0xABCDEF);
+    set_selected_shapes_stroke_color(0xABCDEF);
     selector.Draw(window_, area);
     EXPECT_EQ(at(30, 20), 0xABCDEFu);
 }

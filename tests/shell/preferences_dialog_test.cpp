@@ -181,21 +181,19 @@ TEST_F(Preferences, ConfirmingStoresTheEditedTrackingAndCancellingStoresNothing)
 
 TEST_F(Preferences, APageNotBuiltIsReportedAndTheChoosingPageComesBack)
 {
-    for (int16_t missing : {int16_t(5), int16_t(7)}) {
-        not_available_shown_ = false;
-        Script script(
-            concat({choose_page(missing), {dismiss_not_available(), click_first_slider(), press_return()}}));
-        EXPECT_EQ(preferences_dialog(2), kPreferencesConfirmed) << missing;
-        EXPECT_TRUE(not_available_shown_) << missing;
-        EXPECT_NE(current().velocity_scale, kChosen.velocity_scale);
-        set_brush_tracking(&kChosen);
-    }
+    constexpr int16_t kMissing = 7;
+    Script script(
+        concat({choose_page(kMissing), {dismiss_not_available(), click_first_slider(), press_return()}}));
+    EXPECT_EQ(preferences_dialog(2), kPreferencesConfirmed);
+    EXPECT_TRUE(not_available_shown_);
+    EXPECT_NE(current().velocity_scale, kChosen.velocity_scale);
+    set_brush_tracking(&kChosen);
 }
 
 TEST_F(Preferences, OpeningOnAPageNotBuiltReportsItAndStoresNothing)
 {
     Script script({dismiss_not_available()});
-    EXPECT_EQ(preferences_dialog(5), kPreferencesCancelled);
+    EXPECT_EQ(preferences_dialog(7), kPreferencesCancelled);
     EXPECT_TRUE(not_available_shown_);
     EXPECT_EQ(current(), kChosen);
 }

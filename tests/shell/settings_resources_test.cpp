@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include "layers/shape_floater.h"
 #include "raster/undo/undo_record.h"
+#include "shapes/vector/shape_attr_commands.h"
 #include "tests/shell/settings_test_support.h"
 #include "toolkit/folder_helpers.h"
 #include "toolkit/recorded_paths.h"
@@ -208,25 +210,34 @@ INSTANTIATE_TEST_SUITE_P(
         AttributeCase{"both_cleared_then_style", 0xFFF00000u, 0x02}),
     [](const testing::TestParamInfo<AttributeCase>& p) { return std::string(p.param.name); });
 
-TEST(ShapePrefs, StoredRecordSetsTheDefaults)
+TEST(ShapePrefs, StoredRecordSetsTheDefaultShape)
 {
     ShapePrefs prefs;
-    prefs.attributes = (30u << 20) | (4u << 26);
-    prefs.word_24 = -7;
-    prefs.word_32 = 0x1234ABCD;
-    prefs.word_36 = 0xFFFF0001;
-    prefs.half_50 = 0x0109; // low byte 0x09
-    prefs.half_52 = 0x0203; // low byte 0x03
+    prefs.default_flags = (30u << 20) | (4u << 26);
+    prefs.fill_color = 0x00123456;
+    prefs.stroke_color = 0x00ABCDEF;
+    prefs.fill_opacity = 0x1234ABCD;
+    prefs.stroke_opacity = int32_t(0xFFFF0001);
+    prefs.miter_limit = 0x00050000;
+    prefs.stroke_width = 0x00028000;
+    prefs.flatness = 4;
+    prefs.cap_style = 2;
+    prefs.join_style = 1;
     uint8_t bytes[kShapePrefsSize];
     encode_shape_prefs(prefs, bytes);
-    const ShapeDefaults d = shape_defaults_from(decode_shape_prefs(bytes));
-    EXPECT_EQ(d.attributes, (4u << 26) | 0x02);
-    EXPECT_EQ(d.word_24, -7);
-    EXPECT_EQ(d.low_32, 0xABCD);
-    EXPECT_EQ(d.low_36, 0x0001);
-    EXPECT_EQ(d.packed, 0x3 * 16 + 0x9);
-    EXPECT_EQ(d.fixed_40, 0x00070000);
-    EXPECT_EQ(d.half_48, 1);
+    init_default_shape_attributes();
+    load_shape_defaults(decode_shape_prefs(bytes));
+    const ShapeRecord& d = default_shape_template;
+    EXPECT_EQ(d.flags, (4u << 26) | 0x02);
+    EXPECT_EQ(d.fill_color, 0x00123456u);
+    EXPECT_EQ(d.stroke_color, 0x00ABCDEFu);
+    EXPECT_EQ(d.fill_opacity, 0xABCD);
+    EXPECT_EQ(d.stroke_opacity, 0x0001);
+    EXPECT_EQ(d.stroke_ends, 0x12);
+    EXPECT_EQ(d.miter_limit, 0x00050000);
+    EXPECT_EQ(d.stroke_width, 0x00028000);
+    EXPECT_EQ(d.flatness, 4);
+    init_default_shape_attributes();
 }
 
 class ShapePrefsFileTest : public PrefsFileTest {};

@@ -1,7 +1,7 @@
 // The shape header record and the point record: the documented byte layout
 // written, read back, and headers of another size, version or a negative
 // point count refused with the record left as it was.
-#include "shapes/shape_chunk.h"
+#include "shapes/vector/shape_chunk.h"
 
 #include <gtest/gtest.h>
 

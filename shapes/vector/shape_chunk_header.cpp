@@ -1,10 +1,11 @@
-// shapes/shape_chunk.cpp: the shape header record, written and read through
-// one field list.
-#include "shapes/shape_chunk.h"
+// shapes/vector/shape_chunk_header.cpp: the shape header record, written and
+// read through one field list.
+#include "shapes/vector/shape_chunk.h"
 
 #include <algorithm>
 #include <span>
 
+#include "shell/settings_resources.h"
 #include "toolkit/circular_list.h"
 
 namespace {
@@ -79,6 +80,7 @@ bool read_shape_header(ShapeRecord* shape, const uint8_t bytes[kShapeHeaderSize]
     ShapeHeaderHead head;
     transfer_shape_header(reader, head, *shape);
     shape->name[0] = std::min<uint8_t>(shape->name[0], 31);
+    shape->flags = clear_unknown_shape_methods(shape->flags);
     shape->h = shape->bounds.left;
     shape->v = shape->bounds.top;
     return true;
