@@ -96,7 +96,7 @@ class Script {
     explicit Script(std::vector<std::function<void()>> steps)
     {
         steps_ = std::move(steps);
-        next_ = 0;
+        next_ = held_ = 0;
         OktHeadlessSetIdleHook(&Script::run);
     }
     ~Script() { OktHeadlessSetIdleHook(nullptr); }
@@ -105,7 +105,24 @@ class Script {
 
     static size_t played() { return next_; }
 
+    // A step that holds the steps after it until `ready` says the program
+    // has got where they need it (a page opened, a control's tracking over):
+    // each idle call asks once more. One never ready lets them go after
+    // kHoldCalls calls, for the test's own checks to fail.
+    static std::function<void()> until(std::function<bool()> ready)
+    {
+        return [ready = std::move(ready)] {
+            if (!ready() && ++held_ < kHoldCalls) {
+                --next_;
+                return;
+            }
+            held_ = 0;
+        };
+    }
+
   private:
+    static constexpr size_t kHoldCalls = 100000;
+
     static OktIdleAnswer run()
     {
         if (next_ >= steps_.size())
@@ -115,6 +132,7 @@ class Script {
     }
     static inline std::vector<std::function<void()>> steps_;
     static inline size_t next_ = 0;
+    static inline size_t held_ = 0;
 };
 
 class WindowTest : public testing::Test {
