@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -106,17 +107,20 @@ class Script {
     static size_t played() { return next_; }
 
     // A step that holds the steps after it until `ready` says the program
-    // has got where they need it (a page opened, a control's tracking over):
-    // each idle call asks once more. One never ready lets them go after
-    // kHoldCalls calls, for the test's own checks to fail.
-    static std::function<void()> until(std::function<bool()> ready)
+    // has got where they need it (`what`: a page opened, a control's
+    // tracking over): each idle call asks once more. One never ready fails
+    // the test after kHoldCalls calls and lets them go.
+    static std::function<void()> until(std::function<bool()> ready, std::string what)
     {
-        return [ready = std::move(ready)] {
-            if (!ready() && ++held_ < kHoldCalls) {
+        return [ready = std::move(ready), what = std::move(what)] {
+            if (ready()) {
+                held_ = 0;
+            } else if (++held_ < kHoldCalls) {
                 --next_;
-                return;
+            } else {
+                held_ = 0;
+                ADD_FAILURE() << "the program never got where the script waits: " << what;
             }
-            held_ = 0;
         };
     }
 

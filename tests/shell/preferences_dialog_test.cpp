@@ -101,7 +101,10 @@ class Preferences : public brush_prefs::BrushPrefsScreen {
             OktHeadlessPostMouse(target->h, target->v, 1, true);
             OktHeadlessPostMouse(target->h, target->v, 1, false);
         };
-        return concat({{open}, settle(), {choose, Script::until([page] { return front_page() == page; })}});
+        return concat({{open},
+                       settle(),
+                       {choose, Script::until([page] { return front_page() == page; },
+                                              "page " + std::to_string(page))}});
     }
     // A click on control `item` of the front page, then a wait until its
     // tracking is over and the page has turned its value.
@@ -112,7 +115,8 @@ class Preferences : public brush_prefs::BrushPrefsScreen {
                     *before = control_on(item);
                     click_item(item)();
                 },
-                Script::until([item, before] { return control_on(item) != *before; })};
+                Script::until([item, before] { return control_on(item) != *before; },
+                              "control " + std::to_string(item) + " turned")};
     }
     static std::function<void()> type(const std::string& text)
     {
@@ -141,7 +145,7 @@ class Preferences : public brush_prefs::BrushPrefsScreen {
     // note (its text item), then dismisses it.
     Steps dismiss_not_available()
     {
-        return {Script::until([] { return front() != nullptr && front_page() == 0; }), [this] {
+        return {Script::until([] { return front() != nullptr && front_page() == 0; }, "the note"), [this] {
                     not_available_shown_ =
                         item_text(kNoteTextItem).find("is not available") != std::string::npos;
                     press_return()();
@@ -189,10 +193,10 @@ TEST_F(Preferences, APageNotBuiltIsReportedAndTheChoosingPageComesBack)
 {
     for (int16_t missing : {int16_t(5), int16_t(7)}) {
         not_available_shown_ = false;
-        Script script(concat(
-            {choose_page(missing),
-             dismiss_not_available(),
-             {Script::until([] { return front_page() == 2; }), click_first_slider(), press_return()}}));
+        Script script(concat({choose_page(missing),
+                              dismiss_not_available(),
+                              {Script::until([] { return front_page() == 2; }, "page 2"),
+                               click_first_slider(), press_return()}}));
         EXPECT_EQ(preferences_dialog(2), kPreferencesConfirmed) << missing;
         EXPECT_TRUE(not_available_shown_) << missing;
         EXPECT_NE(current().velocity_scale, kChosen.velocity_scale);
