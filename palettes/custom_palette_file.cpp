@@ -184,7 +184,7 @@ void write_custom_palette(const score_card_object* card, TQZiostream& out, bool 
 void save_custom_palettes()
 {
     std::vector<score_card_object*> cards = existing_custom_palettes();
-    write_palettes_file(custom_palettes_path(), cards.data(), static_cast<int>(cards.size()), true);
+    write_palettes_file(custom_palettes_path().c_str(), cards.data(), static_cast<int>(cards.size()), true);
 }
 
 bool export_custom_palettes(const char* path, score_card_object* const* cards, int count)
@@ -209,7 +209,7 @@ void read_custom_palettes(TQZiostream& in, bool with_windows)
 void load_custom_palettes(const char* path)
 {
     std::vector<char> bytes;
-    if (!read_whole_file(path != nullptr ? path : custom_palettes_path(), &bytes))
+    if (!read_whole_file(path != nullptr ? path : custom_palettes_path().c_str(), &bytes))
         return;
     TQZstrstream in(bytes.data());
     read_custom_palettes(in, path != nullptr);

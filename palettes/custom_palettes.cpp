@@ -47,10 +47,9 @@ void cut_card_name(const uint8_t* name, uint8_t* out)
 
 } // namespace
 
-const char* custom_palettes_path()
+std::string custom_palettes_path()
 {
-    static const std::string path = plat_program_folder() + "/CustomPalettes.pal";
-    return path.c_str();
+    return plat_program_folder() + "/CustomPalettes.pal";
 }
 
 void default_custom_palette_name(int16_t number, uint8_t* out)

@@ -8,6 +8,7 @@
 // beside the program at quit and read back at start. User-interface thread only.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "platform/okt_types.h"
 
@@ -27,8 +28,8 @@ constexpr int16_t kFirstCustomPalette = 40;
 // Content height of a new palette, and the smallest any may have.
 constexpr int16_t kCustomContentHeight = 64;
 
-// The full path of "CustomPalettes.pal", worked out once.
-const char* custom_palettes_path();
+// The full path of "CustomPalettes.pal" in the program's folder.
+std::string custom_palettes_path();
 
 // Makes a card: number -1 asks for a new one, a null name for the default
 // name; `rect` is the first rectangle of its floating window when one is made.

@@ -42,6 +42,39 @@ constexpr int kDryLayerItem = 2, kWetEntireItem = 3, kLiftItem = 4;
 // The stroke along picture row 100 from x 60 to 240; paint stays within 20
 // rows of it (radius 8, and what flows in a few seconds).
 constexpr int kRow = 100, kFrom = 60, kTo = 240, kAway = 60;
+// The blocks of the canvas whose mean level drying keeps, and how far the
+// flow of the few steps before Dry may move one: about 5 levels in 2 steps
+// and 15 in 8 on this stroke, whose blocks along the path lie 150 levels
+// below the paper.
+constexpr int kBlock = 20, kBlockDrift = 20;
+
+// The mean level of the block of `pixels` (the canvas) at (x, y).
+int block_level(const std::vector<unsigned long>& pixels, int x, int y)
+{
+    int sum = 0;
+    for (int v = y; v < y + kBlock; ++v)
+        for (int h = x; h < x + kBlock; ++h)
+            sum += level(uint32_t(pixels[size_t(v) * kDocWidth + size_t(h)] & 0xFFFFFF));
+    return sum / (kBlock * kBlock);
+}
+
+// Every block of the canvas `after` within kBlockDrift of its mean level `before`.
+void expect_blocks_kept(const std::vector<unsigned long>& before, const std::vector<unsigned long>& after,
+                        const char* when)
+{
+    int worst = 0, worst_x = 0, worst_y = 0;
+    for (int y = 0; y < kDocHeight; y += kBlock)
+        for (int x = 0; x < kDocWidth; x += kBlock) {
+            const int drift = std::abs(block_level(after, x, y) - block_level(before, x, y));
+            if (drift > worst) {
+                worst = drift;
+                worst_x = x;
+                worst_y = y;
+            }
+        }
+    EXPECT_LE(worst, kBlockDrift) << when << " changed the colours of the block at (" << worst_x << ", "
+                                  << worst_y << ")";
+}
 
 // A water-colour variant made from the shipped Flat Marker: method 22
 // (grain wet subtractive) on a round dab of radius 8, wet.
@@ -223,22 +256,25 @@ TEST_F(WaterColorLayerApp, AStrokeMakesALayerAndTheWatercolorCommandsWorkOnIt)
         EXPECT_EQ(canvas_at(painted, x, kRow + kAway), kPaper) << "paint far below the path at x " << x;
     }
 
-    // Dry Watercolor Layer: the colours stay, and with no water left the
-    // picture no longer changes on its own.
+    // Dry Watercolor Layer: the paint stays where it lies, and with no water
+    // left the picture no longer changes on its own. Until the menu holds the
+    // program, the wet paint flows on a step every other tick, so Dry keeps
+    // the paint some steps after the look above: how many depends on the
+    // machine's load. A step moves pigment a pixel or two in random
+    // directions, which changes single pixels but hardly the mean of a block.
     ASSERT_TRUE(watercolor_item(kDryLayerItem)) << "no Dry Watercolor Layer for the layer";
     const std::vector<unsigned long> dried = settled_canvas();
-    int changed = 0;
-    for (size_t i = 0; i < dried.size(); ++i)
-        changed += level(uint32_t(dried[i] & 0xFFFFFF)) / 8 != level(uint32_t(painted[i] & 0xFFFFFF)) / 8;
-    EXPECT_LT(changed, int(dried.size()) / 50) << "drying changed the colours";
+    expect_blocks_kept(painted, dried, "the first Dry");
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     EXPECT_EQ(canvas_pixels(), dried) << "a dry layer kept changing";
 
-    // Wet Entire Layer: the settled paint flows again.
+    // Wet Entire Layer: the settled paint flows again, all of it carried by
+    // the water now, which Dry settles where it lies.
     ASSERT_TRUE(watercolor_item(kWetEntireItem));
     EXPECT_TRUE(wait_until([&] { return canvas_pixels() != dried; }, 10)) << "the wetted layer does not flow";
+    const std::vector<unsigned long> flowing = settled_canvas();
     ASSERT_TRUE(watercolor_item(kDryLayerItem));
-    const std::vector<unsigned long> before_lift = settled_canvas();
+    expect_blocks_kept(flowing, settled_canvas(), "Dry after Wet Entire Layer");
 
     // Lift Canvas to Watercolor Layer: the paper's colour goes into the
     // layer; the canvas under it turns white.
@@ -251,7 +287,6 @@ TEST_F(WaterColorLayerApp, AStrokeMakesALayerAndTheWatercolorCommandsWorkOnIt)
         [&] { return at(20, 20) == 0xFFFFFF && at(kDocWidth - 20, kDocHeight - 20) == 0xFFFFFF; }, 10))
         << "with the layer hidden the canvas is not white: " << std::hex << at(20, 20);
     EXPECT_EQ(at(150, kRow), 0xFFFFFFu) << "the stroke stayed on the canvas";
-    (void)before_lift;
 }
 
 } // namespace

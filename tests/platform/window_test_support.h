@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -96,7 +97,7 @@ class Script {
     explicit Script(std::vector<std::function<void()>> steps)
     {
         steps_ = std::move(steps);
-        next_ = 0;
+        next_ = held_ = 0;
         OktHeadlessSetIdleHook(&Script::run);
     }
     ~Script() { OktHeadlessSetIdleHook(nullptr); }
@@ -105,7 +106,27 @@ class Script {
 
     static size_t played() { return next_; }
 
+    // A step that holds the steps after it until `ready` says the program
+    // has got where they need it (`what`: a page opened, a control's
+    // tracking over): each idle call asks once more. One never ready fails
+    // the test after kHoldCalls calls and lets them go.
+    static std::function<void()> until(std::function<bool()> ready, std::string what)
+    {
+        return [ready = std::move(ready), what = std::move(what)] {
+            if (ready()) {
+                held_ = 0;
+            } else if (++held_ < kHoldCalls) {
+                --next_;
+            } else {
+                held_ = 0;
+                ADD_FAILURE() << "the program never got where the script waits: " << what;
+            }
+        };
+    }
+
   private:
+    static constexpr size_t kHoldCalls = 100000;
+
     static OktIdleAnswer run()
     {
         if (next_ >= steps_.size())
@@ -115,6 +136,7 @@ class Script {
     }
     static inline std::vector<std::function<void()>> steps_;
     static inline size_t next_ = 0;
+    static inline size_t held_ = 0;
 };
 
 class WindowTest : public testing::Test {

@@ -27,6 +27,7 @@
 #include "platform/okt_windows.h"
 #include "raster/picture.h"
 #include "script/command_dispatch.h"
+#include "script/dynamic_menu.h"
 #include "script/recording_auto.h"
 #include "shell/alerts.h"
 #include "shell/app_startup.h"
@@ -174,6 +175,10 @@ class HeadlessProgram {
         free_program_controls();
         new_document_settings() = saved_new_document_;
         close_open_resource_files();
+        // The dynamic menus' slots hold the handles of menus the reset frees:
+        // a later test's new menu at a freed handle's address would be
+        // greyed with them by the next modal dialog.
+        reset_dynamic_menus();
         OktHeadlessResetMenus();
         OktHeadlessResetWindows();
         OktHeadlessResetEvents();

@@ -68,14 +68,15 @@ class Preferences : public brush_prefs::BrushPrefsScreen {
     {
         return [item] { window_test::click_dialog_item(item); };
     }
-    // Steps that post nothing: a control's tracking may wait for input a few
-    // times after its click, and the next step must not come into it.
+    // Steps that post nothing: a pop-up's menu may wait for input a few
+    // times after the click that opened it, and the next step must not come
+    // into it.
     static Steps settle()
     {
         return Steps(4, [] {});
     }
     // The steps that choose `page` in the front page's pop-up at
-    // `popup_item`, then settle() while the next page opens.
+    // `popup_item`, then wait until that page is in front.
     Steps to_page(int16_t page, int16_t popup_item)
     {
         // A click opens the pop-up's menu and leaves it open (wherever the
@@ -100,14 +101,22 @@ class Preferences : public brush_prefs::BrushPrefsScreen {
             OktHeadlessPostMouse(target->h, target->v, 1, true);
             OktHeadlessPostMouse(target->h, target->v, 1, false);
         };
-        return concat({{open}, settle(), {choose}, settle()});
+        return concat({{open},
+                       settle(),
+                       {choose, Script::until([page] { return front_page() == page; },
+                                              "page " + std::to_string(page))}});
     }
-    // A click on control `item` of the front page, then settle().
+    // A click on control `item` of the front page, then a wait until its
+    // tracking is over and the page has turned its value.
     static Steps click_control(int16_t item)
     {
-        Steps steps = settle();
-        steps.insert(steps.begin(), click_item(item));
-        return steps;
+        auto before = std::make_shared<bool>();
+        return {[item, before] {
+                    *before = control_on(item);
+                    click_item(item)();
+                },
+                Script::until([item, before] { return control_on(item) != *before; },
+                              "control " + std::to_string(item) + " turned")};
     }
     static std::function<void()> type(const std::string& text)
     {
@@ -134,12 +143,13 @@ class Preferences : public brush_prefs::BrushPrefsScreen {
     }
     // A step that notes whether the front window is the "not available"
     // note (its text item), then dismisses it.
-    std::function<void()> dismiss_not_available()
+    Steps dismiss_not_available()
     {
-        return [this] {
-            not_available_shown_ = item_text(kNoteTextItem).find("is not available") != std::string::npos;
-            press_return()();
-        };
+        return {Script::until([] { return front() != nullptr && front_page() == 0; }, "the note"), [this] {
+                    not_available_shown_ =
+                        item_text(kNoteTextItem).find("is not available") != std::string::npos;
+                    press_return()();
+                }};
     }
     static Steps concat(std::initializer_list<Steps> parts)
     {
@@ -182,8 +192,10 @@ TEST_F(Preferences, ConfirmingStoresTheEditedTrackingAndCancellingStoresNothing)
 TEST_F(Preferences, APageNotBuiltIsReportedAndTheChoosingPageComesBack)
 {
     constexpr int16_t kMissing = 7;
-    Script script(
-        concat({choose_page(kMissing), {dismiss_not_available(), click_first_slider(), press_return()}}));
+    Script script(concat(
+        {choose_page(kMissing),
+         dismiss_not_available(),
+         {Script::until([] { return front_page() == 2; }, "page 2"), click_first_slider(), press_return()}}));
     EXPECT_EQ(preferences_dialog(2), kPreferencesConfirmed);
     EXPECT_TRUE(not_available_shown_);
     EXPECT_NE(current().velocity_scale, kChosen.velocity_scale);
@@ -192,7 +204,7 @@ TEST_F(Preferences, APageNotBuiltIsReportedAndTheChoosingPageComesBack)
 
 TEST_F(Preferences, OpeningOnAPageNotBuiltReportsItAndStoresNothing)
 {
-    Script script({dismiss_not_available()});
+    Script script(dismiss_not_available());
     EXPECT_EQ(preferences_dialog(7), kPreferencesCancelled);
     EXPECT_TRUE(not_available_shown_);
     EXPECT_EQ(current(), kChosen);

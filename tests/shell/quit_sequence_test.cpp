@@ -1,4 +1,5 @@
 // The quit request: when it is refused and leaves the program running.
+#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -8,11 +9,15 @@
 #include "shell/filecmds_services.h"
 #include "shell/main_event_loop.h"
 #include "shell/quit_sequence.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/silent_alerts.h"
+#include "tests/support/temp_folder.h"
 
 namespace quit_sequence_test {
 namespace {
 
+// A request that gets past the custom palettes writes their file into the
+// program's folder: the test's own folder stands in for it.
 class QuitRequest : public testing::Test {
   protected:
     void SetUp() override
@@ -28,11 +33,15 @@ class QuitRequest : public testing::Test {
         in_wait_next_event = 0;
         OktHeadlessResetMenus();
     }
+
+    TempFolder folder_;
+    ScopedEnv program_folder_{"LUMARTI_RESOURCE_DIR", folder_.path().c_str()};
 };
 
 struct Refusal {
     const char* name;
     void (*arrange)();
+    bool palettes_saved; // refused after the custom palettes were written
 };
 
 class QuitRefusals : public QuitRequest, public testing::WithParamInterface<Refusal> {};
@@ -56,15 +65,16 @@ TEST_P(QuitRefusals, LeaveTheProgramRunning)
     EXPECT_FALSE(app_request_quit());
     EXPECT_EQ(quit_requested, 0);
     EXPECT_EQ(shutdown_done, 0);
+    EXPECT_EQ(std::filesystem::exists(folder_.path() + "/CustomPalettes.pal"), GetParam().palettes_saved);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Requests, QuitRefusals,
-    testing::Values(Refusal{"OutsideTheLoopsWait", [] { in_wait_next_event = 0; }},
-                    Refusal{"WhileAMosaicIsMade", [] { mosaic_in_progress = 1; }},
-                    Refusal{"WhileAFrameStackOperationRuns", [] { frame_stack_busy = 1; }},
-                    Refusal{"WithTheFileMenuDisabled", [] { OktDisableMenuItem(file_menu(), 0); }},
-                    Refusal{"WithItem24Disabled", [] { OktDisableMenuItem(file_menu(), 24); }}),
+    testing::Values(Refusal{"OutsideTheLoopsWait", [] { in_wait_next_event = 0; }, false},
+                    Refusal{"WhileAMosaicIsMade", [] { mosaic_in_progress = 1; }, false},
+                    Refusal{"WhileAFrameStackOperationRuns", [] { frame_stack_busy = 1; }, false},
+                    Refusal{"WithTheFileMenuDisabled", [] { OktDisableMenuItem(file_menu(), 0); }, true},
+                    Refusal{"WithItem24Disabled", [] { OktDisableMenuItem(file_menu(), 24); }, true}),
     [](const testing::TestParamInfo<Refusal>& case_info) { return std::string(case_info.param.name); });
 
 TEST_F(QuitRequest, AfterTheShutdownItOnlyEndsTheLoop)
