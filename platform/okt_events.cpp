@@ -31,6 +31,7 @@ struct EventState {
     // Raw inputs translated and posted messages delivered so far: tells a
     // wait whether anything new came.
     uint64_t taken = 0;
+    uint64_t messages = 0; // native messages delivered
     OktWindowEventSource windowSource = nullptr;
     OktMessageFilter filter = nullptr;
     void* filterContext = nullptr;
@@ -146,7 +147,9 @@ void take_input(int32_t timeout_ms)
     for (OktRawInput& input : arrived)
         s.pending.push_back(std::move(input));
     translate_pending();
-    s.taken += uint64_t(OktDeliverPostedMessages());
+    const uint64_t delivered = uint64_t(OktDeliverPostedMessages());
+    s.taken += delivered;
+    s.messages += delivered;
 }
 
 // The idle hook, when it stands in for blocking: headless only.
@@ -255,10 +258,15 @@ bool OktOSEventAvail(uint16_t mask, OktEventRecord* event)
 bool OktWaitNextEvent(uint16_t mask, OktEventRecord* event, uint32_t sleepTicks, const OktRegion* mouseRgn)
 {
     const uint32_t start = OktTickCount();
+    const uint64_t messages = events().messages;
     take_input(0);
     for (;;) {
         if (next_event(mask, true, event) || mouse_moved(mask, mouseRgn, event))
             return true;
+        // A native message delivered at the first look ends the wait, as one
+        // delivered during it does: the program answers what it changed at once.
+        if (events().messages != messages)
+            break;
         const uint32_t elapsed = OktTickCount() - start;
         if (elapsed >= sleepTicks)
             break;
@@ -269,8 +277,6 @@ bool OktWaitNextEvent(uint16_t mask, OktEventRecord* event, uint32_t sleepTicks,
                 return true;
             break;
         }
-        // A native message delivered during the wait ends it too: the
-        // program answers what the message changed at once.
         const uint64_t before = events().taken;
         take_input(ticks_to_ms(sleepTicks - elapsed));
         if (events().taken != before && !next_event(mask, false, event) &&

@@ -219,6 +219,20 @@ TEST_F(NativeMessages, AMessagePostedDuringALongWaitEndsTheWait)
     EXPECT_LT(waited, std::chrono::seconds(5));
 }
 
+// The poster above may win the race to the first look: a message already
+// waiting when the wait begins ends it as surely.
+TEST_F(NativeMessages, AMessageWaitingWhenALongWaitBeginsEndsTheWait)
+{
+    OktPostNativeMessage(nullptr, kOktMsgHostLookupFirst, 3, 4);
+    const auto start = std::chrono::steady_clock::now();
+    OktEventRecord event;
+    EXPECT_FALSE(OktWaitNextEvent(kOktEveryEvent, &event, 600, nullptr)); // ten seconds
+    const auto waited = std::chrono::steady_clock::now() - start;
+    ASSERT_EQ(g_frameMessages.size(), 1u);
+    EXPECT_EQ(g_frameMessages[0].message, 1124u);
+    EXPECT_LT(waited, std::chrono::seconds(5));
+}
+
 namespace {
 bool swallow_everything(void*, const OktNativeMessage*)
 {
