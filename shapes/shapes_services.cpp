@@ -35,10 +35,6 @@ void swap_shape_points(UndoShapePointsEntry& entry)
     shape->v = shape->bounds.top;
 }
 
-void show_shape_tree_points(FloaterRecord*) {}
-
-void hide_shape_tree_points(FloaterRecord*) {}
-
 OktHandle selection_path_of(CircularList*)
 {
     return nullptr;
@@ -65,19 +61,6 @@ uint32_t default_shape_fill_color()
 uint32_t default_shape_stroke_color()
 {
     return default_shape_template.stroke_color;
-}
-
-void invalidate_shape(ShapeRecord* shape)
-{
-    DocumentRecord* document = front_document();
-    if (shape == nullptr || document == nullptr || document->window == nullptr)
-        return;
-    OktRect area = picture_rect_to_window_rect(*document, shape->bounds);
-    OktPort* saved = nullptr;
-    OktGetPort(&saved);
-    OktSetPort(document->window);
-    OktInvalRect(&area);
-    OktSetPort(saved);
 }
 
 void shape_scale_drag(OktEventRecord*, int16_t) {}

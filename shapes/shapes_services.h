@@ -37,8 +37,6 @@ void klwSetPathClosed(ShapeRecord* shape, uint8_t closed);
 // The default fill and stroke colours of new shapes: the template's.
 uint32_t default_shape_fill_color();
 uint32_t default_shape_stroke_color();
-// Redraws the shape's area: its bounds are invalidated in the front window.
-void invalidate_shape(ShapeRecord* shape);
 // The drags of a shape's transform handles (scale, and with the command key
 // rotate at a corner or skew at a side); shapes are not transformed yet, so
 // the drag changes nothing.
@@ -48,10 +46,6 @@ void shape_skew_drag(OktEventRecord* event, int16_t handle);
 
 // ---- shape points and selection paths (not available yet)
 
-// Shows or hides the editing points of a shape and of the shapes under a
-// group; no shape has points yet, so nothing changes.
-void show_shape_tree_points(FloaterRecord* floater);
-void hide_shape_tree_points(FloaterRecord* floater);
 // The selection-path notation of a floater, document or list head (a handle
 // the caller frees); null: paths are not available yet.
 OktHandle selection_path_of(CircularList* item);

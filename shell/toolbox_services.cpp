@@ -4,7 +4,6 @@
 
 #include "shell/alerts.h"
 
-void deselect_shape_points(DocumentRecord*) {}
 void shape_tool_palette_state(int16_t) {}
 void update_shape_palette(FloaterRecord*) {}
 void select_path_tool_group() {}

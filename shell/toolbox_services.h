@@ -14,8 +14,6 @@ struct FloaterRecord;
 
 // ---- Paths and shapes
 
-// Clears the point selection of every shape of the document.
-void deselect_shape_points(DocumentRecord* document);
 // Pushes the state of shape tool 9 to 12 into the toolbox.
 void shape_tool_palette_state(int16_t tool);
 // Refreshes the shape attribute controls from `shape` (null: the defaults).
