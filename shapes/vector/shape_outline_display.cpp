@@ -149,9 +149,10 @@ bool find_segment(FloaterRecord* container, FixedPoint point, int32_t tolerance,
     bool found = false;
     for_each_shape_in(&container->floaters, false, [&](ShapeRecord* shape) {
         const IntRect& e = shape->extent;
-        if (int64_t(point.x) < int64_t(e.left) - kFixedOne || int64_t(point.x) > int64_t(e.right) + kFixedOne ||
-            int64_t(point.y) < int64_t(e.top) - kFixedOne || int64_t(point.y) > int64_t(e.bottom) + kFixedOne ||
-            !shape_takes_hits(*shape))
+        if (int64_t(point.x) < int64_t(e.left) - kFixedOne ||
+            int64_t(point.x) > int64_t(e.right) + kFixedOne ||
+            int64_t(point.y) < int64_t(e.top) - kFixedOne ||
+            int64_t(point.y) > int64_t(e.bottom) + kFixedOne || !shape_takes_hits(*shape))
             return true;
         probe.previous_point = nullptr;
         const int32_t answer =
@@ -235,7 +236,8 @@ void line_sink(FixedPoint from, FixedPoint to, void*)
 // Cohen-Sutherland outcodes: 1 left, 2 right, 4 above, 8 below.
 int outcode(const FixedPoint& p, const IntRect& r)
 {
-    return (p.x < r.left ? 1 : 0) | (p.x > r.right ? 2 : 0) | (p.y < r.top ? 4 : 0) | (p.y > r.bottom ? 8 : 0);
+    return (p.x < r.left ? 1 : 0) | (p.x > r.right ? 2 : 0) | (p.y < r.top ? 4 : 0) |
+           (p.y > r.bottom ? 8 : 0);
 }
 
 // Cuts the line a-b to the rectangle; false when nothing of it lies inside.
@@ -308,7 +310,8 @@ void draw_outline_overlay(DocumentRecord* document, ShapeRecord* shape, bool sho
             if ((show || bare) && (!last || closed))
                 draw_shape_segment(document, points[i], points[last ? 0 : i + 1], false);
             if (show) {
-                const ShapePoint* previous = i > 0 ? &points[i - 1] : (closed && n > 1 ? &points[n - 1] : nullptr);
+                const ShapePoint* previous =
+                    i > 0 ? &points[i - 1] : (closed && n > 1 ? &points[n - 1] : nullptr);
                 draw_point_handles(document, points[i], previous, false);
             }
         }
@@ -339,8 +342,9 @@ int32_t hit_shape_point_cb(FloaterRecord*, FloaterRecord* layer)
     if (!shape_takes_hits(*shape))
         return 1;
     const int32_t tolerance = pixels_to_picture(kPointHitPixels, front_inverse_zoom());
-    const bool hit = !for_each_outline(
-        shape, [&](ShapeRecord* outline) { return !hit_outline_points(outline, shape_point_hit.probe, tolerance); });
+    const bool hit = !for_each_outline(shape, [&](ShapeRecord* outline) {
+        return !hit_outline_points(outline, shape_point_hit.probe, tolerance);
+    });
     return hit ? 0 : 1;
 }
 
@@ -423,7 +427,8 @@ void clip_polyline(const FlattenedPoint* points, int32_t count, const IntRect& c
     }
 }
 
-void draw_shape_segment(DocumentRecord* document, const ShapePoint& point, const ShapePoint& next, bool transient)
+void draw_shape_segment(DocumentRecord* document, const ShapePoint& point, const ShapePoint& next,
+                        bool transient)
 {
     if (document == nullptr)
         return;
@@ -458,7 +463,8 @@ void draw_point_handles(DocumentRecord* document, const ShapePoint& point, const
         draw_handle_line(anchor, mark_position(*document, previous->second_control), transient);
     if (point.flags & kShapePointHandlesShown)
         draw_handle_line(anchor, mark_position(*document, point.first_control), transient);
-    draw_handle_mark(anchor, (point.flags & kShapePointSelected) ? kMarkSelectedAnchor : kMarkAnchor, transient);
+    draw_handle_mark(anchor, (point.flags & kShapePointSelected) ? kMarkSelectedAnchor : kMarkAnchor,
+                     transient);
 }
 
 void draw_shape_outlines(DocumentRecord* document)
@@ -467,8 +473,8 @@ void draw_shape_outlines(DocumentRecord* document)
         return;
     for_each_shape_in(&document->floaters, false, [&](ShapeRecord* shape) {
         const bool show = shape->selected != 0;
-        const bool bare =
-            !(shape->flags & kFloaterFillOn) && !((shape->flags & kFloaterStrokeOn) && shape->stroke_width != 0);
+        const bool bare = !(shape->flags & kFloaterFillOn) &&
+                          !((shape->flags & kFloaterStrokeOn) && shape->stroke_width != 0);
         if (show || bare)
             draw_outline_overlay(document, shape, show, bare);
         return true;
@@ -477,8 +483,8 @@ void draw_shape_outlines(DocumentRecord* document)
 
 OktRect window_rect_of_area(const DocumentRecord& document, const IntRect& area, int16_t margin)
 {
-    FixedPoint corners[4] = {{area.left, area.top}, {area.right, area.top}, {area.left, area.bottom},
-                             {area.right, area.bottom}};
+    FixedPoint corners[4] = {
+        {area.left, area.top}, {area.right, area.top}, {area.left, area.bottom}, {area.right, area.bottom}};
     for (FixedPoint& c : corners)
         c = picture_to_window_fixed(document, c);
     return pixel_rect_of_area(fixed_bounds_of_four_points(corners), margin);

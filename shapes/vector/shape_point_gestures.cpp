@@ -44,8 +44,8 @@ bool inside(const FixedPoint& p, const IntRect& r)
 bool piece_crosses(const FixedPoint& a, const FixedPoint& b, const IntRect& r)
 {
     bool below = false, above = false;
-    for (const FixedPoint c : {FixedPoint{r.left, r.top}, FixedPoint{r.right, r.top}, FixedPoint{r.left, r.bottom},
-                               FixedPoint{r.right, r.bottom}}) {
+    for (const FixedPoint c : {FixedPoint{r.left, r.top}, FixedPoint{r.right, r.top},
+                               FixedPoint{r.left, r.bottom}, FixedPoint{r.right, r.bottom}}) {
         const int64_t side =
             (int64_t(b.x) - a.x) * (int64_t(c.y) - a.y) - (int64_t(b.y) - a.y) * (int64_t(c.x) - a.x);
         below = below || side <= 0;
@@ -72,7 +72,8 @@ bool segment_in_band(const ShapePoint& point, const ShapePoint& next, const IntR
         const FlattenedPoint* flat = bezier_buffer_points();
         for (int32_t k = 1; k < bezier_buffer_count(); ++k) {
             const FixedPoint a{flat[k - 1].x, flat[k - 1].y}, b{flat[k].x, flat[k].y};
-            const IntRect piece{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+            const IntRect piece{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x),
+                                std::max(a.y, b.y)};
             if (!meets(piece, band))
                 continue;
             answer = inside(a, band) || inside(b, band) || piece_crosses(a, b, band);
@@ -322,7 +323,8 @@ void drag_move_selected_points(OktEventRecord* event)
         (void)refresh_marked_shape_bounds(document, 0);
         invalidate_window_area(document, before);
         invalidate_window_area(document, area_of_shapes_with(document, kShapePointRedraw));
-    } else if (step != nullptr && !list_is_empty(&document->undo_list) && document->undo_list.next == &step->link) {
+    } else if (step != nullptr && !list_is_empty(&document->undo_list) &&
+               document->undo_list.next == &step->link) {
         // Only the step this drag opened goes.
         undo_record_free(&step->link);
     }

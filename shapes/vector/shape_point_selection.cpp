@@ -255,7 +255,8 @@ ShapeRecord* topmost_filled_shape_at(FloaterRecord* container, FixedPoint point)
     ShapeRecord* found = nullptr;
     if (container != nullptr)
         for_each_shape_in(&container->floaters, true, [&](ShapeRecord* shape) {
-            if (shape_takes_hits(*shape) && (shape->flags & kFloaterFillOn) && point_in_shape_fill(point, shape))
+            if (shape_takes_hits(*shape) && (shape->flags & kFloaterFillOn) &&
+                point_in_shape_fill(point, shape))
                 found = shape;
             return found == nullptr;
         });
@@ -485,8 +486,8 @@ void offset_selected_points(FloaterRecord* container, FixedPoint delta)
             // The successor test reads entry 0 before it moves: decide first.
             const bool first_selected = points[0].flags & kShapePointSelected;
             for (int32_t i = 0; i < n; ++i) {
-                const bool successor = i + 1 < n ? (points[i + 1].flags & kShapePointSelected) != 0
-                                                 : closed && first_selected;
+                const bool successor =
+                    i + 1 < n ? (points[i + 1].flags & kShapePointSelected) != 0 : closed && first_selected;
                 if (points[i].flags & kShapePointSelected) {
                     move(points[i].anchor);
                     move(points[i].first_control);

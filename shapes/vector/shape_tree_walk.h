@@ -55,7 +55,8 @@ template <class Visit> bool for_each_outline(ShapeRecord* shape, Visit&& visit, 
         return true;
     for (CircularList* node = head->next; node != head; node = node->next) {
         auto* child = static_cast<FloaterRecord*>(node);
-        if (child->type == kFloaterShape && !for_each_outline(static_cast<ShapeRecord*>(child), visit, depth + 1))
+        if (child->type == kFloaterShape &&
+            !for_each_outline(static_cast<ShapeRecord*>(child), visit, depth + 1))
             return false;
     }
     return true;

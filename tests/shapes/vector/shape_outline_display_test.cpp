@@ -78,7 +78,7 @@ TEST_F(OutlineDisplay, AnchorToleranceIsStrictFiveWindowPixels)
         int32_t dx; // 16.16 picture units from the anchor on x
         bool hit;
     } cases[] = {
-        {kOne, 5 * kOne, false}, {kOne, 5 * kOne - 1, true},       {kOne, -5 * kOne, false},
+        {kOne, 5 * kOne, false},         {kOne, 5 * kOne - 1, true},         {kOne, -5 * kOne, false},
         {2 * kOne, 5 * kOne / 2, false}, {2 * kOne, 5 * kOne / 2 - 1, true}, {kOne / 2, 9 * kOne, true},
     };
     for (const Case& c : cases) {
@@ -102,14 +102,17 @@ TEST_F(OutlineDisplay, TopmostAnchorAndLowestSegmentWin)
     // with t at the foot of the perpendicular, a quarter along.
     ShapeRecord* shape = nullptr;
     int32_t segment = -1, t = -1;
-    ASSERT_TRUE(find_segment_at_point(&document, {35 * kOne, 10 * kOne + kOne / 2}, 2 * kOne, &shape, &segment, &t));
+    ASSERT_TRUE(
+        find_segment_at_point(&document, {35 * kOne, 10 * kOne + kOne / 2}, 2 * kOne, &shape, &segment, &t));
     EXPECT_EQ(shape, lower);
     EXPECT_EQ(segment, 0);
     EXPECT_NEAR(t, kOne / 4, 2);
     // 1.5 off the chord is no hit; the anchor tolerance applies at vertices
     // (within 1.0 of the bounds).
-    EXPECT_FALSE(find_segment_at_point(&document, {35 * kOne, 10 * kOne + 3 * kOne / 2}, 2 * kOne, &shape, &segment, &t));
-    ASSERT_TRUE(find_segment_at_point(&document, {111 * kOne, 9 * kOne + kOne / 2}, 2 * kOne, &shape, &segment, &t));
+    EXPECT_FALSE(find_segment_at_point(&document, {35 * kOne, 10 * kOne + 3 * kOne / 2}, 2 * kOne, &shape,
+                                       &segment, &t));
+    ASSERT_TRUE(
+        find_segment_at_point(&document, {111 * kOne, 9 * kOne + kOne / 2}, 2 * kOne, &shape, &segment, &t));
     EXPECT_EQ(shape, lower);
 
     upper->flags |= kShapeNoHits;
@@ -148,7 +151,7 @@ TEST(ShapeMarks, SizesNormalAndLarge)
         bool large;
         OktRect rect;
     } cases[] = {
-        {kMarkHandle, false, {48, 98, 52, 102}},        {kMarkAnchor, false, {48, 98, 52, 102}},
+        {kMarkHandle, false, {48, 98, 52, 102}},         {kMarkAnchor, false, {48, 98, 52, 102}},
         {kMarkSelectedAnchor, false, {48, 98, 52, 102}}, {kMarkHandle, true, {48, 98, 53, 103}},
         {kMarkAnchor, true, {47, 97, 54, 104}},          {kMarkSelectedAnchor, true, {47, 97, 54, 104}},
     };
@@ -176,7 +179,7 @@ TEST(ClippedPolyline, FarChordsStayInsideTheView)
     // one entering it from the left and one inside.
     const FlattenedPoint points[] = {
         {-20000 * kOne, 240 * kOne, 0}, {20000 * kOne, 240 * kOne, 0}, {-30000 * kOne, -30000 * kOne, 0},
-        {-5 * kOne, 10 * kOne, 0},       {10 * kOne, 10 * kOne, 0},     {20 * kOne, 20 * kOne, 0},
+        {-5 * kOne, 10 * kOne, 0},      {10 * kOne, 10 * kOne, 0},     {20 * kOne, 20 * kOne, 0},
     };
     Lines lines;
     clip_polyline(points, 6, clip, Lines::add, &lines);
@@ -186,7 +189,8 @@ TEST(ClippedPolyline, FarChordsStayInsideTheView)
     EXPECT_EQ(lines.drawn[0].first.y, 240 * kOne);
     for (const auto& [a, b] : lines.drawn)
         for (const FixedPoint& p : {a, b}) {
-            EXPECT_TRUE(clip.ContainsPoint(p) || p.x == clip.right || p.y == clip.bottom) << p.x << "," << p.y;
+            EXPECT_TRUE(clip.ContainsPoint(p) || p.x == clip.right || p.y == clip.bottom)
+                << p.x << "," << p.y;
         }
     EXPECT_EQ(lines.drawn[1].first.x, 0);
     EXPECT_EQ(lines.drawn[1].first.y, 10 * kOne);
