@@ -46,7 +46,8 @@ class PointSelection : public recorder_test::RecordingTest {
         front_.open(300, 500, 0x00FFFFFF);
         document_ = front_.document;
         static const uint8_t kTitle[] = "\x05Title";
-        document_->window = OktNewCWindow(nullptr, &kContent, kTitle, true, kOktDocumentProc, kOktInFront, true, 0);
+        document_->window =
+            OktNewCWindow(nullptr, &kContent, kTitle, true, kOktDocumentProc, kOktInFront, true, 0);
         document_->zoom = kOne;
         view_transform_set(&document_->transforms, FixedPoint{}, FixedPoint{}, kOne, kIdentity);
         point_toggle_mode = false;
@@ -146,7 +147,8 @@ TEST_F(PointSelection, ClickTogglesAndKeepsTheSelection)
         ASSERT_TRUE(click_shape_point(&event, &selected)) << s.h << "," << s.v;
         EXPECT_EQ(selected, s.selected);
         for (int i = 0; i < 4; ++i)
-            EXPECT_EQ(shape_points(shape)[i].flags & kShapePointSelected, s.after[size_t(i)]) << s.h << " " << i;
+            EXPECT_EQ(shape_points(shape)[i].flags & kShapePointSelected, s.after[size_t(i)])
+                << s.h << " " << i;
         expect_closing_entry(shape);
     }
     OktEventRecord far = press(250, 250);
@@ -207,7 +209,8 @@ TEST_F(PointSelection, MarqueeSelectsAndShiftToggles)
     }
 
     EXPECT_TRUE(shape_meets_rect(shape, {140 * kOne, 90 * kOne, 160 * kOne, 110 * kOne}));
-    EXPECT_FALSE(shape_meets_rect(shape, {70 * kOne, 70 * kOne, 130 * kOne, 130 * kOne})) << "inside, touching nothing";
+    EXPECT_FALSE(shape_meets_rect(shape, {70 * kOne, 70 * kOne, 130 * kOne, 130 * kOne}))
+        << "inside, touching nothing";
 }
 
 TEST_F(PointSelection, OffsetMovesAnchorWithItsHandles)
