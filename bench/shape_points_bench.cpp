@@ -45,7 +45,8 @@ struct PointScene {
         view_transform_set(&document.transforms, FixedPoint{}, FixedPoint{}, kOne, kIdentity);
         static const uint8_t kTitle[] = "\x05Shape";
         const OktRect content{20, 0, 1020, 1280};
-        document.window = OktNewCWindow(nullptr, &content, kTitle, true, kOktDocumentProc, kOktInFront, true, 0);
+        document.window =
+            OktNewCWindow(nullptr, &content, kTitle, true, kOktDocumentProc, kOktInFront, true, 0);
         document.window_rect = {0, 0, 1000, 1280};
         g_front_document = &document;
         const double k = 4.0 / 3.0 * std::tan(M_PI / (2 * kPoints)) * kRadius;
@@ -54,7 +55,8 @@ struct PointScene {
                 if (!add_circle(20 + column * kPitch, 20 + row * kPitch, k))
                     return;
         for (int i = 0; i < 64; ++i) // between the circles
-            probes.push_back({(40 + (i * 7 % kColumns - 1) * kPitch) * kOne, (40 + (i * 3 % kRows - 1) * kPitch) * kOne});
+            probes.push_back(
+                {(40 + (i * 7 % kColumns - 1) * kPitch) * kOne, (40 + (i * 3 % kRows - 1) * kPitch) * kOne});
         ok = document.window != nullptr;
     }
     ~PointScene()
@@ -79,8 +81,10 @@ struct PointScene {
             const double a = 2 * M_PI * i / kPoints, b = 2 * M_PI * (i + 1) / kPoints;
             points[i].flags = kShapePointCubic | kShapePointHandlesShown;
             points[i].anchor = at(cx + kRadius * std::cos(a), cy + kRadius * std::sin(a));
-            points[i].first_control = at(cx + kRadius * std::cos(a) - k * std::sin(a), cy + kRadius * std::sin(a) + k * std::cos(a));
-            points[i].second_control = at(cx + kRadius * std::cos(b) + k * std::sin(b), cy + kRadius * std::sin(b) - k * std::cos(b));
+            points[i].first_control = at(cx + kRadius * std::cos(a) - k * std::sin(a),
+                                         cy + kRadius * std::sin(a) + k * std::cos(a));
+            points[i].second_control = at(cx + kRadius * std::cos(b) + k * std::sin(b),
+                                          cy + kRadius * std::sin(b) - k * std::cos(b));
         }
         points[kPoints] = points[0];
         shape->point_count = kPoints;

@@ -44,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if ((data[0] & 1) != 0) {
         const std::string tokens = imported(rest);
         fuzz_check(run_tokens(tokens, kScriptOpDescribe), "the tokens an import made describe");
-        fuzz_check_text_round_trip(kForms, tokens, "a printed control_point_scan imports as what prints the same");
+        fuzz_check_text_round_trip(kForms, tokens,
+                                   "a printed control_point_scan imports as what prints the same");
     } else {
         for (ScriptOp op : {kScriptOpPrintText, kScriptOpDescribe, kScriptOpExecute})
             (void)run_tokens(rest, op);
