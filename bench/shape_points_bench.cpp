@@ -188,3 +188,5 @@ void BM_DrawShapeOutlines(benchmark::State& state)
 BENCHMARK(BM_DrawShapeOutlines)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+BENCHMARK_MAIN();

@@ -298,6 +298,40 @@ void draw_handle_line(OktPoint from, OktPoint to, bool transient)
         draw_handle_mark(to, kMarkHandle, transient);
 }
 
+// The segment drawn into the current port (the document window's, clipped).
+void segment_strokes(const DocumentRecord& document, const ShapePoint& point, const ShapePoint& next,
+                     bool transient)
+{
+    const FixedPoint w[4] = {picture_to_window_fixed(document, point.anchor),
+                             picture_to_window_fixed(document, point.first_control),
+                             picture_to_window_fixed(document, point.second_control),
+                             picture_to_window_fixed(document, next.anchor)};
+    const IntRect box = fixed_bounds_of_four_points(w);
+    prepare_bezier_buffer();
+    if (!flatten_bezier_with_t(w[0], w[1], w[2], w[3], kFixedOne))
+        return;
+    begin_pen(transient, shape_overlay_style.outline_color);
+    const IntRect clip = view_clip(document);
+    if (box.IsWithin(clip))
+        draw_polyline(bezier_buffer_points(), bezier_buffer_count());
+    else
+        clip_polyline(bezier_buffer_points(), bezier_buffer_count(), clip, line_sink, nullptr);
+    release_bezier_buffer();
+}
+
+// The anchor and its shown handles drawn into the current port.
+void handle_strokes(const DocumentRecord& document, const ShapePoint& point, const ShapePoint* previous,
+                    bool transient)
+{
+    const OktPoint anchor = mark_position(document, point.anchor);
+    if (previous != nullptr && (previous->flags & kShapePointHandlesShown))
+        draw_handle_line(anchor, mark_position(document, previous->second_control), transient);
+    if (point.flags & kShapePointHandlesShown)
+        draw_handle_line(anchor, mark_position(document, point.first_control), transient);
+    draw_handle_mark(anchor, (point.flags & kShapePointSelected) ? kMarkSelectedAnchor : kMarkAnchor,
+                     transient);
+}
+
 void draw_outline_overlay(DocumentRecord* document, ShapeRecord* shape, bool show, bool bare)
 {
     int32_t n = 0;
@@ -308,11 +342,11 @@ void draw_outline_overlay(DocumentRecord* document, ShapeRecord* shape, bool sho
         for (int32_t i = 0; i < n; ++i) {
             const bool last = i == n - 1;
             if ((show || bare) && (!last || closed))
-                draw_shape_segment(document, points[i], points[last ? 0 : i + 1], false);
+                segment_strokes(*document, points[i], points[last ? 0 : i + 1], false);
             if (show) {
                 const ShapePoint* previous =
                     i > 0 ? &points[i - 1] : (closed && n > 1 ? &points[n - 1] : nullptr);
-                draw_point_handles(document, points[i], previous, false);
+                handle_strokes(*document, points[i], previous, false);
             }
         }
         unlock_shape(shape, locked);
@@ -430,46 +464,23 @@ void clip_polyline(const FlattenedPoint* points, int32_t count, const IntRect& c
 void draw_shape_segment(DocumentRecord* document, const ShapePoint& point, const ShapePoint& next,
                         bool transient)
 {
-    if (document == nullptr)
-        return;
-    const FixedPoint w[4] = {picture_to_window_fixed(*document, point.anchor),
-                             picture_to_window_fixed(*document, point.first_control),
-                             picture_to_window_fixed(*document, point.second_control),
-                             picture_to_window_fixed(*document, next.anchor)};
-    const IntRect box = fixed_bounds_of_four_points(w);
-    prepare_bezier_buffer();
-    if (!flatten_bezier_with_t(w[0], w[1], w[2], w[3], kFixedOne))
-        return;
     OverlayPort port(document);
-    if (port.ok) {
-        begin_pen(transient, shape_overlay_style.outline_color);
-        const IntRect clip = view_clip(*document);
-        if (box.IsWithin(clip))
-            draw_polyline(bezier_buffer_points(), bezier_buffer_count());
-        else
-            clip_polyline(bezier_buffer_points(), bezier_buffer_count(), clip, line_sink, nullptr);
-    }
-    release_bezier_buffer();
+    if (port.ok)
+        segment_strokes(*document, point, next, transient);
 }
 
 void draw_point_handles(DocumentRecord* document, const ShapePoint& point, const ShapePoint* previous,
                         bool transient)
 {
     OverlayPort port(document);
-    if (!port.ok)
-        return;
-    const OktPoint anchor = mark_position(*document, point.anchor);
-    if (previous != nullptr && (previous->flags & kShapePointHandlesShown))
-        draw_handle_line(anchor, mark_position(*document, previous->second_control), transient);
-    if (point.flags & kShapePointHandlesShown)
-        draw_handle_line(anchor, mark_position(*document, point.first_control), transient);
-    draw_handle_mark(anchor, (point.flags & kShapePointSelected) ? kMarkSelectedAnchor : kMarkAnchor,
-                     transient);
+    if (port.ok)
+        handle_strokes(*document, point, previous, transient);
 }
 
 void draw_shape_outlines(DocumentRecord* document)
 {
-    if (document == nullptr || document->window == nullptr)
+    OverlayPort port(document);
+    if (!port.ok)
         return;
     for_each_shape_in(&document->floaters, false, [&](ShapeRecord* shape) {
         const bool show = shape->selected != 0;

@@ -8,6 +8,7 @@
 
 #include "layers/floater_attribute_commands.h"
 #include "layers/floater_tree.h"
+#include "platform/okt_events.h"
 #include "platform/okt_windows.h"
 #include "plugins/host/floater_host_services.h"
 #include "raster/picture.h"

@@ -147,7 +147,7 @@ class CFont : public CQueue {
     GlyphEntry* single_ = nullptr;
     uint8_t double_byte_ = 0;
     GlyphEntry** table_ = nullptr;
-    FontManager* manager_ = nullptr;
+    [[maybe_unused]] FontManager* manager_ = nullptr; // the manager that made the font
     CScanConverter* converter_ = nullptr;
     CQueue bitmaps_; // oldest first
     int32_t bitmap_count_ = 0;
