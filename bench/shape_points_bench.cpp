@@ -112,13 +112,21 @@ PointScene& scene()
     return instance;
 }
 
+// The scene, or null with the benchmark skipped when it could not be made.
+PointScene* scene_for(benchmark::State& state)
+{
+    if (scene().ok)
+        return &scene();
+    state.SkipWithError("the scene could not be made");
+    return nullptr;
+}
+
 void BM_PointerMoveHits(benchmark::State& state)
 {
-    PointScene& s = scene();
-    if (!s.ok) {
-        state.SkipWithError("the scene could not be made");
+    PointScene* ready = scene_for(state);
+    if (ready == nullptr)
         return;
-    }
+    PointScene& s = *ready;
     size_t i = 0;
     for (auto _ : state) {
         const FixedPoint probe = s.probes[i++ % s.probes.size()];
@@ -134,11 +142,10 @@ BENCHMARK(BM_PointerMoveHits)->Unit(benchmark::kMicrosecond);
 // distance computed in double, with no bounds rejection.
 void BM_PlainChordLoop(benchmark::State& state)
 {
-    PointScene& s = scene();
-    if (!s.ok) {
-        state.SkipWithError("the scene could not be made");
+    PointScene* ready = scene_for(state);
+    if (ready == nullptr)
         return;
-    }
+    PointScene& s = *ready;
     size_t i = 0;
     for (auto _ : state) {
         const FixedPoint probe = s.probes[i++ % s.probes.size()];
@@ -161,11 +168,10 @@ BENCHMARK(BM_PlainChordLoop)->Unit(benchmark::kMicrosecond);
 
 void BM_MarqueeSelectPoints(benchmark::State& state)
 {
-    PointScene& s = scene();
-    if (!s.ok) {
-        state.SkipWithError("the scene could not be made");
+    PointScene* ready = scene_for(state);
+    if (ready == nullptr)
         return;
-    }
+    PointScene& s = *ready;
     const IntRect band{0, 0, 800 * kOne, 1000 * kOne};
     for (auto _ : state) {
         point_toggle_mode = true; // each pass turns the marks over, so every pass does the same work
@@ -177,11 +183,10 @@ BENCHMARK(BM_MarqueeSelectPoints)->Unit(benchmark::kMillisecond);
 
 void BM_DrawShapeOutlines(benchmark::State& state)
 {
-    PointScene& s = scene();
-    if (!s.ok) {
-        state.SkipWithError("the scene could not be made");
+    PointScene* ready = scene_for(state);
+    if (ready == nullptr)
         return;
-    }
+    PointScene& s = *ready;
     for (auto _ : state)
         draw_shape_outlines(&s.document);
 }

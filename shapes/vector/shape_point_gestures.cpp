@@ -126,6 +126,17 @@ void draw_band(const DocumentRecord& document, const IntRect& band)
     OktPenNormal();
 }
 
+// The shape whose outline passes within the segment tolerance of the point, or null.
+ShapeRecord* segment_hit_at(DocumentRecord& document, FixedPoint p)
+{
+    ShapeRecord* target = nullptr;
+    int32_t segment = 0, t = 0;
+    if (!find_segment_at_point_compound(&document, p, kSegmentHitPixels * picture_inverse_zoom(document),
+                                        &target, &segment, &t))
+        return nullptr;
+    return target;
+}
+
 // The end of every selection gesture: the layer selection follows, the
 // marked segments are redrawn and the selection is recorded.
 void finish_selection_gesture(DocumentRecord* document)
@@ -145,24 +156,6 @@ void invalidate_window_area(DocumentRecord* document, const IntRect& area)
     OktSetPort(document->window);
     OktInvalRect(&rect);
     OktSetPort(saved);
-}
-
-// The ways a rubber band takes the outlines of one shape.
-template <class Each> void for_each_outline_point(ShapeRecord* shape, Each&& each)
-{
-    for_each_outline(shape, [&](ShapeRecord* outline) {
-        int32_t n = 0;
-        ShapePoint* points = outline_points(outline, &n);
-        if (points == nullptr)
-            return true;
-        const bool locked = lock_shape(outline);
-        bool go_on = true;
-        for (int32_t i = 0; i < n && go_on; ++i)
-            go_on = each(points[i], points[i + 1]);
-        points[n] = points[0];
-        unlock_shape(outline, locked);
-        return go_on;
-    });
 }
 
 } // namespace
@@ -371,13 +364,10 @@ void shape_selection_click(OktEventRecord* event)
             (void)sync_layer_selection_from_points();
             return;
         }
-        const FixedPoint p = picture_point(*document, event->where);
-        ShapeRecord* target = nullptr;
-        int32_t segment = 0, t = 0;
+        ShapeRecord* target = segment_hit_at(*document, picture_point(*document, event->where));
         bool keep = false;
-        if (!find_segment_at_point_compound(document, p, kSegmentHitPixels * picture_inverse_zoom(*document),
-                                            &target, &segment, &t)) {
-            target = topmost_filled_shape_at(document, p);
+        if (target == nullptr) {
+            target = topmost_filled_shape_at(document, picture_point(*document, event->where));
             keep = all_shape_points_selected(target);
         }
         set_point_toggle_mode(shift, keep);
@@ -402,12 +392,9 @@ void shape_object_selection_click(OktEventRecord* event)
     OktSetPort(document->window);
     const bool shift = (event->modifiers & kOktShiftKey) != 0;
     const FixedPoint p = picture_point(*document, event->where);
-    ShapeRecord* target = nullptr;
-    int32_t segment = 0, t = 0;
-    if (find_shape_point_at(document, p))
-        target = last_point_hit.shape;
-    else if (!find_segment_at_point_compound(document, p, kSegmentHitPixels * picture_inverse_zoom(*document),
-                                             &target, &segment, &t))
+    ShapeRecord* target =
+        find_shape_point_at(document, p) ? last_point_hit.shape : segment_hit_at(*document, p);
+    if (target == nullptr)
         target = topmost_filled_shape_at(document, p);
     bool drag = false;
     if (target != nullptr) {

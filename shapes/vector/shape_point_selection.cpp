@@ -30,20 +30,11 @@ namespace {
 
 constexpr int16_t kRedrawMargin = 4;
 
-// Applies `each` to entries 0 to n - 1 of every outline of the shape under
-// its lock, then copies entry 0 to entry n.
+// Applies `each` to entries 0 to n - 1 of every outline of the shape.
 template <class Each> void for_each_point_of(ShapeRecord* shape, Each&& each)
 {
-    for_each_outline(shape, [&](ShapeRecord* outline) {
-        int32_t n = 0;
-        ShapePoint* points = outline_points(outline, &n);
-        if (points == nullptr)
-            return true;
-        const bool locked = lock_shape(outline);
-        for (int32_t i = 0; i < n; ++i)
-            each(points[i]);
-        points[n] = points[0];
-        unlock_shape(outline, locked);
+    for_each_outline_point(shape, [&](ShapePoint& point, const ShapePoint&) {
+        each(point);
         return true;
     });
 }

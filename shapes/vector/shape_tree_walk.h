@@ -75,3 +75,23 @@ inline ShapePoint* outline_points(ShapeRecord* shape, int32_t* count)
     *count = shape->point_count;
     return points;
 }
+
+// Entries 0 to n - 1 of every outline of the shape, each with its successor
+// entry, under the outline's lock, until `each` answers false; entry n is
+// then refreshed from entry 0.
+template <class Each> void for_each_outline_point(ShapeRecord* shape, Each&& each)
+{
+    for_each_outline(shape, [&](ShapeRecord* outline) {
+        int32_t n = 0;
+        ShapePoint* points = outline_points(outline, &n);
+        if (points == nullptr)
+            return true;
+        const bool locked = lock_shape(outline);
+        bool go_on = true;
+        for (int32_t i = 0; i < n && go_on; ++i)
+            go_on = each(points[i], points[i + 1]);
+        points[n] = points[0];
+        unlock_shape(outline, locked);
+        return go_on;
+    });
+}
