@@ -128,12 +128,8 @@ int32_t segment_hit_vertex_cb(const FlattenedPoint& c, ShapePoint* point, ShapeV
     return hit ? 1 : 0;
 }
 
-bool find_segment(FloaterRecord* container, FixedPoint point, int32_t tolerance, bool compound,
-                  ShapeRecord** out_shape, int32_t* out_segment, int32_t* out_t)
+void init_probe(SegmentProbe& probe, FixedPoint point, int32_t tolerance)
 {
-    if (container == nullptr)
-        return false;
-    SegmentProbe probe;
     probe.visitor.Init(kVisitStopAtHit | kVisitFlatten | kVisitRaw);
     probe.visitor.tolerance = tolerance;
     probe.visitor.context = &probe;
@@ -146,26 +142,40 @@ bool find_segment(FloaterRecord* container, FixedPoint point, int32_t tolerance,
     };
     probe.target = point;
     probe.anchor_tolerance = pixels_to_picture(kPointHitPixels, front_inverse_zoom());
-    bool found = false;
-    for_each_shape_in(&container->floaters, false, [&](ShapeRecord* shape) {
-        const IntRect& e = shape->extent;
-        if (int64_t(point.x) < int64_t(e.left) - kFixedOne ||
-            int64_t(point.x) > int64_t(e.right) + kFixedOne ||
-            int64_t(point.y) < int64_t(e.top) - kFixedOne ||
-            int64_t(point.y) > int64_t(e.bottom) + kFixedOne || !shape_takes_hits(*shape))
-            return true;
-        probe.previous_point = nullptr;
-        const int32_t answer =
-            compound ? visit_compound_inside(shape, probe.visitor) : probe.visitor.Visit(shape);
-        if (answer == 0 || shape_hit_result.shape == nullptr)
-            return true;
-        *out_shape = shape_hit_result.shape;
-        *out_segment = shape_hit_result.segment;
-        *out_t = probe.hit_t;
-        found = true;
+}
+
+// One shape under the probe: rejected by its bounds or when it takes no
+// hits, else visited; true with the hit stored.
+bool probe_shape(SegmentProbe& probe, ShapeRecord* shape, bool compound, ShapeRecord** out_shape,
+                 int32_t* out_segment, int32_t* out_t)
+{
+    const IntRect& e = shape->extent;
+    const FixedPoint& point = probe.target;
+    if (int64_t(point.x) < int64_t(e.left) - kFixedOne || int64_t(point.x) > int64_t(e.right) + kFixedOne ||
+        int64_t(point.y) < int64_t(e.top) - kFixedOne || int64_t(point.y) > int64_t(e.bottom) + kFixedOne ||
+        !shape_takes_hits(*shape))
         return false;
+    probe.previous_point = nullptr;
+    const int32_t answer =
+        compound ? visit_compound_inside(shape, probe.visitor) : probe.visitor.Visit(shape);
+    if (answer == 0 || shape_hit_result.shape == nullptr)
+        return false;
+    *out_shape = shape_hit_result.shape;
+    *out_segment = shape_hit_result.segment;
+    *out_t = probe.hit_t;
+    return true;
+}
+
+bool find_segment(FloaterRecord* container, FixedPoint point, int32_t tolerance, bool compound,
+                  ShapeRecord** out_shape, int32_t* out_segment, int32_t* out_t)
+{
+    if (container == nullptr)
+        return false;
+    SegmentProbe probe;
+    init_probe(probe, point, tolerance);
+    return !for_each_shape_in(&container->floaters, false, [&](ShapeRecord* shape) {
+        return !probe_shape(probe, shape, compound, out_shape, out_segment, out_t);
     });
-    return found;
 }
 
 // ---- drawing
@@ -397,6 +407,17 @@ bool find_segment_at_point(FloaterRecord* container, FixedPoint point, int32_t t
                            int32_t* segment, int32_t* t)
 {
     return find_segment(container, point, tolerance, false, shape, segment, t);
+}
+
+bool find_segment_on_shape(ShapeRecord* shape, FixedPoint point, int32_t tolerance, int32_t* segment,
+                           int32_t* t)
+{
+    if (shape == nullptr)
+        return false;
+    SegmentProbe probe;
+    init_probe(probe, point, tolerance);
+    ShapeRecord* hit = nullptr;
+    return probe_shape(probe, shape, false, &hit, segment, t);
 }
 
 bool find_segment_at_point_compound(FloaterRecord* container, FixedPoint point, int32_t tolerance,

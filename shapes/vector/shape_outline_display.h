@@ -63,6 +63,9 @@ bool find_segment_at_point(FloaterRecord* container, FixedPoint point, int32_t t
                            int32_t* segment, int32_t* t);
 bool find_segment_at_point_compound(FloaterRecord* container, FixedPoint point, int32_t tolerance,
                                     ShapeRecord** shape, int32_t* segment, int32_t* t);
+// The same test on one shape (and its child outlines).
+bool find_segment_on_shape(ShapeRecord* shape, FixedPoint point, int32_t tolerance, int32_t* segment,
+                           int32_t* t);
 
 // ---- drawing
 

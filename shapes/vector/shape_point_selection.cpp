@@ -274,20 +274,9 @@ bool shape_outline_hit(FixedPoint point, ShapeRecord* shape)
     grown.InsetBy(-kFixedOne, -kFixedOne);
     if (!grown.ContainsPoint(point) || !shape_takes_hits(*shape))
         return false;
-    // The shape alone, as the only item of a container of its own.
-    FloaterRecord single;
-    list_init(&single.floaters);
-    CircularList* previous = shape->previous;
-    CircularList* next = shape->next;
-    single.floaters.next = single.floaters.previous = shape;
-    shape->next = shape->previous = &single.floaters;
-    ShapeRecord* hit = nullptr;
     int32_t segment = 0, t = 0;
-    const int32_t tolerance = kSegmentHitPixels * picture_inverse_zoom(*document);
-    const bool found = find_segment_at_point(&single, point, tolerance, &hit, &segment, &t);
-    shape->next = next;
-    shape->previous = previous;
-    return found;
+    return find_segment_on_shape(shape, point, kSegmentHitPixels * picture_inverse_zoom(*document), &segment,
+                                 &t);
 }
 
 bool shape_point_selection_active(uint16_t modifiers)

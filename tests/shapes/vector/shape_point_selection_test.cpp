@@ -213,6 +213,25 @@ TEST_F(PointSelection, MarqueeSelectsAndShiftToggles)
         << "inside, touching nothing";
 }
 
+TEST_F(PointSelection, OutlineHitByAnchorOrSegment)
+{
+    ShapeRecord* shape = add_square(50, 50);
+    struct Case {
+        FixedPoint at;
+        uint32_t flags;
+        bool hit;
+    } cases[] = {
+        {px(100, 51), kFloaterFillOn, true},                 // on the top edge
+        {px(100, 53), kFloaterFillOn, false},                // inside, 3 below the edge
+        {px(53, 53), kFloaterFillOn | kShapeNoHits, true},   // an anchor hits even so
+        {px(100, 51), kFloaterFillOn | kShapeNoHits, false}, // but its outline does not
+    };
+    for (const Case& c : cases) {
+        shape->flags = c.flags;
+        EXPECT_EQ(shape_outline_hit(c.at, shape), c.hit) << c.at.x / kOne << "," << c.at.y / kOne;
+    }
+}
+
 TEST_F(PointSelection, OffsetMovesAnchorWithItsHandles)
 {
     ShapeRecord* shape = add_square(50, 50);
