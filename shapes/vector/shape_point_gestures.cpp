@@ -158,6 +158,16 @@ void invalidate_window_area(DocumentRecord* document, const IntRect& area)
     OktSetPort(saved);
 }
 
+// After a move of the marked points by `total`: recorded, the bounds
+// refreshed, and the window redrawn over the area before and after.
+void finish_point_move(DocumentRecord* document, const IntRect& before, FixedPoint total)
+{
+    record_control_point_move(total);
+    (void)refresh_marked_shape_bounds(document, 0);
+    invalidate_window_area(document, before);
+    invalidate_window_area(document, area_of_shapes_with(document, kShapePointRedraw));
+}
+
 } // namespace
 
 bool shape_meets_rect(ShapeRecord* shape, const IntRect& rect)
@@ -312,10 +322,7 @@ void drag_move_selected_points(OktEventRecord* event)
     if (drawn)
         draw_marked_segments(document);
     if (total.x != 0 || total.y != 0) {
-        record_control_point_move(total);
-        (void)refresh_marked_shape_bounds(document, 0);
-        invalidate_window_area(document, before);
-        invalidate_window_area(document, area_of_shapes_with(document, kShapePointRedraw));
+        finish_point_move(document, before, total);
     } else if (step != nullptr && !list_is_empty(&document->undo_list) &&
                document->undo_list.next == &step->link) {
         // Only the step this drag opened goes.
@@ -333,10 +340,7 @@ bool drag_selected_shape_points(FixedPoint delta)
     mark_redraw_segments(document);
     const IntRect before = area_of_shapes_with(document, kShapePointRedraw);
     offset_selected_points(document, delta);
-    record_control_point_move(delta);
-    (void)refresh_marked_shape_bounds(document, 0);
-    invalidate_window_area(document, before);
-    invalidate_window_area(document, area_of_shapes_with(document, kShapePointRedraw));
+    finish_point_move(document, before, delta);
     update_menus();
     update_edit_menu();
     return true;
