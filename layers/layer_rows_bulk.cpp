@@ -15,6 +15,7 @@
 #include "raster/picture.h"
 #include "raster/undo/undo_record.h"
 #include "shapes/shapes_services.h"
+#include "shapes/vector/shape_point_selection.h"
 #include "shell/front_document.h"
 #include "shell/menu_state.h"
 #include "toolkit/circular_list.h"

@@ -22,6 +22,7 @@
 #include "script/state_binding.h"
 #include "shapes/shapes_services.h"
 #include "shapes/vector/shape_attributes.h"
+#include "shapes/vector/shape_point_selection.h"
 #include "shell/alerts.h"
 #include "shell/front_document.h"
 #include "shell/menu_state.h"

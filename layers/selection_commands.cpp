@@ -22,6 +22,7 @@
 #include "script/recording.h"
 #include "shapes/paths/path_record.h"
 #include "shapes/vector/selection_display.h"
+#include "shapes/vector/shape_point_selection.h"
 #include "shapes/vector/shape_render.h"
 #include "shell/front_document.h"
 #include "shell/menu_state.h"

@@ -14,6 +14,7 @@
 #include "raster/picture.h"
 #include "raster/picture_changed.h"
 #include "shapes/shapes_services.h"
+#include "shapes/vector/shape_point_selection.h"
 #include "shell/front_document.h"
 #include "toolkit/counted_string.h"
 

@@ -14,9 +14,4 @@ void convert_selection_to_shapes()
     report_not_available("Convert to Shape");
 }
 
-void select_all_shape_points()
-{
-    report_not_available("Selecting all shape points");
-}
-
 void draw_selection_outline(const OktRect&, uint8_t) {}

@@ -2,9 +2,8 @@
 // paths code, until it exists.
 //
 // No path is traced from the mask yet: tracing tells the user and answers
-// null; turning the selection into shapes or selecting shape points tells
-// the user; the oval rubber band is not drawn. Each goes when the shapes and
-// paths code is built. User-interface thread only.
+// null; turning the selection into shapes tells the user; the oval rubber band is not drawn. Each goes when
+// the shapes and paths code is built. User-interface thread only.
 #pragma once
 #include <cstdint>
 
@@ -18,8 +17,6 @@ struct ShapeRecord;
 CircularList* trace_mask_into_paths(DocumentRecord* document, const OktRect& rect);
 // The selection (paths or traced mask) of the front document into shapes.
 void convert_selection_to_shapes();
-// Selects every point of the front document's shapes.
-void select_all_shape_points();
 // The XOR oval feedback of the oval tool for `rect` (picture coordinates);
 // with `erase` the one on screen is taken away.
 void draw_selection_outline(const OktRect& rect, uint8_t erase);

@@ -2,6 +2,7 @@
 #include "media/liquid_ink_layer.h"
 #include "script/script_registry.h"
 #include "script/script_registry_internal.h"
+#include "shapes/vector/shape_point_selection.h"
 
 #include "brush/brush_params.h"
 #include "brush/brush_tool.h"
@@ -335,6 +336,7 @@ constexpr ScriptHandler kStartupHandlers[] = {
     pattern_options_command,
     script_cmd_clone_click,
     script_floater_move,
+    control_point_scan_command,
     script_floater_list_attributes,
     script_version_number,
     script_cmd_crop,

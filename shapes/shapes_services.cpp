@@ -35,10 +35,6 @@ void swap_shape_points(UndoShapePointsEntry& entry)
     shape->v = shape->bounds.top;
 }
 
-void show_shape_tree_points(FloaterRecord*) {}
-
-void hide_shape_tree_points(FloaterRecord*) {}
-
 OktHandle selection_path_of(CircularList*)
 {
     return nullptr;
@@ -56,19 +52,6 @@ void transform_shape_tree(FloaterRecord*, ShapePointCallback) {}
 void set_path_callbacks(CircularList*, FixedPoint, int32_t, int32_t, FixedPoint) {}
 
 void klwSetPathClosed(ShapeRecord*, uint8_t) {}
-
-void invalidate_shape(ShapeRecord* shape)
-{
-    DocumentRecord* document = front_document();
-    if (shape == nullptr || document == nullptr || document->window == nullptr)
-        return;
-    OktRect area = picture_rect_to_window_rect(*document, shape->bounds);
-    OktPort* saved = nullptr;
-    OktGetPort(&saved);
-    OktSetPort(document->window);
-    OktInvalRect(&area);
-    OktSetPort(saved);
-}
 
 void shape_scale_drag(OktEventRecord*, int16_t) {}
 

@@ -34,8 +34,6 @@ void set_path_callbacks(CircularList* list, FixedPoint old_centre, int32_t x_fac
 // The vector-art suite's path-closed state of a shape; there is no
 // vector-art suite yet, so nothing changes.
 void klwSetPathClosed(ShapeRecord* shape, uint8_t closed);
-// Redraws the shape's area: its bounds are invalidated in the front window.
-void invalidate_shape(ShapeRecord* shape);
 // The drags of a shape's transform handles (scale, and with the command key
 // rotate at a corner or skew at a side); shapes are not transformed yet, so
 // the drag changes nothing.
@@ -45,10 +43,6 @@ void shape_skew_drag(OktEventRecord* event, int16_t handle);
 
 // ---- shape points and selection paths (not available yet)
 
-// Shows or hides the editing points of a shape and of the shapes under a
-// group; no shape has points yet, so nothing changes.
-void show_shape_tree_points(FloaterRecord* floater);
-void hide_shape_tree_points(FloaterRecord* floater);
 // The selection-path notation of a floater, document or list head (a handle
 // the caller frees); null: paths are not available yet.
 OktHandle selection_path_of(CircularList* item);

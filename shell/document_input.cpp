@@ -22,6 +22,7 @@
 #include "platform/okt_geometry.h"
 #include "platform/okt_windows.h"
 #include "raster/picture.h"
+#include "shapes/vector/shape_point_selection.h"
 #include "shell/alerts.h"
 #include "shell/document_input_internal.h"
 #include "shell/document_input_schemes.h"
@@ -152,11 +153,11 @@ void run_route(WindowObject* object, DocumentRecord* document, OktEventRecord* e
         break;
     case ToolRoute::kShapeSelectTool:
         make_tool_current(argument);
-        shape_select_tool_event(event);
+        shape_selection_click(event);
         break;
     case ToolRoute::kShapePointTool:
         make_tool_current(argument);
-        shape_point_tool_mouse_down(event);
+        shape_object_selection_click(event);
         break;
     case ToolRoute::kShapeToolMouseDown:
         if (shape_tool_mouse_down(event, argument))

@@ -44,8 +44,8 @@ enum class ToolRoute : uint8_t {
     kCrop,          // crop_tool_mouse_down
     kShapeToolEvent1,
     kShapeToolEvent2,
-    kShapeSelectTool,    // shape_select_tool_event, after making tool `argument` current (0: none)
-    kShapePointTool,     // shape_point_tool_mouse_down, after making tool `argument` current
+    kShapeSelectTool,    // shape_selection_click, after making tool `argument` current (0: none)
+    kShapePointTool,     // shape_object_selection_click, after making tool `argument` current
     kShapeToolMouseDown, // shape_tool_mouse_down (tool)
     kShapeMarqueeTool,
     kTextOrShapeEvent1,

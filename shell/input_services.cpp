@@ -65,14 +65,6 @@ void shape_tool_event_2(OktEventRecord*)
 {
     tool_not_available();
 }
-void shape_select_tool_event(OktEventRecord*)
-{
-    tool_not_available();
-}
-void shape_point_tool_mouse_down(OktEventRecord*)
-{
-    tool_not_available();
-}
 void shape_marquee_tool_event(OktEventRecord*)
 {
     tool_not_available();

@@ -74,8 +74,6 @@ void pen_tool_mouse_down(OktEventRecord* event, int16_t action);
 bool hit_test_paths(OktEventRecord* event);
 void shape_tool_event_1(OktEventRecord* event);
 void shape_tool_event_2(OktEventRecord* event);
-void shape_select_tool_event(OktEventRecord* event);
-void shape_point_tool_mouse_down(OktEventRecord* event);
 void shape_marquee_tool_event(OktEventRecord* event);
 void text_or_shape_tool_event_1(OktEventRecord* event);
 void text_or_shape_tool_event_2(OktEventRecord* event);

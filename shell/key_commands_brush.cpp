@@ -19,10 +19,10 @@
 #include "raster/undo/undo_record.h"
 #include "raster/view_mapping.h"
 #include "script/state_binding.h"
+#include "shapes/vector/shape_point_selection.h"
 #include "shell/document_window.h"
 #include "shell/general_prefs.h"
 #include "shell/key_commands_internal.h"
-#include "shell/key_services.h"
 #include "shell/toolbox.h"
 #include "toolkit/fixed_point.h"
 
@@ -119,8 +119,8 @@ void nudge_key(DocumentRecord* document, uint8_t character, const OktEventRecord
         step = -step;
     const bool horizontal = character == kOktCharLeft || character == kOktCharRight;
     const OktFixed dx = horizontal ? step : 0, dy = horizontal ? 0 : step;
-    if (current_tool_shows_shape_points() && current_tool != kLayerAdjusterTool) {
-        run_key_routine("drag_selected_shape_points", "Moving shape points", horizontal ? dx : dy, document);
+    if (shape_point_selection_active(event.modifiers) && current_tool != kLayerAdjusterTool) {
+        (void)drag_selected_shape_points(FixedPoint{dx, dy});
     } else if (on_floater) {
         nudge_floaters(document, dx, dy, event.what == kOktAutoKey);
     } else if (doc_has_selected_path(document)) {

@@ -11,13 +11,13 @@
 #include "platform/okt_memory.h"
 #include "raster/picture.h"
 #include "raster/tile_store.h"
+#include "shapes/vector/shape_point_selection.h"
 #include "shell/alerts.h"
 #include "shell/delete_command.h"
 #include "shell/front_view_state.h"
 #include "shell/function_keys.h"
 #include "shell/key_commands.h"
 #include "shell/key_commands_internal.h"
-#include "shell/key_services.h"
 #include "shell/loop_services.h"
 #include "shell/palette_visibility.h"
 #include "shell/toolbox.h"
@@ -176,7 +176,7 @@ void function_key(const OktEventRecord& event)
 }
 
 // Home, End, Page Up and Page Down: shape points, else movie frames.
-void point_or_frame_key(DocumentRecord* document, uint8_t character)
+void point_or_frame_key(DocumentRecord* document, uint8_t character, uint16_t modifiers)
 {
     struct Row {
         uint8_t character;
@@ -192,7 +192,7 @@ void point_or_frame_key(DocumentRecord* document, uint8_t character)
     for (const Row& row : kRows) {
         if (row.character != character)
             continue;
-        if (shape_tool_for_key()) {
+        if (shape_point_selection_active(modifiers)) {
             run_key_routine(row.point_routine, "Shape points");
         } else if (document->frame_stack != nullptr) {
             run_key_routine(row.frame_routine, "Movies", 1, document);
@@ -225,10 +225,10 @@ void floater_attributes(DocumentRecord* document)
     }
 }
 
-void delete_key(DocumentRecord* document)
+void delete_key(DocumentRecord* document, uint16_t modifiers)
 {
     const FloaterRecord* floater = document->current_floater;
-    if (shape_tool_for_key()) {
+    if (shape_point_selection_active(modifiers)) {
         run_key_routine("delete_control_points", "Deleting points", 1);
         return;
     }
@@ -260,7 +260,7 @@ void single_key_command(DocumentRecord* document, const OktEventRecord& event)
     case kOktCharPageUp:
     case kOktCharPageDown:
         if (document != nullptr)
-            point_or_frame_key(document, character);
+            point_or_frame_key(document, character, event.modifiers);
         return;
     case kOktCharTab:
         toggle_hide_palettes();
@@ -279,7 +279,7 @@ void single_key_command(DocumentRecord* document, const OktEventRecord& event)
     case kOktCharBackspace:
     case kOktCharDelete:
         if (document != nullptr)
-            delete_key(document);
+            delete_key(document, event.modifiers);
         return;
     case kOktCharFunctionKey:
         function_key(event);

@@ -24,6 +24,7 @@
 #include "script/state_binding.h"
 #include "script/state_radio_groups.h"
 #include "shapes/vector/shape_colors.h"
+#include "shapes/vector/shape_point_selection.h"
 #include "shell/document_window.h"
 #include "shell/docwin_services.h"
 #include "shell/filecmds_services.h"
@@ -224,7 +225,7 @@ void switch_tool(int16_t tool)
             path_outlines_wanted = true;
         }
         if (document != nullptr && tool_change_deselects_shape_points(old, tool))
-            deselect_shape_points(document);
+            deselect_shape_points_and_redraw();
         if (tool == kLayerAdjusterTool && current_layer_is_text(document))
             g_show_floater_marquee = 1;
         record_new_tool(tool);

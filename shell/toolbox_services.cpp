@@ -4,7 +4,6 @@
 
 #include "shell/alerts.h"
 
-void deselect_shape_points(DocumentRecord*) {}
 void select_path_tool_group() {}
 void select_normal_tool_group() {}
 void show_path_outlines_on() {}

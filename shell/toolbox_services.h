@@ -14,8 +14,6 @@ struct FloaterRecord;
 
 // ---- Paths and shapes
 
-// Clears the point selection of every shape of the document.
-void deselect_shape_points(DocumentRecord* document);
 // Switches the toolbox to the path and selection group, or back.
 void select_path_tool_group();
 void select_normal_tool_group();

@@ -19,6 +19,8 @@
 #include "raster/picture.h"
 #include "raster/tile_store.h"
 #include "raster/view_mapping.h"
+#include "shapes/vector/shape_outline_display.h"
+#include "shapes/vector/shape_point_selection.h"
 #include "shell/dialog_pixmaps.h"
 #include "shell/document_window.h"
 #include "shell/frontview_services.h"
@@ -278,4 +280,7 @@ void draw_view_overlays(DocumentRecord* document, const OktRect& area)
     if (document->aux_record != nullptr && document->aux_record->words[2] == 0)
         return;
     draw_window_overlays(document, area);
+    // The shape overlay shows while the shape selection tools are current.
+    if (shape_point_selection_active(0))
+        draw_shape_outlines(document);
 }

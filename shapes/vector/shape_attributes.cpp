@@ -16,6 +16,7 @@
 #include "shapes/vector/shape_attr_commands.h"
 #include "shapes/vector/shape_attributes_internal.h"
 #include "shapes/vector/shape_colors.h"
+#include "shapes/vector/shape_point_selection.h"
 #include "shapes/vector/shape_record.h"
 #include "shell/toolbox.h"
 

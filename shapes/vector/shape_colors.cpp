@@ -15,6 +15,7 @@
 #include "shapes/vector/shape_attributes.h"
 #include "shapes/vector/shape_attributes_internal.h"
 #include "shapes/vector/shape_color_tokens.h"
+#include "shapes/vector/shape_point_selection.h"
 #include "shell/front_document.h"
 #include "shell/toolbox.h"
 

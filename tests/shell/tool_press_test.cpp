@@ -32,12 +32,6 @@ TEST_F(ToolPress, AToolNotBuiltNamesItself)
              return false;
          },
          "The Text tool is not available in this version."},
-        {25,
-         [](OktEventRecord* e) {
-             shape_point_tool_mouse_down(e);
-             return false;
-         },
-         "The Point Selection tool is not available in this version."},
     };
     const int16_t saved = current_tool;
     for (const Case& c : cases) {

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr float kTwoPi = 2 * std::numbers::pi_v<float>;
+constexpr float kFullTurn = 2 * std::numbers::pi_v<float>;
 constexpr float kStrokeTolerance = 0.25f;
 constexpr uint32_t kKindMask = 0xF0000, kKindCubic = 0x10000;
 constexpr uint8_t kRound = 1, kSquare = 2, kBevel = 2;
@@ -38,7 +38,7 @@ float angle_of(const FloatVector2& v)
 
 int32_t float_stroke_arc_steps(float half_width)
 {
-    const float steps = half_width > 0 ? std::trunc(kTwoPi / std::sqrt(0.5f / half_width)) : 0.0f;
+    const float steps = half_width > 0 ? std::trunc(kFullTurn / std::sqrt(0.5f / half_width)) : 0.0f;
     return int32_t(std::clamp(steps, 8.0f, 100.0f));
 }
 
@@ -49,7 +49,7 @@ FloatOutlineStroker::FloatOutlineStroker(FloatEdgeSink* sink, FloatCurveFlattene
 {
     transform_.TranslateFixed({int32_t(uint32_t(-clip.left) << 16), int32_t(uint32_t(-clip.top) << 16)});
     half_ = contour.stroke_width / 2;
-    arc_step_ = kTwoPi / float(float_stroke_arc_steps(half_));
+    arc_step_ = kFullTurn / float(float_stroke_arc_steps(half_));
     cap_ = contour.stroke_style & 0xF;
     join_ = contour.stroke_style >> 4;
     open_ = contour.IsOpen();
