@@ -4,9 +4,10 @@
 // Kind 30 takes the step back, walking the entries from the last with the
 // move distances negated; kind 31 puts it forward again from the first.
 //
-// Entries of code that does not exist yet (shape points and offsets,
-// plug-in pixels and data, text) make the whole step
-// not available: nothing is exchanged.
+// A shape's points kept in the step (a drag of selected points) are
+// exchanged with the live ones and both areas redrawn. Entries of code that
+// does not exist yet (shape offsets, plug-in pixels and data, text) make the
+// whole step not available: nothing is exchanged.
 #include <utility>
 
 #include "layers/floater_attribute_commands.h"
@@ -20,8 +21,10 @@
 #include "raster/selection_services.h"
 #include "raster/undo/undo_kinds_internal.h"
 #include "raster/undo/undo_record.h"
+#include "raster/view_mapping.h"
 #include "shapes/paths/path_mask.h"
 #include "shapes/paths/path_services.h"
+#include "shapes/shapes_services.h"
 #include "shapes/vector/selection_display.h"
 
 namespace {
@@ -49,8 +52,6 @@ bool entry_available(const UndoObjectEntry* entry)
 
 bool step_available(UndoRecord& record)
 {
-    if (!list_is_empty(&record.shape_entries))
-        return false;
     CircularList* head = &record.object_entries;
     for (CircularList* node = head->next; node != head; node = node->next)
         if (!entry_available(entry_at(node)))
@@ -156,6 +157,20 @@ void exchange_paths(UndoRecord& record)
 }
 
 // The floater current before the exchange is kept; the one kept becomes current.
+// Exchanges the kept points of each shape with its live ones and redraws
+// the shape where it was and where it is now.
+void exchange_shape_points(UndoRecord& record)
+{
+    CircularList* head = &record.shape_entries;
+    for (CircularList* node = head->next; node != head; node = node->next) {
+        auto& entry = *reinterpret_cast<UndoShapePointsEntry*>(node);
+        const OktRect before = entry.bounds;
+        swap_shape_points(entry);
+        picture_invalidate_rect(record.document, before);
+        picture_invalidate_rect(record.document, entry.bounds);
+    }
+}
+
 void exchange_current(UndoRecord& record)
 {
     DocumentRecord* document = record.document;
@@ -190,6 +205,7 @@ UndoSwapResult undo_swap_objects(UndoRecord& record)
         }
         node = following;
     }
+    exchange_shape_points(record);
     exchange_current(record);
     exchange_paths(record);
     rebuild_channel_list();

@@ -1,7 +1,8 @@
 // Shape point selection: the toggle rules of a click, the four collection
 // slots, the closing entry kept equal to entry 0, the marquee with and
 // without Shift, handles moving with their anchors, the drag that leaves no
-// undo step when it ends where it began, and "control_point_scan" bytes.
+// undo step when it ends where it began (and the one that moves, undone and
+// redone), and "control_point_scan" bytes.
 #include "shapes/vector/shape_point_selection.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include "platform/okt_headless.h"
 #include "platform/okt_windows.h"
 #include "raster/picture.h"
+#include "raster/undo/undo_engine.h"
 #include "raster/view_mapping.h"
 #include "script/script_registry.h"
 #include "shapes/vector/shape_outline_display.h"
@@ -270,6 +272,16 @@ TEST_F(PointSelection, DragThatEndsWhereItBeganLeavesNoStep)
     post_up(57, 52);
     drag_move_selected_points(&event);
     EXPECT_EQ(undo_steps(), steps + 1);
+    EXPECT_EQ(shape_points(shape)[0].anchor.x, 57 * kOne);
+    EXPECT_EQ(shape_points(shape)[0].anchor.y, 52 * kOne);
+    expect_closing_entry(shape);
+
+    // The step takes the move back and puts it forward again.
+    ASSERT_TRUE(undo_perform(0));
+    EXPECT_EQ(shape_points(shape)[0].anchor.x, 50 * kOne);
+    EXPECT_EQ(shape_points(shape)[0].anchor.y, 50 * kOne);
+    expect_closing_entry(shape);
+    ASSERT_TRUE(redo_perform());
     EXPECT_EQ(shape_points(shape)[0].anchor.x, 57 * kOne);
     EXPECT_EQ(shape_points(shape)[0].anchor.y, 52 * kOne);
     expect_closing_entry(shape);
