@@ -2,6 +2,7 @@
 #include "media/liquid_ink_layer.h"
 #include "script/script_registry.h"
 #include "script/script_registry_internal.h"
+#include "shapes/vector/freehand_curve.h"
 #include "shapes/vector/shape_point_selection.h"
 
 #include "brush/brush_params.h"
@@ -315,6 +316,8 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_cmd_make_shape,
     script_cmd_convert_to_floater,
     align_command,
+    quick_curve_data_command,
+    quick_curve_close_command,
     script_cmd_shape_linewidth,
     script_cmd_shape_fill_color,
     script_cmd_shape_stroke_color,

@@ -14,3 +14,8 @@ bool curve_drag_event(OktEventRecord*)
 void record_control_point_move(FixedPoint) {}
 
 void record_full_selection_path() {}
+
+int32_t reverse_open_shape_points(ShapeRecord*)
+{
+    return 0;
+}
