@@ -62,9 +62,12 @@ void bind_freehand_commands()
         close_selection();
         return true;
     });
-    bind_command_routine("select_first_shape_point", [](const CommandCall&) { return select_first_shape_point(); });
-    bind_command_routine("select_last_shape_point", [](const CommandCall&) { return select_last_shape_point(); });
-    bind_command_routine("select_next_shape_point", [](const CommandCall&) { return select_next_shape_point(); });
+    bind_command_routine("select_first_shape_point",
+                         [](const CommandCall&) { return select_first_shape_point(); });
+    bind_command_routine("select_last_shape_point",
+                         [](const CommandCall&) { return select_last_shape_point(); });
+    bind_command_routine("select_next_shape_point",
+                         [](const CommandCall&) { return select_next_shape_point(); });
     bind_command_routine("select_previous_shape_point",
                          [](const CommandCall&) { return select_previous_shape_point(); });
 }

@@ -27,8 +27,8 @@
 
 namespace {
 
-constexpr int32_t kThinningNear = 4096;    // 1/16 pixel
-constexpr double kSegmentLeast = 20.0;     // pixels between segment ends
+constexpr int32_t kThinningNear = 4096; // 1/16 pixel
+constexpr double kSegmentLeast = 20.0;  // pixels between segment ends
 constexpr double kTurnLimit = 1.5707963267948966;
 constexpr double kThird = 0.33333334;
 constexpr double kNoError = 327680.0;
@@ -68,8 +68,8 @@ bool reserve_points(ShapeRecord* shape, int32_t entries)
     const size_t have = size_t(OktGetHandleSize(shape->points));
     if (have >= wanted)
         return true;
-    const size_t grown = std::min(std::max(wanted, have + have / 2),
-                                  size_t(kMostShapePoints + 1) * sizeof(ShapePoint));
+    const size_t grown =
+        std::min(std::max(wanted, have + have / 2), size_t(kMostShapePoints + 1) * sizeof(ShapePoint));
     OktSetHandleSize(shape->points, int32_t(grown));
     return OktMemError() == 0;
 }

@@ -425,7 +425,8 @@ void freehand_tool_mouse_down(OktEventRecord* event, int16_t mode)
 
     if (feedback.count < 2) {
         freehand_click(document, tool);
-    } else if (ShapeRecord* fitted = fit_freehand_curve(feedback.points, feedback.pressures, feedback.count)) {
+    } else if (ShapeRecord* fitted =
+                   fit_freehand_curve(feedback.points, feedback.pressures, feedback.count)) {
         if (tool == kQuickCurveTool)
             record_quick_curve_data(fitted);
         ShapeRecord* result = finish_freehand_shape(fitted, from, tool);

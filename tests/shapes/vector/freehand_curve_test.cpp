@@ -162,14 +162,15 @@ class Freehand : public recorder_test::RecordingTest {
     // the others a tick or more apart, released at the last.
     void stroke(const std::vector<OktPoint>& path)
     {
-        ASSERT_TRUE(OktHeadlessPostMouse(int16_t(kContent.left + path[0].h), int16_t(kContent.top + path[0].v),
-                                         1, true));
+        ASSERT_TRUE(OktHeadlessPostMouse(int16_t(kContent.left + path[0].h),
+                                         int16_t(kContent.top + path[0].v), 1, true));
         OktEventRecord press{};
         ASSERT_TRUE(OktGetNextEvent(kOktMouseDownMask, &press));
         press.where = path[0];
         press.modifiers = 0;
         for (size_t i = 1; i < path.size(); ++i)
-            ASSERT_TRUE(OktHeadlessPostMove(int16_t(kContent.left + path[i].h), int16_t(kContent.top + path[i].v)));
+            ASSERT_TRUE(
+                OktHeadlessPostMove(int16_t(kContent.left + path[i].h), int16_t(kContent.top + path[i].v)));
         ASSERT_TRUE(OktHeadlessPostMouse(int16_t(kContent.left + path.back().h),
                                          int16_t(kContent.top + path.back().v), 1, false));
         freehand_tool_mouse_down(&press, 0);
@@ -180,7 +181,8 @@ class Freehand : public recorder_test::RecordingTest {
         std::vector<OktPoint> out;
         for (int degrees = 0; degrees <= 360; degrees += 10) {
             const double a = degrees * 3.14159265358979 / 180.0;
-            out.push_back({int16_t(std::lround(cy + r * std::sin(a))), int16_t(std::lround(cx + r * std::cos(a)))});
+            out.push_back(
+                {int16_t(std::lround(cy + r * std::sin(a))), int16_t(std::lround(cx + r * std::cos(a)))});
         }
         return out;
     }
@@ -215,8 +217,10 @@ class Freehand : public recorder_test::RecordingTest {
         for (int i = 0; i + (open ? 1 : 0) < shape->point_count; ++i) {
             const FixedPoint a = p[i].anchor, b = p[i + 1].anchor;
             const double cx = b.x - a.x, cy = b.y - a.y, chord = std::hypot(cx, cy);
-            const double first = ((p[i].first_control.x - a.x) * cx + (p[i].first_control.y - a.y) * cy) / chord;
-            const double second = ((b.x - p[i].second_control.x) * cx + (b.y - p[i].second_control.y) * cy) / chord;
+            const double first =
+                ((p[i].first_control.x - a.x) * cx + (p[i].first_control.y - a.y) * cy) / chord;
+            const double second =
+                ((b.x - p[i].second_control.x) * cx + (b.y - p[i].second_control.y) * cy) / chord;
             EXPECT_LE(first, chord + 2) << i;
             EXPECT_LE(second, chord + 2) << i;
         }
@@ -375,7 +379,8 @@ TEST_F(Freehand, StrokeIsOneStepRecordedAndReplayedToTheSamePoints)
         EXPECT_EQ(shape_points(made[0])[i].second_control, drawn[i].second_control) << i;
     }
     EXPECT_EQ(made[0]->flags, shape->flags);
-    EXPECT_EQ(recorded_.got, Bytes(got.begin(), got.begin() + length)) << "the replay records the token again";
+    EXPECT_EQ(recorded_.got, Bytes(got.begin(), got.begin() + length))
+        << "the replay records the token again";
 }
 
 TEST_F(Freehand, ClickMakesNoShapeAndDeselects)
@@ -502,7 +507,7 @@ TEST_F(Freehand, QuickCurveDataBytesAndText)
 {
     const Bytes data = square_entry(document_);
     ASSERT_EQ(data.size(), 314u);
-    
+
     Bytes token = hex("00BB 0000 00000146 0000013A");
     token.insert(token.end(), data.begin(), data.end());
 
