@@ -41,7 +41,8 @@ bool run_tokens(const std::string& bytes, ScriptOp op)
 
 std::string imported(const std::string& text)
 {
-    return fuzz_imported_text(fuzz_lines_starting(text, {"quick_curve_data", "hex_data", "quick_curve_close"}));
+    return fuzz_imported_text(
+        fuzz_lines_starting(text, {"quick_curve_data", "hex_data", "quick_curve_close"}));
 }
 
 const FuzzTokenForms kForms{run_tokens, imported};

@@ -135,12 +135,13 @@ void track_stroke(DocumentRecord& document, OktPoint press)
     ring.push(first);
     OktPoint last_pixel = whole_pixels(first);
     int32_t last_time = first.time;
-    for (;;) {
+    // The release's own position counts as the last sample: the pointer
+    // may reach its end with the release itself.
+    for (bool down = true; down;) {
         OktPoint at{};
         int16_t kind = 0;
         wait_mouse_move_or_up(document.window, &at, &kind);
-        if (kind != kTrackMouseMoved)
-            break;
+        down = kind == kTrackMouseMoved;
         const PenSample sample = read_pen_sample(at);
         const OktPoint pixel = whole_pixels(sample);
         if (sample_refused(pixel.h - last_pixel.h, pixel.v - last_pixel.v, sample.time - last_time))
@@ -149,7 +150,6 @@ void track_stroke(DocumentRecord& document, OktPoint press)
         last_pixel = pixel;
         last_time = sample.time;
         if (ring.count == 2) {
-            ring.samples[0].time = int32_t(OktTickCount());
             add_feedback_point(document, {ring.samples[0].x, ring.samples[0].y}, ring.samples[0].pressure);
         } else {
             const PenSample smoothed = smooth_pen_sample(ring.back(2), ring.back(1), ring.back(0));
