@@ -79,7 +79,8 @@ void BM_ThinFreehandPoints(benchmark::State& state)
     for (auto _ : state) {
         std::vector<FixedPoint> points = s.points;
         std::vector<int32_t> pressures = s.pressures;
-        benchmark::DoNotOptimize(thin_freehand_points(points.data(), pressures.data(), int32_t(points.size())));
+        benchmark::DoNotOptimize(
+            thin_freehand_points(points.data(), pressures.data(), int32_t(points.size())));
     }
 }
 BENCHMARK(BM_ThinFreehandPoints)->Unit(benchmark::kMillisecond);

@@ -15,6 +15,7 @@
 #include "layers/shape_floater.h"
 #include "platform/okt_events.h"
 #include "platform/okt_headless.h"
+#include "platform/okt_memory.h"
 #include "platform/okt_windows.h"
 #include "raster/picture.h"
 #include "raster/undo/undo_engine.h"
