@@ -13,18 +13,11 @@ namespace {
 // from its own index and the outline's point count.
 template <class To> bool step_selected_point(To to)
 {
-    DocumentRecord* document = front_document();
-    if (document == nullptr)
+    PointRef ref;
+    if (!sole_selected_anchor(front_document(), &ref))
         return false;
-    point_collection.count = 0;
-    collect_selected_points(document);
-    if (point_collection.count != 1)
-        return false;
-    const PointRef ref = point_collection.slots[0];
     ShapePoint* points = shape_points(ref.shape);
     const int32_t n = ref.shape->point_count;
-    if (points == nullptr || n < 1)
-        return false;
     const int32_t target = to(int32_t(ref.index), n);
     points[ref.index].flags &= ~kShapePointSelected;
     points[target].flags |= kShapePointSelected;

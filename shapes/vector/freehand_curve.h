@@ -20,6 +20,7 @@
 #include <cstdint>
 
 #include "script/script_registry.h"
+#include "shapes/vector/shape_point_selection.h"
 #include "shapes/vector/shape_record.h"
 #include "toolkit/fixed_point.h"
 
@@ -110,6 +111,10 @@ void fit_bezier_segment(ShapeRecord* shape, const FitPoint* fit, int32_t a, int3
 void append_curve_end_point(ShapeRecord* shape, const FitPoint& end);
 
 // ---- finishing
+
+// The one selected anchor of the document's shapes into `out`; false when
+// none or several are selected.
+bool sole_selected_anchor(DocumentRecord* document, PointRef* out);
 
 // The open shape a stroke continues, found at the press.
 struct FreehandContinuation {

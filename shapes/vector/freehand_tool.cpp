@@ -334,17 +334,23 @@ int16_t freehand_mode()
     return lasso_mode;
 }
 
-FreehandContinuation find_freehand_continuation(DocumentRecord* document)
+bool sole_selected_anchor(DocumentRecord* document, PointRef* out)
 {
-    FreehandContinuation from;
     if (document == nullptr)
-        return from;
+        return false;
     point_collection.count = 0;
     collect_selected_points(document);
     if (point_collection.count != 1)
-        return from;
-    const PointRef& ref = point_collection.slots[0];
-    if (!is_open_shape(ref.shape))
+        return false;
+    *out = point_collection.slots[0];
+    return shape_points(out->shape) != nullptr && out->shape->point_count > 0;
+}
+
+FreehandContinuation find_freehand_continuation(DocumentRecord* document)
+{
+    FreehandContinuation from;
+    PointRef ref;
+    if (!sole_selected_anchor(document, &ref) || !is_open_shape(ref.shape))
         return from;
     const int32_t n = ref.shape->point_count;
     if (ref.index != 0 && ref.index != n - 1)

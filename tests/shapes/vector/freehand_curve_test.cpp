@@ -26,9 +26,7 @@
 #include "shapes/vector/shape_colors.h"
 #include "shapes/vector/shape_point_selection.h"
 #include "shell/toolbox.h"
-#include "tests/platform/window_test_support.h"
-#include "tests/script/recorder_fixture.h"
-#include "tests/support/front_picture.h"
+#include "tests/shapes/vector/shape_window_fixture.h"
 #include "toolkit/circular_list.h"
 
 namespace freehand_curve_test {
@@ -36,9 +34,9 @@ namespace freehand_curve_test {
 using recorder_test::Bytes;
 using recorder_test::hex;
 
-constexpr int32_t kOne = kFixedOne;
-constexpr int32_t kIdentity[4] = {kOne, 0, 0, kOne};
-constexpr OktRect kContent{40, 40, 340, 540}; // global
+using shape_window_test::kContent;
+using shape_window_test::kIdentity;
+using shape_window_test::kOne;
 
 FixedPoint px(double x, double y)
 {
@@ -114,39 +112,20 @@ TEST(FreehandThinning, NearAndCollinearPointsGo)
     EXPECT_EQ(pressures, (std::vector<int32_t>{10, 12, 13, 13}));
 }
 
-class Freehand : public recorder_test::RecordingTest {
+class Freehand : public shape_window_test::ShapeWindowTest {
   protected:
     void SetUp() override
     {
-        OktSetBackend(OktMakeHeadlessBackend(window_test::kScreen));
-        OktHeadlessResetEvents();
-        OktHeadlessResetWindows();
-        OktSetPort(nullptr);
-        RecordingTest::SetUp();
-        ASSERT_TRUE(init_bezier_buffer());
+        ShapeWindowTest::SetUp();
         init_default_shape_attributes();
         shape_prefs = ShapePrefs{};
-        front_.open(300, 500, 0x00FFFFFF);
-        document_ = front_.document;
-        static const uint8_t kTitle[] = "\x05Title";
-        document_->window =
-            OktNewCWindow(nullptr, &kContent, kTitle, true, kOktDocumentProc, kOktInFront, true, 0);
-        document_->zoom = kOne;
-        view_transform_set(&document_->transforms, FixedPoint{}, FixedPoint{}, kOne, kIdentity);
         saved_tool_ = current_tool;
         current_tool = kQuickCurveTool;
     }
     void TearDown() override
     {
         current_tool = saved_tool_;
-        OktDisposeWindow(document_->window);
-        document_->window = nullptr;
-        front_.close();
-        RecordingTest::TearDown();
-        OktHeadlessResetWindows();
-        OktHeadlessResetEvents();
-        OktSetPort(nullptr);
-        OktSetBackend(nullptr);
+        ShapeWindowTest::TearDown();
     }
 
     std::vector<ShapeRecord*> shapes() const
@@ -227,8 +206,6 @@ class Freehand : public recorder_test::RecordingTest {
         }
     }
 
-    FrontPicture front_;
-    DocumentRecord* document_ = nullptr;
     int16_t saved_tool_ = 0;
 };
 
