@@ -12,15 +12,18 @@
 #include <cmath>
 #include <vector>
 
+#include "layers/selection_commands.h"
 #include "layers/shape_floater.h"
 #include "platform/okt_events.h"
 #include "platform/okt_headless.h"
 #include "platform/okt_memory.h"
 #include "platform/okt_windows.h"
 #include "raster/picture.h"
+#include "raster/tile_rows.h"
 #include "raster/undo/undo_engine.h"
 #include "raster/view_mapping.h"
 #include "script/text_form_import.h"
+#include "shapes/paths/path_services.h"
 #include "shapes/vector/shape_attributes.h"
 #include "shapes/vector/shape_chunk.h"
 #include "shapes/vector/shape_colors.h"
@@ -552,6 +555,45 @@ TEST_F(Freehand, DamagedQuickCurvesAreRefused)
     }
     EXPECT_TRUE(parse_line("quick_curve_close now").empty());
     EXPECT_EQ(run(kScriptOpExecute, hex("00BC 0000 0000000A 0000")), 0);
+}
+
+// The Lasso's loop: no shape stays; the mask is selected (0) inside the
+// loop and not (255) outside, as one step that Undo takes back (and brings
+// no shape back); in mode 2 after Select All the loop's inside leaves the
+// selection.
+TEST_F(Freehand, LassoSelectsTheLoopOrTakesItOut)
+{
+    current_tool = kLassoTool;
+    auto mask_at = [&](int16_t x, int16_t y) {
+        uint32_t pixel = 0;
+        EXPECT_TRUE(tile_grid_get_row(&document_->color_plane, y, x, 1, &pixel));
+        return pixel >> 24;
+    };
+    clear_selection_mask_rect(document_, OktRect{0, 0, 300, 500}); // nothing selected, as a new picture
+    const std::vector<OktPoint> square{{100, 100}, {100, 200}, {200, 200}, {200, 100}, {100, 100}};
+    stroke(square);
+    EXPECT_TRUE(shapes().empty()) << "the outline became the selection";
+    EXPECT_NE(document_->has_selection, 0);
+    EXPECT_EQ(mask_at(150, 150), 0u);
+    EXPECT_EQ(mask_at(50, 50), 255u);
+    ASSERT_TRUE(undo_perform(0));
+    EXPECT_EQ(document_->has_selection, 0) << "undone, nothing is selected";
+    EXPECT_TRUE(shapes().empty()) << "undone, no shape comes back";
+
+    (void)select_all(0);
+    ASSERT_EQ(mask_at(50, 50), 0u);
+    ASSERT_TRUE(OktHeadlessPostMouse(int16_t(kContent.left + 100), int16_t(kContent.top + 100), 1, true));
+    OktEventRecord press{};
+    ASSERT_TRUE(OktGetNextEvent(kOktMouseDownMask, &press));
+    press.where = {100, 100};
+    press.modifiers = 0;
+    for (const OktPoint& p : square)
+        ASSERT_TRUE(OktHeadlessPostMove(int16_t(kContent.left + p.h), int16_t(kContent.top + p.v)));
+    ASSERT_TRUE(OktHeadlessPostMouse(int16_t(kContent.left + 100), int16_t(kContent.top + 100), 1, false));
+    freehand_tool_mouse_down(&press, 2);
+    EXPECT_EQ(freehand_mode(), 2);
+    EXPECT_EQ(mask_at(150, 150), 255u) << "the loop's inside left the selection";
+    EXPECT_EQ(mask_at(50, 50), 0u) << "what lies outside it stays selected";
 }
 
 } // namespace freehand_curve_test
