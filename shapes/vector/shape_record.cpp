@@ -142,10 +142,9 @@ void compute_shape_bounds(ShapeRecord* shape)
         int32_t h = shape->stroke_width / 2;
         if ((shape->flags & kShapeOpenPath) && (shape->stroke_ends & 0x0F) == kShapeCapSquare)
             h += shape->stroke_width / 4;
-        shape->extent.left -= h;
-        shape->extent.top -= h;
-        shape->extent.right += h;
-        shape->extent.bottom += h;
+        IntRect& e = shape->extent;
+        e = {saturated_sum(e.left, -int64_t(h)), saturated_sum(e.top, -int64_t(h)), saturated_sum(e.right, h),
+             saturated_sum(e.bottom, h)};
         if ((shape->stroke_ends >> 4) == kShapeJoinMiter && n > 1)
             add_miter_tips(shape, points, n);
     }
