@@ -48,11 +48,6 @@ int32_t saturate(int64_t v)
     return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
 }
 
-void show_cursor(int16_t id)
-{
-    OktSetCursor(load_cursor(id));
-}
-
 void set_segment_kind(ShapePoint& point)
 {
     point.flags = (point.flags & ~kShapePointKindMask) | kShapePointCubic;
@@ -166,7 +161,8 @@ class CloseStep final : public PointDragStep {
         ShapePoint& f = first();
         if (!(f.flags & kShapePointCornerBit))
             last().second_control = mirror_point(f.anchor, m);
-        f.first_control = point_along(f.anchor, int64_t(m.x) - f.anchor.x, int64_t(m.y) - f.anchor.y, length_);
+        f.first_control =
+            point_along(f.anchor, int64_t(m.x) - f.anchor.x, int64_t(m.y) - f.anchor.y, length_);
         refresh_closing_copy(path_);
     }
 
@@ -194,7 +190,8 @@ class CornerStep final : public PointDragStep {
 // handle arriving at it mirrors the pointer.
 class AppendStep final : public PointDragStep {
   public:
-    AppendStep(DocumentRecord* document, ShapeRecord* path, FixedPoint c) : document_(document), path_(path), c_(c)
+    AppendStep(DocumentRecord* document, ShapeRecord* path, FixedPoint c)
+        : document_(document), path_(path), c_(c)
     {
     }
     void draw() override { draw_point_neighbourhood(document_, path_, path_->point_count - 1); }
@@ -211,6 +208,13 @@ class AppendStep final : public PointDragStep {
     DocumentRecord* document_;
     ShapeRecord* path_;
     FixedPoint c_;
+};
+
+// A press that changes nothing still ends with its release.
+class NoStep final : public PointDragStep {
+  public:
+    void draw() override {}
+    void apply(FixedPoint) override {}
 };
 
 // The common end of a press that changed the path.
@@ -246,7 +250,7 @@ void close_path(DocumentRecord* document, ShapeRecord* path, const OktEventRecor
     l.second_control = mirror_point(f.anchor, f.first_control);
     set_segment_kind(l);
     refresh_closing_copy(path);
-    show_cursor(kCursorPointDrag);
+    show_shape_cursor(kCursorPointDrag);
     CloseStep step(document, path);
     PointDragOptions options;
     FixedPoint last = c;
@@ -266,7 +270,7 @@ void corner_last_point(DocumentRecord* document, ShapeRecord* path, const OktEve
     ShapeLock lock(path);
     ShapePoint& l = shape_points(path)[path->point_count - 1];
     l.flags = (l.flags & ~kShapePointKindMask) | kShapePointMarked | kShapePointCornerBit | kShapePointCubic;
-    show_cursor(kCursorPointDrag);
+    show_shape_cursor(kCursorPointDrag);
     CornerStep step(document, path);
     PointDragOptions options;
     FixedPoint last = c;
@@ -297,7 +301,7 @@ void append_point(DocumentRecord* document, ShapeRecord* path, const OktEventRec
     added.flags = kMarkedWithKind;
     added.anchor = added.first_control = added.second_control = c;
     refresh_closing_copy(path);
-    show_cursor(kCursorPointDrag);
+    show_shape_cursor(kCursorPointDrag);
     AppendStep step(document, path, c);
     PointDragOptions options;
     FixedPoint last = c;
@@ -364,6 +368,12 @@ void refresh_closing_copy(ShapeRecord* outline)
     ShapePoint* points = shape_points(outline);
     if (points != nullptr && outline->point_count > 0)
         points[outline->point_count] = points[0];
+}
+
+void show_shape_cursor(int16_t id)
+{
+    if (const OktCursor* cursor = load_cursor(id))
+        OktSetCursor(cursor);
 }
 
 void show_tracking_point(FixedPoint point)
@@ -436,7 +446,9 @@ void draw_point_neighbourhood(DocumentRecord* document, ShapeRecord* outline, in
     if (points == nullptr || index < 0 || index >= n)
         return;
     const ShapePoint& p = points[index];
-    const ShapePoint* previous = index > 0 ? &points[index - 1] : !outline_is_open(*outline) ? &points[n - 1] : nullptr;
+    const ShapePoint* previous = index > 0                    ? &points[index - 1]
+                                 : !outline_is_open(*outline) ? &points[n - 1]
+                                                              : nullptr;
     if (previous != nullptr && leaves_segment(*previous))
         draw_shape_segment(document, *previous, p, true);
     if (leaves_segment(p))
@@ -505,8 +517,11 @@ bool pen_tool_click(OktEventRecord* event, FixedPoint p1, FixedPoint p2)
     invalidate_shape(path);
 
     if (action == PenAction::kCornerLast && path->point_count == 1) {
+        NoStep none;
+        FixedPoint last = c;
+        (void)run_point_drag(*document, event, c, drag_end(event, c, p2), none, PointDragOptions{}, &last);
         set_recording_suppressed(recording);
-        record_pen_point(c, event != nullptr ? c : p2);
+        record_pen_point(c, event != nullptr ? last : p2);
         return true;
     }
     switch (action) {
@@ -594,6 +609,6 @@ int16_t pen_tool_cursor(const OktEventRecord* event)
                              : kCursorPenOverEnd;
         }
     }
-    show_cursor(cursor);
+    show_shape_cursor(cursor);
     return cursor;
 }

@@ -89,6 +89,8 @@ inline bool outline_is_open(const ShapeRecord& outline)
     return (outline.flags & kShapeOpenPath) != 0;
 }
 
+// Shows cursor `id` when it is loaded.
+void show_shape_cursor(int16_t id);
 // Entry n of the outline made equal to entry 0 again.
 void refresh_closing_copy(ShapeRecord* outline);
 
@@ -111,9 +113,9 @@ class PointDragStep {
 };
 
 struct PointDragOptions {
-    bool show_tracking = true;    // the info palette follows the pointer
-    bool replay_unmoved = false;  // without an event, step even when end equals start
-    bool slow_start = false;      // nothing moves for 30 ticks unless the pointer goes 7 pixels
+    bool show_tracking = true;   // the info palette follows the pointer
+    bool replay_unmoved = false; // without an event, step even when end equals start
+    bool slow_start = false;     // nothing moves for 30 ticks unless the pointer goes 7 pixels
 };
 
 // With an event: draws, then until the button is released applies every new

@@ -15,7 +15,6 @@
 #include "shapes/vector/shape_outline_display.h"
 #include "shapes/vector/shape_point_selection.h"
 #include "shapes/vector/shape_tree_walk.h"
-#include "shell/app_cursors.h"
 #include "shell/front_document.h"
 #include "shell/menu_state.h"
 #include "toolkit/circular_list.h"
@@ -92,11 +91,6 @@ HandleRoles handle_roles(const PointNeighbours& around, int32_t index, int16_t k
         roles.opposite = leaves_segment(*around.n) ? &around.n->first_control : nullptr;
     }
     return roles;
-}
-
-void show_drag_cursor()
-{
-    OktSetCursor(load_cursor(kCursorPointDrag));
 }
 
 // The window area of the outline redrawn (its layer's render marked too).
@@ -219,7 +213,7 @@ bool drag_anchor(DocumentRecord* document, OktEventRecord* event, ShapeRecord* o
     ShapeLock lock(outline);
     PointNeighbours around = neighbours_of(outline, index);
     redraw_outline(outline);
-    show_drag_cursor();
+    show_shape_cursor(kCursorPointDrag);
     // The last point of an open outline keeps its first handle where the
     // incoming one's mirror was, however far the anchor goes.
     const bool keeps_offset = around.r != nullptr && !leaves_segment(*around.p);
@@ -256,7 +250,7 @@ bool drag_handle(DocumentRecord* document, OktEventRecord* event, ShapeRecord* o
     ShapeLock lock(outline);
     mark_handle_drag(outline, index, kind, corner);
     redraw_outline(outline);
-    show_drag_cursor();
+    show_shape_cursor(kCursorPointDrag);
     const HandleRoles roles = handle_roles(neighbours_of(outline, index), index, kind);
     const FixedPoint press = picture_window_point_to_fixed(*document, event->where);
     HandleStep drag(document, outline, index, kind, preserve, roles.owner_index);
@@ -302,8 +296,9 @@ FixedPoint move_shape_handle(ShapeRecord* outline, int16_t index, int16_t kind, 
         if (!preserve)
             *roles.opposite = mirror_point(anchor, position);
         else if (position.x != anchor.x || position.y != anchor.y)
-            *roles.opposite = point_along(anchor, int64_t(anchor.x) - position.x, int64_t(anchor.y) - position.y,
-                                          point_distance(*roles.opposite, anchor));
+            *roles.opposite =
+                point_along(anchor, int64_t(anchor.x) - position.x, int64_t(anchor.y) - position.y,
+                            point_distance(*roles.opposite, anchor));
     }
     const FixedPoint moved = minus(position, *roles.dragged);
     *roles.dragged = position;
@@ -370,7 +365,7 @@ bool convert_point_click(OktEventRecord* event, FixedPoint start, FixedPoint end
     options.replay_unmoved = true;
     FixedPoint last = start;
     bool stepped = false;
-    show_drag_cursor();
+    show_shape_cursor(kCursorPointDrag);
     if (kind == kHitAnchor) {
         const bool keeps_offset =
             around.r != nullptr && !leaves_segment(*around.p) && outline_is_open(*outline);
