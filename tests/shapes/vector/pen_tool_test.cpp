@@ -41,7 +41,8 @@ TEST_F(PenTool, FourCornersAndTheFirstAgainCloseAFilledShape)
     pen_press({101, 51}); // within 5 pixels of the first anchor
     EXPECT_EQ(shape->point_count, 4);
     EXPECT_EQ(shape->flags & kShapeOpenPath, 0u);
-    EXPECT_EQ(shape->flags & (kFloaterFillOn | kFloaterStrokeOn), uint32_t(kFloaterFillOn)) << "closed: filled only";
+    EXPECT_EQ(shape->flags & (kFloaterFillOn | kFloaterStrokeOn), uint32_t(kFloaterFillOn))
+        << "closed: filled only";
     EXPECT_EQ(shape->fill_color, default_shape_fill_color());
     EXPECT_EQ(shape->selected, 1);
     const FixedPoint corners[4] = {px(100, 50), px(200, 50), px(200, 150), px(100, 150)};
@@ -52,7 +53,8 @@ TEST_F(PenTool, FourCornersAndTheFirstAgainCloseAFilledShape)
         expect_point_eq(p.second_control, corners[(i + 1) % 4], "each segment arrives straight");
         EXPECT_EQ(p.flags & kShapePointKindMask, kShapePointCubic) << i;
     }
-    EXPECT_EQ(point(shape, 0).flags & kShapePointMarked, kShapePointMarked) << "the first point stays selected";
+    EXPECT_EQ(point(shape, 0).flags & kShapePointMarked, kShapePointMarked)
+        << "the first point stays selected";
     expect_closing_entry(shape);
     EXPECT_EQ(undo_steps(), steps + 5) << "one step a press";
 
@@ -146,11 +148,9 @@ TEST_F(PenTool, ReplayedPressesGiveTheSamePoints)
         std::initializer_list<Pixel> path;
     };
     const Press presses[] = {
-        {{100, 100}, {{130, 90}}},
-        {{200, 100}, {}},
-        {{250, 200}, {{260, 240}}},
-        {{250, 200}, {{220, 220}}}, // a corner at the last point
-        {{100, 100}, {{80, 120}}},  // closes
+        {{100, 100}, {{130, 90}}},  {{200, 100}, {}},
+        {{250, 200}, {{260, 240}}}, {{250, 200}, {{220, 220}}}, // a corner at the last point
+        {{100, 100}, {{80, 120}}},                              // closes
     };
     for (const Press& p : presses)
         pen_press(p.at, p.path);
@@ -204,9 +204,9 @@ TEST_F(PenTool, DeleteEatsThePathFromTheSelectedEnd)
 {
     struct Case {
         const char* name;
-        int selected;         // the selected point, -1 none
-        int16_t count_after;  // -1: the shape is gone
-        int selected_after;   // the point selected afterwards
+        int selected;        // the selected point, -1 none
+        int16_t count_after; // -1: the shape is gone
+        int selected_after;  // the point selected afterwards
         int32_t first_x_after;
     } cases[] = {
         {"last point", 2, 2, 1, 50},

@@ -73,7 +73,8 @@ class PointToolTest : public recorder_test::RecordingTest {
     // The button goes down at the window point; the press event as the tools get it.
     static OktEventRecord button_down(Pixel at, uint16_t modifiers = 0)
     {
-        EXPECT_TRUE(OktHeadlessPostMouse(int16_t(kContent.left + at.h), int16_t(kContent.top + at.v), 1, true));
+        EXPECT_TRUE(
+            OktHeadlessPostMouse(int16_t(kContent.left + at.h), int16_t(kContent.top + at.v), 1, true));
         OktEventRecord taken{};
         EXPECT_TRUE(OktGetNextEvent(kOktMouseDownMask, &taken));
         OktEventRecord event{};
@@ -91,7 +92,8 @@ class PointToolTest : public recorder_test::RecordingTest {
             ASSERT_TRUE(OktHeadlessPostMove(int16_t(kContent.left + p.h), int16_t(kContent.top + p.v)));
             last = p;
         }
-        ASSERT_TRUE(OktHeadlessPostMouse(int16_t(kContent.left + last.h), int16_t(kContent.top + last.v), 1, false));
+        ASSERT_TRUE(
+            OktHeadlessPostMouse(int16_t(kContent.left + last.h), int16_t(kContent.top + last.v), 1, false));
     }
 
     // An outline of straight segments through the corners (closed or open)
@@ -139,9 +141,9 @@ class PointToolTest : public recorder_test::RecordingTest {
         std::vector<int32_t> out;
         for (int i = 0; i < shape->point_count; ++i) {
             const ShapePoint& p = shape_points(shape)[i];
-            out.insert(out.end(), {int32_t(p.flags & (kShapePointKindMask | kShapePointCornerBit)), p.anchor.x,
-                                   p.anchor.y, p.first_control.x, p.first_control.y, p.second_control.x,
-                                   p.second_control.y});
+            out.insert(out.end(), {int32_t(p.flags & (kShapePointKindMask | kShapePointCornerBit)),
+                                   p.anchor.x, p.anchor.y, p.first_control.x, p.first_control.y,
+                                   p.second_control.x, p.second_control.y});
         }
         return out;
     }
