@@ -51,7 +51,8 @@ struct DragScene {
         document.zoom = kOne;
         view_transform_set(&document.transforms, FixedPoint{}, FixedPoint{}, kOne, kIdentity);
         static const uint8_t kTitle[] = "\x05Shape";
-        document.window = OktNewCWindow(nullptr, &kContent, kTitle, true, kOktDocumentProc, kOktInFront, true, 0);
+        document.window =
+            OktNewCWindow(nullptr, &kContent, kTitle, true, kOktDocumentProc, kOktInFront, true, 0);
         document.window_rect = {0, 0, 1024, 1280};
         g_front_document = &document;
         shape = alloc_shape_record();
@@ -60,7 +61,8 @@ struct DragScene {
         ShapePoint* points = shape_points(shape);
         for (int i = 0; i < kPoints; ++i) {
             const int row = i / kSide, column = row % 2 == 0 ? i % kSide : kSide - 1 - i % kSide;
-            points[i].anchor = points[i].first_control = {(20 + column * kPitch) * kOne, (20 + row * kPitch) * kOne};
+            points[i].anchor =
+                points[i].first_control = {(20 + column * kPitch) * kOne, (20 + row * kPitch) * kOne};
             points[i].flags = i + 1 < kPoints ? kShapePointCubic : 0;
         }
         for (int i = 0; i + 1 < kPoints; ++i)

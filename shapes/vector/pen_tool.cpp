@@ -21,6 +21,7 @@
 #include "script/recording.h"
 #include "script/state_binding.h"
 #include "shapes/shapes_services.h"
+#include "shapes/vector/point_drags.h"
 #include "shapes/vector/point_edit_services.h"
 #include "shapes/vector/shape_attributes.h"
 #include "shapes/vector/shape_colors.h"
@@ -451,7 +452,8 @@ void draw_point_neighbourhood(DocumentRecord* document, ShapeRecord* outline, in
                                                               : nullptr;
     if (previous != nullptr && leaves_segment(*previous))
         draw_shape_segment(document, *previous, p, true);
-    if (leaves_segment(p))
+    // A point being laid down carries a segment kind before it has a successor.
+    if (leaves_segment(p) && (index + 1 < n || !outline_is_open(*outline)))
         draw_shape_segment(document, p, points[(index + 1) % n], true);
     draw_point_handles(document, p, previous, true);
 }
@@ -585,6 +587,12 @@ void reselect_after_shape_delete()
     rebuild_channel_list();
     update_ui_for_current_floater(1);
     update_menus();
+}
+
+bool point_tool_current()
+{
+    return current_tool == kPenShapeTool || current_tool == kQuickCurveShapeTool ||
+           current_tool == kConvertPointTool;
 }
 
 int16_t pen_tool_cursor(const OktEventRecord* event)

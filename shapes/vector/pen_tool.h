@@ -56,6 +56,9 @@ void reselect_after_shape_delete();
 // The cursor of tools 9 and 10 over the front document at the event's
 // (local) point, set and answered.
 int16_t pen_tool_cursor(const OktEventRecord* event);
+// The pen, the quick curve or the convert-point tool is current: the tools
+// that draw and reshape single points, whose anchors and handles show.
+bool point_tool_current();
 // Shows the point, rounded to whole pixels, in the info palette when it
 // differs from the last one shown.
 void show_tracking_point(FixedPoint point);

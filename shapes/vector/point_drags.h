@@ -16,6 +16,8 @@
 
 struct OktEventRecord;
 
+constexpr int16_t kConvertPointTool = 18;
+
 // Undo labels.
 constexpr int16_t kLabelPointDragged = 191;
 constexpr int16_t kLabelConvertPoint = 194;

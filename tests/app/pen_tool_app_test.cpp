@@ -61,7 +61,8 @@ class PenToolApp : public LayersListProgram {
     {
         const Rect r = row_rect(row);
         const Rect inner{r.left + 1, r.top + 2, r.width - 2, r.height - 4};
-        return count(inner, [](unsigned long v) { return v == 0xFFFFFF; }) == size_t(inner.width * inner.height);
+        return count(inner, [](unsigned long v) { return v == 0xFFFFFF; }) ==
+               size_t(inner.width * inner.height);
     }
     void undo() { command_key(frame_, XK_z); }
     void redo() { command_key(frame_, XK_y); }
