@@ -476,7 +476,7 @@ int32_t point_distance(FixedPoint a, FixedPoint b)
     return fixed_hypot(saturate(int64_t(a.x) - b.x), saturate(int64_t(a.y) - b.y));
 }
 
-void pen_tool_event(OktEventRecord* event)
+void point_tool_press(OktEventRecord* event, PointToolClick click)
 {
     if (event == nullptr)
         return;
@@ -484,7 +484,12 @@ void pen_tool_event(OktEventRecord* event)
         shape_selection_click(event);
         return;
     }
-    (void)pen_tool_click(event, FixedPoint{}, FixedPoint{});
+    (void)click(event, FixedPoint{}, FixedPoint{});
+}
+
+void pen_tool_event(OktEventRecord* event)
+{
+    point_tool_press(event, pen_tool_click);
 }
 
 bool pen_tool_click(OktEventRecord* event, FixedPoint p1, FixedPoint p2)

@@ -97,6 +97,11 @@ void show_shape_cursor(int16_t id);
 // Entry n of the outline made equal to entry 0 again.
 void refresh_closing_copy(ShapeRecord* outline);
 
+// A press of a point tool: with the command key the shape selection
+// click, else `click` with the event (its points taken from the mouse).
+using PointToolClick = bool (*)(OktEventRecord* event, FixedPoint start, FixedPoint end);
+void point_tool_press(OktEventRecord* event, PointToolClick click);
+
 // The window point snapped as the shape tools snap it: to the grid when its
 // snapping is on (the window point follows), else to the guides when they
 // snap; answers its 16.16 picture point.

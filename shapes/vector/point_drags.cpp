@@ -336,13 +336,7 @@ bool drag_shape_point_or_handle(OktEventRecord* event)
 
 void convert_point_tool_event(OktEventRecord* event)
 {
-    if (event == nullptr)
-        return;
-    if (event->modifiers & kOktCmdKey) {
-        shape_selection_click(event);
-        return;
-    }
-    (void)convert_point_click(event, FixedPoint{}, FixedPoint{});
+    point_tool_press(event, convert_point_click);
 }
 
 bool convert_point_click(OktEventRecord* event, FixedPoint start, FixedPoint end)
