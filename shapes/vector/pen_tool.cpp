@@ -14,6 +14,7 @@
 #include "platform/okt_events.h"
 #include "platform/okt_memory.h"
 #include "platform/okt_time.h"
+#include "platform/okt_windows.h"
 #include "raster/picture.h"
 #include "raster/picture_changed.h"
 #include "raster/undo/undo_engine.h"
