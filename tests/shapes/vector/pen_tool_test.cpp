@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "shapes/vector/shape_colors.h"
+#include "shell/grid.h"
 #include "shell/toolbox.h"
 #include "tests/shapes/vector/point_tool_fixture.h"
 
@@ -170,6 +171,22 @@ TEST_F(PenTool, ReplayedPressesGiveTheSamePoints)
     ASSERT_NE(replayed, nullptr);
     EXPECT_EQ(geometry(replayed), by_hand);
     EXPECT_EQ(replayed->flags & kept_flags, drawn_flags);
+}
+
+TEST_F(PenTool, PressAndDragSnapToTheGrid)
+{
+    const uint8_t shown = grid_shown, snap = grid_snap;
+    const GridSettings settings = screen_grid_settings;
+    grid_shown = grid_snap = 1;
+    screen_grid_settings = GridSettings{}; // lines every 12 pixels
+    pen_press({103, 98}, {{131, 118}});
+    grid_shown = shown;
+    grid_snap = snap;
+    screen_grid_settings = settings;
+    ShapeRecord* shape = top_shape();
+    ASSERT_NE(shape, nullptr);
+    expect_point_eq(point(shape, 0).anchor, px(108, 96), "the nearest crossing");
+    expect_point_eq(point(shape, 0).first_control, px(132, 120), "the handle snaps too");
 }
 
 TEST_F(PenTool, CommandKeyPressSelectsInstead)

@@ -70,6 +70,17 @@ TEST_F(PointDrags, AnchorDragMovesItsHandlesAsOneStep)
     EXPECT_EQ(geometry(shape), dragged);
 }
 
+TEST_F(PointDrags, TheOpenEndKeepsItsHandleMirroringTheOneArriving)
+{
+    ShapeRecord* shape = add_outline({px(100, 100), px(200, 100), px(300, 100)}, false);
+    point(shape, 1).second_control = px(270, 110); // arriving at the end, 30 left and 10 down
+    shape_points(shape)[3] = shape_points(shape)[0];
+    EXPECT_TRUE(select_drag({300, 100}, {{310, 120}}));
+    expect_point_eq(point(shape, 2).anchor, px(310, 120), "moved");
+    expect_point_eq(point(shape, 1).second_control, px(280, 130), "the arriving handle moves with it");
+    expect_point_eq(point(shape, 2).first_control, px(340, 110), "anchor + (anchor - arriving) as it was");
+}
+
 TEST_F(PointDrags, SlowStartMovesNothingAndLeavesNoStep)
 {
     ShapeRecord* shape = add_outline({px(100, 50), px(200, 50), px(200, 150)}, false);
