@@ -72,8 +72,6 @@ void path_tool_idle();
 void pen_tool_mouse_down(OktEventRecord* event, int16_t action);
 // True when a path lies under the click.
 bool hit_test_paths(OktEventRecord* event);
-void shape_tool_event_1(OktEventRecord* event);
-void shape_tool_event_2(OktEventRecord* event);
 void shape_marquee_tool_event(OktEventRecord* event);
 void text_or_shape_tool_event_1(OktEventRecord* event);
 void text_or_shape_tool_event_2(OktEventRecord* event);
