@@ -17,6 +17,7 @@
 #include "raster/tile_rows.h"
 #include "raster/undo/undo_engine.h"
 #include "raster/undo/undo_record.h"
+#include "shapes/vector/pen_tool.h"
 #include "shell/alerts.h"
 #include "shell/delete_command.h"
 #include "shell/document_window.h"
@@ -169,7 +170,7 @@ void clear_by_tool(DocumentRecord* document, FloaterRecord* current)
         case kToolShapePoints:
         case kToolShapePointsToo:
         case kToolShapePointsAlso:
-            if (!delete_selected_shape_points())
+            if (!delete_path_end_point())
                 delete_control_points(true);
             return;
         case kToolSelectionPaths:

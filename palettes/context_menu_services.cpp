@@ -11,10 +11,4 @@ bool convert_to_selection(bool test_only)
     return false;
 }
 
-bool delete_selected_shape_points()
-{
-    report_not_available("Editing shapes");
-    return true;
-}
-
 void delete_control_points(bool) {}

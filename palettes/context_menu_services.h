@@ -14,6 +14,4 @@
 // With `test_only`, whether a selection can be made from the selected paths
 // (never yet); otherwise makes it.
 bool convert_to_selection(bool test_only);
-// Deletes the selected points of the current shape; true when it did.
-bool delete_selected_shape_points();
 void delete_control_points(bool selected_only);

@@ -18,6 +18,7 @@
 #include "palettes/context_menu_internal.h"
 #include "palettes/context_menu_services.h"
 #include "raster/picture.h"
+#include "shapes/vector/pen_tool.h"
 #include "shell/alerts.h"
 #include "shell/front_document.h"
 #include "shell/general_prefs.h"
@@ -185,7 +186,7 @@ void CShapeDesignContextMenu::Execute(const OktEventRecord*, int16_t item)
 {
     switch (item) {
     case 1:
-        if (!delete_selected_shape_points())
+        if (!delete_path_end_point())
             delete_control_points(true);
         return;
     case 2:

@@ -19,6 +19,7 @@
 #include "raster/selection_services.h"
 #include "raster/view_mapping.h"
 #include "script/state_binding.h"
+#include "shapes/vector/pen_tool.h"
 #include "shell/app_cursors.h"
 #include "shell/cursor_feedback_internal.h"
 #include "shell/cursor_services.h"
@@ -150,6 +151,9 @@ void apply_choice(const CursorChoice& choice, OktEventRecord* event)
         break;
     case CursorAction::kCropInside:
         show_cursor(feedback().crop.step(OktTickCount()));
+        break;
+    case CursorAction::kPenTool:
+        (void)pen_tool_cursor(event);
         break;
     }
 }

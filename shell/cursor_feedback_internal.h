@@ -55,6 +55,7 @@ enum class CursorAction : uint8_t {
     kBrushOverlay,  // the outline overlay (cursor 155) when drawn, else kToolCursor
     kLayerAdjuster, // layer_adjuster_mouse_moved chooses
     kCropInside,    // 145 and 146 in turn
+    kPenTool,       // pen_tool_cursor chooses
 };
 
 struct CursorChoice {

@@ -265,6 +265,14 @@ CursorChoice layer_adjuster_moved(const ToolClickState& s)
     return with(CursorAction::kLayerAdjuster);
 }
 
+// Tools 9 and 10: the pen's own cursors unless cmd (or option picking) is held.
+CursorChoice pen_tools(const ToolClickState& s)
+{
+    if ((s.modifiers & kModCmd) || (s.alt_picks_color && s.modifiers == kModOption))
+        return layer_adjuster_moved(s);
+    return with(CursorAction::kPenTool);
+}
+
 // Tools 14 and 25: cmd alone is tool 25 with the modifiers cleared, anything
 // else tool 14.
 CursorChoice shape_selection_tools(const ToolClickState& s)
@@ -384,6 +392,7 @@ CursorChoice choose_tool_cursor(const ToolClickState& s, CursorQueries& q)
         return path_feedback(s, q);
     case 9:
     case 10:
+        return pen_tools(s);
     case 11:
     case 12:
     case 13:

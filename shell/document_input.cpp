@@ -23,6 +23,8 @@
 #include "platform/okt_windows.h"
 #include "raster/picture.h"
 #include "shapes/vector/freehand_curve.h"
+#include "shapes/vector/pen_tool.h"
+#include "shapes/vector/point_drags.h"
 #include "shapes/vector/shape_point_selection.h"
 #include "shell/alerts.h"
 #include "shell/document_input_internal.h"
@@ -147,10 +149,10 @@ void run_route(WindowObject* object, DocumentRecord* document, OktEventRecord* e
         crop_tool_mouse_down(event);
         break;
     case ToolRoute::kShapeToolEvent1:
-        shape_tool_event_1(event);
+        pen_tool_event(event);
         break;
     case ToolRoute::kShapeToolEvent2:
-        shape_tool_event_2(event);
+        convert_point_tool_event(event);
         break;
     case ToolRoute::kShapeSelectTool:
         make_tool_current(argument);

@@ -53,14 +53,6 @@ bool hit_test_paths(OktEventRecord*)
 {
     return false;
 }
-void shape_tool_event_1(OktEventRecord*)
-{
-    tool_not_available();
-}
-void shape_tool_event_2(OktEventRecord*)
-{
-    tool_not_available();
-}
 void shape_marquee_tool_event(OktEventRecord*)
 {
     tool_not_available();

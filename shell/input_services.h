@@ -71,8 +71,6 @@ void path_tool_update_cursor();
 void path_tool_idle();
 // True when a path lies under the click.
 bool hit_test_paths(OktEventRecord* event);
-void shape_tool_event_1(OktEventRecord* event);
-void shape_tool_event_2(OktEventRecord* event);
 void shape_marquee_tool_event(OktEventRecord* event);
 void text_or_shape_tool_event_1(OktEventRecord* event);
 void text_or_shape_tool_event_2(OktEventRecord* event);

@@ -11,6 +11,7 @@
 #include "platform/okt_memory.h"
 #include "raster/picture.h"
 #include "raster/tile_store.h"
+#include "shapes/vector/pen_tool.h"
 #include "shapes/vector/shape_point_selection.h"
 #include "shell/alerts.h"
 #include "shell/delete_command.h"
@@ -234,7 +235,7 @@ void delete_key(DocumentRecord* document, uint16_t modifiers)
     }
     if ((current_tool == kShapeSelectTool || current_tool == kShapeEditTool) && floater != nullptr &&
         (floater->type == kFloaterText || floater->type == kFloaterShape)) {
-        if (!run_key_routine("delete_selected_shape_points", "Deleting points"))
+        if (!delete_path_end_point())
             run_key_routine("delete_control_points", "Deleting points", 1);
         return;
     }

@@ -19,6 +19,7 @@
 #include "raster/picture.h"
 #include "raster/tile_store.h"
 #include "raster/view_mapping.h"
+#include "shapes/vector/pen_tool.h"
 #include "shapes/vector/shape_outline_display.h"
 #include "shapes/vector/shape_point_selection.h"
 #include "shell/dialog_pixmaps.h"
@@ -280,7 +281,8 @@ void draw_view_overlays(DocumentRecord* document, const OktRect& area)
     if (document->aux_record != nullptr && document->aux_record->words[2] == 0)
         return;
     draw_window_overlays(document, area);
-    // The shape overlay shows while the shape selection tools are current.
-    if (shape_point_selection_active(0))
+    // The shape overlay shows while the shape selection tools, or the tools
+    // that draw and reshape points, are current.
+    if (shape_point_selection_active(0) || point_tool_current())
         draw_shape_outlines(document);
 }

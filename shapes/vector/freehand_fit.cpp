@@ -58,7 +58,7 @@ void normalise(double* x, double* y)
 
 // Room for at least `entries` points in the shape's handle (grown by half
 // again, so a fit of many segments copies its points only a few times).
-bool reserve_points(ShapeRecord* shape, int32_t entries)
+bool grow_fit_points(ShapeRecord* shape, int32_t entries)
 {
     const size_t wanted = size_t(entries) * sizeof(ShapePoint);
     if (shape->points == nullptr) {
@@ -75,10 +75,10 @@ bool reserve_points(ShapeRecord* shape, int32_t entries)
 }
 
 // Appends one point; false when the shape holds all it can or memory is short.
-bool append_point(ShapeRecord* shape, const ShapePoint& point)
+bool append_fit_point(ShapeRecord* shape, const ShapePoint& point)
 {
     const int32_t n = shape->points != nullptr ? shape->point_count : 0;
-    if (n >= kMostShapePoints || !reserve_points(shape, n + 2))
+    if (n >= kMostShapePoints || !grow_fit_points(shape, n + 2))
         return false;
     ShapePoint* points = shape_points(shape);
     points[n] = point;
@@ -362,12 +362,12 @@ void fit_bezier_segment(ShapeRecord* shape, const FitPoint* fit, int32_t a, int3
     point.anchor = fixed_of(start.x, start.y);
     point.first_control = fixed_of(start.x + alpha * tax, start.y + alpha * tay);
     point.second_control = fixed_of(end.x - beta * tbx, end.y - beta * tby);
-    (void)append_point(shape, point);
+    (void)append_fit_point(shape, point);
 }
 
 void append_curve_end_point(ShapeRecord* shape, const FitPoint& end)
 {
     ShapePoint point;
     point.anchor = point.first_control = point.second_control = fixed_of(end.x, end.y);
-    (void)append_point(shape, point);
+    (void)append_fit_point(shape, point);
 }

@@ -179,7 +179,7 @@ void clear_for_new_shape(DocumentRecord* document, int16_t tool)
         deselect_shape_points_and_redraw();
 }
 
-void set_fill_and_stroke(ShapeRecord* shape, bool fill, bool stroke)
+void fill_and_stroke_by_switches(ShapeRecord* shape, bool fill, bool stroke)
 {
     shape->flags = fill ? shape->flags | kFloaterFillOn : shape->flags & ~kFloaterFillOn;
     if (fill)
@@ -192,7 +192,8 @@ void set_fill_and_stroke(ShapeRecord* shape, bool fill, bool stroke)
 void apply_closed_switches(ShapeRecord* shape)
 {
     const uint32_t switches = uint32_t(shape_prefs.new_shape_switches);
-    set_fill_and_stroke(shape, (switches & kFillClosedShapes) != 0, (switches & kStrokeClosedShapes) != 0);
+    fill_and_stroke_by_switches(shape, (switches & kFillClosedShapes) != 0,
+                                (switches & kStrokeClosedShapes) != 0);
     compute_shape_bounds(shape);
 }
 
@@ -394,7 +395,8 @@ ShapeRecord* finish_freehand_shape(ShapeRecord* fitted, const FreehandContinuati
         close_if_ends_meet(*document, result);
     } else {
         const uint32_t switches = uint32_t(shape_prefs.new_shape_switches);
-        set_fill_and_stroke(result, (switches & kFillNewShapes) != 0, (switches & kStrokeNewShapes) != 0);
+        fill_and_stroke_by_switches(result, (switches & kFillNewShapes) != 0,
+                                    (switches & kStrokeNewShapes) != 0);
     }
     compute_shape_bounds(result);
     (void)set_picture_changed(&document->changed, &kPictureChanged);

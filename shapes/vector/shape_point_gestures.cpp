@@ -12,6 +12,7 @@
 #include "raster/undo/undo_record.h"
 #include "raster/view_mapping.h"
 #include "shapes/vector/freehand_curve.h"
+#include "shapes/vector/point_drags.h"
 #include "shapes/vector/point_edit_services.h"
 #include "shapes/vector/shape_outline_display.h"
 #include "shapes/vector/shape_point_selection.h"

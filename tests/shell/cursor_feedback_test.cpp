@@ -146,6 +146,9 @@ const Case kTable[] = {
     {"option off a handle", 8, O, B, {}, kId, 405},
     {"shift off a handle keeps the cursor", 8, S, B, {}, CursorAction::kKeep},
     // Shape and text tools.
+    {"the pen's own cursors", 9, S, A, {}, CursorAction::kPenTool},
+    {"quick curve's own cursors", 10, 0, B, {}, CursorAction::kPenTool},
+    {"the pen with cmd", 9, C, B, {}, CursorAction::kLayerAdjuster},
     {"A option picks", 11, O, A, {}, kId, 204},
     {"otherwise the layer adjuster's routine", 11, O, B, {}, CursorAction::kLayerAdjuster},
     {"tool 16", 16, 0, A, {}, kId, 161},

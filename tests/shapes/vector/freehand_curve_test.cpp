@@ -29,7 +29,7 @@
 #include "shapes/vector/shape_colors.h"
 #include "shapes/vector/shape_point_selection.h"
 #include "shell/toolbox.h"
-#include "tests/shapes/vector/shape_window_fixture.h"
+#include "tests/shapes/vector/point_tool_fixture.h"
 #include "toolkit/circular_list.h"
 
 namespace freehand_curve_test {
@@ -37,9 +37,9 @@ namespace freehand_curve_test {
 using recorder_test::Bytes;
 using recorder_test::hex;
 
-using shape_window_test::kContent;
-using shape_window_test::kIdentity;
-using shape_window_test::kOne;
+using point_tool_test::kContent;
+using point_tool_test::kOne;
+constexpr int32_t kIdentity[4] = {kOne, 0, 0, kOne};
 
 FixedPoint px(double x, double y)
 {
@@ -115,20 +115,19 @@ TEST(FreehandThinning, NearAndCollinearPointsGo)
     EXPECT_EQ(pressures, (std::vector<int32_t>{10, 12, 13, 13}));
 }
 
-class Freehand : public shape_window_test::ShapeWindowTest {
+class Freehand : public point_tool_test::PointToolTest {
   protected:
     void SetUp() override
     {
-        ShapeWindowTest::SetUp();
+        PointToolTest::SetUp();
         init_default_shape_attributes();
-        shape_prefs = ShapePrefs{};
         saved_tool_ = current_tool;
         current_tool = kQuickCurveTool;
     }
     void TearDown() override
     {
         current_tool = saved_tool_;
-        ShapeWindowTest::TearDown();
+        PointToolTest::TearDown();
     }
 
     std::vector<ShapeRecord*> shapes() const
@@ -139,18 +138,11 @@ class Freehand : public shape_window_test::ShapeWindowTest {
                 out.push_back(static_cast<ShapeRecord*>(node));
         return out;
     }
-    int32_t undo_steps() const { return list_count(&document_->undo_list); }
-
     // Draws the points with the pointer: pressed at the first, moved through
     // the others a tick or more apart, released at the last.
     void stroke(const std::vector<OktPoint>& path)
     {
-        ASSERT_TRUE(OktHeadlessPostMouse(int16_t(kContent.left + path[0].h),
-                                         int16_t(kContent.top + path[0].v), 1, true));
-        OktEventRecord press{};
-        ASSERT_TRUE(OktGetNextEvent(kOktMouseDownMask, &press));
-        press.where = path[0];
-        press.modifiers = 0;
+        OktEventRecord press = button_down({path[0].h, path[0].v});
         for (size_t i = 1; i < path.size(); ++i)
             ASSERT_TRUE(
                 OktHeadlessPostMove(int16_t(kContent.left + path[i].h), int16_t(kContent.top + path[i].v)));
@@ -170,28 +162,9 @@ class Freehand : public shape_window_test::ShapeWindowTest {
         return out;
     }
     // An open shape of straight segments through the points.
-    ShapeRecord* add_open_shape(const std::vector<FixedPoint>& anchors)
+    ShapeRecord* add_open_shape(std::initializer_list<FixedPoint> anchors)
     {
-        ShapeRecord* shape = alloc_shape_record();
-        const int16_t n = int16_t(anchors.size());
-        EXPECT_EQ(alloc_shape_points(shape, n), 0);
-        ShapePoint* points = shape_points(shape);
-        for (int16_t i = 0; i < n; ++i) {
-            points[i].flags = i + 1 < n ? kShapePointCubic : 0;
-            points[i].anchor = points[i].first_control = anchors[size_t(i)];
-            points[i].second_control = anchors[size_t(std::min<int>(i + 1, n - 1))];
-        }
-        points[n] = points[0];
-        shape->flags = kShapeOpenPath | kFloaterStrokeOn;
-        compute_shape_bounds(shape);
-        list_insert_after(document_->floaters.previous, shape);
-        return shape;
-    }
-    static void expect_closing_entry(ShapeRecord* shape)
-    {
-        const ShapePoint* points = shape_points(shape);
-        EXPECT_EQ(points[shape->point_count].anchor, points[0].anchor);
-        EXPECT_EQ(points[shape->point_count].flags, points[0].flags);
+        return add_outline(anchors, false);
     }
     static void expect_handles_within_chords(ShapeRecord* shape)
     {

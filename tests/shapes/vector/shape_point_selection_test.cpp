@@ -18,13 +18,16 @@
 #include "raster/view_mapping.h"
 #include "script/script_registry.h"
 #include "shapes/vector/shape_outline_display.h"
-#include "tests/shapes/vector/shape_window_fixture.h"
+#include "tests/platform/window_test_support.h"
+#include "tests/script/recorder_fixture.h"
+#include "tests/support/front_picture.h"
 #include "toolkit/circular_list.h"
 
 namespace shape_point_selection_test {
 
-using shape_window_test::kContent;
-using shape_window_test::kOne;
+constexpr int32_t kOne = kFixedOne;
+constexpr int32_t kIdentity[4] = {kOne, 0, 0, kOne};
+constexpr OktRect kContent{40, 40, 340, 540}; // global
 constexpr const char* kScanBytes = "00FF 0000 00000008";
 
 FixedPoint px(int32_t x, int32_t y)
@@ -32,12 +35,35 @@ FixedPoint px(int32_t x, int32_t y)
     return {x * kOne, y * kOne};
 }
 
-class PointSelection : public shape_window_test::ShapeWindowTest {
+class PointSelection : public recorder_test::RecordingTest {
   protected:
     void SetUp() override
     {
-        ShapeWindowTest::SetUp();
+        OktSetBackend(OktMakeHeadlessBackend(window_test::kScreen));
+        OktHeadlessResetEvents();
+        OktHeadlessResetWindows();
+        OktSetPort(nullptr);
+        RecordingTest::SetUp();
+        ASSERT_TRUE(init_bezier_buffer());
+        front_.open(300, 500, 0x00FFFFFF);
+        document_ = front_.document;
+        static const uint8_t kTitle[] = "\x05Title";
+        document_->window =
+            OktNewCWindow(nullptr, &kContent, kTitle, true, kOktDocumentProc, kOktInFront, true, 0);
+        document_->zoom = kOne;
+        view_transform_set(&document_->transforms, FixedPoint{}, FixedPoint{}, kOne, kIdentity);
         point_toggle_mode = false;
+    }
+    void TearDown() override
+    {
+        OktDisposeWindow(document_->window);
+        document_->window = nullptr;
+        front_.close();
+        RecordingTest::TearDown();
+        OktHeadlessResetWindows();
+        OktHeadlessResetEvents();
+        OktSetPort(nullptr);
+        OktSetBackend(nullptr);
     }
     // A closed square of straight segments (side 100 at (x, y)) on top of the layers.
     ShapeRecord* add_square(int32_t x, int32_t y)
@@ -94,6 +120,9 @@ class PointSelection : public shape_window_test::ShapeWindowTest {
         ASSERT_TRUE(OktHeadlessPostMouse(int16_t(kContent.left + h), int16_t(kContent.top + v), 1, false));
     }
     int32_t undo_steps() const { return list_count(&document_->undo_list); }
+
+    FrontPicture front_;
+    DocumentRecord* document_ = nullptr;
 };
 
 TEST_F(PointSelection, ClickTogglesAndKeepsTheSelection)
