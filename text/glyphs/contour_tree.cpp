@@ -12,6 +12,9 @@ namespace {
 
 // The flatness of the outline walks.
 constexpr int32_t kWalkTolerance = 0x10000;
+// The chord storage kept between glyphs.
+constexpr uint32_t kKeptPoints = 1u << 16;
+constexpr uint32_t kKeptEntries = 1u << 10;
 
 bool has_points(const CShape& c)
 {
@@ -29,6 +32,11 @@ void ContourChords::Clear()
 {
     (void)entries_.SetCount(0);
     (void)points_.SetCount(0);
+    // What a glyph of ordinary size needs is kept for the next; a huge outline's is given back.
+    if (points_.Capacity() > kKeptPoints)
+        (void)points_.SetCapacity(0);
+    if (entries_.Capacity() > kKeptEntries)
+        (void)entries_.SetCapacity(0);
 }
 
 bool ContourChords::Flatten(CShape* c, Entry* entry)
@@ -217,4 +225,5 @@ void insert_contour(CQueue* list, CShape* contour, int16_t o)
     static ContourChords chords;
     chords.Clear();
     insert_contour(chords, list, contour, o);
+    chords.Clear();
 }

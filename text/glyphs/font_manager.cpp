@@ -172,6 +172,7 @@ void GlyphEntry::Build(uint16_t ch, CFont* font)
             ink_rect.ScaleAboutCenter(glyph_fixed(std::sqrt(area / (w * h))));
         ink_area = float(area);
     }
+    chords.Clear();
     built = 1;
 }
 

@@ -17,7 +17,8 @@ using ContourChordsOfGlyphs = DejaVuFontTest;
 void collect(CShape* contour, std::vector<CShape*>* out)
 {
     out->push_back(contour);
-    for (CShape* child = contour->FirstChild(); child != nullptr; child = child->NextSibling(contour->children))
+    for (CShape* child = contour->FirstChild(); child != nullptr;
+         child = child->NextSibling(contour->children))
         collect(child, out);
 }
 
