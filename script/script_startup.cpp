@@ -28,6 +28,7 @@
 #include "effects/express.h"
 #include "effects/express_texture.h"
 #include "effects/fade.h"
+#include "effects/focus_effects.h"
 #include "effects/pop_art.h"
 #include "effects/posterize.h"
 #include "fileio/clipboard.h"
@@ -111,6 +112,10 @@ constexpr ScriptHandler kStartupHandlers[] = {
     annotation_command,
     apply_screen_command,
     blobs_command,
+    soften_command,
+    highpass_command,
+    sharpen_command,
+    motion_blur_command,
     script_variant,
     script_color_overlay,
     script_color,
