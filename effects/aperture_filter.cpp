@@ -294,8 +294,8 @@ uint32_t* ring_slot(const ApertureState& s, int32_t slot)
     return s.ring.get() + int64_t(slot) * s.ring_width;
 }
 
-void load_ring_slot(const ApertureState& s, const ApertureSource& source, const ApertureRun& run, int32_t slot,
-                    int32_t y)
+void load_ring_slot(const ApertureState& s, const ApertureSource& source, const ApertureRun& run,
+                    int32_t slot, int32_t y)
 {
     uint32_t* row = ring_slot(s, slot);
     source.read_clamped(y, s.rect.left + s.shape.min_first, s.ring_width, row);
@@ -411,7 +411,8 @@ bool aperture_rows(ApertureState& s, const ApertureSource& source, const Apertur
         progress_begin(title);
     }
     const uint8_t whole_word = run.weighted || run.step == ApertureStep::kSoftenTop ||
-                               run.step == ApertureStep::kHighpassTop || run.step == ApertureStep::kSharpenTop;
+                               run.step == ApertureStep::kHighpassTop ||
+                               run.step == ApertureStep::kSharpenTop;
     int32_t head = 0;
     for (int32_t y = s.rect.top; y < s.rect.bottom; ++y) {
         uint32_t* out = run.preview ? position : s.output.get();
@@ -425,8 +426,8 @@ bool aperture_rows(ApertureState& s, const ApertureSource& source, const Apertur
             centre = s.centre_copy.get();
         }
         if (run.blend_with_selection)
-            (void)layer_blend_row_with_canvas(s.target, int16_t(y), s.rect.left, int16_t(s.width), out, centre,
-                                              whole_word);
+            (void)layer_blend_row_with_canvas(s.target, int16_t(y), s.rect.left, int16_t(s.width), out,
+                                              centre, whole_word);
         if (run.preview) {
             if (run.preview_conversion != nullptr)
                 run.preview_conversion(out, s.width);
@@ -558,35 +559,34 @@ bool aperture_filter(FloaterRecord* target, const OktRect& rect, const ApertureR
     return aperture_rows(s, source, run);
 }
 
-bool focus_filter_run(int16_t kind, FloaterRecord* target, const OktRect& rect, float radius, float a, float b,
-                      uint8_t blend_with_selection, uint8_t preview)
+bool focus_filter_run(int16_t kind, FloaterRecord* target, const OktRect& rect, float radius, float a,
+                      float b, uint8_t blend_with_selection, uint8_t preview)
 {
+    // By kind: soften, highpass, sharpen, motion blur.
+    constexpr int16_t kTitles[] = {kFocusSoftenTitle, kFocusHighpassTitle, kFocusSharpenTitle,
+                                   kFocusMotionBlurTitle};
+    // By what is filtered (a mask's byte 0, the top byte, the lightness) and
+    // by kind (soften and motion blur, highpass, sharpen).
+    constexpr ApertureStep kSteps[3][3] = {
+        {ApertureStep::kSoftenLow, ApertureStep::kHighpassLow, ApertureStep::kSharpenLow},
+        {ApertureStep::kSoftenTop, ApertureStep::kHighpassTop, ApertureStep::kSharpenTop},
+        {ApertureStep::kSoftenRgb, ApertureStep::kHighpassLightness, ApertureStep::kSharpenLightness},
+    };
+    if (kind < kFocusSoften || kind > kFocusMotionBlur)
+        return false;
+    const int column = kind == kFocusHighpass ? 1 : kind == kFocusSharpen ? 2 : 0;
     ApertureRun run;
     run.radius = radius;
     run.blend_with_selection = blend_with_selection;
     run.preview = preview;
-    const bool sharpen = kind == kFocusSharpen, highpass = kind == kFocusHighpass;
+    run.progress_title = kTitles[kind];
     if (kind == kFocusMotionBlur) {
         run.angle = a;
         run.thinness = b;
     }
-    if (sharpen) {
+    if (kind == kFocusSharpen) {
         run.highlight = int32_t(a * 256.0f);
         run.shadow = int32_t(b * 256.0f);
-    }
-    switch (kind) {
-    case kFocusSoften:
-        run.progress_title = kFocusSoftenTitle;
-        break;
-    case kFocusHighpass:
-        run.progress_title = kFocusHighpassTitle;
-        break;
-    case kFocusSharpen:
-        run.progress_title = kFocusSharpenTitle;
-        break;
-    default:
-        run.progress_title = kFocusMotionBlurTitle;
-        break;
     }
     const ChannelNode* channel = get_current_channel(g_front_document);
     EffectFrameTarget mode = effect_frame_target_of(channel);
@@ -595,29 +595,25 @@ bool focus_filter_run(int16_t kind, FloaterRecord* target, const OktRect& rect, 
         mode = EffectFrameTarget::kColor;
     switch (mode) {
     case EffectFrameTarget::kMask:
-        run.step = sharpen ? ApertureStep::kSharpenLow
-                   : highpass ? ApertureStep::kHighpassLow
-                              : ApertureStep::kSoftenLow;
+        run.step = kSteps[0][column];
         run.preview_conversion = row_low_to_grey;
         break;
     case EffectFrameTarget::kTransparency:
-        run.step = sharpen ? ApertureStep::kSharpenTop
-                   : highpass ? ApertureStep::kHighpassTop
-                              : ApertureStep::kSoftenTop;
+        run.step = kSteps[1][column];
         run.preview_conversion = row_top_to_grey;
         break;
     case EffectFrameTarget::kColor:
-        if (sharpen || highpass) {
-            run.step = sharpen ? ApertureStep::kSharpenLightness : ApertureStep::kHighpassLightness;
+        run.step = kSteps[2][column];
+        if (column != 0) {
             run.source_conversion = row_rgb_to_hls;
             run.output_conversion = row_hls_to_rgb;
         } else if (target != nullptr && target->mask_in_use) {
+            // Weighted by opacity, or by the top byte itself when the
+            // layer's masking is inverted.
             run.weighted = 1;
             run.keep_top = get_preserve_transparency();
             run.step = target->mask_inverted ? ApertureStep::kSoftenRgbTransparency
                                              : ApertureStep::kSoftenRgbOpacity;
-        } else {
-            run.step = ApertureStep::kSoftenRgb;
         }
         break;
     }

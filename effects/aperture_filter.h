@@ -96,9 +96,9 @@ struct ApertureRun {
     int32_t highlight = 0, shadow = 0; // sharpen's factors x 256
     ApertureStep step = ApertureStep::kSoftenRgb;
     uint8_t blend_with_selection = 0;
-    uint8_t weighted = 0;  // the opacity weighting is in use
-    uint8_t preview = 0;   // rows to the open preview pane, nothing written
-    uint8_t keep_top = 0;  // the weighted steps keep the unprocessed top byte
+    uint8_t weighted = 0; // the opacity weighting is in use
+    uint8_t preview = 0;  // rows to the open preview pane, nothing written
+    uint8_t keep_top = 0; // the weighted steps keep the unprocessed top byte
     int16_t progress_title = 0;
     ApertureRowConversion source_conversion = nullptr;
     ApertureRowConversion output_conversion = nullptr;
@@ -117,5 +117,5 @@ bool aperture_filter(FloaterRecord* target, const OktRect& rect, const ApertureR
 // the front document and `kind`; for sharpen `a` is the highlight and `b`
 // the shadow (0 .. 1), for motion blur `a` the angle and `b` the thinness;
 // soften and highpass ignore them.
-bool focus_filter_run(int16_t kind, FloaterRecord* target, const OktRect& rect, float radius, float a, float b,
-                      uint8_t blend_with_selection, uint8_t preview);
+bool focus_filter_run(int16_t kind, FloaterRecord* target, const OktRect& rect, float radius, float a,
+                      float b, uint8_t blend_with_selection, uint8_t preview);

@@ -91,8 +91,8 @@ void focus_run(const FocusEffect& effect, EffectFrame frame)
     if (!effect_frame_begin_undo(frame, effect.token))
         return;
     UndoRecord* step = undo_newest_record();
-    if (!focus_filter_run(effect.kind, frame.layer, frame.rect, effect.radius, effect.a, effect.b, frame.blend,
-                          0)) {
+    if (!focus_filter_run(effect.kind, frame.layer, frame.rect, effect.radius, effect.a, effect.b,
+                          frame.blend, 0)) {
         // Out of memory nothing was written: the empty step goes. A cancel
         // has taken back its rows and dropped the step already.
         if (step != nullptr && undo_newest_record() == step)
@@ -112,8 +112,8 @@ void focus_run(const FocusEffect& effect, EffectFrame frame)
 void focus_script_effect(const FocusEffect& effect, uint8_t from_script)
 {
     EffectFrame frame;
-    if (!effect_frame_scope(g_front_document, from_script ? EffectFrameCommit::kSilent : EffectFrameCommit::kAsk,
-                            &frame))
+    if (!effect_frame_scope(g_front_document,
+                            from_script ? EffectFrameCommit::kSilent : EffectFrameCommit::kAsk, &frame))
         return;
     user_cancelled = 0;
     focus_run(effect, frame);
@@ -159,20 +159,20 @@ void sharpen_effect(uint8_t from_script)
 void motion_blur(uint8_t from_script)
 {
     EffectFrame frame;
-    if (!effect_frame_scope(g_front_document, from_script ? EffectFrameCommit::kSilent : EffectFrameCommit::kAsk,
-                            &frame))
+    if (!effect_frame_scope(g_front_document,
+                            from_script ? EffectFrameCommit::kSilent : EffectFrameCommit::kAsk, &frame))
         return;
     // On a layer any selection of the document blends, rectangular or not.
     if (frame.on_floater) {
         uint8_t rectangular = 0;
         frame.blend = doc_has_selection(frame.document, &rectangular) ? 1 : 0;
     }
-    if (!from_script && !focus_dialog(frame, &motion_blur_radius, &motion_blur_angle, &motion_blur_thinness,
-                                      frame.blend))
+    if (!from_script &&
+        !focus_dialog(frame, &motion_blur_radius, &motion_blur_angle, &motion_blur_thinness, frame.blend))
         return;
     user_cancelled = 0;
-    focus_run({kFocusMotionBlur, kMotionBlurToken, motion_blur_radius, motion_blur_angle, motion_blur_thinness,
-               motion_blur_record},
+    focus_run({kFocusMotionBlur, kMotionBlurToken, motion_blur_radius, motion_blur_angle,
+               motion_blur_thinness, motion_blur_record},
               frame);
 }
 

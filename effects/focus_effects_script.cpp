@@ -130,8 +130,8 @@ bool focus_playable(const FocusForm& form, float* values)
 }
 
 uint8_t focus_command(const FocusForm& form, ScriptOp operation, Session* session, ScriptToken* header,
-                      ScriptContext context, uint8_t (*handler)(ScriptOp, Session*, ScriptToken*, ScriptContext,
-                                                                int16_t))
+                      ScriptContext context,
+                      uint8_t (*handler)(ScriptOp, Session*, ScriptToken*, ScriptContext, int16_t))
 {
     float values[kMostValues] = {};
     int32_t position = 0;
@@ -166,7 +166,8 @@ uint8_t focus_command(const FocusForm& form, ScriptOp operation, Session* sessio
 
 } // namespace
 
-uint8_t soften_command(ScriptOp operation, Session* session, ScriptToken* header, ScriptContext context, int16_t)
+uint8_t soften_command(ScriptOp operation, Session* session, ScriptToken* header, ScriptContext context,
+                       int16_t)
 {
     return focus_command(kSoftenForm, operation, session, header, context, soften_command);
 }

@@ -36,7 +36,11 @@ const KernelCase kKernelCases[] = {
     {"FlatEllipseAlongX", 2.0f, 0.0f, 0.5f, {{0, 0}, {-2, 2}, {0, 0}}},
     // Along the y axis and a tenth as wide: a column two pixels wide (the
     // chords of half-width 0.25 and less, floored at both ends).
-    {"UprightThinEllipse", 2.5f, float(std::numbers::pi / 2), 0.1f, {{-1, 0}, {-1, 0}, {-1, 0}, {-1, 0}, {-1, 0}}},
+    {"UprightThinEllipse",
+     2.5f,
+     float(std::numbers::pi / 2),
+     0.1f,
+     {{-1, 0}, {-1, 0}, {-1, 0}, {-1, 0}, {-1, 0}}},
 };
 
 class ApertureKernel : public testing::TestWithParam<KernelCase> {};
@@ -59,7 +63,9 @@ TEST_P(ApertureKernel, RowsAreTheFlooredChords)
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, ApertureKernel, testing::ValuesIn(kKernelCases),
-                         [](const testing::TestParamInfo<KernelCase>& p) { return std::string(p.param.name); });
+                         [](const testing::TestParamInfo<KernelCase>& p) {
+                             return std::string(p.param.name);
+                         });
 
 TEST(ApertureKernel, RadiusTwoHasFifteenPixelsAndBadValuesNoAperture)
 {
@@ -127,7 +133,8 @@ TEST_F(ApertureRunTest, SoftenMeanRoundsHalfUpOverTheCross)
     // (sum + n / 2) / n with n = 5: 255 -> 51, 3 -> 1, 2 -> 0; the top byte kept.
     for (const MeanCase c : {MeanCase{0x00FF0000u, 0x00330000u}, MeanCase{0x00000003u, 0x00000001u},
                              MeanCase{0x00000002u, 0x00000000u}}) {
-        fill(document_, [&](int32_t x, int32_t y) { return x == 5 && y == 5 ? c.centre | 0x20000000u : 0x20000000u; });
+        fill(document_,
+             [&](int32_t x, int32_t y) { return x == 5 && y == 5 ? c.centre | 0x20000000u : 0x20000000u; });
         ASSERT_TRUE(run(kFocusSoften, 1.0f));
         for (auto [x, y] : {std::pair{5, 5}, {4, 5}, {6, 5}, {5, 4}, {5, 6}})
             EXPECT_EQ(at(x, y), c.want | 0x20000000u) << x << "," << y;
@@ -139,7 +146,8 @@ TEST_F(ApertureRunTest, FlatPicturesStayFlatAndHighPassGivesMidGreyToTheEdges)
 {
     fill(document_, [](int32_t, int32_t) { return grey(0x60); });
     for (int16_t kind : {kFocusSoften, kFocusSharpen, kFocusMotionBlur}) {
-        ASSERT_TRUE(run(kind, 3.5f, kind == kFocusMotionBlur ? 0.7f : 1.0f, kind == kFocusMotionBlur ? 0.3f : 1.0f));
+        ASSERT_TRUE(
+            run(kind, 3.5f, kind == kFocusMotionBlur ? 0.7f : 1.0f, kind == kFocusMotionBlur ? 0.3f : 1.0f));
         EXPECT_EQ(plane(), std::vector<uint32_t>(kSide * kSide, grey(0x60))) << kind;
     }
     ASSERT_TRUE(run(kFocusHighpass, 3.5f));
@@ -168,8 +176,8 @@ TEST_F(ApertureRunTest, SharpenBrightensAndDarkensByItsFactorsFlooringTheProduct
     // 100 on 50 over the cross: the centre's mean (300 + 2) / 5 = 60, d = 40;
     // the neighbour's mean 60 too, d = -10. Shadow 0.3 is 76 / 256:
     // floor(-760 / 256) = -3.
-    const SharpenCase cases[] = {{1.0f, 1.0f, 140, 40}, {0.5f, 0.5f, 120, 45}, {0.0f, 0.3f, 100, 47},
-                                 {1.0f, 0.0f, 140, 50}};
+    const SharpenCase cases[] = {
+        {1.0f, 1.0f, 140, 40}, {0.5f, 0.5f, 120, 45}, {0.0f, 0.3f, 100, 47}, {1.0f, 0.0f, 140, 50}};
     for (const SharpenCase& c : cases) {
         fill(document_, [](int32_t x, int32_t y) { return grey(x == 5 && y == 5 ? 100 : 50); });
         ASSERT_TRUE(run(kFocusSharpen, 1.0f, c.highlight, c.shadow));
@@ -216,8 +224,9 @@ TEST_F(ApertureRunTest, SlidingSumsGiveTheDirectMeanOverTheAperture)
         int16_t kind;
         float radius, angle, thinness;
     };
-    for (const Shape s : {Shape{kFocusSoften, 2.5f, 0.0f, 1.0f}, Shape{kFocusSoften, 7.0f, 0.0f, 1.0f},
-                          Shape{kFocusMotionBlur, 6.0f, 0.7f, 0.3f}, Shape{kFocusMotionBlur, 5.0f, 2.9f, 0.05f}}) {
+    for (const Shape s :
+         {Shape{kFocusSoften, 2.5f, 0.0f, 1.0f}, Shape{kFocusSoften, 7.0f, 0.0f, 1.0f},
+          Shape{kFocusMotionBlur, 6.0f, 0.7f, 0.3f}, Shape{kFocusMotionBlur, 5.0f, 2.9f, 0.05f}}) {
         fill(document_, noise);
         const std::vector<uint32_t> want = direct_soften(plane(), kSide, s.radius, s.angle, s.thinness);
         ASSERT_TRUE(run(s.kind, s.radius, s.angle, s.thinness));
@@ -227,14 +236,14 @@ TEST_F(ApertureRunTest, SlidingSumsGiveTheDirectMeanOverTheAperture)
 
 TEST_F(ApertureRunTest, WeightedSoftenOfClearPixelsIsTransparentBlackUnlessTheTopBytesAreKept)
 {
-    FloaterRecord* layer = add_layer(&document_->floaters, 0, 0, kSide, kSide, [](int32_t, int32_t) {
-        return 0xFF336699u;
-    });
+    FloaterRecord* layer =
+        add_layer(&document_->floaters, 0, 0, kSide, kSide, [](int32_t, int32_t) { return 0xFF336699u; });
     ASSERT_NE(layer, nullptr);
     layer->mask_in_use = 1;
     const OktRect all{0, 0, kSide, kSide};
     ASSERT_TRUE(focus_filter_run(kFocusSoften, layer, all, 2.0f, 1.0f, 1.0f, 0, 0));
-    EXPECT_EQ(read_plane(&layer->color_plane, kSide, kSide), std::vector<uint32_t>(kSide * kSide, 0xFF000000u));
+    EXPECT_EQ(read_plane(&layer->color_plane, kSide, kSide),
+              std::vector<uint32_t>(kSide * kSide, 0xFF000000u));
     // Weighted by the top byte itself (masking inverted), a clear layer is
     // its own colour at full weight.
     fill(layer, [](int32_t x, int32_t) { return x < 6 ? 0xFF000000u : 0xFFFFFFFFu; });

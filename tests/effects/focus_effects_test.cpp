@@ -32,8 +32,9 @@ struct Settings {
     }
     void restore() const
     {
-        float* const all[8] = {&soften_radius,    &highpass_radius,    &sharpen_radius,    &sharpen_highlight,
-                               &sharpen_shadow,   &motion_blur_radius, &motion_blur_angle, &motion_blur_thinness};
+        float* const all[8] = {&soften_radius,     &highpass_radius,     &sharpen_radius,
+                               &sharpen_highlight, &sharpen_shadow,      &motion_blur_radius,
+                               &motion_blur_angle, &motion_blur_thinness};
         for (int i = 0; i < 8; ++i)
             *all[i] = values[i];
     }
@@ -56,20 +57,20 @@ TEST_P(FocusTokenText, ParsesToTheBytesAndPrintsBack)
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, FocusTokenText,
-    testing::Values(
-        TextCase{"Soften", "soften radius 5", "0015 0000 0000000C 40A00000", "soften radius    5.00000\n"},
-        TextCase{"SoftenAtItsLeast", "soften radius 0", "0015 0000 0000000C 3DCC985F",
-                 "soften radius    0.09990\n"},
-        TextCase{"Highpass", "highpass radius 2.5", "0016 0000 0000000C 40200000",
-                 "highpass radius    2.50000\n"},
-        TextCase{"HighpassHeldToOne", "highpass radius 0.25", "0016 0000 0000000C 3F800000",
-                 "highpass radius    1.00000\n"},
-        TextCase{"SharpenHeldToItsRanges", "sharpen radius 0.5 highlight 2 shadow -1",
-                 "0014 0000 00000014 3F800000 3F800000 00000000",
-                 "sharpen radius    1.00000 highlight    1.00000 shadow    0.00000\n"},
-        TextCase{"MotionBlur", "motion_blur radius 7.5 angle 0.5 thinness 0.25",
-                 "0009 0000 00000014 40F00000 3F000000 3E800000",
-                 "motion_blur radius    7.50000 angle    0.50000 thinness    0.25000\n"}),
+    testing::Values(TextCase{"Soften", "soften radius 5", "0015 0000 0000000C 40A00000",
+                             "soften radius    5.00000\n"},
+                    TextCase{"SoftenAtItsLeast", "soften radius 0", "0015 0000 0000000C 3DCC985F",
+                             "soften radius    0.09990\n"},
+                    TextCase{"Highpass", "highpass radius 2.5", "0016 0000 0000000C 40200000",
+                             "highpass radius    2.50000\n"},
+                    TextCase{"HighpassHeldToOne", "highpass radius 0.25", "0016 0000 0000000C 3F800000",
+                             "highpass radius    1.00000\n"},
+                    TextCase{"SharpenHeldToItsRanges", "sharpen radius 0.5 highlight 2 shadow -1",
+                             "0014 0000 00000014 3F800000 3F800000 00000000",
+                             "sharpen radius    1.00000 highlight    1.00000 shadow    0.00000\n"},
+                    TextCase{"MotionBlur", "motion_blur radius 7.5 angle 0.5 thinness 0.25",
+                             "0009 0000 00000014 40F00000 3F000000 3E800000",
+                             "motion_blur radius    7.50000 angle    0.50000 thinness    0.25000\n"}),
     recorder_test::text_case_name);
 
 using FocusTokens = recorder_test::RecorderTest;
@@ -174,14 +175,14 @@ TEST_P(FocusPlay, OneStepLabelledWithTheTokenAndTheTokenRecorded)
     EXPECT_EQ(plane(), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Tokens, FocusPlay,
-                         testing::Values(PlayCase{"Soften", "0015 0000 0000000C 40000000", kSoftenToken},
-                                         PlayCase{"Highpass", "0016 0000 0000000C 40000000", kHighpassToken},
-                                         PlayCase{"Sharpen", "0014 0000 00000014 40000000 3F800000 3F800000",
-                                                  kSharpenToken},
-                                         PlayCase{"MotionBlur", "0009 0000 00000014 40A00000 3F000000 3DCCCCCD",
-                                                  kMotionBlurToken}),
-                         [](const testing::TestParamInfo<PlayCase>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Tokens, FocusPlay,
+    testing::Values(PlayCase{"Soften", "0015 0000 0000000C 40000000", kSoftenToken},
+                    PlayCase{"Highpass", "0016 0000 0000000C 40000000", kHighpassToken},
+                    PlayCase{"Sharpen", "0014 0000 00000014 40000000 3F800000 3F800000", kSharpenToken},
+                    PlayCase{"MotionBlur", "0009 0000 00000014 40A00000 3F000000 3DCCCCCD",
+                             kMotionBlurToken}),
+    [](const testing::TestParamInfo<PlayCase>& p) { return std::string(p.param.name); });
 
 TEST_F(FocusPlayTest, APlayedTokenIsHeldToTheScriptRangesAndNaNIsRefused)
 {
