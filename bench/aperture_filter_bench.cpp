@@ -69,7 +69,8 @@ void BM_DirectDiscMean(benchmark::State& state)
                 for (int32_t dy = -r; dy <= r; ++dy) {
                     const float h = std::sqrt(radius * radius - float(dy * dy));
                     const int32_t first = int32_t(std::floor(-h)), last = int32_t(std::floor(h));
-                    const uint32_t* row = &picture[size_t(std::clamp(y + kHeight / 2 + dy, 0, kHeight - 1)) * kWidth];
+                    const uint32_t* row =
+                        &picture[size_t(std::clamp(y + kHeight / 2 + dy, 0, kHeight - 1)) * kWidth];
                     for (int32_t dx = first; dx <= last; ++dx) {
                         const uint32_t p = row[std::clamp(x + dx, 0, kWidth - 1)];
                         sum[0] += int32_t((p >> 16) & 0xFF);

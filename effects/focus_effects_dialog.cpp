@@ -79,8 +79,10 @@ void focus_dialog_item_proc(OktDialogRecord*, int16_t item)
 {
     const int index = item - kFocusItemRadius;
     if (index >= 0 && index < kSliders) {
+        // The whole slider with its label and value: an update repaints
+        // the item from blank.
         if (DialogSlider* slider = g_focus_dialog.sliders[index])
-            slider_sync(slider);
+            slider_draw(slider, nullptr, slider->position);
         return;
     }
     if (item == kFocusItemPreview)

@@ -18,8 +18,10 @@ namespace focus_effects_app {
 namespace {
 
 constexpr int kPictureWidth = 300, kPictureHeight = 200;
-constexpr int kLeft = 100, kTop = 50, kRight = 200, kBottom = 150; // the square
-constexpr uint32_t kWhite = 0xFFFFFF;
+// The square, clear of the picture's middle row and column (along which the
+// window's paper is looked for).
+constexpr int kLeft = 30, kTop = 110, kRight = 130, kBottom = 190;
+constexpr uint32_t kWhite = 0xFCFCFC; // a white the window chrome does not use
 
 uint32_t picture(int x, int y)
 {
@@ -37,8 +39,8 @@ class FocusEffectsApp : public FillFlipProgram {
 
     bool open_square()
     {
-        return open_picture_file("square.rif", raw_native_document(kPictureHeight, kPictureWidth, picture), kWhite,
-                                 kPictureWidth, kPictureHeight, &canvas_);
+        return open_picture_file("square.rif", raw_native_document(kPictureHeight, kPictureWidth, picture),
+                                 kWhite, kPictureWidth, kPictureHeight, &canvas_);
     }
     std::optional<OktPoint> open_motion_blur()
     {
@@ -71,7 +73,8 @@ TEST_F(FocusEffectsApp, MotionBlurDialogOpensAsItsGoldenPicture)
     ASSERT_TRUE(open_square()) << read_text(log_);
     const std::optional<OktPoint> dialog = open_motion_blur();
     ASSERT_TRUE(dialog) << "the Motion Blur dialog did not show";
-    const Shot look = still(ScreenRect{dialog->h, dialog->v, dialog->h + kDialogWidth, dialog->v + kDialogHeight});
+    const Shot look =
+        still(ScreenRect{dialog->h, dialog->v, dialog->h + kDialogWidth, dialog->v + kDialogHeight});
     const std::vector<unsigned long> seen(look.pixels.begin(), look.pixels.end());
     palette_app::expect_golden(seen, palette_app::Box{dialog->h, dialog->v, kDialogWidth, kDialogHeight},
                                "motion_blur_dialog.ppm");
@@ -90,7 +93,8 @@ TEST_F(FocusEffectsApp, TheAngleChangesThePaneCancelKeepsThePictureAndOkSmearsSi
     const Shot at_zero = pane(*dialog);
     // A press on the angle slider's track, right of its thumb at 0.
     click(frame_, dialog->h + 340, dialog->v + kAngleRow);
-    EXPECT_TRUE(wait_until([&] { return pane(*dialog) != at_zero; }, 10)) << "the pane did not follow the angle";
+    EXPECT_TRUE(wait_until([&] { return pane(*dialog) != at_zero; }, 10))
+        << "the pane did not follow the angle";
     click(frame_, dialog->h + kCancelH, dialog->v + kCancelV);
     ASSERT_TRUE(closed()) << "Cancel did not close the dialog";
     EXPECT_TRUE(canvas_shows(canvas_, square)) << "Cancel changed the picture";
@@ -101,7 +105,8 @@ TEST_F(FocusEffectsApp, TheAngleChangesThePaneCancelKeepsThePictureAndOkSmearsSi
     EXPECT_TRUE(pane(*dialog) == at_zero) << "Cancel did not give the angle back";
     key(frame_, XK_Return);
     ASSERT_TRUE(closed());
-    ASSERT_TRUE(wait_until([&] { return part(settled(), canvas_) != square; }, 20)) << "Motion Blur changed nothing";
+    ASSERT_TRUE(wait_until([&] { return part(settled(), canvas_) != square; }, 20))
+        << "Motion Blur changed nothing";
     Shot blurred;
     ASSERT_TRUE(settle_canvas(canvas_, &blurred));
     ASSERT_TRUE(stop_recording_as("motion")) << "Stop Recording";
