@@ -3,11 +3,9 @@
 #include "effects/focus_effects.h"
 
 #include <cmath>
-#include <cstdio>
 
 #include "effects/aperture_filter.h"
 #include "effects/effect_frame.h"
-#include "effects/image_processor_services.h"
 #include "layers/selection_state.h"
 #include "platform/okt_geometry.h"
 #include "platform/okt_windows.h"
@@ -127,15 +125,6 @@ void focus_record_values(int16_t token, std::initializer_list<float> values)
         ok = ok && sink.put(&v, sizeof v, kItemLong32);
 }
 
-// The first number of a dispatcher row's arguments.
-int16_t row_operation(const CommandCall& call)
-{
-    int operation = 0;
-    if (call.row.arguments == nullptr || std::sscanf(call.row.arguments, "%d", &operation) != 1)
-        return 0;
-    return int16_t(operation);
-}
-
 } // namespace
 
 void soften_effect(uint8_t from_script)
@@ -200,10 +189,6 @@ void bind_focus_effects_commands()
 {
     bind_command_routine("motion_blur", [](const CommandCall&) {
         motion_blur(0);
-        return true;
-    });
-    bind_command_routine("focus_effect_dialog", [](const CommandCall& call) {
-        image_processor(row_operation(call), 0);
         return true;
     });
 }

@@ -68,6 +68,5 @@ uint8_t sharpen_command(ScriptOp operation, Session* session, ScriptToken* heade
 uint8_t motion_blur_command(ScriptOp operation, Session* session, ScriptToken* header, ScriptContext context,
                             int16_t keyword_flag);
 
-// Binds "motion_blur" and "focus_effect_dialog" (the image processor's
-// Soften, Sharpen and Highpass).
+// Binds "motion_blur".
 void bind_focus_effects_commands();

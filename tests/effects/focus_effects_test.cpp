@@ -83,6 +83,19 @@ TEST_F(FocusTokens, MotionBlurTextIsHeldToPiAndItsThinnest)
               "motion_blur radius   10.00000 angle    3.14159 thinness    0.00990\n");
 }
 
+TEST_F(FocusTokens, DescribingATokenReadsItWholeAndLeavesTheSettings)
+{
+    const Settings before = Settings::now();
+    for (const char* stored :
+         {"0014 0000 00000014 40000000 3F000000 3E800000", "0009 0000 00000014 40F00000 3F000000 3E800000",
+          "0015 0000 0000000C 40A00000"}) {
+        EXPECT_EQ(run(kScriptOpDescribe, hex(stored)), 1) << stored;
+        const Settings after = Settings::now();
+        for (int i = 0; i < 8; ++i)
+            EXPECT_EQ(after.values[i], before.values[i]) << stored << " setting " << i;
+    }
+}
+
 TEST_F(FocusTokens, LinesMissingAValueOrWithTextAfterThemAreRefused)
 {
     for (const char* line : {"soften", "soften radius 3 4", "sharpen radius 2 highlight 1",
