@@ -9,8 +9,11 @@
 #include <gtest/gtest.h>
 
 #include "effects/aperture_filter.h"
+#include "layers/channel_list.h"
+#include "layers/mask_records.h"
 #include "raster/undo/undo_engine.h"
 #include "raster/undo/undo_record.h"
+#include "tests/color/current_mask_fixture.h"
 #include "tests/layers/floater_drops_fixture.h"
 #include "tests/script/recorder_fixture.h"
 #include "toolkit/circular_list.h"
@@ -212,6 +215,45 @@ TEST_F(FocusPlayTest, APlayedTokenIsHeldToTheScriptRangesAndNaNIsRefused)
     EXPECT_EQ(play(hex("0015 0000 0000000C FFC00000")), 0);
     EXPECT_EQ(plane(), before);
     EXPECT_TRUE(recorded_tokens().empty());
+}
+
+TEST_F(FocusPlayTest, AMaskChannelIsFilteredAloneAndTheColoursStay)
+{
+    MaskRecord* mask =
+        color_test::add_current_document_mask(document_, kSide, kSide, [](int32_t, int32_t) { return 40; });
+    ASSERT_NE(mask, nullptr);
+    const std::vector<uint32_t> colours = plane();
+    ASSERT_EQ(play(hex("0016 0000 0000000C 40400000")), 1);
+    std::vector<uint8_t> row(kSide);
+    for (int16_t y = 0; y < kSide; ++y) {
+        mask_read_row(mask, y, 0, kSide, row.data());
+        EXPECT_EQ(row, std::vector<uint8_t>(kSide, 128)) << "a flat mask high-passes to 128, row " << y;
+    }
+    EXPECT_EQ(plane(), colours);
+    document_->current_channel = nullptr;
+}
+
+TEST_F(FocusPlayTest, TheTransparencyChannelChangesOnlyTheTopByte)
+{
+    FloaterRecord* layer = add_layer(&document_->floaters, 0, 0, kSide, kSide, [](int32_t x, int32_t y) {
+        return (x + y) % 2 ? 0xFF204060u : 0x00204060u;
+    });
+    ASSERT_NE(layer, nullptr);
+    layer->selected = 1;
+    set_current_floater(document_, layer);
+    ChannelNode transparency;
+    transparency.kind = kChannelKindUnused;
+    transparency.owner = layer;
+    document_->current_channel = &transparency;
+    ASSERT_EQ(play(hex("0015 0000 0000000C 3F800000")), 1);
+    const std::vector<uint32_t> got = read_plane(&layer->color_plane, kSide, kSide);
+    // The cross over a checker: an opaque pixel has four clear neighbours,
+    // (4 x 255 + 2) / 5 = 204; a clear one four opaque, (255 + 2) / 5 = 51.
+    EXPECT_EQ(got[size_t(5 * kSide + 5)], 0xCC204060u);
+    EXPECT_EQ(got[size_t(5 * kSide + 6)], 0x33204060u);
+    for (uint32_t p : got)
+        EXPECT_EQ(p & 0x00FFFFFFu, 0x00204060u);
+    document_->current_channel = nullptr;
 }
 
 TEST_F(FocusPlayTest, SoftenOnAMaskedLayerGrowsItsAreaByTheRadiusAndRecomputesItsBounds)
