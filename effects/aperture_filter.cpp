@@ -458,8 +458,10 @@ bool aperture_rows(ApertureState& s, const ApertureSource& source, const Apertur
 
 bool aperture_build_kernel(float radius, float angle, float thinness, KernelRow* rows, ApertureShape* shape)
 {
-    if (!std::isfinite(radius) || !std::isfinite(angle) || !std::isfinite(thinness) || radius < 0.0f ||
-        radius > kApertureMostRadius)
+    // A thinness past 1 would widen the rows beyond the radius, one of 0 or
+    // less leaves no ellipse.
+    if (!std::isfinite(radius) || !std::isfinite(angle) || !(thinness > 0.0f && thinness <= 1.0f) ||
+        radius < 0.0f || radius > kApertureMostRadius)
         return false;
     const int32_t r = int32_t(std::floor(radius));
     const float s = std::sin(angle), c = std::cos(angle);

@@ -60,7 +60,8 @@ struct ApertureShape {
 // The rows of the ellipse with semi-axis `radius` along `angle` (radians,
 // counter-clockwise on the screen) and `radius` x `thinness` across it, into
 // `rows` (room for 2 floor(radius) + 1). False when the ellipse degenerates
-// (K = 0) or a value is not finite.
+// (K = 0), a value is not finite, the radius lies outside 0 .. 1000 or the
+// thinness outside (0, 1].
 bool aperture_build_kernel(float radius, float angle, float thinness, KernelRow* rows, ApertureShape* shape);
 
 // The bytes a run over a rectangle `width` wide with integer radius `r`

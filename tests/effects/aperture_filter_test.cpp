@@ -78,7 +78,8 @@ TEST(ApertureKernel, RadiusTwoHasFifteenPixelsAndBadValuesNoAperture)
     for (float bad : {NAN, INFINITY, -1.0f})
         EXPECT_FALSE(aperture_build_kernel(bad, 0.0f, 1.0f, rows, &shape)) << bad;
     EXPECT_FALSE(aperture_build_kernel(2.0f, NAN, 1.0f, rows, &shape));
-    EXPECT_FALSE(aperture_build_kernel(2.0f, 0.0f, NAN, rows, &shape));
+    for (float thinness : {NAN, 0.0f, -0.5f, 1.5f})
+        EXPECT_FALSE(aperture_build_kernel(2.0f, 0.0f, thinness, rows, &shape)) << thinness;
 }
 
 TEST(ApertureMemory, NeedIsRowsTimesRadiusPlusWidthAndAFixedPart)
