@@ -28,6 +28,7 @@
 #include "effects/express.h"
 #include "effects/express_texture.h"
 #include "effects/fade.h"
+#include "effects/focus_effects.h"
 #include "effects/pop_art.h"
 #include "effects/posterize.h"
 #include "fileio/clipboard.h"
@@ -157,6 +158,10 @@ constexpr ScriptHandler kStartupHandlers[] = {
     new_express_in_image_command,
     script_cmd_grid_paper,
     express_texture_command,
+    soften_command,
+    highpass_command,
+    sharpen_command,
+    motion_blur_command,
     script_stroke_playback_at,
     negative_command,
     color_mask_command,

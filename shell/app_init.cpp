@@ -34,6 +34,7 @@
 #include "effects/express.h"
 #include "effects/express_texture.h"
 #include "effects/fade.h"
+#include "effects/focus_effects.h"
 #include "effects/pop_art.h"
 #include "effects/posterize.h"
 #include "fileio/clipboard.h"
@@ -301,6 +302,7 @@ bool app_init_open_files()
     bind_apply_screen_commands();
     bind_pop_art_commands();
     bind_blobs_commands();
+    bind_focus_effects_commands();
     bind_spot_color_commands();
     bind_color_mask_commands();
     bind_ruler_commands();
