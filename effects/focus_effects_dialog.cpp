@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int kSliders = 3;
+constexpr int kFocusSliders = 3;
 constexpr OktFixed kAngleMost = 205888;  // pi
 constexpr OktFixed kAngleStep = 1143;    // about a degree
 constexpr OktFixed kThinnessLeast = 655; // 0.01
@@ -25,9 +25,9 @@ constexpr OktFixed kThinnessStep = 655;
 
 struct FocusDialogState {
     OktDialogRecord* dialog = nullptr;
-    DialogSlider* sliders[kSliders] = {};
-    OktFixed values[kSliders] = {};
-    float* settings[kSliders] = {}; // the live settings the sliders edit
+    DialogSlider* sliders[kFocusSliders] = {};
+    OktFixed values[kFocusSliders] = {};
+    float* settings[kFocusSliders] = {}; // the live settings the sliders edit
     uint8_t blend = 0;
     bool ok_dimmed = false;
 };
@@ -40,7 +40,7 @@ OktFixed bound_value(float setting)
 
 void focus_values_to_settings()
 {
-    for (int i = 0; i < kSliders; ++i)
+    for (int i = 0; i < kFocusSliders; ++i)
         *g_focus_dialog.settings[i] = float(g_focus_dialog.values[i] / 65536.0);
 }
 
@@ -78,7 +78,7 @@ void focus_preview_draw()
 void focus_dialog_item_proc(OktDialogRecord*, int16_t item)
 {
     const int index = item - kFocusItemRadius;
-    if (index >= 0 && index < kSliders) {
+    if (index >= 0 && index < kFocusSliders) {
         // The whole slider with its label and value: an update repaints
         // the item from blank.
         if (DialogSlider* slider = g_focus_dialog.sliders[index])
@@ -109,7 +109,7 @@ void focus_release()
 bool focus_dialog(const EffectFrame& frame, float* radius, float* angle, float* thinness,
                   uint8_t blend_with_selection)
 {
-    const float saved[kSliders] = {*radius, *angle, *thinness};
+    const float saved[kFocusSliders] = {*radius, *angle, *thinness};
     OktInitCursor();
     EffectDialogFrame window(kDialogFocus, &focus_release);
     OktDialogRecord* dialog = window.get();
@@ -123,23 +123,23 @@ bool focus_dialog(const EffectFrame& frame, float* radius, float* angle, float* 
     d.settings[2] = thinness;
     effect_preview_open_in_item(dialog, kFocusItemPreview, &focus_dialog_item_proc, frame.layer, frame.rect,
                                 get_preserve_transparency() ? 0 : 1, 0);
-    constexpr int16_t kLabels[kSliders] = {kFocusRadiusLabel, kFocusAngleLabel, kFocusThinnessLabel};
-    constexpr OktFixed kMinimum[kSliders] = {0x10000, 0, kThinnessLeast};
-    constexpr OktFixed kMaximum[kSliders] = {100 * 0x10000, kAngleMost, 0x10000};
-    constexpr OktFixed kStep[kSliders] = {0x8000, kAngleStep, kThinnessStep};
-    void (*const formatters[kSliders])(OktFixed, uint8_t*, bool) = {format_real2_value, format_degrees_value,
+    constexpr int16_t kLabels[kFocusSliders] = {kFocusRadiusLabel, kFocusAngleLabel, kFocusThinnessLabel};
+    constexpr OktFixed kMinimum[kFocusSliders] = {0x10000, 0, kThinnessLeast};
+    constexpr OktFixed kMaximum[kFocusSliders] = {100 * 0x10000, kAngleMost, 0x10000};
+    constexpr OktFixed kStep[kFocusSliders] = {0x8000, kAngleStep, kThinnessStep};
+    void (*const formatters[kFocusSliders])(OktFixed, uint8_t*, bool) = {format_real2_value, format_degrees_value,
                                                                     format_percent_value};
     // All three start right of the widest label.
     reset_measured_string_width_max();
     for (int16_t label : kLabels)
         (void)measure_indexed_string(2, label, 3, 9);
-    for (int i = 0; i < kSliders; ++i) {
+    for (int i = 0; i < kFocusSliders; ++i) {
         d.values[i] = bound_value(*d.settings[i]);
         d.sliders[i] = effect_dialog_slider(dialog, int16_t(kFocusItemRadius + i), &focus_dialog_item_proc,
                                             kMinimum[i], kMaximum[i], &d.values[i], focus_slider_changed,
                                             kLabels[i], formatters[i], kStep[i]);
         if (d.sliders[i] == nullptr) {
-            for (int j = 0; j < kSliders; ++j)
+            for (int j = 0; j < kFocusSliders; ++j)
                 *d.settings[j] = saved[j];
             return false;
         }
@@ -153,12 +153,12 @@ bool focus_dialog(const EffectFrame& frame, float* radius, float* angle, float* 
             return true;
         }
         if (item == 2 || item <= 0) {
-            for (int j = 0; j < kSliders; ++j)
+            for (int j = 0; j < kFocusSliders; ++j)
                 *d.settings[j] = saved[j];
             return false;
         }
         const int index = item - kFocusItemRadius;
-        if (index >= 0 && index < kSliders) {
+        if (index >= 0 && index < kFocusSliders) {
             slider_track_item_press(d.sliders[index]);
             focus_values_to_settings();
             if (item == kFocusItemRadius)
