@@ -83,6 +83,7 @@
 #include "script/recording.h"
 #include "script/session.h"
 #include "shapes/vector/shape_attr_commands.h"
+#include "shapes/vector/shape_blend.h"
 #include "shapes/vector/shape_color_tokens.h"
 #include "shell/change_file_command.h"
 #include "shell/clone_source_command.h"
@@ -328,6 +329,7 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_resize_image,
     set_shape_attr_command,
     set_def_shape_attr_command,
+    blend_command,
     script_cmd_set_duplicate_transform,
     script_cmd_revert,
     script_printable_colors_only,
