@@ -88,13 +88,15 @@ uint32_t lerp_hls(uint32_t a, uint32_t b, int32_t c, bool rising)
     const int32_t hue = lerp8(h1, h2, c) & 0xFF;
     const int32_t saturation = lerp8(int32_t((x >> 16) & 0xFF), int32_t((y >> 16) & 0xFF), c);
     const int32_t lightness = lerp8(int32_t((x >> 8) & 0xFF), int32_t((y >> 8) & 0xFF), c);
-    return hls_to_rgb(uint32_t(hue) << 24 | uint32_t(saturation) << 16 | uint32_t(lightness) << 8) & 0x00FFFFFF;
+    return hls_to_rgb(uint32_t(hue) << 24 | uint32_t(saturation) << 16 | uint32_t(lightness) << 8) &
+           0x00FFFFFF;
 }
 
 FixedPoint step_point(const FixedPoint& from, const FixedPoint& to, int32_t a)
 {
     const int32_t rest = kFixedOne - a;
-    return FixedPoint{OktFixMul(to.x, a) + OktFixMul(from.x, rest), OktFixMul(to.y, a) + OktFixMul(from.y, rest)};
+    return FixedPoint{OktFixMul(to.x, a) + OktFixMul(from.x, rest),
+                      OktFixMul(to.y, a) + OktFixMul(from.y, rest)};
 }
 
 void interpolate_outline(ShapeRecord* c, ShapeRecord* t, int32_t a, int32_t b, int16_t color_space, int depth)
@@ -119,17 +121,19 @@ void interpolate_outline(ShapeRecord* c, ShapeRecord* t, int32_t a, int32_t b, i
     if (depth + 1 < kShapeTreeDepth)
         each_child_pair(&c->floaters, &t->floaters, [&](FloaterRecord* x, FloaterRecord* y) {
             if (is_blend_shape(x) && is_blend_shape(y))
-                interpolate_outline(static_cast<ShapeRecord*>(x), static_cast<ShapeRecord*>(y), a, b, color_space,
-                                    depth + 1);
+                interpolate_outline(static_cast<ShapeRecord*>(x), static_cast<ShapeRecord*>(y), a, b,
+                                    color_space, depth + 1);
             return true;
         });
     compute_shape_bounds(c);
 }
 
-void interpolate_layer(FloaterRecord* c, FloaterRecord* t, int32_t a, int32_t b, int16_t color_space, int depth)
+void interpolate_layer(FloaterRecord* c, FloaterRecord* t, int32_t a, int32_t b, int16_t color_space,
+                       int depth)
 {
     if (is_blend_shape(c) && is_blend_shape(t)) {
-        interpolate_outline(static_cast<ShapeRecord*>(c), static_cast<ShapeRecord*>(t), a, b, color_space, depth);
+        interpolate_outline(static_cast<ShapeRecord*>(c), static_cast<ShapeRecord*>(t), a, b, color_space,
+                            depth);
         return;
     }
     if (!is_blend_group(c) || !is_blend_group(t) || depth >= kShapeTreeDepth)

@@ -34,12 +34,12 @@ enum : int16_t { kRampLinear = 1, kRampEaseIn = 2, kRampEaseOut = 3, kRampEaseIn
 enum : int16_t { kBlendRgb = 1, kBlendHueUp = 2, kBlendHueDown = 3 };
 
 struct BlendSettings {
-    int16_t count = 10;        // 1 to 100 intermediate shapes
-    double perspective = 1.0;  // 0.01 to 100: above 1 bunches the steps toward the second shape
+    int16_t count = 10;       // 1 to 100 intermediate shapes
+    double perspective = 1.0; // 0.01 to 100: above 1 bunches the steps toward the second shape
     int16_t ramp_kind = kRampLinear;
     int16_t color_space = kBlendRgb;
-    uint8_t arc_length = 1;    // the outlines are first matched point for point by arc length
-    uint8_t align_starts = 1;  // closed outlines first start at their lowest point
+    uint8_t arc_length = 1;   // the outlines are first matched point for point by arc length
+    uint8_t align_starts = 1; // closed outlines first start at their lowest point
 };
 // The settings of the run: replaced by the dialog and by every played token.
 BlendSettings& blend_settings();
@@ -95,7 +95,8 @@ bool blend_dialog();
 // The command: the dialog, the blend and its token recorded.
 void blend();
 
-uint8_t blend_command(ScriptOp op, Session* session, ScriptToken* header, ScriptContext context, int16_t flag);
+uint8_t blend_command(ScriptOp op, Session* session, ScriptToken* header, ScriptContext context,
+                      int16_t flag);
 // Token 209 from the settings into every open recording.
 void record_blend(const BlendSettings& settings);
 // Effects > Blend… under its routine name.

@@ -28,11 +28,11 @@ enum : int16_t {
     kBlendItemCount = 4,
     kBlendItemPerspectiveLabel = 5,
     kBlendItemPerspective = 6,
-    kBlendItemFirstRamp = 7,  // 7 to 10: ramp kinds 1 to 4
+    kBlendItemFirstRamp = 7,   // 7 to 10: ramp kinds 1 to 4
     kBlendItemFirstSpace = 11, // 11 to 13: colour spaces 1 to 3
     kBlendItemArcLength = 14,
     kBlendItemAlignStarts = 15,
-    kBlendItemRampFrame = 16, // its title is the hidden item 17
+    kBlendItemRampFrame = 16,  // its title is the hidden item 17
     kBlendItemSpaceFrame = 18, // and 19
 };
 constexpr int16_t kRampKinds = 4, kColorSpaces = 3;
@@ -80,7 +80,8 @@ void select_text(OktDialogRecord* dialog, int16_t item)
 void show_settings(OktDialogRecord* dialog, const BlendSettings& s)
 {
     OktSetDialogItem(dialog, kBlendItemRampFrame, kOktUserItem | kOktItemDisable, &draw_blend_frame, nullptr);
-    OktSetDialogItem(dialog, kBlendItemSpaceFrame, kOktUserItem | kOktItemDisable, &draw_blend_frame, nullptr);
+    OktSetDialogItem(dialog, kBlendItemSpaceFrame, kOktUserItem | kOktItemDisable, &draw_blend_frame,
+                     nullptr);
     OktHideDialogItem(dialog, kBlendItemRampFrame + 1);
     OktHideDialogItem(dialog, kBlendItemSpaceFrame + 1);
     uint8_t text[256] = {};
@@ -156,8 +157,9 @@ bool blend_dialog()
     if (dialog == nullptr)
         return false;
     BlendSettings& settings = blend_settings();
-    int16_t ramp = settings.ramp_kind >= kRampLinear && settings.ramp_kind <= kRampEaseInOut ? settings.ramp_kind
-                                                                                            : int16_t(kRampLinear);
+    int16_t ramp = settings.ramp_kind >= kRampLinear && settings.ramp_kind <= kRampEaseInOut
+                       ? settings.ramp_kind
+                       : int16_t(kRampLinear);
     int16_t space = settings.color_space >= kBlendRgb && settings.color_space <= kBlendHueDown
                         ? settings.color_space
                         : int16_t(kBlendRgb);

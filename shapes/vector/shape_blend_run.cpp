@@ -59,7 +59,8 @@ int16_t check_items(const std::vector<BlendItem>& items)
     if (first->type != kFloaterShape && first->type != kFloaterGroup)
         return kBlendMismatch;
     for (size_t i = 1; i < items.size(); ++i)
-        if (items[i].depth != items[i - 1].depth || !blend_structures_match(items[i - 1].layer, items[i].layer))
+        if (items[i].depth != items[i - 1].depth ||
+            !blend_structures_match(items[i - 1].layer, items[i].layer))
             return kBlendMismatch;
     return kBlendPossible;
 }

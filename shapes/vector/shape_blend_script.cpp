@@ -54,15 +54,17 @@ bool blend_put(Session* session, const BlendToken& t)
 
 BlendToken token_of(const BlendSettings& s)
 {
-    return BlendToken{float(s.perspective), s.count, s.ramp_kind, s.color_space, int16_t(s.arc_length != 0),
-                      int16_t(s.align_starts != 0)};
+    return BlendToken{
+        float(s.perspective),        s.count, s.ramp_kind, s.color_space, int16_t(s.arc_length != 0),
+        int16_t(s.align_starts != 0)};
 }
 
 bool blend_parse(const char** text, Session* session)
 {
     double perspective = 1.0;
     BlendToken t;
-    if (!script_parse_double(text, "perspective", &perspective, kBlendLeastPerspective, kBlendMostPerspective) ||
+    if (!script_parse_double(text, "perspective", &perspective, kBlendLeastPerspective,
+                             kBlendMostPerspective) ||
         !script_parse_short(text, "count", &t.count, kBlendLeastCount, kBlendMostCount) ||
         !script_parse_short(text, "ramp_kind", &t.ramp_kind, kRampLinear, kRampEaseInOut) ||
         !script_parse_short(text, "color_space", &t.color_space, kBlendRgb, kBlendHueDown) ||
@@ -95,7 +97,8 @@ void record_blend(const BlendSettings& settings)
     (void)blend_put(nullptr, token_of(settings));
 }
 
-uint8_t blend_command(ScriptOp operation, Session* session, ScriptToken* header, ScriptContext context, int16_t)
+uint8_t blend_command(ScriptOp operation, Session* session, ScriptToken* header, ScriptContext context,
+                      int16_t)
 {
     BlendToken t;
     int32_t position = 0;
@@ -110,9 +113,10 @@ uint8_t blend_command(ScriptOp operation, Session* session, ScriptToken* header,
         if (!blend_read(session, *header, &t, &position))
             return 0;
         char line[160];
-        std::snprintf(line, sizeof line,
-                      "blend perspective %8.5f count %d ramp_kind %d color_space %d arc_length %d align_starts %d\n",
-                      double(t.perspective), t.count, t.ramp_kind, t.color_space, t.arc_length, t.align_starts);
+        std::snprintf(
+            line, sizeof line,
+            "blend perspective %8.5f count %d ramp_kind %d color_space %d arc_length %d align_starts %d\n",
+            double(t.perspective), t.count, t.ramp_kind, t.color_space, t.arc_length, t.align_starts);
         return print_text(line);
     }
     case kScriptOpExecute: {

@@ -407,13 +407,15 @@ TEST_F(ShapeBlend, AStraightSplitAtHalfPutsTheInnerHandlesAtTheQuarters)
 TEST_F(ShapeBlend, TheTokenHasItsGoldenBytesAndLine)
 {
     const Bytes token = hex("00D1 0000 00000016 40000000 0003 0003 0002 0000 0001");
-    EXPECT_EQ(parse_line("blend perspective 2.0 count 3 ramp_kind 3 color_space 2 arc_length 0 align_starts 1"),
-              token);
+    EXPECT_EQ(
+        parse_line("blend perspective 2.0 count 3 ramp_kind 3 color_space 2 arc_length 0 align_starts 1"),
+        token);
     EXPECT_EQ(print_tokens(token),
               "blend perspective  2.00000 count 3 ramp_kind 3 color_space 2 arc_length 0 align_starts 1\n");
     // The text's ranges: perspective 100 (0x42C80000), count 100, ramp 4, space 1, switches 1.
-    EXPECT_EQ(parse_line("blend perspective 500 count 900 ramp_kind 7 color_space -3 arc_length 5 align_starts 2"),
-              hex("00D1 0000 00000016 42C80000 0064 0004 0001 0001 0001"));
+    EXPECT_EQ(
+        parse_line("blend perspective 500 count 900 ramp_kind 7 color_space -3 arc_length 5 align_starts 2"),
+        hex("00D1 0000 00000016 42C80000 0064 0004 0001 0001 0001"));
     EXPECT_EQ(parse_line("blend perspective 1 count 3"), Bytes{});
 }
 
