@@ -52,7 +52,8 @@ void draw_script()
             OktPenPat(&kOktGrayPat);
         if (k % 11 == 3)
             OktPenSize(int16_t(s.next(1, 3)), int16_t(s.next(1, 3)));
-        const OktRect r = rect(s.next(-6, kH + 4), s.next(-6, kW + 4), s.next(-6, kH + 6), s.next(-6, kW + 6));
+        const OktRect r =
+            rect(s.next(-6, kH + 4), s.next(-6, kW + 4), s.next(-6, kH + 6), s.next(-6, kW + 6));
         switch (k % 8) {
         case 0:
         case 1:
