@@ -82,7 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (!fuzz_script_input_begins(size))
         return 0;
-    const std::string tokens = fuzz_command_tokens(kForms, data, size, "a printed blend imports as what prints the same");
+    const std::string tokens =
+        fuzz_command_tokens(kForms, data, size, "a printed blend imports as what prints the same");
     const bool mismatched = (data[0] & 2) != 0;
     DocumentRecord* document = make_front_picture(mismatched);
     const int32_t layers = list_count(&document->floaters);

@@ -89,29 +89,33 @@ struct Reconciled {
     }
 };
 
+// When exactly one of the shapes has the part (stroke or fill), the other
+// gets it too, in the first one's colour, made invisible by `clear`; the
+// shape that received it, or null.
+template <class Clear>
+ShapeRecord* give_missing_part(ShapeRecord* a, ShapeRecord* b, uint32_t flag, uint32_t ShapeRecord::*color,
+                               Clear clear)
+{
+    const bool a_has = (a->flags & flag) != 0, b_has = (b->flags & flag) != 0;
+    if (a_has == b_has)
+        return nullptr;
+    ShapeRecord* from = a_has ? a : b;
+    ShapeRecord* to = a_has ? b : a;
+    to->flags |= flag;
+    clear(*to);
+    to->*color = from->*color;
+    return to;
+}
+
 // A stroke grows from width 0 and a fill fades in from opacity 0 on the
 // shape that has none.
 Reconciled reconcile(ShapeRecord* a, ShapeRecord* b)
 {
     Reconciled given;
-    const bool a_stroked = (a->flags & kFloaterStrokeOn) != 0, b_stroked = (b->flags & kFloaterStrokeOn) != 0;
-    if (a_stroked != b_stroked) {
-        ShapeRecord* from = a_stroked ? a : b;
-        ShapeRecord* to = a_stroked ? b : a;
-        to->flags |= kFloaterStrokeOn;
-        to->stroke_width = 0;
-        to->stroke_color = from->stroke_color;
-        given.stroked = to;
-    }
-    const bool a_filled = (a->flags & kFloaterFillOn) != 0, b_filled = (b->flags & kFloaterFillOn) != 0;
-    if (a_filled != b_filled) {
-        ShapeRecord* from = a_filled ? a : b;
-        ShapeRecord* to = a_filled ? b : a;
-        to->flags |= kFloaterFillOn;
-        to->fill_opacity = 0;
-        to->fill_color = from->fill_color;
-        given.filled = to;
-    }
+    given.stroked = give_missing_part(a, b, kFloaterStrokeOn, &ShapeRecord::stroke_color,
+                                      [](ShapeRecord& s) { s.stroke_width = 0; });
+    given.filled = give_missing_part(a, b, kFloaterFillOn, &ShapeRecord::fill_color,
+                                     [](ShapeRecord& s) { s.fill_opacity = 0; });
     return given;
 }
 

@@ -29,29 +29,14 @@ class ShapeBlendApp : public FillFlipProgram {
     // item 4) and from there seven rows and the separator to Blend (item 12).
     bool blend_item()
     {
-        const std::vector<std::pair<int, int>> titles = menu_titles(frame_);
-        if (kEffectsTitle >= titles.size())
+        int column = 0, top = 0, line = 0;
+        if (!press_menu_to_first_lit(kEffectsTitle, &column, &top, &line))
             return false;
-        const int column = titles[kEffectsTitle].first + 2;
-        move_to(frame_, (titles[kEffectsTitle].first + titles[kEffectsTitle].second) / 2, kMenuBarHeight / 2);
-        button(true);
-        int top = 0, line = 0;
-        bool found = false;
-        for (int v = kMenuBarHeight + 4; v < 400 && !found; v += 8) {
-            move_to(frame_, column, v);
-            found = wait_until([&] { return highlight_in_column(column, &top, &line) && line >= 10; }, 0.1);
-        }
         const int y = top + 7 * line + 8;
+        move_to(frame_, column, y + line / 2);
         int lit_top = 0, height = 0;
-        if (found) {
-            move_to(frame_, column, y + line / 2);
-            found = wait_until([&] { return highlight_in_column(column, &lit_top, &height) && lit_top == y; }, 10);
-        }
-        if (!found) {
-            move_to(frame_, titles.back().second + 200, kMenuBarHeight / 2);
-            button(false);
-            return false;
-        }
+        if (!wait_until([&] { return highlight_in_column(column, &lit_top, &height) && lit_top == y; }, 10))
+            return release_outside(menu_titles(frame_));
         button(false);
         return true;
     }
@@ -63,7 +48,8 @@ class ShapeBlendApp : public FillFlipProgram {
         if (!blend_item())
             return false;
         std::optional<OktPoint> dialog;
-        if (!wait_until([&] { return (dialog = framed_window(kDialogWidth, kDialogHeight)).has_value(); }, 10))
+        if (!wait_until([&] { return (dialog = framed_window(kDialogWidth, kDialogHeight)).has_value(); },
+                        10))
             return false;
         wait_idle(frame_);
         if (golden) {
@@ -117,22 +103,24 @@ TEST_F(ShapeBlendApp, ThreeStepsShowBetweenTwoRectanglesAndUndoRedoAndReplayFoll
              canvas.top + kTop + kSide - 1);
         ASSERT_TRUE(wait_until([&] { return settled() != before; }, 10)) << "no rectangle at " << dx;
     }
-    ASSERT_TRUE(wait_until([&] { return step_shows(settled(), canvas, 0) && step_shows(settled(), canvas, kSpan); },
-                           10))
+    ASSERT_TRUE(wait_until(
+        [&] { return step_shows(settled(), canvas, 0) && step_shows(settled(), canvas, kSpan); }, 10))
         << "the rectangles are not where they were drawn";
     ASSERT_TRUE(choose_menu_item(frame_, kLayersMenuTitle, kSelectAllLayersItem, kLayersSeparators));
     wait_idle(frame_);
 
     ASSERT_TRUE(scripts_item(kRecordScript)) << "Record Script could not be chosen";
     ASSERT_TRUE(blend_in_steps("3", true)) << "the blend dialog did not run\n" << read_text(log_);
-    EXPECT_TRUE(wait_until([&] { return steps_show(settled(), canvas); }, 10)) << "the steps are not where predicted";
+    EXPECT_TRUE(wait_until([&] { return steps_show(settled(), canvas); }, 10))
+        << "the steps are not where predicted";
     EXPECT_TRUE(step_shows(settled(), canvas, 0) && step_shows(settled(), canvas, kSpan)) << "the ends moved";
     ASSERT_TRUE(stop_recording_as("Blend steps"));
 
     command_key(frame_, XK_z);
     EXPECT_TRUE(wait_until([&] { return no_steps(settled(), canvas); }, 10)) << "Undo kept the steps";
     command_key(frame_, XK_y);
-    EXPECT_TRUE(wait_until([&] { return steps_show(settled(), canvas); }, 10)) << "Redo did not bring them back";
+    EXPECT_TRUE(wait_until([&] { return steps_show(settled(), canvas); }, 10))
+        << "Redo did not bring them back";
 
     command_key(frame_, XK_z);
     ASSERT_TRUE(wait_until([&] { return no_steps(settled(), canvas); }, 10));
