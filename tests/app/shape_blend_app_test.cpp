@@ -106,7 +106,7 @@ TEST_F(ShapeBlendApp, ThreeStepsShowBetweenTwoRectanglesAndUndoRedoAndReplayFoll
     ASSERT_TRUE(wait_until(
         [&] { return step_shows(settled(), canvas, 0) && step_shows(settled(), canvas, kSpan); }, 10))
         << "the rectangles are not where they were drawn";
-    ASSERT_TRUE(choose_menu_item(frame_, kLayersMenuTitle, kSelectAllLayersItem, kLayersSeparators));
+    ASSERT_TRUE(layers_item(kSelectAllLayersItem));
     wait_idle(frame_);
 
     ASSERT_TRUE(scripts_item(kRecordScript)) << "Record Script could not be chosen";
