@@ -84,6 +84,7 @@
 #include "script/recording.h"
 #include "script/session.h"
 #include "shapes/vector/shape_attr_commands.h"
+#include "shapes/vector/shape_blend.h"
 #include "shapes/vector/shape_color_tokens.h"
 #include "shell/change_file_command.h"
 #include "shell/clone_source_command.h"
@@ -320,6 +321,7 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_cmd_make_shape,
     script_cmd_convert_to_floater,
     align_command,
+    blend_command,
     script_cmd_shape_linewidth,
     script_cmd_shape_fill_color,
     script_cmd_shape_stroke_color,

@@ -108,6 +108,7 @@
 #include "script/recording_auto.h"
 #include "script/script_list.h"
 #include "script/script_registry.h"
+#include "shapes/vector/shape_blend.h"
 #include "shapes/vector/shape_colors.h"
 #include "shapes/vector/shape_render.h"
 #include "shell/alerts.h"
@@ -283,6 +284,7 @@ bool app_init_open_files()
     bind_crop_commands();
     bind_selection_commands();
     bind_shape_commands();
+    bind_blend_commands();
     bind_mask_generation_commands();
     bind_grid_commands();
     bind_info_box_commands();
