@@ -17,4 +17,7 @@ bool delete_selected_shape_points()
     return true;
 }
 
-void delete_control_points(bool) {}
+void delete_control_points(bool)
+{
+    report_not_available("Deleting shape points");
+}

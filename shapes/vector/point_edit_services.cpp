@@ -6,11 +6,4 @@ bool drag_shape_point_or_handle(OktEventRecord*)
     return false;
 }
 
-bool curve_drag_event(OktEventRecord*)
-{
-    return false;
-}
-
-void record_control_point_move(FixedPoint) {}
-
 void record_full_selection_path() {}
