@@ -36,8 +36,8 @@ struct SegmentDrag {
     ShapeRecord* outline = nullptr; // the outline holding the segment
     ShapeRecord* shape = nullptr;   // the shape layer it belongs to
     int32_t t = 0;
-    int32_t p = 0, q = 0;      // the segment's points
-    int32_t r = -1, s = -1;    // the points before p and after q, when they exist
+    int32_t p = 0, q = 0;   // the segment's points
+    int32_t r = -1, s = -1; // the points before p and after q, when they exist
     bool straight = false;
     FixedPoint p_anchor, q_anchor, q_first, r_second; // straight: kept for the rigid move
     FixedPoint c1, c2;                                // curved: the handles as they were

@@ -20,8 +20,8 @@ constexpr int32_t kOne = kFixedOne;
 // products do, instead of wrapping.
 int32_t sat(int64_t v)
 {
-    return int32_t(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
-                                       std::numeric_limits<int32_t>::max()));
+    return int32_t(
+        std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 FixedPoint plus(FixedPoint a, FixedPoint b)
@@ -209,8 +209,8 @@ bool split_shape_segment(ShapeRecord* shape, int32_t i, int32_t t)
     const FixedPoint q = (i == n - 1 ? points[0] : points[i + 2]).anchor;
     const FixedPoint p0 = start.anchor, c1 = start.first_control, c2 = start.second_control;
     if (same(c1, p0) && same(c2, q)) {
-        const FixedPoint split = plus(p0, {OktFixMul(t, sat(int64_t(q.x) - p0.x)),
-                                           OktFixMul(t, sat(int64_t(q.y) - p0.y))});
+        const FixedPoint split =
+            plus(p0, {OktFixMul(t, sat(int64_t(q.x) - p0.x)), OktFixMul(t, sat(int64_t(q.y) - p0.y))});
         const auto half = [](FixedPoint a, FixedPoint b) {
             return FixedPoint{int32_t((int64_t(a.x) + b.x) / 2), int32_t((int64_t(a.y) + b.y) / 2)};
         };

@@ -52,8 +52,8 @@ bool solve_single_handle(FixedPoint a, FixedPoint c, FixedPoint b, int32_t t, Fi
 // point has flags exactly kShapePointCubic and point i's three extra words.
 // The closing copy is refreshed and the busy bit left as it was. Opens no
 // undo step and redraws nothing. False, the outline untouched, when i is no
-// segment of it (the last point of an open outline has none), the outline is at kShapePointLimit points or its block
-// cannot grow.
+// segment of it (the last point of an open outline has none), the outline is at kShapePointLimit points or
+// its block cannot grow.
 bool split_shape_segment(ShapeRecord* shape, int32_t i, int32_t t);
 
 // The curve drag over the front document. With an event, *from is the

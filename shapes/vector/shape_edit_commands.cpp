@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "palettes/context_menu_services.h"
 #include "script/script_token.h"
 #include "script/session.h"
 #include "script/text_form_describe.h"
@@ -18,7 +19,6 @@
 #include "shapes/vector/segment_reshape.h"
 #include "shapes/vector/shape_edit_services.h"
 #include "shapes/vector/shape_point_selection.h"
-#include "palettes/context_menu_services.h"
 #include "shell/front_document.h"
 
 namespace {
@@ -177,7 +177,11 @@ constexpr EditCommand kCommands[] = {
     {kTokenJoin, "join", 0, {}, replay_join},
     {kTokenMakeCompoundPath, "make_compound_path", 0, {}, replay_make_compound},
     {kTokenReleaseCompoundPaths, "release_compound_paths", 0, {}, replay_release_compound},
-    {kTokenDeleteControlPoints, "delete_control_points", 1, {{"sever", S, 106}}, replay_delete_control_points},
+    {kTokenDeleteControlPoints,
+     "delete_control_points",
+     1,
+     {{"sever", S, 106}},
+     replay_delete_control_points},
     {kTokenDuplicateShapes, "duplicate_shapes", 0, {}, replay_duplicate_shapes},
     {kTokenAveragePoints, "average_points", 2, {{"x", S, 106}, {"y", S, 106}}, replay_average_points},
     {kTokenPenPoint,
@@ -443,34 +447,37 @@ uint8_t shape_edit_command(ScriptOp op, Session* session, ScriptToken* header, S
 }
 
 template uint8_t shape_edit_command<kTokenMakeCompoundPath>(ScriptOp, Session*, ScriptToken*, ScriptContext,
-                                                           int16_t);
+                                                            int16_t);
 template uint8_t shape_edit_command<kTokenReleaseCompoundPaths>(ScriptOp, Session*, ScriptToken*,
-                                                               ScriptContext, int16_t);
+                                                                ScriptContext, int16_t);
 template uint8_t shape_edit_command<kTokenPenPoint>(ScriptOp, Session*, ScriptToken*, ScriptContext, int16_t);
-template uint8_t shape_edit_command<kTokenDeleteBack>(ScriptOp, Session*, ScriptToken*, ScriptContext, int16_t);
-template uint8_t shape_edit_command<kTokenCurveMove>(ScriptOp, Session*, ScriptToken*, ScriptContext, int16_t);
-template uint8_t shape_edit_command<kTokenCornerClick>(ScriptOp, Session*, ScriptToken*, ScriptContext,
+template uint8_t shape_edit_command<kTokenDeleteBack>(ScriptOp, Session*, ScriptToken*, ScriptContext,
                                                       int16_t);
+template uint8_t shape_edit_command<kTokenCurveMove>(ScriptOp, Session*, ScriptToken*, ScriptContext,
+                                                     int16_t);
+template uint8_t shape_edit_command<kTokenCornerClick>(ScriptOp, Session*, ScriptToken*, ScriptContext,
+                                                       int16_t);
 template uint8_t shape_edit_command<kTokenControlPointMove>(ScriptOp, Session*, ScriptToken*, ScriptContext,
-                                                           int16_t);
+                                                            int16_t);
 template uint8_t shape_edit_command<kTokenDeleteControlPoints>(ScriptOp, Session*, ScriptToken*,
-                                                              ScriptContext, int16_t);
+                                                               ScriptContext, int16_t);
 template uint8_t shape_edit_command<kTokenControlPointAdd>(ScriptOp, Session*, ScriptToken*, ScriptContext,
-                                                          int16_t);
+                                                           int16_t);
 template uint8_t shape_edit_command<kTokenControlPointSub>(ScriptOp, Session*, ScriptToken*, ScriptContext,
-                                                          int16_t);
+                                                           int16_t);
 template uint8_t shape_edit_command<kTokenScissorsClick>(ScriptOp, Session*, ScriptToken*, ScriptContext,
-                                                        int16_t);
+                                                         int16_t);
 template uint8_t shape_edit_command<kTokenJoin>(ScriptOp, Session*, ScriptToken*, ScriptContext, int16_t);
 template uint8_t shape_edit_command<kTokenDuplicateShapes>(ScriptOp, Session*, ScriptToken*, ScriptContext,
-                                                          int16_t);
+                                                           int16_t);
 template uint8_t shape_edit_command<kTokenAdjustShapeHandles>(ScriptOp, Session*, ScriptToken*, ScriptContext,
-                                                             int16_t);
+                                                              int16_t);
 template uint8_t shape_edit_command<kTokenRotateShapes>(ScriptOp, Session*, ScriptToken*, ScriptContext,
-                                                       int16_t);
-template uint8_t shape_edit_command<kTokenSkewShapes>(ScriptOp, Session*, ScriptToken*, ScriptContext, int16_t);
-template uint8_t shape_edit_command<kTokenAveragePoints>(ScriptOp, Session*, ScriptToken*, ScriptContext,
                                                         int16_t);
+template uint8_t shape_edit_command<kTokenSkewShapes>(ScriptOp, Session*, ScriptToken*, ScriptContext,
+                                                      int16_t);
+template uint8_t shape_edit_command<kTokenAveragePoints>(ScriptOp, Session*, ScriptToken*, ScriptContext,
+                                                         int16_t);
 
 void record_curve_move(FixedPoint from, FixedPoint to)
 {
@@ -531,12 +538,14 @@ void record_adjust_shape_handles(bool x_apply, bool y_apply, int32_t x_factor, i
 
 void record_rotate_shapes(const int32_t matrix[4], FixedPoint anchor)
 {
-    record_values(kTokenRotateShapes, values_of({matrix[0], matrix[1], matrix[2], matrix[3], anchor.x, anchor.y}));
+    record_values(kTokenRotateShapes,
+                  values_of({matrix[0], matrix[1], matrix[2], matrix[3], anchor.x, anchor.y}));
 }
 
 void record_skew_shapes(const int32_t matrix[4], FixedPoint anchor)
 {
-    record_values(kTokenSkewShapes, values_of({matrix[0], matrix[1], matrix[2], matrix[3], anchor.x, anchor.y}));
+    record_values(kTokenSkewShapes,
+                  values_of({matrix[0], matrix[1], matrix[2], matrix[3], anchor.x, anchor.y}));
 }
 
 void record_scissors_click(FixedPoint at)

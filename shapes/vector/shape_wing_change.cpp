@@ -127,8 +127,15 @@ bool parse_wing_change(Session* session, const char** cursor)
         !script_parse_fixed(cursor, "delta_y", &w.delta.y, 0.0, -1.0) ||
         !script_parse_short(cursor, "corner", &corner, 0, 1) ||
         !script_parse_short(cursor, "preserve", &preserve, 0, 1) ||
-        !script_parse_long(cursor, "size", &size, 0, kWingChangeReferenceMax) || !script_parse_end_of_line(cursor))
+        !script_parse_long(cursor, "size", &size, 0, kWingChangeReferenceMax) ||
+        !script_parse_end_of_line(cursor))
         return false;
+    // References are padded to an even size: an odd one would make a token
+    // that no session reads back.
+    if (size % 2 != 0) {
+        script_parse_fail(kParseBadData);
+        return false;
+    }
     try {
         if (!parse_string_data(size, size, true, w.reference))
             return false;
@@ -157,13 +164,15 @@ bool resolve(const WingChange& w, ShapeRecord** outline, int16_t* index, int16_t
     return found && *outline != nullptr;
 }
 
+// Recorded again only once the reference names a handle: a replay that
+// changes nothing leaves nothing in the recording.
 bool execute_wing_change(const WingChange& w)
 {
-    (void)write_wing_change(nullptr, w.delta, w.corner, w.preserve, w.reference);
     ShapeRecord* outline = nullptr;
     int16_t index = -1, kind = -1;
     if (!resolve(w, &outline, &index, &kind))
         return false;
+    (void)write_wing_change(nullptr, w.delta, w.corner, w.preserve, w.reference);
     return apply_wing_change(outline, index, kind, w.corner != 0, w.preserve != 0, w.delta);
 }
 

@@ -221,13 +221,13 @@ TEST(SplitSegment, ACurveKeepsItsShape)
     const ShapePoint* p = shape_points(shape);
     for (double s : {0.0, 0.25, 0.5, 0.75, 1.0}) {
         const Real left = curve_at(p[0].anchor, p[0].first_control, p[0].second_control, p[1].anchor, s);
-        const Real whole_left = curve_at(start.anchor, start.first_control, start.second_control, end.anchor,
-                                         s * t);
+        const Real whole_left =
+            curve_at(start.anchor, start.first_control, start.second_control, end.anchor, s * t);
         EXPECT_NEAR(left.x, whole_left.x, 0.01) << s;
         EXPECT_NEAR(left.y, whole_left.y, 0.01) << s;
         const Real right = curve_at(p[1].anchor, p[1].first_control, p[1].second_control, p[2].anchor, s);
-        const Real whole_right = curve_at(start.anchor, start.first_control, start.second_control,
-                                          end.anchor, t + s * (1 - t));
+        const Real whole_right =
+            curve_at(start.anchor, start.first_control, start.second_control, end.anchor, t + s * (1 - t));
         EXPECT_NEAR(right.x, whole_right.x, 0.01) << s;
         EXPECT_NEAR(right.y, whole_right.y, 0.01) << s;
     }
@@ -318,8 +318,7 @@ TEST_F(CurveDrag, AStraightSegmentMovesRigidlyWithItsNeighboursHandles)
     EXPECT_EQ(0, std::memcmp(&p[4], &p[0], sizeof(ShapePoint)));
     EXPECT_EQ(undo_steps(), 1);
     EXPECT_EQ(undo_record_of(document_->undo_list.next)->label, kCurveDragUndoLabel);
-    EXPECT_EQ(recorded_.got,
-              recorder_test::hex("00C1 0000 00000018 00640000 00320000 006E0000 00460000"));
+    EXPECT_EQ(recorded_.got, recorder_test::hex("00C1 0000 00000018 00640000 00320000 006E0000 00460000"));
     EXPECT_EQ(shape->flags & kShapeBusy, 0u);
 }
 
