@@ -36,22 +36,23 @@ bool ours(int16_t id)
 
 bool run_tokens(const std::string& bytes, ScriptOp op)
 {
-    return fuzz_each_token(bytes, ours,
-                           [op](Session* session, ScriptToken* header) {
-                               const ScriptTokenEntry* entry = script_token_entry(header->id);
-                               return entry->handler(op, session, header, ScriptContext{}, 0) != 0;
-                           },
-                           false);
+    return fuzz_each_token(
+        bytes, ours,
+        [op](Session* session, ScriptToken* header) {
+            const ScriptTokenEntry* entry = script_token_entry(header->id);
+            return entry->handler(op, session, header, ScriptContext{}, 0) != 0;
+        },
+        false);
 }
 
 std::string imported(const std::string& text)
 {
     return fuzz_imported_text(fuzz_lines_starting(
-        text, {"curve_move", "control_point_move", "join", "make_compound_path", "release_compound_paths",
-               "delete_control_points", "duplicate_shapes", "average_points", "pen_point",
-               "control_point_wing_change", "string_data", "delete_back", "adjust_shape_handles",
-               "rotate_shapes", "skew_shapes", "scissors_click", "control_point_add", "control_point_sub",
-               "corner_click"}));
+        text,
+        {"curve_move", "control_point_move", "join", "make_compound_path", "release_compound_paths",
+         "delete_control_points", "duplicate_shapes", "average_points", "pen_point",
+         "control_point_wing_change", "string_data", "delete_back", "adjust_shape_handles", "rotate_shapes",
+         "skew_shapes", "scissors_click", "control_point_add", "control_point_sub", "corner_click"}));
 }
 
 const FuzzTokenForms kForms{run_tokens, imported};
@@ -65,8 +66,8 @@ ShapeRecord* add_shape(DocumentRecord* document, const FixedPoint (&at)[4], bool
         p[i].flags = kShapePointCubic | (curved ? 0 : kShapePointCornerBit) | kShapePointSelected;
         p[i].anchor = at[i];
         p[i].first_control = curved ? FixedPoint{at[i].x + 0x30000, at[i].y - 0x50000} : at[i];
-        p[i].second_control = curved ? FixedPoint{at[(i + 1) % 4].x - 0x20000, at[(i + 1) % 4].y + 0x40000}
-                                     : at[(i + 1) % 4];
+        p[i].second_control =
+            curved ? FixedPoint{at[(i + 1) % 4].x - 0x20000, at[(i + 1) % 4].y + 0x40000} : at[(i + 1) % 4];
     }
     p[4] = p[0];
     shape->point_count = 4;

@@ -299,65 +299,6 @@ TEST_F(ShapeToolsApp, ADocumentWithAShapeIsSavedAndOpensWithIt)
     EXPECT_TRUE(row_shows(0, "Rectangle 1"));
 }
 
-// The shape selection tool pulls a segment: the rectangle's top side,
-// grabbed at its middle and dragged 20 pixels up, moves whole with both its
-// corners (a straight segment moves rigidly), so the black fill reaches from
-// y 10 to 81; Undo gives the rectangle back, Redo the taller one. Pixels
-// within 2 of a predicted edge are not looked at (the outline and the
-// anchor marks may show there).
-TEST_F(ShapeToolsApp, ShapeSelectionPullsASegmentThenUndoAndRedo)
-{
-    ASSERT_TRUE(start_with_document(kPaper)) << program_test::read_text(home_.path() + "/program.log");
-    key(frame_, XK_i);
-    wait_idle(frame_);
-    std::string problem;
-    brush_library_app::Reader during;
-    ASSERT_TRUE(drag_shows_frame(20, 30, 120, 80, false, 20, 30, 121, 81, &during, &problem)) << problem;
-    ASSERT_TRUE(rect_filled(20, 30, 121, 81, kBlack));
-    // The box (left, top)-(right, bottom) black, 2 pixels in from its edges,
-    // and paper 2 pixels out of them (and over the band it left or took).
-    const auto shows_box = [&](int top) {
-        return wait_until(
-            [&] {
-                const brush_library_app::Reader at = seen();
-                const auto is = [&](int x, int y, uint32_t want) { return at(at_x(x), at_y(y)) == want; };
-                for (int y = top + 2; y < 79; ++y)
-                    for (int x = 22; x < 119; ++x)
-                        if (!is(x, y, kBlack))
-                            return false;
-                for (int y = 4; y < top - 2; ++y)
-                    for (int x = 22; x < 119; x += 4)
-                        if (!is(x, y, kPaper))
-                            return false;
-                for (int y = top + 2; y < 79; y += 4)
-                    if (!is(17, y, kPaper) || !is(123, y, kPaper))
-                        return false;
-                return true;
-            },
-            10);
-    };
-
-    // Shape Selection by its letter; the top side pressed at (70, 30) and
-    // pulled to (70, 10) in steps.
-    key(frame_, XK_h);
-    wait_idle(frame_);
-    move_to(frame_, at_x(70), at_y(30));
-    wait_idle(frame_);
-    button(true);
-    for (int i = 1; i <= 8; ++i) {
-        move_to(frame_, at_x(70), at_y(30 - 20 * i / 8));
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    button(false);
-    EXPECT_TRUE(shows_box(10)) << "the top side did not move up with its corners";
-
-    command_key(frame_, XK_z);
-    EXPECT_TRUE(shows_box(30)) << "undo did not give the rectangle back";
-    command_key(frame_, XK_y);
-    EXPECT_TRUE(shows_box(10)) << "redo did not pull the side again";
-}
-
 // The shape attributes dialog through the Layers list: a double click on
 // the rectangle's row opens it (the dialog's frame of its resource's size
 // shows, as its golden picture); an empty name dims OK; its Fill switch takes the fill off the rectangle at

@@ -10,8 +10,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "layers/shape_floater.h"
 #include "raster/undo/undo_engine.h"
@@ -36,8 +36,8 @@ const TextCase kTextCases[] = {
     {"curve_move", "curve_move fromx 1.0 fromy 2 tox 3.5 toy -4",
      "00C1 0000 00000018 00010000 00020000 00038000 FFFC0000",
      "curve_move fromx  1.00000 fromy  2.00000 tox  3.50000 toy -4.00000\n"},
-    {"control_point_move", "control_point_move delta_x 1.5 delta_y -0.25", "00C4 0000 00000010 00018000 FFFFC000",
-     "control_point_move delta_x  1.50000 delta_y -0.25000\n"},
+    {"control_point_move", "control_point_move delta_x 1.5 delta_y -0.25",
+     "00C4 0000 00000010 00018000 FFFFC000", "control_point_move delta_x  1.50000 delta_y -0.25000\n"},
     {"join", "join", "00C9 0000 00000008", "join\n"},
     {"make_compound_path", "make_compound_path", "00AD 0000 00000008", "make_compound_path\n"},
     {"release_compound_paths", "release_compound_paths", "00AE 0000 00000008", "release_compound_paths\n"},
@@ -50,7 +50,8 @@ const TextCase kTextCases[] = {
      "00BD 0000 00000018 000A0000 00140000 001E0000 00288000",
      "pen_point p1x 10.00000 p1y 20.00000 p2x 30.00000 p2y 40.50000\n"},
     {"delete_back", "delete_back", "00C0 0000 00000008", "delete_back\n"},
-    {"adjust_shape_handles", "adjust_shape_handles x_apply 1 y_apply 0 x_factor 2 y_factor 0.5 anchor_x 10 anchor_y 20",
+    {"adjust_shape_handles",
+     "adjust_shape_handles x_apply 1 y_apply 0 x_factor 2 y_factor 0.5 anchor_x 10 anchor_y 20",
      "00CB 0000 0000001C 0001 0000 00020000 00008000 000A0000 00140000",
      "adjust_shape_handles x_apply 1 y_apply 0 x_factor  2.00000 y_factor  0.50000 anchor_x 10.00000 "
      "anchor_y 20.00000\n"},
@@ -60,8 +61,7 @@ const TextCase kTextCases[] = {
      "00CC 0000 00000020 40000000 E0000000 20000000 40000000 00050000 00060000",
      "rotate_shapes matrix_xx  1.00000 matrix_xy -0.50000 matrix_yx  0.50000 matrix_yy  1.00000 "
      "anchor_x  5.00000 anchor_y  6.00000\n"},
-    {"skew_shapes",
-     "skew_shapes matrix_xx 1.0 matrix_xy 0.25 matrix_yx 0 matrix_yy 1 anchor_x 5 anchor_y 6",
+    {"skew_shapes", "skew_shapes matrix_xx 1.0 matrix_xy 0.25 matrix_yx 0 matrix_yy 1 anchor_x 5 anchor_y 6",
      "00CD 0000 00000020 00010000 00004000 00000000 00010000 00050000 00060000",
      "skew_shapes matrix_xx  1.00000 matrix_xy  0.25000 matrix_yx  0.00000 matrix_yy  1.00000 "
      "anchor_x  5.00000 anchor_y  6.00000\n"},
@@ -83,7 +83,8 @@ TEST_P(EditTokenText, ParsesPrintsAndParsesBackTheSame)
     expect_text_round_trip(GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(Commands, EditTokenText, testing::ValuesIn(kTextCases), recorder_test::text_case_name);
+INSTANTIATE_TEST_SUITE_P(Commands, EditTokenText, testing::ValuesIn(kTextCases),
+                         recorder_test::text_case_name);
 
 class EditTokens : public recorder_test::RecorderTest {};
 
@@ -144,10 +145,11 @@ TEST_F(EditTokens, AWingChangeCarriesItsReferenceInLinesOf64)
     Bytes stored = hex("00BF 0000 000000AC 00000000 00000000 00 00 00000096");
     stored.insert(stored.end(), long_reference.begin(), long_reference.end());
     const std::string printed = print_tokens(stored);
-    EXPECT_EQ(printed, "control_point_wing_change delta_x  0.00000 delta_y  0.00000 corner 0 preserve 0 size 150\n"
-                       "  string_data  " + long_reference.substr(0, 64) + "\n" +
-                       "  string_data  " + long_reference.substr(64, 64) + "\n" +
-                       "  string_data  " + long_reference.substr(128) + "\n");
+    EXPECT_EQ(printed,
+              "control_point_wing_change delta_x  0.00000 delta_y  0.00000 corner 0 preserve 0 size 150\n"
+              "  string_data  " +
+                  long_reference.substr(0, 64) + "\n" + "  string_data  " + long_reference.substr(64, 64) +
+                  "\n" + "  string_data  " + long_reference.substr(128) + "\n");
     std::string text = printed;
     std::replace(text.begin(), text.end(), '\n', '\r');
     EXPECT_EQ(import_text(text), stored);
@@ -164,8 +166,10 @@ TEST_F(EditTokens, DamagedWingChangesAreRefused)
             EXPECT_EQ(run(op, hex(bytes)), 0) << bytes << " op " << op;
     }
     for (const char* text : {
-             "control_point_wing_change delta_x 1 delta_y 0 corner 0 preserve 0 size 4\r  string_data  abcde\r",
-             "control_point_wing_change delta_x 1 delta_y 0 corner 0 preserve 0 size 4\r  floater_move  abcd\r",
+             "control_point_wing_change delta_x 1 delta_y 0 corner 0 preserve 0 size 4\r  string_data  "
+             "abcde\r",
+             "control_point_wing_change delta_x 1 delta_y 0 corner 0 preserve 0 size 4\r  floater_move  "
+             "abcd\r",
              "control_point_wing_change delta_x 1 delta_y 0 corner 0 preserve 0 size 4\r  string_data  ab\x01"
              "d\r",
              // A reference of odd size could not be read back.
@@ -197,8 +201,8 @@ class EditReplays : public recorder_test::PlayedDocumentTest {
     // A closed square of straight segments, side 20 at (10, 10).
     ShapeRecord* add_square()
     {
-        const FixedPoint c[4] = {{10 * kOne, 10 * kOne}, {30 * kOne, 10 * kOne}, {30 * kOne, 30 * kOne},
-                                 {10 * kOne, 30 * kOne}};
+        const FixedPoint c[4] = {
+            {10 * kOne, 10 * kOne}, {30 * kOne, 10 * kOne}, {30 * kOne, 30 * kOne}, {10 * kOne, 30 * kOne}};
         ShapeRecord* shape = alloc_shape_record();
         EXPECT_EQ(alloc_shape_points(shape, 4), 0);
         ShapePoint* p = shape_points(shape);
