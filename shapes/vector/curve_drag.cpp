@@ -8,6 +8,7 @@
 #include "platform/okt_cursors.h"
 #include "platform/okt_events.h"
 #include "platform/okt_quickdraw.h"
+#include "platform/okt_windows.h"
 #include "raster/picture.h"
 #include "raster/picture_changed.h"
 #include "raster/undo/undo_engine.h"

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 
+#include "layers/shape_floater.h"
 #include "platform/okt_fixmath.h"
 #include "platform/okt_memory.h"
 #include "toolkit/fixed_math.h"
