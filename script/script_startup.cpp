@@ -2,6 +2,7 @@
 #include "media/liquid_ink_layer.h"
 #include "script/script_registry.h"
 #include "script/script_registry_internal.h"
+#include "shapes/vector/shape_edit_commands.h"
 #include "shapes/vector/shape_point_selection.h"
 
 #include "brush/brush_params.h"
@@ -318,10 +319,23 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_weave_body,
     pattern_body_command,
     nozzle_body_command,
+    shape_edit_command<kTokenPenPoint>,
+    shape_edit_command<kTokenControlPointMove>,
     script_cmd_make_shape,
+    control_point_wing_change_command,
+    shape_edit_command<kTokenJoin>,
+    shape_edit_command<kTokenMakeCompoundPath>,
+    shape_edit_command<kTokenReleaseCompoundPaths>,
+    shape_edit_command<kTokenDeleteControlPoints>,
     script_cmd_convert_to_floater,
     align_command,
     blend_command,
+    shape_edit_command<kTokenDuplicateShapes>,
+    shape_edit_command<kTokenAveragePoints>,
+    shape_edit_command<kTokenDeleteBack>,
+    shape_edit_command<kTokenAdjustShapeHandles>,
+    shape_edit_command<kTokenRotateShapes>,
+    shape_edit_command<kTokenSkewShapes>,
     script_cmd_shape_linewidth,
     script_cmd_shape_fill_color,
     script_cmd_shape_stroke_color,
@@ -332,6 +346,10 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_cmd_place,
     script_cmd_view_mask,
     floater_body_command,
+    shape_edit_command<kTokenScissorsClick>,
+    shape_edit_command<kTokenControlPointAdd>,
+    shape_edit_command<kTokenControlPointSub>,
+    shape_edit_command<kTokenCornerClick>,
     script_resize_image,
     set_shape_attr_command,
     set_def_shape_attr_command,
@@ -345,6 +363,7 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_floater_move,
     control_point_scan_command,
     script_floater_list_attributes,
+    shape_edit_command<kTokenCurveMove>,
     script_version_number,
     script_cmd_crop,
     script_cmd_paint_bucket_options_5,

@@ -24,6 +24,7 @@
 #include "shapes/shapes_services.h"
 #include "shapes/vector/point_drags.h"
 #include "shapes/vector/point_edit_services.h"
+#include "shapes/vector/shape_edit_commands.h"
 #include "shapes/vector/shape_attributes.h"
 #include "shapes/vector/shape_colors.h"
 #include "shapes/vector/shape_outline_display.h"

@@ -12,6 +12,7 @@
 #include "raster/view_mapping.h"
 #include "shapes/vector/pen_tool.h"
 #include "shapes/vector/point_edit_services.h"
+#include "shapes/vector/shape_edit_commands.h"
 #include "shapes/vector/shape_outline_display.h"
 #include "shapes/vector/shape_point_selection.h"
 #include "shapes/vector/shape_tree_walk.h"
