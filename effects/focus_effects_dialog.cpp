@@ -127,8 +127,8 @@ bool focus_dialog(const EffectFrame& frame, float* radius, float* angle, float* 
     constexpr OktFixed kMinimum[kFocusSliders] = {0x10000, 0, kThinnessLeast};
     constexpr OktFixed kMaximum[kFocusSliders] = {100 * 0x10000, kAngleMost, 0x10000};
     constexpr OktFixed kStep[kFocusSliders] = {0x8000, kAngleStep, kThinnessStep};
-    void (*const formatters[kFocusSliders])(OktFixed, uint8_t*, bool) = {format_real2_value, format_degrees_value,
-                                                                    format_percent_value};
+    void (*const formatters[kFocusSliders])(OktFixed, uint8_t*, bool) = {
+        format_real2_value, format_degrees_value, format_percent_value};
     // All three start right of the widest label.
     reset_measured_string_width_max();
     for (int16_t label : kLabels)

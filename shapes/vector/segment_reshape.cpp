@@ -10,30 +10,13 @@
 #include "layers/shape_floater.h"
 #include "platform/okt_fixmath.h"
 #include "platform/okt_memory.h"
+#include "shapes/vector/saturating_point.h"
 #include "toolkit/fixed_math.h"
 #include "toolkit/polynomial_roots.h"
 
 namespace {
 
 constexpr int32_t kOne = kFixedOne;
-
-// Sums and differences of 16.16 values saturate, as the framework's
-// products do, instead of wrapping.
-int32_t sat(int64_t v)
-{
-    return int32_t(
-        std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
-
-FixedPoint plus(FixedPoint a, FixedPoint b)
-{
-    return {sat(int64_t(a.x) + b.x), sat(int64_t(a.y) + b.y)};
-}
-
-FixedPoint minus(FixedPoint a, FixedPoint b)
-{
-    return {sat(int64_t(a.x) - b.x), sat(int64_t(a.y) - b.y)};
-}
 
 FixedPoint scaled(FixedPoint v, int32_t factor)
 {
@@ -47,7 +30,7 @@ bool same(FixedPoint a, FixedPoint b)
 
 int32_t cross(FixedPoint a, FixedPoint b)
 {
-    return sat(int64_t(OktFixMul(a.x, b.y)) - OktFixMul(a.y, b.x));
+    return saturate_to_int32(int64_t(OktFixMul(a.x, b.y)) - OktFixMul(a.y, b.x));
 }
 
 // The unit vector of v as 2.30 fractions and its 16.16 length; false for
@@ -65,7 +48,7 @@ bool unit_of(FixedPoint v, FixedPoint* unit, int32_t* length)
 // δ along a 2.30 unit vector, in 16.16.
 int32_t along(FixedPoint unit, FixedPoint delta)
 {
-    return sat(int64_t(OktFracMul(delta.x, unit.x)) + OktFracMul(delta.y, unit.y));
+    return saturate_to_int32(int64_t(OktFracMul(delta.x, unit.x)) + OktFracMul(delta.y, unit.y));
 }
 
 // Both handles keep their directions and change their lengths by |δ|.
@@ -77,10 +60,10 @@ void stretch_parallel_handles(FixedPoint p0, FixedPoint v1, FixedPoint v2, Fixed
     int32_t l1 = 0, l2 = 0;
     (void)unit_of(v1, &u1, &l1);
     (void)unit_of(v2, &u2, &l2);
-    l1 = sat(along(u1, delta) >= 1 ? int64_t(l1) + e : int64_t(l1) - e);
-    l2 = sat(along(u2, delta) < 1 ? int64_t(l2) + e : int64_t(l2) - e);
-    *new_c1 = plus(p0, {OktFracMul(l1, u1.x), OktFracMul(l1, u1.y)});
-    *new_c2 = minus(p3, {OktFracMul(l2, u2.x), OktFracMul(l2, u2.y)});
+    l1 = saturate_to_int32(along(u1, delta) >= 1 ? int64_t(l1) + e : int64_t(l1) - e);
+    l2 = saturate_to_int32(along(u2, delta) < 1 ? int64_t(l2) + e : int64_t(l2) - e);
+    *new_c1 = saturating_plus(p0, {OktFracMul(l1, u1.x), OktFracMul(l1, u1.y)});
+    *new_c2 = saturating_minus(p3, {OktFracMul(l2, u2.x), OktFracMul(l2, u2.y)});
 }
 
 // The 2 x 2 system that scales both handles so that the point at t moves by δ.
@@ -88,20 +71,20 @@ bool scale_both_handles(FixedPoint p0, FixedPoint v1, FixedPoint v2, FixedPoint 
                         FixedPoint delta, FixedPoint* new_c1, FixedPoint* new_c2)
 {
     const int32_t u = kOne - t;
-    const int32_t b1 = OktFixMul(sat(3 * int64_t(t)), OktFixMul(u, u));
-    const int32_t b2 = OktFixMul(sat(3 * int64_t(OktFixMul(t, t))), t - kOne);
+    const int32_t b1 = OktFixMul(saturate_to_int32(3 * int64_t(t)), OktFixMul(u, u));
+    const int32_t b2 = OktFixMul(saturate_to_int32(3 * int64_t(OktFixMul(t, t))), t - kOne);
     const int32_t g = OktFixMul(b1, v1.x), m = OktFixMul(b1, v1.y);
     const int32_t h = OktFixMul(b2, v2.x), o = OktFixMul(b2, v2.y);
-    const int32_t d1 = sat(int64_t(OktFixMul(m, h)) - OktFixMul(g, o));
-    const int32_t d2 = sat(int64_t(OktFixMul(o, g)) - OktFixMul(h, m));
+    const int32_t d1 = saturate_to_int32(int64_t(OktFixMul(m, h)) - OktFixMul(g, o));
+    const int32_t d2 = saturate_to_int32(int64_t(OktFixMul(o, g)) - OktFixMul(h, m));
     if (d1 == 0 || d2 == 0)
         return false;
-    const int32_t y_side = sat(int64_t(o) + delta.y + m);
-    const int32_t x_side = sat(int64_t(h) + delta.x + g);
-    const int32_t f = OktFixDiv(sat(int64_t(OktFixMul(y_side, h)) - OktFixMul(x_side, o)), d1);
-    const int32_t gg = OktFixDiv(sat(int64_t(OktFixMul(y_side, g)) - OktFixMul(x_side, m)), d2);
-    *new_c1 = plus(p0, scaled(v1, f));
-    *new_c2 = minus(p3, scaled(v2, gg));
+    const int32_t y_side = saturate_to_int32(int64_t(o) + delta.y + m);
+    const int32_t x_side = saturate_to_int32(int64_t(h) + delta.x + g);
+    const int32_t f = OktFixDiv(saturate_to_int32(int64_t(OktFixMul(y_side, h)) - OktFixMul(x_side, o)), d1);
+    const int32_t gg = OktFixDiv(saturate_to_int32(int64_t(OktFixMul(y_side, g)) - OktFixMul(x_side, m)), d2);
+    *new_c1 = saturating_plus(p0, scaled(v1, f));
+    *new_c2 = saturating_minus(p3, scaled(v2, gg));
     return true;
 }
 
@@ -140,7 +123,7 @@ bool handles_nearly_parallel(FixedPoint a, FixedPoint b)
 bool solve_single_handle(FixedPoint a, FixedPoint c, FixedPoint b, int32_t t, FixedPoint delta,
                          FixedPoint* new_c)
 {
-    const FixedPoint d = minus(b, a), v = minus(b, c);
+    const FixedPoint d = saturating_minus(b, a), v = saturating_minus(b, c);
     const int32_t k1 = cross(v, d), k2 = cross(d, v);
     if (k1 == 0 || k2 == 0)
         return false;
@@ -154,9 +137,9 @@ bool solve_single_handle(FixedPoint a, FixedPoint c, FixedPoint b, int32_t t, Fi
     const int32_t i = OktFixMul(OktFixMul(x_fixed, x_fixed), x_fixed - kOne);
     if (i == 0)
         return false;
-    const int32_t tt = sat(3 * int64_t(OktFixMul(OktFixMul(t, t), t - kOne)));
-    const int32_t j = OktFixDiv(sat(int64_t(along_v) + tt), sat(3 * int64_t(i)));
-    *new_c = minus(b, scaled(v, j));
+    const int32_t tt = saturate_to_int32(3 * int64_t(OktFixMul(OktFixMul(t, t), t - kOne)));
+    const int32_t j = OktFixDiv(saturate_to_int32(int64_t(along_v) + tt), saturate_to_int32(3 * int64_t(i)));
+    *new_c = saturating_minus(b, scaled(v, j));
     return true;
 }
 
@@ -179,7 +162,7 @@ bool solve_segment_handles(FixedPoint p0, FixedPoint c1, FixedPoint c2, FixedPoi
         *new_c2 = c2;
         return true;
     }
-    const FixedPoint v1 = minus(c1, p0), v2 = minus(p3, c2);
+    const FixedPoint v1 = saturating_minus(c1, p0), v2 = saturating_minus(p3, c2);
     if (handles_nearly_parallel(v1, v2)) {
         stretch_parallel_handles(p0, v1, v2, p3, delta, new_c1, new_c2);
         return true;
@@ -210,8 +193,8 @@ bool split_shape_segment(ShapeRecord* shape, int32_t i, int32_t t)
     const FixedPoint q = (i == n - 1 ? points[0] : points[i + 2]).anchor;
     const FixedPoint p0 = start.anchor, c1 = start.first_control, c2 = start.second_control;
     if (same(c1, p0) && same(c2, q)) {
-        const FixedPoint split =
-            plus(p0, {OktFixMul(t, sat(int64_t(q.x) - p0.x)), OktFixMul(t, sat(int64_t(q.y) - p0.y))});
+        const FixedPoint split = saturating_plus(p0, {OktFixMul(t, saturate_to_int32(int64_t(q.x) - p0.x)),
+                                                      OktFixMul(t, saturate_to_int32(int64_t(q.y) - p0.y))});
         const auto half = [](FixedPoint a, FixedPoint b) {
             return FixedPoint{int32_t((int64_t(a.x) + b.x) / 2), int32_t((int64_t(a.y) + b.y) / 2)};
         };
@@ -223,17 +206,22 @@ bool split_shape_segment(ShapeRecord* shape, int32_t i, int32_t t)
         // The power form P0 + a t + b t² + c t³ and the de Casteljau points
         // from the same differences.
         const int32_t t2 = OktFixMul(t, t), t3 = OktFixMul(t2, t);
-        const FixedPoint d01 = minus(c1, p0), d12 = minus(c2, c1), d23 = minus(q, c2);
-        const FixedPoint a{sat(3 * int64_t(d01.x)), sat(3 * int64_t(d01.y))};
-        const FixedPoint b{sat(3 * (int64_t(d12.x) - d01.x)), sat(3 * (int64_t(d12.y) - d01.y))};
-        const FixedPoint c{sat(int64_t(q.x) - p0.x - 3 * int64_t(d12.x)),
-                           sat(int64_t(q.y) - p0.y - 3 * int64_t(d12.y))};
-        const FixedPoint second_diff = minus(d12, d01), next_diff = minus(d23, d12);
-        start.first_control = plus(p0, scaled(d01, t));
-        start.second_control = plus(plus(p0, scaled(d01, sat(2 * int64_t(t)))), scaled(second_diff, t2));
-        inserted.anchor = plus(plus(plus(p0, scaled(a, t)), scaled(b, t2)), scaled(c, t3));
-        inserted.first_control = plus(plus(c1, scaled(d12, sat(2 * int64_t(t)))), scaled(next_diff, t2));
-        inserted.second_control = plus(c2, scaled(d23, t));
+        const FixedPoint d01 = saturating_minus(c1, p0), d12 = saturating_minus(c2, c1),
+                         d23 = saturating_minus(q, c2);
+        const FixedPoint a{saturate_to_int32(3 * int64_t(d01.x)), saturate_to_int32(3 * int64_t(d01.y))};
+        const FixedPoint b{saturate_to_int32(3 * (int64_t(d12.x) - d01.x)),
+                           saturate_to_int32(3 * (int64_t(d12.y) - d01.y))};
+        const FixedPoint c{saturate_to_int32(int64_t(q.x) - p0.x - 3 * int64_t(d12.x)),
+                           saturate_to_int32(int64_t(q.y) - p0.y - 3 * int64_t(d12.y))};
+        const FixedPoint second_diff = saturating_minus(d12, d01), next_diff = saturating_minus(d23, d12);
+        start.first_control = saturating_plus(p0, scaled(d01, t));
+        start.second_control = saturating_plus(
+            saturating_plus(p0, scaled(d01, saturate_to_int32(2 * int64_t(t)))), scaled(second_diff, t2));
+        inserted.anchor =
+            saturating_plus(saturating_plus(saturating_plus(p0, scaled(a, t)), scaled(b, t2)), scaled(c, t3));
+        inserted.first_control = saturating_plus(
+            saturating_plus(c1, scaled(d12, saturate_to_int32(2 * int64_t(t)))), scaled(next_diff, t2));
+        inserted.second_control = saturating_plus(c2, scaled(d23, t));
     }
     inserted.flags = kShapePointCubic;
     shape->point_count = int16_t(n + 1);

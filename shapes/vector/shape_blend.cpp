@@ -15,7 +15,7 @@
 #include "platform/okt_fixmath.h"
 #include "platform/okt_sound.h"
 #include "raster/pixel_colour.h"
-#include "shapes/vector/segment_split.h"
+#include "shapes/vector/segment_reshape.h"
 #include "shapes/vector/shape_record.h"
 #include "shapes/vector/shape_tree_walk.h"
 

@@ -11,7 +11,6 @@
 
 #include "toolkit/fixed_point.h"
 
-
 // ---- the point editing tools
 
 bool join_endpoints();

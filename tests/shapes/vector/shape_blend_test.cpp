@@ -16,7 +16,7 @@
 #include "raster/pixel_colour.h"
 #include "raster/undo/undo_engine.h"
 #include "raster/undo/undo_record.h"
-#include "shapes/vector/segment_split.h"
+#include "shapes/vector/segment_reshape.h"
 #include "shapes/vector/shape_record.h"
 #include "tests/layers/played_document_fixture.h"
 #include "tests/support/silent_alerts.h"
