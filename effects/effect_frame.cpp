@@ -255,6 +255,21 @@ void frame_row_to_preview(EffectFrameTarget target, const uint32_t* row, int32_t
 
 } // namespace
 
+MaskRecord* effect_frame_mask(const EffectFrame& frame)
+{
+    return frame_mask(frame);
+}
+
+OktPoint effect_frame_mask_offset(const EffectFrame& frame)
+{
+    return frame_mask_offset(frame);
+}
+
+void effect_frame_row_to_preview(EffectFrameTarget target, const uint32_t* row, int32_t width, uint32_t* out)
+{
+    frame_row_to_preview(target, row, width, out);
+}
+
 EffectFrameTarget effect_frame_target_of(const ChannelNode* channel)
 {
     if (channel == nullptr)
