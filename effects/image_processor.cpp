@@ -72,7 +72,8 @@ class ImageProcessorPlanes {
         const int16_t columns = int16_t(bytes ? (target->width + 3) / 4 : target->width);
         const uint32_t fill = bytes ? 0xFFFFFFFFu : 0xFF000000u;
         ok_ = tile_grid_init(&scratch, nullptr, columns, target->height, fill, kElementPacked, 1, 0.0, 0.0);
-        ok_ = ok_ && tile_grid_init(&copy, nullptr, columns, target->height, fill, kElementPacked, 1, 0.0, 0.0);
+        ok_ =
+            ok_ && tile_grid_init(&copy, nullptr, columns, target->height, fill, kElementPacked, 1, 0.0, 0.0);
     }
     ~ImageProcessorPlanes()
     {
@@ -118,8 +119,8 @@ struct ImageProcessorAccess {
             return;
         }
         (void)tile_grid_get_row(&frame.layer->color_plane, int16_t(y), int16_t(x), int16_t(count), row);
-        (void)tile_grid_get_byte_row_to_lane(copy, int16_t(y + offset.v), int16_t(x + offset.h), int16_t(count),
-                                             row, 0, 0);
+        (void)tile_grid_get_byte_row_to_lane(copy, int16_t(y + offset.v), int16_t(x + offset.h),
+                                             int16_t(count), row, 0, 0);
     }
     void Write(int32_t y, int32_t x, int32_t count, const uint32_t* row) const
     {
@@ -132,8 +133,9 @@ struct ImageProcessorAccess {
 };
 
 // One operation of the blur engine over `e` (plane coordinates).
-bool image_processor_process(BlurContext* context, const EffectFrame& frame, const ImageProcessorAccess& access,
-                             ImageProcessorPlanes* planes, const OktRect& e, BlurProgress hook)
+bool image_processor_process(BlurContext* context, const EffectFrame& frame,
+                             const ImageProcessorAccess& access, ImageProcessorPlanes* planes,
+                             const OktRect& e, BlurProgress hook)
 {
     FloaterRecord* picture = frame.layer;
     TileGrid* plane = access.plane();
@@ -150,7 +152,8 @@ bool image_processor_process(BlurContext* context, const EffectFrame& frame, con
             return context->SharpenMask(picture, plane, scratch, copy, e, ip_amount, ip_highlight, ip_shadow,
                                         hook);
         return context->Sharpen(picture, plane, scratch, copy, e, ip_amount, ip_highlight, ip_shadow,
-                                ip_sharpen_red != 0, ip_sharpen_green != 0, ip_sharpen_blue != 0, hook, false);
+                                ip_sharpen_red != 0, ip_sharpen_green != 0, ip_sharpen_blue != 0, hook,
+                                false);
     case kImageProcessorHighpass:
         if (transparency)
             return context->HighPassTransparency(picture, plane, scratch, copy, e, ip_amount, hook);
@@ -195,9 +198,9 @@ void image_processor_final_pass(const EffectFrame& frame, const ImageProcessorAc
 }
 
 // The preview's rows of `rect`, blended as a run would blend them.
-void image_processor_preview_rows(const EffectFrame& frame, const ImageProcessorAccess& access, TileGrid* copy,
-                                  const OktRect& rect, uint8_t whole_word, uint32_t* row, uint32_t* kept,
-                                  uint32_t* out)
+void image_processor_preview_rows(const EffectFrame& frame, const ImageProcessorAccess& access,
+                                  TileGrid* copy, const OktRect& rect, uint8_t whole_word, uint32_t* row,
+                                  uint32_t* kept, uint32_t* out)
 {
     const int32_t width = rect.right - rect.left;
     int32_t filled = 0;
@@ -251,19 +254,22 @@ uint8_t image_processor_apply_engine(const EffectFrame& frame, const OktRect& re
     kernel_progress_scale = 1.0f / 3.0f;
     kernel_progress_offset = 0.0f;
     const int32_t grow = int32_t(std::trunc(ip_amount));
-    const OktRect e{int16_t(std::max<int32_t>(rect.top - grow, 0)), int16_t(std::max<int32_t>(rect.left - grow, 0)),
+    const OktRect e{int16_t(std::max<int32_t>(rect.top - grow, 0)),
+                    int16_t(std::max<int32_t>(rect.left - grow, 0)),
                     int16_t(std::min<int32_t>(rect.bottom + grow, frame.layer->height)),
                     int16_t(std::min<int32_t>(rect.right + grow, frame.layer->width))};
     const OktRect plane_e = access.plane_rect(e);
     const uint8_t bytes = access.mask != nullptr ? 1 : 0;
-    (void)grid_copy_rect(access.plane(), &planes.copy, plane_e, hook != nullptr ? kernel_progress : nullptr, bytes);
+    (void)grid_copy_rect(access.plane(), &planes.copy, plane_e, hook != nullptr ? kernel_progress : nullptr,
+                         bytes);
     kernel_progress_offset += 1.0f / 3.0f;
     (void)image_processor_process(&context, frame, access, &planes, plane_e, hook);
     kernel_progress_offset += 1.0f / 3.0f;
     const uint8_t whole_word =
         image_processor_weighted(frame) || frame.target == EffectFrameTarget::kTransparency ? 1 : 0;
     if (preview) {
-        image_processor_preview_rows(frame, access, &planes.copy, rect, whole_word, row.get(), kept.get(), out);
+        image_processor_preview_rows(frame, access, &planes.copy, rect, whole_word, row.get(), kept.get(),
+                                     out);
         // The picture exactly as before the preview.
         (void)grid_copy_rect(&planes.copy, access.plane(), plane_e, nullptr, bytes);
         return 1;
@@ -277,7 +283,8 @@ uint8_t image_processor_apply_engine(const EffectFrame& frame, const OktRect& re
 OktRect image_processor_grown(const EffectFrame& frame, int32_t margin)
 {
     const OktRect& r = frame.rect;
-    return OktRect{int16_t(std::max<int32_t>(r.top - margin, 0)), int16_t(std::max<int32_t>(r.left - margin, 0)),
+    return OktRect{int16_t(std::max<int32_t>(r.top - margin, 0)),
+                   int16_t(std::max<int32_t>(r.left - margin, 0)),
                    int16_t(std::min<int32_t>(r.bottom + margin, frame.layer->height)),
                    int16_t(std::min<int32_t>(r.right + margin, frame.layer->width))};
 }
@@ -315,8 +322,8 @@ uint8_t image_processor_apply(const EffectFrame& frame, const OktRect& rect, uin
 void image_processor(int16_t operation, uint8_t from_script)
 {
     EffectFrame frame;
-    if (!effect_frame_scope(g_front_document, from_script ? EffectFrameCommit::kSilent : EffectFrameCommit::kAsk,
-                            &frame))
+    if (!effect_frame_scope(g_front_document,
+                            from_script ? EffectFrameCommit::kSilent : EffectFrameCommit::kAsk, &frame))
         return;
     ip_operation = operation;
     if (!from_script && !image_processor_dialog(frame))

@@ -60,7 +60,7 @@ void image_processor_item_proc(OktDialogRecord*, int16_t item)
                            : item == kImageProcessorItemShadow    ? g_ip_dialog.shadow
                                                                   : nullptr;
     if (slider != nullptr)
-        slider_sync(slider);
+        slider_draw(slider, nullptr, slider->position);
     else if (item == 3)
         image_processor_refresh();
 }
@@ -104,14 +104,17 @@ void image_processor_set_control(OktDialogRecord* dialog, int16_t item, bool on,
 // with type 1 (the filter sharpens lightness).
 void image_processor_show_aperture(OktDialogRecord* dialog)
 {
-    image_processor_set_control(dialog, kImageProcessorItemEngine, ip_aperture_type == kImageProcessorBlurEngine);
-    image_processor_set_control(dialog, kImageProcessorItemAperture, ip_aperture_type == kImageProcessorAperture);
+    image_processor_set_control(dialog, kImageProcessorItemEngine,
+                                ip_aperture_type == kImageProcessorBlurEngine);
+    image_processor_set_control(dialog, kImageProcessorItemAperture,
+                                ip_aperture_type == kImageProcessorAperture);
     if (ip_operation != kImageProcessorSharpen)
         return;
     const bool dimmed = ip_aperture_type == kImageProcessorAperture;
     const uint8_t flags[3] = {ip_sharpen_red, ip_sharpen_green, ip_sharpen_blue};
     for (int16_t i = 0; i < 3; ++i)
-        image_processor_set_control(dialog, int16_t(kImageProcessorItemRed + i), dimmed || flags[i] != 0, dimmed);
+        image_processor_set_control(dialog, int16_t(kImageProcessorItemRed + i), dimmed || flags[i] != 0,
+                                    dimmed);
 }
 
 struct ImageProcessorSaved {
@@ -140,7 +143,8 @@ bool image_processor_dialog(const EffectFrame& frame)
     g_ip_dialog.highlight_value = image_processor_bound(ip_highlight);
     g_ip_dialog.shadow_value = image_processor_bound(ip_shadow);
     reset_measured_string_width_max();
-    for (int16_t label : {kImageProcessorAmountLabel, kImageProcessorHighlightLabel, kImageProcessorShadowLabel})
+    for (int16_t label :
+         {kImageProcessorAmountLabel, kImageProcessorHighlightLabel, kImageProcessorShadowLabel})
         (void)measure_indexed_string(2, label, 3, 9);
     static const uint8_t kWidest[] = "\x06"
                                      "100.00";
@@ -159,14 +163,15 @@ bool image_processor_dialog(const EffectFrame& frame)
          &g_ip_dialog.highlight_value, &g_ip_dialog.highlight, image_processor_highlight_changed,
          format_percent_value},
         {kImageProcessorItemShadow, kImageProcessorShadowLabel, 1 << 16, OktFixRatio(1, 100),
-         &g_ip_dialog.shadow_value, &g_ip_dialog.shadow, image_processor_shadow_changed, format_percent_value},
+         &g_ip_dialog.shadow_value, &g_ip_dialog.shadow, image_processor_shadow_changed,
+         format_percent_value},
     };
     for (const SliderSpec& spec : specs) {
         if (!sharpen && spec.item != kImageProcessorItemAmount)
             continue;
-        *spec.slider = effect_dialog_slider(dialog, spec.item, &image_processor_item_proc, 0, spec.most,
-                                            spec.value, spec.change, spec.label, spec.formatter, spec.step, 2,
-                                            kWidest);
+        *spec.slider =
+            effect_dialog_slider(dialog, spec.item, &image_processor_item_proc, 0, spec.most, spec.value,
+                                 spec.change, spec.label, spec.formatter, spec.step, 2, kWidest);
         // A slider that cannot be made ends the dialog as cancelled.
         if (*spec.slider == nullptr)
             return false;
@@ -194,7 +199,8 @@ bool image_processor_dialog(const EffectFrame& frame)
                                     : item == kImageProcessorItemHighlight ? g_ip_dialog.highlight
                                                                            : g_ip_dialog.shadow);
         } else if (item == kImageProcessorItemEngine || item == kImageProcessorItemAperture) {
-            ip_aperture_type = item == kImageProcessorItemEngine ? kImageProcessorBlurEngine : kImageProcessorAperture;
+            ip_aperture_type =
+                item == kImageProcessorItemEngine ? kImageProcessorBlurEngine : kImageProcessorAperture;
             image_processor_show_aperture(dialog);
         } else if (sharpen && item >= kImageProcessorItemRed && item < kImageProcessorItemRed + 3 &&
                    ip_aperture_type == kImageProcessorBlurEngine) {

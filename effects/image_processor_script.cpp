@@ -45,8 +45,8 @@ bool image_processor_put(Session* session, const ImageProcessorToken& t)
     ScriptTokenSink sink(session);
     return sink.header(kImageProcessorToken, 0, kImageProcessorTokenLength) && sink.word(t.operation) &&
            sink.word(t.aperture_type) && sink.put(&t.amount, 4, kItemLong32) &&
-           sink.put(&t.highlight, 4, kItemLong32) && sink.put(&t.shadow, 4, kItemLong32) && sink.word(t.red) &&
-           sink.word(t.green) && sink.word(t.blue);
+           sink.put(&t.highlight, 4, kItemLong32) && sink.put(&t.shadow, 4, kItemLong32) &&
+           sink.word(t.red) && sink.word(t.green) && sink.word(t.blue);
 }
 
 // A played token's operation and aperture pick a dialog and a label: any
@@ -108,11 +108,12 @@ uint8_t image_processor_command(ScriptOp operation, Session* session, ScriptToke
         if (!image_processor_read(session, *header, &t, &position))
             return 0;
         char line[256];
-        std::snprintf(line, sizeof line,
-                      "image_processor operation %d aperture_type %d amount %8.5f highlight %8.5f shadow %8.5f "
-                      "sharpen_red %d sharpen_green %d sharpen_blue %d\n",
-                      t.operation, t.aperture_type, double(t.amount), double(t.highlight), double(t.shadow), t.red,
-                      t.green, t.blue);
+        std::snprintf(
+            line, sizeof line,
+            "image_processor operation %d aperture_type %d amount %8.5f highlight %8.5f shadow %8.5f "
+            "sharpen_red %d sharpen_green %d sharpen_blue %d\n",
+            t.operation, t.aperture_type, double(t.amount), double(t.highlight), double(t.shadow), t.red,
+            t.green, t.blue);
         return print_text(line);
     }
     case kScriptOpExecute:

@@ -102,8 +102,8 @@ bool variable_blur_source_row(const EffectFrame& frame, ChannelNode* channel, in
         return true;
     }
     if (channel != nullptr && channel->kind == kChannelKindDocumentMask) {
-        variable_blur_get_mask_row(frame.document, static_cast<MaskRecord*>(channel->mask), y + frame.layer->v,
-                                   x + frame.layer->h, count, bytes);
+        variable_blur_get_mask_row(frame.document, static_cast<MaskRecord*>(channel->mask),
+                                   y + frame.layer->v, x + frame.layer->h, count, bytes);
         return true;
     }
     if (channel != nullptr && channel->kind == kChannelKindFloaterMask) {
@@ -125,20 +125,24 @@ class VariableBlurBand {
   public:
     VariableBlurBand(int32_t extent, int32_t width)
         : rows_(2 * extent + 1), stride_(width + 2 * extent),
-          words_(new(std::nothrow) uint32_t[size_t(2 * rows_) * size_t(stride_)])
+          words_(new (std::nothrow) uint32_t[size_t(2 * rows_) * size_t(stride_)])
     {
     }
     bool ok() const { return words_ != nullptr; }
     int32_t stride() const { return stride_; }
     // Reads picture row `row` (band row `index` from the band's start).
-    void Fetch(FloaterRecord* picture, void* channel, OktPoint offset, int32_t index, int32_t row, int32_t first)
+    void Fetch(FloaterRecord* picture, void* channel, OktPoint offset, int32_t index, int32_t row,
+               int32_t first)
     {
         uint32_t* slot = Slot(index);
         (void)fetch_row_wrapped(picture, channel, row + offset.v, first + offset.h, stride_, slot);
         std::memcpy(slot + size_t(rows_) * size_t(stride_), slot, size_t(stride_) * sizeof(uint32_t));
     }
     // The first of the rows from band row `index` on.
-    const uint32_t* From(int32_t index) const { return words_.get() + size_t(index % rows_) * size_t(stride_); }
+    const uint32_t* From(int32_t index) const
+    {
+        return words_.get() + size_t(index % rows_) * size_t(stride_);
+    }
 
   private:
     uint32_t* Slot(int32_t index) { return words_.get() + size_t(index % rows_) * size_t(stride_); }
@@ -150,9 +154,10 @@ class VariableBlurBand {
 // The blocks of one run.
 struct VariableBlurRows {
     explicit VariableBlurRows(int32_t width)
-        : row(new(std::nothrow) uint32_t[size_t(width)]), saved(new(std::nothrow) uint32_t[size_t(width)]),
-          means(new(std::nothrow) uint32_t[size_t(width)]), scratch(new(std::nothrow) uint32_t[size_t(width)]),
-          source(new(std::nothrow) uint8_t[size_t(width)]), levels(new(std::nothrow) uint8_t[size_t(width)])
+        : row(new (std::nothrow) uint32_t[size_t(width)]), saved(new (std::nothrow) uint32_t[size_t(width)]),
+          means(new (std::nothrow) uint32_t[size_t(width)]),
+          scratch(new (std::nothrow) uint32_t[size_t(width)]),
+          source(new (std::nothrow) uint8_t[size_t(width)]), levels(new (std::nothrow) uint8_t[size_t(width)])
     {
     }
     bool ok() const { return row && saved && means && scratch && source && levels; }
@@ -367,8 +372,8 @@ bool variable_blur_apply(const EffectFrame& frame, const OktRect& rect, const Ok
             return false;
         }
         if (flags.mask)
-            mask_read_row_to_lane(mask, int16_t(y + offset.v), int16_t(rect.left + offset.h), int16_t(width), row,
-                                  0);
+            mask_read_row_to_lane(mask, int16_t(y + offset.v), int16_t(rect.left + offset.h), int16_t(width),
+                                  row, 0);
         if (frame.blend)
             std::memcpy(rows.saved.get(), row, size_t(width) * sizeof(uint32_t));
         for (int32_t i = 0; i < width; ++i)
@@ -399,8 +404,8 @@ bool variable_blur_apply(const EffectFrame& frame, const OktRect& rect, const Ok
     for (int32_t y = rect.top; y < rect.bottom; ++y) {
         scratch.Get(y, rect.left, width, row);
         if (flags.mask)
-            mask_write_row_from_lane(mask, int16_t(y + offset.v), int16_t(rect.left + offset.h), int16_t(width),
-                                     row, 0);
+            mask_write_row_from_lane(mask, int16_t(y + offset.v), int16_t(rect.left + offset.h),
+                                     int16_t(width), row, 0);
         else
             (void)tile_grid_put_row(&frame.layer->color_plane, int16_t(y), rect.left, int16_t(width), row);
     }
@@ -415,8 +420,8 @@ void depth_of_field(uint8_t from_script)
     if (s.using_source == kVariableBlurUsingClone && clone_source_document() == nullptr)
         s.using_source = kVariableBlurUsingLuminance;
     EffectFrame frame;
-    if (!effect_frame_scope(g_front_document, from_script ? EffectFrameCommit::kSilent : EffectFrameCommit::kAsk,
-                            &frame))
+    if (!effect_frame_scope(g_front_document,
+                            from_script ? EffectFrameCommit::kSilent : EffectFrameCommit::kAsk, &frame))
         return;
     if (!from_script && !variable_blur_dialog(frame))
         return;

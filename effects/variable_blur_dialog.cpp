@@ -143,7 +143,8 @@ bool variable_blur_dialog(const EffectFrame& frame)
     if (s.using_source == kVariableBlurUsingSeparator && get_current_channel(frame.document) == nullptr)
         s.using_source = kVariableBlurUsingLuminance;
     dialog_popup_bind(&g_blur_popup, OktCurResFile(), dialog, kDialogVariableBlur, kVariableBlurItemUsing,
-                      kVariableBlurItemUsingLabel, -1, g_blur_dialog.menu, &s.using_source, nullptr, true, true);
+                      kVariableBlurItemUsingLabel, -1, g_blur_dialog.menu, &s.using_source, nullptr, true,
+                      true);
     effect_dialog_show(dialog);
     for (;;) {
         int16_t item = 0;

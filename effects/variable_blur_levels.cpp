@@ -64,8 +64,8 @@ uint32_t window_mean_portable(const uint32_t* window, int32_t stride, const Blur
 {
     const int32_t rows = k.window_height(), columns = k.window_width();
     const int32_t whole = columns & ~7;
-    const __m256i tail = _mm256_cmpgt_epi32(_mm256_set1_epi32(columns - whole),
-                                            _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    const __m256i tail =
+        _mm256_cmpgt_epi32(_mm256_set1_epi32(columns - whole), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
     const __m256i low = _mm256_set1_epi32(0xFF);
     const int32_t* w = k.weights;
     if (mode.mask_lane || mode.top_only) {
@@ -78,8 +78,8 @@ uint32_t window_mean_portable(const uint32_t* window, int32_t stride, const Blur
                                        : _mm256_loadu_si256(reinterpret_cast<const __m256i*>(window + j));
                 const __m256i wt = part ? _mm256_maskload_epi32(w + j, tail)
                                         : _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w + j));
-                sum = _mm256_add_epi32(sum,
-                                       _mm256_mullo_epi32(wt, _mm256_and_si256(_mm256_srl_epi32(p, shift), low)));
+                sum = _mm256_add_epi32(
+                    sum, _mm256_mullo_epi32(wt, _mm256_and_si256(_mm256_srl_epi32(p, shift), low)));
             }
         }
         return rounded_byte(horizontal_sum(sum)) << single_lane_shift(mode);
@@ -90,10 +90,12 @@ uint32_t window_mean_portable(const uint32_t* window, int32_t stride, const Blur
             const bool part = j == whole;
             const __m256i p = part ? _mm256_maskload_epi32(reinterpret_cast<const int*>(window + j), tail)
                                    : _mm256_loadu_si256(reinterpret_cast<const __m256i*>(window + j));
-            const __m256i wt =
-                part ? _mm256_maskload_epi32(w + j, tail) : _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w + j));
-            red = _mm256_add_epi32(red, _mm256_mullo_epi32(wt, _mm256_and_si256(_mm256_srli_epi32(p, 16), low)));
-            green = _mm256_add_epi32(green, _mm256_mullo_epi32(wt, _mm256_and_si256(_mm256_srli_epi32(p, 8), low)));
+            const __m256i wt = part ? _mm256_maskload_epi32(w + j, tail)
+                                    : _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w + j));
+            red = _mm256_add_epi32(red,
+                                   _mm256_mullo_epi32(wt, _mm256_and_si256(_mm256_srli_epi32(p, 16), low)));
+            green = _mm256_add_epi32(green,
+                                     _mm256_mullo_epi32(wt, _mm256_and_si256(_mm256_srli_epi32(p, 8), low)));
             blue = _mm256_add_epi32(blue, _mm256_mullo_epi32(wt, _mm256_and_si256(p, low)));
         }
     }

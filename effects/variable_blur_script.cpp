@@ -18,7 +18,8 @@ struct VariableBlurToken {
 };
 
 // A token of any other length is skipped and refused before an item is read.
-bool variable_blur_read(Session* session, const ScriptToken& header, VariableBlurToken* out, int32_t* position)
+bool variable_blur_read(Session* session, const ScriptToken& header, VariableBlurToken* out,
+                        int32_t* position)
 {
     if (header.length != kVariableBlurTokenLength) {
         (void)session_skip_payload(session, header);
@@ -61,7 +62,8 @@ uint8_t variable_blur_concentration_command(ScriptOp operation, Session* session
     switch (operation) {
     case kScriptOpRegister:
         register_script_keyword("variable_blur_concentration", variable_blur_concentration_command);
-        register_script_token(kVariableBlurToken, variable_blur_concentration_command, kVariableBlurTokenFlags);
+        register_script_token(kVariableBlurToken, variable_blur_concentration_command,
+                              kVariableBlurTokenFlags);
         return 1;
     case kScriptOpParseText:
         return script_parse_fixed(context.text, "maximum", &t.maximum, 0.0, -1.0) &&

@@ -28,9 +28,9 @@ namespace {
 
 ScriptHandler handler_of(int16_t id)
 {
-    return id == kVariableBlurToken      ? variable_blur_concentration_command
+    return id == kVariableBlurToken     ? variable_blur_concentration_command
            : id == kImageProcessorToken ? image_processor_command
-                                         : nullptr;
+                                        : nullptr;
 }
 
 bool run_tokens(const std::string& bytes, ScriptOp op)

@@ -82,7 +82,8 @@ class ImageProcessorTest : public FloaterDropsTest {
         EXPECT_NE(copy, nullptr);
         fill(copy, colour_at);
         TileGrid scratch{};
-        EXPECT_TRUE(tile_grid_init(&scratch, nullptr, kWidth, kHeight, 0xFF000000u, kElementPacked, 1, 0.0, 0.0));
+        EXPECT_TRUE(
+            tile_grid_init(&scratch, nullptr, kWidth, kHeight, 0xFF000000u, kElementPacked, 1, 0.0, 0.0));
         BlurContext context;
         context.Init();
         EXPECT_TRUE(context.Run(copy, &copy->color_plane, &scratch, e, radius, nullptr, false));

@@ -59,9 +59,9 @@ TEST(VariableBlurRadius, IsHeldToOneToAHundredAndFiniteBeforeSixteenSixteen)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
-    const std::pair<double, int32_t> cases[] = {{2.5, 163840},  {1.0, kOne},     {0.25, kOne},
-                                                {-7.0, kOne},   {100.0, 6553600}, {1e12, 6553600},
-                                                {nan, kOne},    {inf, kOne},     {1.00001, 65537}};
+    const std::pair<double, int32_t> cases[] = {{2.5, 163840}, {1.0, kOne},      {0.25, kOne},
+                                                {-7.0, kOne},  {100.0, 6553600}, {1e12, 6553600},
+                                                {nan, kOne},   {inf, kOne},      {1.00001, 65537}};
     for (const auto& [pixels, fixed] : cases)
         EXPECT_EQ(variable_blur_fixed_radius(pixels), fixed) << pixels;
 }
@@ -75,7 +75,8 @@ TEST(VariableBlurMemory, CountsTheRowBlocksAndEveryLevelsWindow)
               9 * 4000 + 4 * 256 * int64_t(201 * 201) + 4 * 201 * 201);
     // A radius of 0.5 has a one-pixel window, 1.5 a 3 x 3 one.
     EXPECT_EQ(variable_blur_memory_need(OktRect{0, 0, 1, 1}, kOne / 2, kOne / 2), 9 + 4 * 256 + 4);
-    EXPECT_EQ(variable_blur_memory_need(OktRect{0, 0, 1, 1}, 3 * kOne / 2, 3 * kOne / 2), 9 + 4 * 256 * 9 + 4 * 9);
+    EXPECT_EQ(variable_blur_memory_need(OktRect{0, 0, 1, 1}, 3 * kOne / 2, 3 * kOne / 2),
+              9 + 4 * 256 * 9 + 4 * 9);
 }
 
 TEST(VariableBlurSliderTop, ShrinksByTenthsToJustAboveEighteenAndAHalf)
@@ -254,8 +255,8 @@ TEST_F(VariableBlurTest, TheTransparencyChannelChangesOnlyTheTopBytes)
 
 TEST_F(VariableBlurTest, AMaskChannelIsBlurredAndTheColoursStay)
 {
-    MaskRecord* mask = color_test::add_current_document_mask(document_, kWidth, kHeight,
-                                                             [](int32_t x, int32_t) { return x < 28 ? 0 : 255; });
+    MaskRecord* mask = color_test::add_current_document_mask(
+        document_, kWidth, kHeight, [](int32_t x, int32_t) { return x < 28 ? 0 : 255; });
     const std::vector<uint32_t> colours = plane(document_);
     run(3.0, 3.0, kVariableBlurUsingNone);
     EXPECT_EQ(plane(document_), colours);
@@ -314,8 +315,8 @@ TEST_F(RecorderTest, VariableBlurTextTakesTheRadiiAsTheyAreAndDamagedTokensAreRe
     EXPECT_EQ(parse_line("variable_blur_concentration maximum 250.5 minimum 0.25 using 12"),
               hex("0101 0000 00000012 00FA8000 00004000 0008"));
     EXPECT_TRUE(parse_line("variable_blur_concentration maximum 10 minimum 1").empty());
-    for (const char* stored : {"0101 0000 00000010 000A0000 00010000", "0101 0000 00000014 000A0000 00010000 0003 0000",
-                               "0101 0000 00000008"}) {
+    for (const char* stored : {"0101 0000 00000010 000A0000 00010000",
+                               "0101 0000 00000014 000A0000 00010000 0003 0000", "0101 0000 00000008"}) {
         EXPECT_EQ(run(kScriptOpPrintText, hex(stored)), 0) << stored;
         EXPECT_EQ(run(kScriptOpExecute, hex(stored)), 0) << stored;
     }
