@@ -99,9 +99,17 @@ void BM_VariableBlur(benchmark::State& state)
     VariableBlurSettings& s = variable_blur_settings();
     const VariableBlurSettings saved = s;
     s = VariableBlurSettings{20.0, 1.0, kVariableBlurUsingLuminance};
-    for (auto _ : state)
+    const std::vector<uint32_t> words = blur_picture_words();
+    for (auto _ : state) {
+        // Every run blurs the random words, not the last run's result.
+        state.PauseTiming();
+        for (int16_t y = 0; y < kBlurHeight; ++y)
+            (void)tile_grid_put_row(&canvas.picture->color_plane, y, 0, kBlurWidth,
+                                    words.data() + size_t(y) * kBlurWidth);
+        state.ResumeTiming();
         if (!variable_blur_apply(frame, frame.rect, frame.rect, false))
             state.SkipWithError("the blur could not run");
+    }
     s = saved;
     state.SetItemsProcessed(state.iterations() * int64_t(kBlurWidth) * kBlurHeight);
 }

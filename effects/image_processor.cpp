@@ -58,9 +58,23 @@ bool image_processor_weighted(const EffectFrame& frame)
            frame.target == EffectFrameTarget::kColor;
 }
 
+// The run's progress, passed on only when the bar would move: the passes
+// report every line, far more often than the bar has steps.
+uint16_t g_ip_progress_shown = 0;
+
 void image_processor_progress(float fraction)
 {
+    const uint16_t value = kernel_progress_value(fraction);
+    if (value == g_ip_progress_shown)
+        return;
+    g_ip_progress_shown = value;
     (void)kernel_progress(fraction);
+}
+
+uint8_t image_processor_copy_progress(float fraction)
+{
+    image_processor_progress(fraction);
+    return 0;
 }
 
 // The planes of a type-0 run (the target's size, uniform until written):
@@ -253,6 +267,7 @@ uint8_t image_processor_apply_engine(const EffectFrame& frame, const OktRect& re
     }
     kernel_progress_scale = 1.0f / 3.0f;
     kernel_progress_offset = 0.0f;
+    g_ip_progress_shown = 0;
     const int32_t grow = int32_t(std::trunc(ip_amount));
     const OktRect e{int16_t(std::max<int32_t>(rect.top - grow, 0)),
                     int16_t(std::max<int32_t>(rect.left - grow, 0)),
@@ -260,8 +275,13 @@ uint8_t image_processor_apply_engine(const EffectFrame& frame, const OktRect& re
                     int16_t(std::min<int32_t>(rect.right + grow, frame.layer->width))};
     const OktRect plane_e = access.plane_rect(e);
     const uint8_t bytes = access.mask != nullptr ? 1 : 0;
-    (void)grid_copy_rect(access.plane(), &planes.copy, plane_e, hook != nullptr ? kernel_progress : nullptr,
-                         bytes);
+    // The unprocessed pixels of E: high pass and sharpen keep them in the
+    // copy plane themselves; soften's are needed by the preview, to give
+    // the picture back, and by the selection's mix.
+    uint8_t is_rect = 0;
+    if (ip_operation == kImageProcessorSoften && (preview || doc_has_selection(frame.document, &is_rect)))
+        (void)grid_copy_rect(access.plane(), &planes.copy, plane_e,
+                             hook != nullptr ? image_processor_copy_progress : nullptr, bytes);
     kernel_progress_offset += 1.0f / 3.0f;
     (void)image_processor_process(&context, frame, access, &planes, plane_e, hook);
     kernel_progress_offset += 1.0f / 3.0f;

@@ -77,10 +77,10 @@ class DepthOfFieldApp : public FillFlipProgram {
             for (int x = kLeft + kPaperReach; x < kRight; ++x) {
                 const uint32_t p = s.at(canvas_.left + x, y) & 0xFFFFFFu;
                 const int grey = int(p & 0xFF);
-                const bool ok = x >= kBoundary            ? p == 0xFFFFFFu
-                                : x <= kBoundary - 10     ? p == 0
-                                : x == kBoundary - 1      ? grey >= 64 && grey <= 192
-                                                          : grey >= last;
+                const bool ok = x >= kBoundary        ? p == 0xFFFFFFu
+                                : x <= kBoundary - 10 ? p == 0
+                                : x == kBoundary - 1  ? grey >= 64 && grey <= 192
+                                                      : grey >= last;
                 if (!ok || (p >> 16) != (p & 0xFF) || ((p >> 8) & 0xFF) != (p & 0xFF)) {
                     problem_ = "pixel " + std::to_string(x) + "," + std::to_string(y - canvas_.top) +
                                " shows " + std::to_string(p);
