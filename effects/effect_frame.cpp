@@ -458,6 +458,27 @@ void effect_frame_draw_preview(const EffectFrame& frame, EffectRowOperation oper
     effect_preview_draw();
 }
 
+void effect_frame_draw_preview_by(const EffectFrame& frame,
+                                  bool (*run)(const EffectFrame& frame, const OktRect& shown))
+{
+    frame_watch_cursor();
+    FloaterRecord* layer = nullptr;
+    OktRect visible{}, shown{};
+    effect_preview_visible_rect(&layer, &visible);
+    if (layer != frame.layer || !OktSectRect(&visible, &frame.rect, &shown) || !run(frame, shown))
+        effect_preview_show_source();
+    OktInitCursor();
+    effect_preview_draw();
+}
+
+OktRect effect_frame_grown(const EffectFrame& frame, const OktRect& rect, int32_t margin)
+{
+    return OktRect{int16_t(std::max<int32_t>(rect.top - margin, 0)),
+                   int16_t(std::max<int32_t>(rect.left - margin, 0)),
+                   int16_t(std::min<int32_t>(rect.bottom + margin, frame.layer->height)),
+                   int16_t(std::min<int32_t>(rect.right + margin, frame.layer->width))};
+}
+
 void effect_frame_finish(const EffectFrame& frame)
 {
     undo_close_step();

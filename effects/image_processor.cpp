@@ -268,18 +268,13 @@ uint8_t image_processor_apply_engine(const EffectFrame& frame, const OktRect& re
     kernel_progress_scale = 1.0f / 3.0f;
     kernel_progress_offset = 0.0f;
     g_ip_progress_shown = 0;
-    const int32_t grow = int32_t(std::trunc(ip_amount));
-    const OktRect e{int16_t(std::max<int32_t>(rect.top - grow, 0)),
-                    int16_t(std::max<int32_t>(rect.left - grow, 0)),
-                    int16_t(std::min<int32_t>(rect.bottom + grow, frame.layer->height)),
-                    int16_t(std::min<int32_t>(rect.right + grow, frame.layer->width))};
+    const OktRect e = effect_frame_grown(frame, rect, int32_t(std::trunc(ip_amount)));
     const OktRect plane_e = access.plane_rect(e);
     const uint8_t bytes = access.mask != nullptr ? 1 : 0;
-    // The unprocessed pixels of E: high pass and sharpen keep them in the
-    // copy plane themselves; soften's are needed by the preview, to give
-    // the picture back, and by the selection's mix.
+    // The unprocessed pixels of E, which the preview gives back to the
+    // picture and the selection's mix blends with (unused otherwise).
     uint8_t is_rect = 0;
-    if (ip_operation == kImageProcessorSoften && (preview || doc_has_selection(frame.document, &is_rect)))
+    if (preview || doc_has_selection(frame.document, &is_rect))
         (void)grid_copy_rect(access.plane(), &planes.copy, plane_e,
                              hook != nullptr ? image_processor_copy_progress : nullptr, bytes);
     kernel_progress_offset += 1.0f / 3.0f;
@@ -297,16 +292,6 @@ uint8_t image_processor_apply_engine(const EffectFrame& frame, const OktRect& re
     image_processor_final_pass(frame, access, &planes.copy, e, whole_word);
     progress_end();
     return 1;
-}
-
-// Grows the rectangle of a soften run by the blur's reach, within the target.
-OktRect image_processor_grown(const EffectFrame& frame, int32_t margin)
-{
-    const OktRect& r = frame.rect;
-    return OktRect{int16_t(std::max<int32_t>(r.top - margin, 0)),
-                   int16_t(std::max<int32_t>(r.left - margin, 0)),
-                   int16_t(std::min<int32_t>(r.bottom + margin, frame.layer->height)),
-                   int16_t(std::min<int32_t>(r.right + margin, frame.layer->width))};
 }
 
 } // namespace
@@ -356,7 +341,7 @@ void image_processor(int16_t operation, uint8_t from_script)
                        frame.target == EffectFrameTarget::kTransparency;
     EffectFrame step = frame;
     if (operation == kImageProcessorSoften && grows)
-        step.rect = image_processor_grown(frame, blur_reach(ip_amount));
+        step.rect = effect_frame_grown(frame, frame.rect, blur_reach(ip_amount));
     // The run grows only without a selection; the step always.
     uint8_t is_rect = 0;
     EffectFrame run = step;

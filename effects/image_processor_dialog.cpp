@@ -35,22 +35,16 @@ OktFixed image_processor_bound(float value)
     return OktFixed(std::trunc(double(value) * 65536.0 + 0.5));
 }
 
-// The watch cursor, the operation over the pane's visible part, the arrow
-// again and the pane drawn.
+bool image_processor_preview_rows(const EffectFrame& frame, const OktRect& shown)
+{
+    return image_processor_apply(frame, shown, 1) != 0;
+}
+
+// The operation over the pane's visible part, drawn.
 void image_processor_refresh()
 {
-    if (g_ip_dialog.frame == nullptr)
-        return;
-    if (const OktCursor* watch = OktGetCursor(kOktWatchCursor))
-        OktSetCursor(watch);
-    FloaterRecord* target = nullptr;
-    OktRect rect{};
-    effect_preview_visible_rect(&target, &rect);
-    if (target == nullptr || target != g_ip_dialog.frame->layer ||
-        !image_processor_apply(*g_ip_dialog.frame, rect, 1))
-        effect_preview_show_source();
-    OktInitCursor();
-    effect_preview_draw();
+    if (g_ip_dialog.frame != nullptr)
+        effect_frame_draw_preview_by(*g_ip_dialog.frame, image_processor_preview_rows);
 }
 
 void image_processor_item_proc(OktDialogRecord*, int16_t item)

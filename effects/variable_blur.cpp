@@ -224,21 +224,6 @@ int32_t variable_blur_window_area(int32_t radius)
     return int32_t((2 * k + 1) * (2 * k + 1));
 }
 
-void variable_blur_watch_cursor()
-{
-    if (const OktCursor* watch = OktGetCursor(kOktWatchCursor))
-        OktSetCursor(watch);
-}
-
-// Grows `rect` by `margin` on every side within the target.
-OktRect variable_blur_grown(const EffectFrame& frame, const OktRect& rect, int32_t margin)
-{
-    return OktRect{int16_t(std::max<int32_t>(rect.top - margin, 0)),
-                   int16_t(std::max<int32_t>(rect.left - margin, 0)),
-                   int16_t(std::min<int32_t>(rect.bottom + margin, frame.layer->height)),
-                   int16_t(std::min<int32_t>(rect.right + margin, frame.layer->width))};
-}
-
 } // namespace
 
 VariableBlurSettings& variable_blur_settings()
@@ -345,7 +330,8 @@ bool variable_blur_apply(const EffectFrame& frame, const OktRect& rect, const Ok
         if (out == nullptr)
             return false;
     } else {
-        variable_blur_watch_cursor();
+        if (const OktCursor* watch = OktGetCursor(kOktWatchCursor))
+            OktSetCursor(watch);
         uint8_t title[256] = {};
         OktGetIndString(title, kVariableBlurStrings, kVariableBlurProgressTitle);
         progress_begin(title);
@@ -436,7 +422,7 @@ void depth_of_field(uint8_t from_script)
     EffectFrame run = frame;
     if (flags.weighted || flags.transparency) {
         const int32_t grow = int32_t(std::ceil(variable_blur_fixed_radius(s.maximum) / 65536.0));
-        run.rect = variable_blur_grown(frame, frame.rect, grow);
+        run.rect = effect_frame_grown(frame, frame.rect, grow);
     }
     // The step keeps the grown area even where the run stays inside the
     // selection; the run grows only without a mask selection.

@@ -42,19 +42,9 @@ void variable_blur_values_to_settings()
 }
 
 // The pane's visible part, blurred as a run would blur it.
-void variable_blur_draw_preview(const EffectFrame& frame)
+bool variable_blur_preview_rows(const EffectFrame& frame, const OktRect& shown)
 {
-    if (const OktCursor* watch = OktGetCursor(kOktWatchCursor))
-        OktSetCursor(watch);
-    FloaterRecord* layer = nullptr;
-    OktRect visible{}, shown{};
-    effect_preview_visible_rect(&layer, &visible);
-    const bool drawn = layer == frame.layer && OktSectRect(&visible, &frame.rect, &shown) &&
-                       variable_blur_apply(frame, shown, shown, true);
-    if (!drawn)
-        effect_preview_show_source();
-    OktInitCursor();
-    effect_preview_draw();
+    return variable_blur_apply(frame, shown, shown, true);
 }
 
 void variable_blur_hook(OktDialogRecord*, int16_t item)
@@ -67,7 +57,7 @@ void variable_blur_hook(OktDialogRecord*, int16_t item)
         return;
     }
     if (item == 3 && g_blur_dialog.frame != nullptr)
-        variable_blur_draw_preview(*g_blur_dialog.frame);
+        effect_frame_draw_preview_by(*g_blur_dialog.frame, variable_blur_preview_rows);
 }
 
 void variable_blur_slider_changed(DialogSlider*)

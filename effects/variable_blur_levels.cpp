@@ -58,7 +58,21 @@ uint32_t window_mean_portable(const uint32_t* window, int32_t stride, const Blur
     return uint32_t(_mm_cvtsi128_si32(s));
 }
 
-// Eight taps a step; the last partial step loads only the window's words.
+// Eight words and their weights from column j of a window row; the last,
+// partial step (j == whole) loads only the window's words.
+[[gnu::target("avx2")]] void load_taps(const uint32_t* window, const int32_t* w, int32_t j, int32_t whole,
+                                       const __m256i& tail, __m256i* p, __m256i* wt)
+{
+    if (j == whole) {
+        *p = _mm256_maskload_epi32(reinterpret_cast<const int*>(window + j), tail);
+        *wt = _mm256_maskload_epi32(w + j, tail);
+    } else {
+        *p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(window + j));
+        *wt = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w + j));
+    }
+}
+
+// Eight taps a step.
 [[gnu::target("avx2")]] uint32_t window_mean_avx2(const uint32_t* window, int32_t stride, const BlurKernel& k,
                                                   BlurMode mode)
 {
@@ -73,11 +87,8 @@ uint32_t window_mean_portable(const uint32_t* window, int32_t stride, const Blur
         __m256i sum = _mm256_setzero_si256();
         for (int32_t i = 0; i < rows; ++i, window += stride, w += columns) {
             for (int32_t j = 0; j < columns; j += 8) {
-                const bool part = j == whole;
-                const __m256i p = part ? _mm256_maskload_epi32(reinterpret_cast<const int*>(window + j), tail)
-                                       : _mm256_loadu_si256(reinterpret_cast<const __m256i*>(window + j));
-                const __m256i wt = part ? _mm256_maskload_epi32(w + j, tail)
-                                        : _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w + j));
+                __m256i p, wt;
+                load_taps(window, w, j, whole, tail, &p, &wt);
                 sum = _mm256_add_epi32(
                     sum, _mm256_mullo_epi32(wt, _mm256_and_si256(_mm256_srl_epi32(p, shift), low)));
             }
@@ -87,11 +98,8 @@ uint32_t window_mean_portable(const uint32_t* window, int32_t stride, const Blur
     __m256i red = _mm256_setzero_si256(), green = red, blue = red;
     for (int32_t i = 0; i < rows; ++i, window += stride, w += columns) {
         for (int32_t j = 0; j < columns; j += 8) {
-            const bool part = j == whole;
-            const __m256i p = part ? _mm256_maskload_epi32(reinterpret_cast<const int*>(window + j), tail)
-                                   : _mm256_loadu_si256(reinterpret_cast<const __m256i*>(window + j));
-            const __m256i wt = part ? _mm256_maskload_epi32(w + j, tail)
-                                    : _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w + j));
+            __m256i p, wt;
+            load_taps(window, w, j, whole, tail, &p, &wt);
             red = _mm256_add_epi32(red,
                                    _mm256_mullo_epi32(wt, _mm256_and_si256(_mm256_srli_epi32(p, 16), low)));
             green = _mm256_add_epi32(green,
