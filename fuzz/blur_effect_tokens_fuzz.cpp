@@ -2,8 +2,9 @@
 // (variable_blur_concentration 257, image_processor 304) from a damaged or
 // hostile script: each read by every operation (nothing read past it; a
 // token of another length refused), printed text imported back the same,
-// and executed on a small front picture, whose steps they open must be
-// whole and whose settings they leave must stay in their ranges.
+// and executed on a small front picture (12 x 16: a radius of 100 reads
+// 40,401 pixels for each of its own), whose steps they open must be whole
+// and whose settings they leave must stay in their ranges.
 //
 // Input: byte 0 bit 0 set: the rest is a text file to import; clear: stored
 // tokens.
@@ -33,11 +34,20 @@ ScriptHandler handler_of(int16_t id)
                                         : nullptr;
 }
 
+// Depth Of Field runs at most this often an input: a radius of 100 reads
+// 40,401 pixels for each of the picture's, seconds under the sanitizers.
+constexpr int kMostBlursRun = 2;
+
 bool run_tokens(const std::string& bytes, ScriptOp op)
 {
+    int blurs = 0;
     return fuzz_each_token(
         bytes, [](int16_t id) { return handler_of(id) != nullptr; },
-        [op](Session* session, ScriptToken* header) {
+        [op, &blurs](Session* session, ScriptToken* header) {
+            if (op == kScriptOpExecute && header->id == kVariableBlurToken && ++blurs > kMostBlursRun) {
+                (void)session_skip_payload(session, *header);
+                return true;
+            }
             return handler_of(header->id)(op, session, header, ScriptContext{}, 0) != 0;
         },
         false);
@@ -75,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static bool pool = false;
     if (!pool)
         pool = undo_pool_init();
-    DocumentRecord* document = picture_new_default(20, 30, nullptr, 0x00336699u, 0);
+    DocumentRecord* document = picture_new_default(12, 16, nullptr, 0x00336699u, 0);
     fuzz_check(document != nullptr, "a small picture is made");
     g_front_document = document;
     (void)run_tokens(tokens, kScriptOpExecute);

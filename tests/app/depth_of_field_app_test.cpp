@@ -5,8 +5,8 @@
 // luminance) leaves every white pixel as it is (radius 1 reaches no
 // neighbour), greys the black ones next to the white and leaves black
 // every one ten or more pixels from it; Undo gives every pixel back; a
-// recording of it played after the Undo gives the same pixels. The Sharpen
-// dialog as it opens, against its golden picture.
+// recording of it played after the Undo gives the same pixels. The Depth of
+// Field and Sharpen dialogs as they open, against their golden pictures.
 #include <optional>
 #include <string>
 #include <vector>
@@ -58,11 +58,21 @@ class DepthOfFieldApp : public FillFlipProgram {
     {
         return wait_until([&] { return !framed_window(width, height); }, 10);
     }
-    // Depth of Field chosen and confirmed with its settings as they are.
+    // The dialog's content once two looks agree, against golden picture `name`.
+    void expect_dialog_golden(OktPoint origin, int width, int height, const char* name)
+    {
+        const Shot look = still(ScreenRect{origin.h, origin.v, origin.h + width, origin.v + height});
+        const std::vector<unsigned long> seen(look.pixels.begin(), look.pixels.end());
+        palette_app::expect_golden(seen, palette_app::Box{origin.h, origin.v, width, height}, name);
+    }
+    // Depth of Field chosen (its dialog against its golden picture) and
+    // confirmed with its settings as they are.
     bool depth_of_field()
     {
-        if (!open_effect(kDepthOfField, kDepthWidth, kDepthHeight))
+        const std::optional<OktPoint> dialog = open_effect(kDepthOfField, kDepthWidth, kDepthHeight);
+        if (!dialog)
             return false;
+        expect_dialog_golden(*dialog, kDepthWidth, kDepthHeight, "depth_of_field_dialog.ppm");
         key(frame_, XK_Return);
         return closed(kDepthWidth, kDepthHeight);
     }
@@ -123,11 +133,7 @@ TEST_F(DepthOfFieldApp, TheSharpenDialogOpensAsItsGoldenPicture)
     ASSERT_TRUE(open_halves()) << read_text(log_);
     const std::optional<OktPoint> dialog = open_effect(kSharpen, kSharpenWidth, kSharpenHeight);
     ASSERT_TRUE(dialog) << "the Sharpen dialog did not show";
-    const Shot look =
-        still(ScreenRect{dialog->h, dialog->v, dialog->h + kSharpenWidth, dialog->v + kSharpenHeight});
-    const std::vector<unsigned long> seen(look.pixels.begin(), look.pixels.end());
-    palette_app::expect_golden(seen, palette_app::Box{dialog->h, dialog->v, kSharpenWidth, kSharpenHeight},
-                               "image_processor_sharpen_dialog.ppm");
+    expect_dialog_golden(*dialog, kSharpenWidth, kSharpenHeight, "image_processor_sharpen_dialog.ppm");
     key(frame_, XK_Escape);
     EXPECT_TRUE(closed(kSharpenWidth, kSharpenHeight));
 }
