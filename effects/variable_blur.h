@@ -78,8 +78,8 @@ void variable_blur_get_mask_row(FloaterRecord* picture, MaskRecord* mask, int32_
 // `inner` is the area before it was grown (the grown margin reads as
 // transparent copies of its edge). With `preview` the rows go to the open
 // preview pane and nothing changes. False when memory runs out (message 11),
-// the source gives no values, or the user cancels; a failed run without
-// preview takes back the step the command opened.
+// the source gives no values, or the user cancels; the picture is then as
+// it was (the rows go to a scratch grid and are copied in at the end).
 bool variable_blur_apply(const EffectFrame& frame, const OktRect& rect, const OktRect& inner, bool preview);
 // The command routine of "Depth Of Field": dialog 400 from the menu
 // (from_script 0), the settings as they are from a script (1).
