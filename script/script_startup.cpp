@@ -30,8 +30,10 @@
 #include "effects/express_texture.h"
 #include "effects/fade.h"
 #include "effects/focus_effects.h"
+#include "effects/image_processor.h"
 #include "effects/pop_art.h"
 #include "effects/posterize.h"
+#include "effects/variable_blur.h"
 #include "fileio/clipboard.h"
 #include "fileio/document_script_commands.h"
 #include "fileio/printable_colors.h"
@@ -364,6 +366,7 @@ constexpr ScriptHandler kStartupHandlers[] = {
     control_point_scan_command,
     script_floater_list_attributes,
     shape_edit_command<kTokenCurveMove>,
+    variable_blur_concentration_command,
     script_version_number,
     script_cmd_crop,
     script_cmd_paint_bucket_options_5,
@@ -459,6 +462,7 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_cmd_copy_mask_to_floater,
     check_out_nozzle_script_command,
     check_out_pattern_script_command,
+    image_processor_command,
     script_spot_color,
     script_cmd_layer_option<kExtendedPickUpUnderlyingColor>,
     script_brush_param<130>,

@@ -35,8 +35,10 @@
 #include "effects/express_texture.h"
 #include "effects/fade.h"
 #include "effects/focus_effects.h"
+#include "effects/image_processor.h"
 #include "effects/pop_art.h"
 #include "effects/posterize.h"
+#include "effects/variable_blur.h"
 #include "fileio/clipboard.h"
 #include "fileio/doc_huffman.h"
 #include "fileio/document_commands.h"
@@ -300,6 +302,8 @@ bool app_init_open_files()
     bind_equalize_commands();
     bind_express_commands();
     bind_dye_concentration_commands();
+    bind_variable_blur_commands();
+    bind_image_processor_commands();
     bind_express_texture_commands();
     bind_apply_screen_commands();
     bind_pop_art_commands();
