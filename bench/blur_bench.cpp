@@ -4,7 +4,8 @@
 // beside its limits measured in the same run: the band reads alone, a memcpy
 // of the picture and, where libvips is installed, its Gaussian blur of the
 // same bytes as four 8-bit bands, single-threaded, with a mask as wide as the
-// kernel's window. Rates are pixels of the picture per second on one thread;
+// kernel's window; and Depth Of Field's whole run from radius 1 to 20.
+// Rates are pixels of the picture per second on one thread;
 // run it on one core (taskset -c) with VIPS_CONCURRENCY=1, interleaved:
 //   --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
 #include <benchmark/benchmark.h>
@@ -16,6 +17,8 @@
 #include <vector>
 
 #include "bench/vips_anchor.h"
+#include "effects/effect_frame.h"
+#include "effects/variable_blur.h"
 #include "platform/okt_resources.h"
 #include "raster/blur_kernels.h"
 #include "raster/picture.h"
@@ -82,6 +85,35 @@ void BM_BlurKernel(benchmark::State& state)
     state.SetLabel(mode.transparency_aware ? "transparency-aware" : "plain");
 }
 BENCHMARK(BM_BlurKernel)->ArgsProduct({{5, 20}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Depth Of Field's run over the whole picture, radius 1 to 20 by the
+// picture's own luminance (random words: every pixel its own level, the
+// hardest case for the kernels' runs), the result written back; its limit is
+// a third of the kernel at 20 above.
+void BM_VariableBlur(benchmark::State& state)
+{
+    BlurCanvas canvas;
+    EffectFrame frame;
+    frame.layer = canvas.picture;
+    frame.rect = OktRect{0, 0, kBlurHeight, kBlurWidth};
+    VariableBlurSettings& s = variable_blur_settings();
+    const VariableBlurSettings saved = s;
+    s = VariableBlurSettings{20.0, 1.0, kVariableBlurUsingLuminance};
+    const std::vector<uint32_t> words = blur_picture_words();
+    for (auto _ : state) {
+        // Every run blurs the random words, not the last run's result.
+        state.PauseTiming();
+        for (int16_t y = 0; y < kBlurHeight; ++y)
+            (void)tile_grid_put_row(&canvas.picture->color_plane, y, 0, kBlurWidth,
+                                    words.data() + size_t(y) * kBlurWidth);
+        state.ResumeTiming();
+        if (!variable_blur_apply(frame, frame.rect, frame.rect, false))
+            state.SkipWithError("the blur could not run");
+    }
+    s = saved;
+    state.SetItemsProcessed(state.iterations() * int64_t(kBlurWidth) * kBlurHeight);
+}
+BENCHMARK(BM_VariableBlur)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The limit of the kernel as the blur uses it: reading the bands alone.
 void BM_BlurBandsOnly(benchmark::State& state)

@@ -7,7 +7,8 @@
 // (VIPS_CONCURRENCY=1) and ImageMagick's `convert -blur 0xsigma`
 // (MAGICK_THREAD_LIMIT=1), each net of a run of the same command that only
 // reads and writes the picture. The pixel-block blur of softened dabs at 64
-// x 64 and 256 x 256, radius 8, beside the same passes written plainly.
+// x 64 and 256 x 256, radius 8, beside the same passes written plainly. The
+// image processor's soften at 3 and 30 beside the engine's run.
 // Rates are pixels per second on one thread; run it on one core:
 //   taskset -c 14 build-bench/bench/blur_engine_bench
 // The commands' cases are skipped with a message where the tool is missing.
@@ -26,6 +27,8 @@
 #include "bench/tile_cache_bench_main.h"
 #include "effects/blur_buffer.h"
 #include "effects/blur_engine.h"
+#include "effects/effect_frame.h"
+#include "effects/image_processor.h"
 #include "raster/picture.h"
 #include "raster/tile_rows.h"
 #include "raster/tile_store.h"
@@ -115,6 +118,50 @@ BENCHMARK(BM_BlurEngine)
     ->ArgsProduct({{4, 16, 64}, {kColour, kColourTop, kWeighted, kMask}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// The image processor's soften (aperture type 0) over the whole canvas of a
+// document of the same words, from its apply routine (the copy of the area,
+// the engine's passes, no selection to mix through), beside the engine's own
+// run at the same radius on the same words: within 1.5 times it.
+void BM_ImageProcessorSoften(benchmark::State& state)
+{
+    DocumentRecord* document = picture_new_default(kHeight, kWidth, nullptr, 0, 0);
+    if (document == nullptr)
+        std::abort();
+    const std::vector<uint32_t> words = picture_words();
+    for (int16_t y = 0; y < kHeight; ++y)
+        if (!tile_grid_put_row(&document->color_plane, y, 0, kWidth, words.data() + size_t(y) * kWidth))
+            std::abort();
+    EffectFrame frame;
+    frame.document = document;
+    frame.layer = document;
+    frame.rect = OktRect{0, 0, kHeight, kWidth};
+    ip_operation = kImageProcessorSoften;
+    ip_aperture_type = kImageProcessorBlurEngine;
+    ip_amount = float(state.range(0));
+    for (auto _ : state)
+        if (image_processor_apply(frame, frame.rect, 0) == 0)
+            state.SkipWithError("the soften could not run");
+    image_processor_reset_settings();
+    picture_release(document);
+    state.SetItemsProcessed(state.iterations() * kPixels);
+}
+BENCHMARK(BM_ImageProcessorSoften)->Arg(3)->Arg(30)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BlurEngineSoften(benchmark::State& state)
+{
+    Canvas canvas;
+    BlurContext context;
+    context.Init();
+    const OktRect all{0, 0, kHeight, kWidth};
+    for (auto _ : state)
+        if (!context.Run(canvas.picture, &canvas.picture->color_plane, &canvas.scratch, all,
+                         float(state.range(0)), nullptr, false))
+            state.SkipWithError("the blur could not run");
+    context.Free();
+    state.SetItemsProcessed(state.iterations() * kPixels);
+}
+BENCHMARK(BM_BlurEngineSoften)->Arg(3)->Arg(30)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // ---- the same passes written plainly
 

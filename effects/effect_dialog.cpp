@@ -89,9 +89,10 @@ bool effect_dialog_number(OktDialogRecord* dialog, int16_t item, int32_t* value)
 DialogSlider* effect_dialog_slider(OktDialogRecord* dialog, int16_t item,
                                    void (*draw)(OktDialogRecord*, int16_t), OktFixed minimum,
                                    OktFixed maximum, OktFixed* value, void (*change)(DialogSlider*),
-                                   int16_t label, void (*formatter)(OktFixed, uint8_t*, bool), OktFixed step)
+                                   int16_t label, void (*formatter)(OktFixed, uint8_t*, bool), OktFixed step,
+                                   int16_t label_list, const uint8_t* widest)
 {
-    constexpr int16_t kLabelList = 2, kLabelFont = 3, kValueFont = 4, kSize = 9;
+    constexpr int16_t kLabelFont = 3, kValueFont = 4, kSize = 9;
     OktRect box{};
     OktGetDialogItem(dialog, item, nullptr, nullptr, &box);
     OktSetDialogItem(dialog, item, kOktUserItem, draw, &box);
@@ -103,11 +104,12 @@ DialogSlider* effect_dialog_slider(OktDialogRecord* dialog, int16_t item,
     track.bottom = int16_t(track.bottom - 1);
     // The label is drawn left of the frame with a gap of its own.
     constexpr int16_t kLabelGap = 16;
-    (void)measure_indexed_string(kLabelList, label, kLabelFont, kSize);
+    (void)measure_indexed_string(label_list, label, kLabelFont, kSize);
     track.left = int16_t(track.left + measured_string_width_max() + kLabelGap);
-    track.right = int16_t(track.right - string_width_in_font(kWidest, kValueFont, kSize));
+    track.right =
+        int16_t(track.right - string_width_in_font(widest != nullptr ? widest : kWidest, kValueFont, kSize));
     uint8_t text[256] = {};
-    OktGetIndString(text, kLabelList, label);
+    OktGetIndString(text, label_list, label);
     char name[256];
     return slider_new(track, minimum, maximum, value, dialog, change, pstr_to_cstr(text, name), formatter,
                       step, true);

@@ -46,11 +46,13 @@ bool effect_dialog_number(OktDialogRecord* dialog, int16_t item, int32_t* value)
 // right of the widest label measured since reset_measured_string_width_max
 // (this one included, font 3 at 9 points) and a gap, and ending the width of
 // "99.00" (font 4 at 9 points) before the item's right edge, so that the
-// sliders of one dialog line up. Null without memory.
+// sliders of one dialog line up. Null without memory. `label_list` and
+// `widest` (a counted text) name another label list and value room.
 DialogSlider* effect_dialog_slider(OktDialogRecord* dialog, int16_t item,
                                    void (*draw)(OktDialogRecord*, int16_t), OktFixed minimum,
                                    OktFixed maximum, OktFixed* value, void (*change)(DialogSlider*),
-                                   int16_t label, void (*formatter)(OktFixed, uint8_t*, bool), OktFixed step);
+                                   int16_t label, void (*formatter)(OktFixed, uint8_t*, bool), OktFixed step,
+                                   int16_t label_list = 2, const uint8_t* widest = nullptr);
 
 // Colour swatch user item `item`: its rectangle framed in black, filled
 // inside the frame with `color` (0x00RRGGBB).

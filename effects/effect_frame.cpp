@@ -255,6 +255,21 @@ void frame_row_to_preview(EffectFrameTarget target, const uint32_t* row, int32_t
 
 } // namespace
 
+MaskRecord* effect_frame_mask(const EffectFrame& frame)
+{
+    return frame_mask(frame);
+}
+
+OktPoint effect_frame_mask_offset(const EffectFrame& frame)
+{
+    return frame_mask_offset(frame);
+}
+
+void effect_frame_row_to_preview(EffectFrameTarget target, const uint32_t* row, int32_t width, uint32_t* out)
+{
+    frame_row_to_preview(target, row, width, out);
+}
+
 EffectFrameTarget effect_frame_target_of(const ChannelNode* channel)
 {
     if (channel == nullptr)
@@ -441,6 +456,27 @@ void effect_frame_draw_preview(const EffectFrame& frame, EffectRowOperation oper
         effect_preview_show_source();
     OktInitCursor();
     effect_preview_draw();
+}
+
+void effect_frame_draw_preview_by(const EffectFrame& frame,
+                                  bool (*run)(const EffectFrame& frame, const OktRect& shown))
+{
+    frame_watch_cursor();
+    FloaterRecord* layer = nullptr;
+    OktRect visible{}, shown{};
+    effect_preview_visible_rect(&layer, &visible);
+    if (layer != frame.layer || !OktSectRect(&visible, &frame.rect, &shown) || !run(frame, shown))
+        effect_preview_show_source();
+    OktInitCursor();
+    effect_preview_draw();
+}
+
+OktRect effect_frame_grown(const EffectFrame& frame, const OktRect& rect, int32_t margin)
+{
+    return OktRect{int16_t(std::max<int32_t>(rect.top - margin, 0)),
+                   int16_t(std::max<int32_t>(rect.left - margin, 0)),
+                   int16_t(std::min<int32_t>(rect.bottom + margin, frame.layer->height)),
+                   int16_t(std::min<int32_t>(rect.right + margin, frame.layer->width))};
 }
 
 void effect_frame_finish(const EffectFrame& frame)

@@ -19,6 +19,7 @@
 struct ChannelNode;
 struct DocumentRecord;
 struct FloaterRecord;
+struct MaskRecord;
 
 // What a row carries and which bytes of each pixel word an operation changes.
 enum class EffectFrameTarget : uint8_t {
@@ -41,6 +42,18 @@ struct EffectFrame {
     bool on_floater = false;
     uint8_t blend = 0; // 1: mix through the selection (not a plain rectangle)
 };
+
+// The mask a mask channel's rows come from (null for another target), and
+// what target coordinates add to be the mask's (a layer mask starts at its
+// own bounds).
+MaskRecord* effect_frame_mask(const EffectFrame& frame);
+OktPoint effect_frame_mask_offset(const EffectFrame& frame);
+// A changed row as the preview pane shows it: a mask's values (lowest byte)
+// and a layer's transparency (top byte) as grey, the colour as it is.
+void effect_frame_row_to_preview(EffectFrameTarget target, const uint32_t* row, int32_t width, uint32_t* out);
+
+// `rect` grown by `margin` on every side, within the frame's target.
+OktRect effect_frame_grown(const EffectFrame& frame, const OktRect& rect, int32_t margin);
 
 // How the scope is found when the current layer is not a plain image layer.
 enum class EffectFrameCommit : uint8_t {
@@ -117,6 +130,13 @@ bool effect_frame_preview(const EffectFrame& frame, EffectRowOperation operation
 // The preview item's drawing: the watch cursor, effect_frame_preview (the
 // source as it is when it cannot run), the arrow again, the pane drawn.
 void effect_frame_draw_preview(const EffectFrame& frame, EffectRowOperation operation, void* context);
+
+// The preview item's drawing for an effect with a loop of its own: the
+// watch cursor, `run` over the part of the frame's rectangle the pane shows
+// (the source as it is when it is false or the pane shows another layer),
+// the arrow again, the pane drawn.
+void effect_frame_draw_preview_by(const EffectFrame& frame,
+                                  bool (*run)(const EffectFrame& frame, const OktRect& shown));
 
 // One effect's own parts on the frame's road.
 struct EffectRoad {

@@ -26,6 +26,7 @@
 #include "script/state_binding.h"
 #include "script/text_form_export.h"
 #include "script/text_form_import.h"
+#include "script/text_form_string_data.h"
 #include "script/token_payload.h"
 #include "shapes/shapes_services.h"
 #include "shell/alerts.h"
@@ -41,41 +42,11 @@ constexpr int32_t kPathSizeLimit = 100000000;
 // Paths name at most 16 levels of a few digits each: a payload beyond this
 // holds no path this program could have written.
 constexpr int32_t kPathPayloadLimit = 2048;
-constexpr int kStringDataPerLine = 64;
 constexpr int16_t kOutOfMemoryMessage = 11;
 
 using PathBytes = std::vector<uint8_t>;
 
 // ---- text form
-
-// Reads `size` path characters from the "string_data" lines that follow;
-// blanks between them are skipped. The buffer grows with what is read, so
-// a size claimed on the header line allocates nothing by itself.
-bool parse_string_data(int32_t size, PathBytes& out)
-{
-    if (!tile_cache_make_room(std::min(size, kPathPayloadLimit))) {
-        (void)alert_message(kOutOfMemoryMessage);
-        script_parse_fail(kParseOutOfMemory);
-        return false;
-    }
-    char line[256];
-    while (int32_t(out.size()) < size) {
-        const char* p = nullptr;
-        if (!script_read_named_line(&p, line, "string_data"))
-            return false;
-        for (;;) {
-            script_skip_blanks(&p);
-            if (*p == '\0' || *p == '\r' || *p == '\n' || int32_t(out.size()) == size)
-                break;
-            if (uint8_t(*p) < ' ') {
-                script_parse_fail(kParseBadData);
-                return false;
-            }
-            out.push_back(uint8_t(*p++));
-        }
-    }
-    return true;
-}
 
 // A size word, then its string_data lines; the size must be even (paths are padded).
 bool parse_sized_path(const char** cursor, const char* word, PathBytes& out)
@@ -87,20 +58,7 @@ bool parse_sized_path(const char** cursor, const char* word, PathBytes& out)
         script_parse_fail(kParseBadData);
         return false;
     }
-    return parse_string_data(size, out);
-}
-
-bool print_string_data(std::span<const uint8_t> path)
-{
-    for (std::size_t at = 0; at < path.size(); at += kStringDataPerLine) {
-        char line[96];
-        const std::size_t n = std::min<std::size_t>(kStringDataPerLine, path.size() - at);
-        std::snprintf(line, sizeof line, "  string_data  %.*s\n", int(n),
-                      reinterpret_cast<const char*>(path.data() + at));
-        if (!print_text(line))
-            return false;
-    }
-    return true;
+    return parse_string_data(size, std::min(size, kPathPayloadLimit), false, out);
 }
 
 // ---- tokens

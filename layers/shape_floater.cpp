@@ -197,22 +197,27 @@ const ShapePoint* shape_points(const ShapeRecord* shape)
     return shape->points != nullptr ? reinterpret_cast<const ShapePoint*>(*shape->points) : nullptr;
 }
 
-void name_new_shape(DocumentRecord* document, ShapeRecord* shape, int16_t kind)
+void name_from_list(uint8_t* name, int16_t list, int16_t item, int32_t number)
 {
-    ++document->shape_counter;
     // The list's text is plain: the number is put in here, never through a
     // format taken from the resource.
     CountedString text{};
-    OktGetIndString(text, kShapeNamesList, shape_name_item(kind));
-    char number[16];
-    std::snprintf(number, sizeof number, " %d", document->shape_counter);
+    OktGetIndString(text, list, item);
+    char digits[16];
+    std::snprintf(digits, sizeof digits, " %d", int(number));
     CountedString tail{};
-    cstr_to_pstr(number, tail);
+    cstr_to_pstr(digits, tail);
     pstr_append(text, tail);
     const int length = text[0] < kShapeNameCapacity ? text[0] : kShapeNameCapacity;
-    shape->name[0] = uint8_t(length);
+    name[0] = uint8_t(length);
     for (int i = 1; i <= length; ++i)
-        shape->name[i] = text[i];
+        name[i] = text[i];
+}
+
+void name_new_shape(DocumentRecord* document, ShapeRecord* shape, int16_t kind)
+{
+    ++document->shape_counter;
+    name_from_list(shape->name, kShapeNamesList, shape_name_item(kind), document->shape_counter);
 }
 
 void rectangle_points(ShapePoint* points, int32_t x0, int32_t y0, int32_t x1, int32_t y1)

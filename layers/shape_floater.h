@@ -95,6 +95,9 @@ int16_t alloc_shape_points(ShapeRecord* shape, int16_t n);
 // The shape's points (point_count + 1 of them), or null without a handle.
 ShapePoint* shape_points(ShapeRecord* shape);
 const ShapePoint* shape_points(const ShapeRecord* shape);
+// A layer name (a counted string of at most 31 characters, 32 bytes): item
+// `item` of string list `list`, a space and the number.
+void name_from_list(uint8_t* name, int16_t list, int16_t item, int32_t number);
 // Raises the document's shape counter and names the shape by its kind's
 // text of string list 25 followed by the counter.
 void name_new_shape(DocumentRecord* document, ShapeRecord* shape, int16_t kind);

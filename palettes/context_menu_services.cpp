@@ -11,4 +11,7 @@ bool convert_to_selection(bool test_only)
     return false;
 }
 
-void delete_control_points(bool) {}
+void delete_control_points(bool)
+{
+    report_not_available("Deleting shape points");
+}

@@ -67,6 +67,11 @@ void OktLineTo(int16_t h, int16_t v)
     okt_draw_internal::record_line(port, from, to);
     if (!okt_draw_internal::pen_shown(port))
         return;
+    if (okt_draw_internal::DrawBatch* batch = okt_draw_internal::batch_of(port);
+        batch != nullptr && port.pnSize.h == 1 && port.pnSize.v == 1) {
+        okt_draw_internal::batch_line(*batch, from, to, {port.pnMode, port.pnPat});
+        return;
+    }
     OktRegion pixels;
     OktRasterLine(&pixels, from, to, port.pnSize);
     okt_draw_internal::draw_region(port, pixels, {port.pnMode, port.pnPat});

@@ -264,6 +264,25 @@ void OktRasterRoundRect(OktRegion* dst, const OktRect& r, OktPoint corners)
     out.write(dst);
 }
 
+size_t OktRasterRoundRectRuns(const OktRect& r, OktPoint corners, OktRasterRun* out, size_t capacity)
+{
+    const RoundRect rr = RoundRect::make(r, corners);
+    if (rr.empty())
+        return 0;
+    const int32_t cornerRows = (rr.oh - 1) / 2;
+    const size_t runs = 2 * size_t(std::max(cornerRows, 0)) + 1;
+    if (runs > capacity)
+        return runs;
+    size_t n = 0;
+    for (int32_t k = 0; k < cornerRows; ++k) {
+        const int32_t s = corner_inset(rr.ow, rr.oh, k);
+        out[n++] = OktRasterRun{rr.top + k, rr.top + k + 1, rr.left + s, rr.right - s};
+        out[n++] = OktRasterRun{rr.bottom - 1 - k, rr.bottom - k, rr.left + s, rr.right - s};
+    }
+    out[n++] = OktRasterRun{rr.top + cornerRows, rr.bottom - cornerRows, rr.left, rr.right};
+    return n;
+}
+
 void OktRasterRoundRectFrame(OktRegion* dst, const OktRect& r, OktPoint corners, OktPoint pen)
 {
     if (pen.h <= 0 || pen.v <= 0) {

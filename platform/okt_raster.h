@@ -29,6 +29,7 @@
 // Coordinates are computed in 32 bits and the result is cut to the
 // regions' 16-bit range. The destination region is replaced.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -43,6 +44,13 @@ constexpr OktPoint kOktRasterOvalCorners{INT16_MAX, INT16_MAX};
 // The round rectangle r with corner ovals corners.h wide and corners.v high
 // (0 gives the plain rectangle, kOktRasterOvalCorners the oval).
 void OktRasterRoundRect(OktRegion* dst, const OktRect& r, OktPoint corners);
+// Its pixels as runs of rows [top, bottom) x [left, right) that do not
+// overlap (empty runs among them), into `out` when they are at most
+// `capacity`; the number of runs the shape has either way.
+struct OktRasterRun {
+    int32_t top, bottom, left, right;
+};
+size_t OktRasterRoundRectRuns(const OktRect& r, OktPoint corners, OktRasterRun* out, size_t capacity);
 // Its frame drawn with a pen pen.h wide and pen.v high.
 void OktRasterRoundRectFrame(OktRegion* dst, const OktRect& r, OktPoint corners, OktPoint pen);
 

@@ -51,8 +51,57 @@ void draw_shape(Verb verb, const OktPattern* fill, Inside inside, Frame frame)
     okt_draw_internal::draw_region(port, pixels, ink_for(verb, port, fill));
 }
 
+// A rectangle, or the inside of a small oval or round rectangle, in an open
+// batch, painted without a region; false where the general path must draw
+// it (no batch, a recording, a framed or large round shape).
+bool batch_rectangle(Verb verb, const OktRect& r, OktPoint corners, const OktPattern* fill)
+{
+    OktPort& port = okt_draw_internal::current_port();
+    okt_draw_internal::DrawBatch* batch = okt_draw_internal::batch_of(port);
+    const bool square = corners.h == 0 && corners.v == 0;
+    if (batch == nullptr || (verb == Verb::Frame && (port.rgnSave || !square)))
+        return false;
+    // The runs of the last round shape, kept for the next of its size: the
+    // marks of a shape overlay are thousands of equal ovals.
+    constexpr size_t kMostRuns = 33;
+    static OktRasterRun runs[kMostRuns];
+    static size_t n = 0;
+    static OktPoint known_size{-1, -1}, known_corners{-1, -1};
+    static OktRect known{};
+    if (!square) {
+        const OktPoint size{int16_t(r.bottom - r.top), int16_t(r.right - r.left)};
+        if (size.h != known_size.h || size.v != known_size.v || corners.h != known_corners.h ||
+            corners.v != known_corners.v) {
+            known = r;
+            known_size = size;
+            known_corners = corners;
+            n = OktRasterRoundRectRuns(r, corners, runs, kMostRuns);
+        }
+        if (n > kMostRuns)
+            return false;
+    }
+    if (!okt_draw_internal::pen_shown(port))
+        return true;
+    const okt_draw_internal::Ink ink = ink_for(verb, port, fill);
+    if (verb == Verb::Frame)
+        okt_draw_internal::batch_frame(*batch, r, port.pnSize, ink);
+    else if (square)
+        okt_draw_internal::batch_rect(*batch, r, ink);
+    else
+        for (size_t i = 0; i < n; ++i) {
+            const int32_t dv = r.top - known.top, dh = r.left - known.left;
+            okt_draw_internal::batch_rect(*batch,
+                                          OktRect{int16_t(runs[i].top + dv), int16_t(runs[i].left + dh),
+                                                  int16_t(runs[i].bottom + dv), int16_t(runs[i].right + dh)},
+                                          ink);
+        }
+    return true;
+}
+
 void draw_round_rect(Verb verb, const OktRect* r, OktPoint corners, const OktPattern* fill = nullptr)
 {
+    if (batch_rectangle(verb, *r, corners, fill))
+        return;
     draw_shape(
         verb, fill, [&](OktRegion* out) { OktRasterRoundRect(out, *r, corners); },
         [&](OktRegion* out, OktPoint pen) { OktRasterRoundRectFrame(out, *r, corners, pen); });

@@ -301,6 +301,7 @@ struct DocumentRecord : FloaterRecord {
     uint8_t rect_selection = 0;             // the selection is exactly selection_rect
     int16_t channel_counter = 0;            // the mask-name counter: the number the next generated name takes
     int16_t shape_counter = 0;              // the number of the last default shape name given
+    int16_t blend_counter = 0;              // the number of the last blend group name given
     CircularList channels;                  // the channel list (layers/channel_list.h)
     ChannelNode* current_channel = nullptr; // the node with `selected` set
     int16_t channel_list_scroll = 0;        // the Channels palette's first shown row

@@ -14,6 +14,7 @@
 #include "script/recording_control.h"
 #include "script/script_library.h"
 #include "script/script_list.h"
+#include "shapes/vector/shape_blend.h"
 #include "shell/info_box.h"
 #include "shell/palette_visibility.h"
 
@@ -67,7 +68,7 @@ int16_t global_enable_rule(int index)
     case 50:
         return rule_of(shape_one_point_selected());
     case 51:
-        return rule_of(shape_blend_possible());
+        return rule_of(check_blend_selection() == kBlendPossible);
     case 52:
         return kNotGlobalRule;
     case 53:

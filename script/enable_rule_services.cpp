@@ -94,10 +94,6 @@ bool shape_one_point_selected()
 {
     return stand_ins().one_shape_point;
 }
-bool shape_blend_possible()
-{
-    return stand_ins().shape_blend_possible;
-}
 bool shape_compound_selected()
 {
     return stand_ins().compound_selected;

@@ -31,7 +31,7 @@ struct EnableRuleStandIns {
     // paths and shapes
     bool path_selection_convertible = false;
     bool two_open_endpoints = false, one_shape_point = false;
-    bool shape_blend_possible = false, compound_selected = false;
+    bool compound_selected = false;
     bool shape_marquees_shown = false;
     // plug-ins
     int32_t plugin_floater_options = 0; // of the current plug-in floater
@@ -74,7 +74,6 @@ bool text_floater_blur_active(const FloaterRecord* text);
 bool path_selection_convertible();
 bool shape_two_open_endpoints_selected();
 bool shape_one_point_selected();
-bool shape_blend_possible();
 bool shape_compound_selected();
 bool shape_marquees_shown();
 

@@ -3,6 +3,7 @@
 #include "script/script_registry.h"
 #include "script/script_registry_internal.h"
 #include "shapes/vector/freehand_curve.h"
+#include "shapes/vector/shape_edit_commands.h"
 #include "shapes/vector/shape_point_selection.h"
 
 #include "brush/brush_params.h"
@@ -29,8 +30,11 @@
 #include "effects/express.h"
 #include "effects/express_texture.h"
 #include "effects/fade.h"
+#include "effects/focus_effects.h"
+#include "effects/image_processor.h"
 #include "effects/pop_art.h"
 #include "effects/posterize.h"
+#include "effects/variable_blur.h"
 #include "fileio/clipboard.h"
 #include "fileio/document_script_commands.h"
 #include "fileio/printable_colors.h"
@@ -84,6 +88,7 @@
 #include "script/recording.h"
 #include "script/session.h"
 #include "shapes/vector/shape_attr_commands.h"
+#include "shapes/vector/shape_blend.h"
 #include "shapes/vector/shape_color_tokens.h"
 #include "shell/change_file_command.h"
 #include "shell/clone_source_command.h"
@@ -158,6 +163,10 @@ constexpr ScriptHandler kStartupHandlers[] = {
     new_express_in_image_command,
     script_cmd_grid_paper,
     express_texture_command,
+    soften_command,
+    highpass_command,
+    sharpen_command,
+    motion_blur_command,
     script_stroke_playback_at,
     negative_command,
     color_mask_command,
@@ -313,11 +322,25 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_weave_body,
     pattern_body_command,
     nozzle_body_command,
+    shape_edit_command<kTokenPenPoint>,
+    shape_edit_command<kTokenControlPointMove>,
     script_cmd_make_shape,
+    control_point_wing_change_command,
+    shape_edit_command<kTokenJoin>,
+    shape_edit_command<kTokenMakeCompoundPath>,
+    shape_edit_command<kTokenReleaseCompoundPaths>,
+    shape_edit_command<kTokenDeleteControlPoints>,
     script_cmd_convert_to_floater,
     align_command,
+    blend_command,
+    shape_edit_command<kTokenDuplicateShapes>,
+    shape_edit_command<kTokenAveragePoints>,
+    shape_edit_command<kTokenDeleteBack>,
     quick_curve_data_command,
     quick_curve_close_command,
+    shape_edit_command<kTokenAdjustShapeHandles>,
+    shape_edit_command<kTokenRotateShapes>,
+    shape_edit_command<kTokenSkewShapes>,
     script_cmd_shape_linewidth,
     script_cmd_shape_fill_color,
     script_cmd_shape_stroke_color,
@@ -328,6 +351,10 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_cmd_place,
     script_cmd_view_mask,
     floater_body_command,
+    shape_edit_command<kTokenScissorsClick>,
+    shape_edit_command<kTokenControlPointAdd>,
+    shape_edit_command<kTokenControlPointSub>,
+    shape_edit_command<kTokenCornerClick>,
     script_resize_image,
     set_shape_attr_command,
     set_def_shape_attr_command,
@@ -341,6 +368,8 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_floater_move,
     control_point_scan_command,
     script_floater_list_attributes,
+    shape_edit_command<kTokenCurveMove>,
+    variable_blur_concentration_command,
     script_version_number,
     script_cmd_crop,
     script_cmd_paint_bucket_options_5,
@@ -436,6 +465,7 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_cmd_copy_mask_to_floater,
     check_out_nozzle_script_command,
     check_out_pattern_script_command,
+    image_processor_command,
     script_spot_color,
     script_cmd_layer_option<kExtendedPickUpUnderlyingColor>,
     script_brush_param<130>,

@@ -47,6 +47,19 @@ CircularList* parse_selection_path(OktHandle)
 }
 
 void record_item_selection_path(int16_t) {}
+
+OktHandle point_reference_text(ShapeRecord*, int16_t, int16_t)
+{
+    return nullptr;
+}
+
+bool parse_point_reference(OktHandle, ShapeRecord** outline, int16_t* index, int16_t* kind)
+{
+    *outline = nullptr;
+    *index = -1;
+    *kind = -1;
+    return false;
+}
 void transform_shape_tree(FloaterRecord*, ShapePointCallback) {}
 
 void set_path_callbacks(CircularList*, FixedPoint, int32_t, int32_t, FixedPoint) {}

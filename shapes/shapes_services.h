@@ -52,3 +52,9 @@ CircularList* parse_selection_path(OktHandle path);
 // Records the current item selection as a path (token 218); nothing is
 // recorded while paths are not available.
 void record_item_selection_path(int16_t flag);
+// The reference to one handle (kind 2 or 3) of one point of an outline (a
+// handle the caller frees); null: references are not available yet.
+OktHandle point_reference_text(ShapeRecord* outline, int16_t index, int16_t kind);
+// The outline, point and handle kind a reference names; false (outline
+// null, index and kind -1) while references are not available.
+bool parse_point_reference(OktHandle text, ShapeRecord** outline, int16_t* index, int16_t* kind);

@@ -34,8 +34,11 @@
 #include "effects/express.h"
 #include "effects/express_texture.h"
 #include "effects/fade.h"
+#include "effects/focus_effects.h"
+#include "effects/image_processor.h"
 #include "effects/pop_art.h"
 #include "effects/posterize.h"
+#include "effects/variable_blur.h"
 #include "fileio/clipboard.h"
 #include "fileio/doc_huffman.h"
 #include "fileio/document_commands.h"
@@ -108,6 +111,7 @@
 #include "script/script_list.h"
 #include "script/script_registry.h"
 #include "shapes/vector/freehand_curve.h"
+#include "shapes/vector/shape_blend.h"
 #include "shapes/vector/shape_colors.h"
 #include "shapes/vector/shape_render.h"
 #include "shell/alerts.h"
@@ -284,6 +288,7 @@ bool app_init_open_files()
     bind_selection_commands();
     bind_shape_commands();
     bind_freehand_commands();
+    bind_blend_commands();
     bind_mask_generation_commands();
     bind_grid_commands();
     bind_info_box_commands();
@@ -299,10 +304,13 @@ bool app_init_open_files()
     bind_equalize_commands();
     bind_express_commands();
     bind_dye_concentration_commands();
+    bind_variable_blur_commands();
+    bind_image_processor_commands();
     bind_express_texture_commands();
     bind_apply_screen_commands();
     bind_pop_art_commands();
     bind_blobs_commands();
+    bind_focus_effects_commands();
     bind_spot_color_commands();
     bind_color_mask_commands();
     bind_ruler_commands();

@@ -273,6 +273,15 @@ void format_pixels_value(OktFixed value, uint8_t* text, bool)
     cstr_to_pstr(c_text, text);
 }
 
+void format_degrees_value(OktFixed value, uint8_t* text, bool)
+{
+    const int64_t degrees = int64_t(value) * 0xB40000 / 205888;
+    char c_text[24];
+    // The degree sign in the program's text encoding.
+    std::snprintf(c_text, sizeof c_text, "%d\xB0", int((degrees + 0x8000) >> 16));
+    cstr_to_pstr(c_text, text);
+}
+
 void format_real1_value(OktFixed value, uint8_t* text, bool)
 {
     slider_format_real(value, 1, text);

@@ -127,6 +127,9 @@ void format_percent_value(OktFixed value, uint8_t* text, bool with_unit);
 void format_percent_value_signed(OktFixed value, uint8_t* text, bool with_unit);
 // "%d px" of the value rounded to whole pixels: (value + 0x8000) >> 16.
 void format_pixels_value(OktFixed value, uint8_t* text, bool with_unit);
+// An angle in radians as whole degrees (value x 0xB40000 / 205888, rounded)
+// with the degree sign.
+void format_degrees_value(OktFixed value, uint8_t* text, bool with_unit);
 // "%4.1f", "%4.2f", "%4.3f" of value / 65536, with the locale's decimal
 // separator and leading blanks dropped.
 void format_real1_value(OktFixed value, uint8_t* text, bool with_unit);

@@ -2,7 +2,7 @@
 // edge feeding of contour trees and ovals, and the two row procedures.
 #include "shapes/raster/outline_fill.h"
 
-#include <emmintrin.h>
+#include <smmintrin.h>
 
 #include <algorithm>
 #include <cmath>
@@ -66,6 +66,29 @@ int32_t full_run_end(const int32_t* coverage, int32_t i, int32_t n)
     while (i < n && coverage[i] >= kFixedOne)
         ++i;
     return i;
+}
+
+// Eight bytes united with their coverage at full opacity: none below 1, all at 0x10000 and
+// above, else v + ((255 - v) c + 0x8000) >> 16 (at most 255).
+void union_full_opacity8(uint8_t* bytes, const int32_t* coverage)
+{
+    const __m128i v8 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes));
+    const __m128i zero = _mm_setzero_si128(), most = _mm_set1_epi32(0xFFFF), ff = _mm_set1_epi32(255);
+    const __m128i half = _mm_set1_epi32(0x8000);
+    __m128i out[2];
+    for (int k = 0; k < 2; ++k) {
+        const __m128i v = _mm_cvtepu8_epi32(k == 0 ? v8 : _mm_srli_si128(v8, 4));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(coverage + 4 * k));
+        const __m128i part = _mm_min_epi32(_mm_max_epi32(c, zero), most);
+        __m128i mixed = _mm_add_epi32(
+            v, _mm_srli_epi32(_mm_add_epi32(_mm_mullo_epi32(_mm_sub_epi32(ff, v), part), half), 16));
+        mixed = _mm_min_epi32(mixed, ff);
+        const __m128i none = _mm_cmpgt_epi32(_mm_set1_epi32(1), c), full = _mm_cmpgt_epi32(c, most);
+        mixed = _mm_blendv_epi8(mixed, v, none);
+        out[k] = _mm_blendv_epi8(mixed, ff, full);
+    }
+    const __m128i words = _mm_packus_epi32(out[0], out[1]);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(bytes), _mm_packus_epi16(words, words));
 }
 
 bool is_straight(const ShapePoint& a, const ShapePoint& b)
@@ -335,7 +358,10 @@ void scale_coverage_row(int32_t opacity, uint8_t* bytes, const int32_t* coverage
     if (opacity == 0 || count <= 0)
         return;
     if (opacity == kFixedOne) {
-        for (int16_t i = 0; i < count; ++i) {
+        int16_t i = 0;
+        for (; i + 8 <= count; i += 8)
+            union_full_opacity8(bytes + i, coverage + i);
+        for (; i < count; ++i) {
             const int32_t c = coverage[i];
             if (c <= 0)
                 continue;

@@ -6,6 +6,7 @@
 
 #include "toolkit/fixed_affine.h"
 #include "toolkit/fixed_point.h"
+#include "toolkit/geometry_internal.h"
 #include "toolkit/int_rect.h"
 
 namespace outline_internal {
@@ -31,10 +32,19 @@ inline int32_t to_fixed(double v)
     return int32_t(std::lround(v * 65536.0));
 }
 
+// A scale and move (the glyph and outline fills' usual transform) is mapped here with the
+// transform's own arithmetic; any other through the transform.
 inline FixedPoint mapped(const FixedAffine& t, FixedPoint p)
 {
-    t.TransformPoint(&p);
-    return p;
+    if (t.b != 0 || t.c != 0) {
+        t.TransformPoint(&p);
+        return p;
+    }
+    using geometry_internal::fixed_product;
+    using geometry_internal::wrap_add;
+    if (t.a == 0x10000 && t.d == 0x10000)
+        return {wrap_add(p.x, t.tx), wrap_add(p.y, t.ty)};
+    return {wrap_add(fixed_product(t.a, p.x), t.tx), wrap_add(fixed_product(t.d, p.y), t.ty)};
 }
 
 // The transform moved by minus the whole-pixel corner (left, top).

@@ -1,6 +1,5 @@
-// shapes/raster/scan_converter.cpp: edges bucketed by starting row, an active
-// edge list, per-column area corrections and full-height spans between the
-// row-top crossings.
+// shapes/raster/scan_converter.cpp: edges walked down bands of rows, per-column area
+// corrections and full-height spans between the row-top crossings.
 #include "shapes/raster/scan_converter.h"
 
 #include <algorithm>
@@ -17,8 +16,10 @@ namespace {
 // One pixel (a column's width and a row's height) in 17.15.
 constexpr int32_t kUnit = 0x8000;
 constexpr int32_t kUnitShift = 15;
-// Edges are numbered in 24 bits while they are being added.
-constexpr uint32_t kMaxEdges = kScanNoEdge - 1;
+// The most edges a conversion holds.
+constexpr uint32_t kMaxEdges = 0xFFFFFE;
+// The accumulators of one band: as many rows as fit, at least one.
+constexpr int32_t kBandCells = 1 << 16;
 // Insertion sort up to this many crossings.
 constexpr uint32_t kInsertionSortLimit = 10;
 
@@ -63,36 +64,19 @@ int32_t floor_column(int64_t x)
     return int32_t(x >> kUnitShift);
 }
 
-// Sorts runs by their first column.
-void sort_runs(ScanColumnRun* runs, uint32_t n)
-{
-    if (n > kInsertionSortLimit) {
-        std::sort(runs, runs + n,
-                  [](const ScanColumnRun& a, const ScanColumnRun& b) { return a.first < b.first; });
-        return;
-    }
-    for (uint32_t i = 1; i < n; ++i) {
-        const ScanColumnRun r = runs[i];
-        uint32_t j = i;
-        for (; j > 0 && runs[j - 1].first > r.first; --j)
-            runs[j] = runs[j - 1];
-        runs[j] = r;
-    }
-}
-
-void sort_crossings(ScanEdge** c, uint32_t n)
+void sort_crossings(ScanCrossing* c, uint32_t n)
 {
     if (n <= kInsertionSortLimit) {
         for (uint32_t i = 1; i < n; ++i) {
-            ScanEdge* e = c[i];
+            const ScanCrossing e = c[i];
             uint32_t j = i;
-            for (; j > 0 && c[j - 1]->x > e->x; --j)
+            for (; j > 0 && c[j - 1].x > e.x; --j)
                 c[j] = c[j - 1];
             c[j] = e;
         }
         return;
     }
-    std::sort(c, c + n, [](const ScanEdge* a, const ScanEdge* b) { return a->x < b->x; });
+    std::sort(c, c + n, [](const ScanCrossing& a, const ScanCrossing& b) { return a.x < b.x; });
 }
 
 } // namespace
@@ -100,12 +84,10 @@ void sort_crossings(ScanEdge** c, uint32_t n)
 CScanConverter::CScanConverter()
 {
     edges_.SetGrowthLimit(3276);
+    order_.SetGrowthLimit(3276);
     crossings_.SetGrowthLimit(32768);
-    rows_.SetGrowthLimit(16384);
     coverage_.SetGrowthLimit(32768);
     interior_.SetGrowthLimit(16384);
-    written_.SetGrowthLimit(16384);
-    inside_.SetGrowthLimit(16384);
     whole_.SetGrowthLimit(16384);
 }
 
@@ -114,31 +96,25 @@ bool CScanConverter::Begin(uint8_t rule, int16_t width, int16_t height)
     if (rendering_ || width < 0 || height < 0)
         return false;
     rule_ = rule;
-    if (!rows_.SetCount(0) || !rows_.SetCount(uint32_t(height)))
-        return false;
-    // Clear what an earlier conversion left in the coverage row, then size it.
-    const uint32_t kept = std::min<uint32_t>(coverage_.Count(), uint32_t(std::max<int32_t>(dirty_end_, 0)));
-    for (uint32_t c = uint32_t(std::max<int32_t>(dirty_first_, 0)); c < kept; ++c)
-        coverage_[c] = 0;
-    if (!coverage_.SetCount(uint32_t(width)))
-        return false;
     width_ = width;
     height_ = height;
-    Reset();
-    return true;
-}
-
-void CScanConverter::Reset()
-{
     (void)edges_.SetCount(0);
-    (void)crossings_.SetCount(0);
     first_row_ = INT32_MAX;
     end_row_ = INT32_MIN;
-    active_ = nullptr;
-    row_cursor_ = nullptr;
     started_ = 0;
-    dirty_first_ = width_;
-    dirty_end_ = 0;
+    return SizeBand();
+}
+
+// The band's buffers for this target; the accumulators and marks are 0 outside a row's
+// conversion, so that only what grows is cleared.
+bool CScanConverter::SizeBand()
+{
+    const int32_t w = std::max<int32_t>(width_, 1);
+    band_rows_ = std::clamp<int32_t>(kBandCells / w, 1, std::max<int32_t>(height_, 1));
+    const uint32_t cells = uint32_t(band_rows_) * uint32_t(width_);
+    return (coverage_.Count() >= cells || coverage_.SetCount(cells)) &&
+           (written_.Count() >= cells || written_.SetCount(cells)) && dirty_.SetCount(uint32_t(band_rows_)) &&
+           bucket_.SetCount(uint32_t(band_rows_) + 1) && fill_.SetCount(uint32_t(band_rows_));
 }
 
 bool CScanConverter::AddEdgeFloat(float x0, float y0, float x1, float y1)
@@ -151,41 +127,39 @@ bool CScanConverter::AddEdge(int32_t x0, int32_t y0, int32_t x1, int32_t y1)
 {
     if (started_ || edges_.Count() >= kMaxEdges)
         return false;
-    ScanEdge e;
-    e.downward = y1 >= y0 ? 1 : 0;
+    const bool downward = y1 >= y0;
     const int32_t ax = x0 >> 1, ay = y0 >> 1, bx = x1 >> 1, by = y1 >> 1;
-    e.top_x = e.downward ? ax : bx;
-    e.top_y = e.downward ? ay : by;
-    e.bottom_x = e.downward ? bx : ax;
-    e.bottom_y = e.downward ? by : ay;
-    const int32_t top_row = e.top_y >> kUnitShift, bottom_row = e.bottom_y >> kUnitShift;
+    const int32_t top_x = downward ? ax : bx, top_y = downward ? ay : by;
+    const int32_t bottom_x = downward ? bx : ax, bottom_y = downward ? by : ay;
+    const int32_t top_row = top_y >> kUnitShift, bottom_row = bottom_y >> kUnitShift;
     if (bottom_row < 0 || top_row >= height_)
         return false;
     const int32_t start_row = std::max(top_row, 0);
     const int32_t end_row = std::min(bottom_row + 1, int32_t(height_));
-    const int64_t dx = int64_t(e.bottom_x) - e.top_x, dy = int64_t(e.bottom_y) - e.top_y;
+    // Written in place: an edge put together apart and copied in whole would be read back
+    // before its pieces are stored.
+    if (!edges_.Append(ScanEdge{}))
+        return false;
+    ScanEdge& e = edges_[edges_.Count() - 1];
+    e.downward = downward ? 1 : 0;
+    e.top_x = top_x;
+    e.top_y = top_y;
+    e.bottom_x = bottom_x;
+    e.bottom_y = bottom_y;
     e.top_row = int16_t(clamp_row(top_row));
     e.bottom_row = int16_t(clamp_row(bottom_row));
+    e.start_row = e.next_row = int16_t(start_row);
     // An edge inside one row is never stepped to another row nor crosses a row top: it needs
-    // no slope, and it is kept apart from the edges the rows below share.
-    const bool inside_row = top_row == bottom_row;
-    if (inside_row) {
-        e.x = e.top_x;
+    // no slope.
+    e.inside_row = top_row == bottom_row;
+    if (e.inside_row) {
+        e.x = top_x;
     } else {
+        const int64_t dx = int64_t(bottom_x) - top_x, dy = int64_t(bottom_y) - top_y;
         e.dx_per_row = wide_ratio(2 * dx, 2 * dy) >> 1;
-        const int64_t rise = (int64_t(start_row) * kUnit - e.top_y) * 2;
-        e.x = clamp_x(e.top_x + (((rise * (2 * int64_t(e.dx_per_row))) / 65536) >> 1));
+        const int64_t rise = (int64_t(start_row) * kUnit - top_y) * 2;
+        e.x = clamp_x(top_x + (((rise * (2 * int64_t(e.dx_per_row))) / 65536) >> 1));
     }
-    ScanRow& row = rows_[uint32_t(start_row)];
-    uint32_t& list = inside_row ? row.first_short.index : row.first.index;
-    e.next.index = list;
-    const uint32_t index = edges_.Count();
-    if (!edges_.Append(e))
-        return false;
-    list = index;
-    row.event = 1;
-    if (bottom_row < height_)
-        rows_[uint32_t(bottom_row)].event = 1;
     first_row_ = std::min(first_row_, start_row);
     end_row_ = std::max(end_row_, end_row);
     return true;
@@ -200,19 +174,35 @@ bool CScanConverter::Render(void* user, ScanRowProc proc, ScanFullRunProc full_r
 {
     if (started_)
         return false;
-    if (edges_.Count() < 2) {
-        for (ScanRow& row : rows_)
-            row = ScanRow{};
+    const uint32_t n = edges_.Count();
+    const uint32_t rows = n < 2 ? 0 : uint32_t(end_row_ - first_row_);
+    if (n < 2 || !order_.SetCount(0) || !order_.SetCount(n) || !starts_.SetCount(0) ||
+        !starts_.SetCount(rows)) {
         (void)edges_.SetCount(0);
         return false;
     }
+    started_ = 1;
+    // The edges' list: by starting row from the last, the latest added first within a row.
+    for (const ScanEdge& e : edges_)
+        ++starts_[uint32_t(e.start_row - first_row_)];
+    for (uint32_t r = rows, at = 0; r-- > 0;) {
+        const uint32_t count = starts_[r];
+        starts_[r] = at;
+        at += count;
+    }
+    for (uint32_t i = n; i-- > 0;)
+        order_[starts_[uint32_t(edges_[i].start_row - first_row_)]++] = i;
     rendering_ = 1;
-    // Only a target wide enough for a whole run needs the written columns.
+    // Only a target wide enough for a whole run needs the written marks.
     whole_runs_ = full_run != nullptr && width_ >= kScanFullRunMinimum;
-    while (NextRow()) {
-        DeliverRow(user, proc, full_run);
-        ++current_row_;
-        ++row_cursor_;
+    for (int32_t band = first_row_; band < end_row_; band += band_rows_) {
+        const int32_t band_end = std::min(band + band_rows_, end_row_);
+        WalkEdges(band, band_end);
+        for (int32_t r = band; r < band_end; ++r) {
+            const uint32_t k = uint32_t(r - band);
+            ConvertRow(r, Row(int32_t(k)), crossings_.Data() + bucket_[k], bucket_[k + 1] - bucket_[k], user,
+                       proc, full_run);
+        }
     }
     rendering_ = 0;
     // Consumed: a second Render without a new Begin draws nothing.
@@ -220,115 +210,114 @@ bool CScanConverter::Render(void* user, ScanRowProc proc, ScanFullRunProc full_r
     return true;
 }
 
-void CScanConverter::ResolveLinks()
+CScanConverter::RowTarget CScanConverter::Row(int32_t band_row)
 {
-    ScanEdge* base = edges_.Data();
-    for (ScanEdge& e : edges_)
-        e.next.pointer = e.next.index == kScanNoEdge ? nullptr : base + e.next.index;
-    for (int32_t r = first_row_; r < end_row_; ++r) {
-        ScanRow& row = rows_[uint32_t(r)];
-        row.first.pointer = row.first.index == kScanNoEdge ? nullptr : base + row.first.index;
-        row.first_short.pointer =
-            row.first_short.index == kScanNoEdge ? nullptr : base + row.first_short.index;
-    }
+    const uint32_t at = uint32_t(band_row) * uint32_t(width_);
+    return {coverage_.Data() + at, dirty_.Data() + band_row, whole_runs_ ? written_.Data() + at : nullptr};
 }
 
-bool CScanConverter::NextRow()
+void CScanConverter::WalkEdges(int32_t band_first, int32_t band_end)
 {
-    if (!started_) {
-        started_ = 1;
-        ResolveLinks();
-        active_ = nullptr;
-        current_row_ = first_row_;
-        row_cursor_ = rows_.Data() + first_row_;
-    } else {
-        // The previous row's edges move on to this row's top.
-        for (ScanEdge* e = active_; e != nullptr; e = e->next.pointer)
-            e->x = clamp_x(int64_t(e->x) + e->dx_per_row);
+    const uint32_t rows = uint32_t(band_end - band_first);
+    for (uint32_t k = 0; k <= rows; ++k)
+        bucket_[k] = 0;
+    // The rows whose top an edge crosses: all it walks in the band but its top row.
+    for (const ScanEdge& e : edges_) {
+        const int32_t first =
+            std::max<int32_t>(e.top_row == e.start_row ? e.start_row + 1 : e.start_row, band_first);
+        const int32_t last = std::min<int32_t>(std::min<int32_t>(e.bottom_row, end_row_ - 1), band_end - 1);
+        if (!e.inside_row)
+            for (int32_t r = first; r <= last; ++r)
+                ++bucket_[uint32_t(r - band_first) + 1];
     }
-    const int32_t r = current_row_;
-    if (r >= end_row_)
-        return false;
-    int32_t* accumulators = coverage_.Data();
-    if (dirty_end_ > dirty_first_)
-        std::fill(accumulators + dirty_first_, accumulators + dirty_end_, 0);
-    dirty_first_ = width_;
-    dirty_end_ = 0;
-    (void)crossings_.SetCount(0);
+    for (uint32_t k = 0; k < rows; ++k) {
+        bucket_[k + 1] += bucket_[k];
+        fill_[k] = bucket_[k];
+        dirty_[k] = ScanColumnRun{width_, 0};
+    }
+    // Without room for the crossings the band has no spans; the pieces still count.
+    const bool spans = crossings_.SetCount(bucket_[rows]);
+    for (uint32_t index : order_) {
+        ScanEdge& e = edges_[index];
+        if (e.start_row >= band_end)
+            continue;
+        const int32_t sign = e.downward ? 1 : -1;
+        if (e.inside_row) {
+            if (e.start_row >= band_first) {
+                const int32_t row_top = e.start_row * kUnit;
+                AddPiece(Row(e.start_row - band_first), e.top_x, e.top_y - row_top, e.bottom_x,
+                         e.bottom_y - row_top, sign);
+            }
+            continue;
+        }
+        const int32_t last_row =
+            std::min<int32_t>(std::min<int32_t>(e.bottom_row, end_row_ - 1), band_end - 1);
+        int32_t r = std::max<int32_t>(e.next_row, band_first);
+        int32_t x = e.x;
+        for (; r <= last_row; ++r) {
+            const RowTarget t = Row(r - band_first);
+            const int32_t row_top = r * kUnit;
+            if (r == e.top_row) {
+                AddPiece(t, e.top_x, e.top_y - row_top, int64_t(x) + e.dx_per_row, kUnit, sign);
+            } else {
+                if (r == e.bottom_row)
+                    AddPiece(t, x, 0, e.bottom_x, e.bottom_y - row_top, sign);
+                else
+                    AddPiece(t, x, 0, int64_t(x) + e.dx_per_row, kUnit, sign);
+                if (spans)
+                    crossings_[fill_[uint32_t(r - band_first)]++] = ScanCrossing{x, e.downward};
+            }
+            x = clamp_x(int64_t(x) + e.dx_per_row);
+        }
+        e.x = x;
+        e.next_row = int16_t(std::max<int32_t>(r, e.next_row));
+    }
+    if (!spans)
+        for (uint32_t k = 0; k <= rows; ++k)
+            bucket_[k] = 0;
+}
+
+void CScanConverter::ConvertRow(int32_t row, RowTarget t, ScanCrossing* crossings, uint32_t count, void* user,
+                                ScanRowProc proc, ScanFullRunProc full_run)
+{
+    // An odd count loses the crossing of the edge last in the list.
+    count &= ~1u;
     (void)interior_.SetCount(0);
-    (void)written_.SetCount(0);
     (void)whole_.SetCount(0);
-    written_lost_ = 0;
-
-    ScanRow& row = *row_cursor_;
-    const bool event = row.event != 0;
-    if (event) {
-        if (ScanEdge* head = row.first.pointer) {
-            ScanEdge* tail = head;
-            while (tail->next.pointer != nullptr)
-                tail = tail->next.pointer;
-            tail->next.pointer = active_;
-            active_ = head;
-        }
-        for (ScanEdge* e = row.first_short.pointer; e != nullptr; e = e->next.pointer)
-            ShortEdgeCoverage(*e);
-        row = ScanRow{};
-    } else {
-        row.first.index = kScanNoEdge;
+    if (count > 0) {
+        sort_crossings(crossings, count);
+        FillSpans(t, crossings, count);
     }
-
-    for (ScanEdge* e = active_; e != nullptr; e = e->next.pointer) {
-        e->row_state = event ? int16_t((e->top_row == r ? 1 : 0) + (e->bottom_row == r ? 2 : 0)) : 0;
-        switch (e->row_state) {
-        case 0:
-            InteriorCoverage(*e);
-            (void)crossings_.Append(e);
-            break;
-        case 1:
-            PartialCoverage(*e);
-            break;
-        case 2:
-            PartialCoverage(*e);
-            (void)crossings_.Append(e);
-            break;
-        }
+    for (const ScanColumnRun& run : interior_)
+        SettleRun(t, run);
+    const int32_t first = t.dirty->first, end = t.dirty->end;
+    int32_t cursor = first;
+    auto coverage_piece = [&](int32_t to) {
+        if (to > cursor)
+            proc(user, row, cursor, to - cursor, t.coverage + cursor);
+    };
+    for (const ScanColumnRun& run : whole_) {
+        coverage_piece(run.first);
+        full_run(user, row, run.first, run.end - run.first);
+        cursor = run.end;
     }
-    if (crossings_.Count() & 1)
-        (void)crossings_.SetCount(crossings_.Count() - 1);
-    if (crossings_.Count() > 0) {
-        sort_crossings(crossings_.Data(), crossings_.Count());
-        FillSpans();
+    coverage_piece(end);
+    if (end > first) {
+        std::fill(t.coverage + first, t.coverage + end, 0);
+        if (t.written != nullptr)
+            std::fill(t.written + first, t.written + end, uint8_t(0));
     }
-    if (event) {
-        ScanEdge** link = &active_;
-        while (*link != nullptr) {
-            if ((*link)->bottom_row <= r)
-                *link = (*link)->next.pointer;
-            else
-                link = &(*link)->next.pointer;
-        }
-    }
-    return true;
 }
 
-void CScanConverter::InteriorCoverage(const ScanEdge& e)
+// Columns first .. end - 1 (clamped to the target) join the row's written range.
+inline void CScanConverter::Touch(const RowTarget& t, int32_t first, int32_t end) const
 {
-    AddPiece(e.x, 0, int64_t(e.x) + e.dx_per_row, kUnit, e.downward ? 1 : -1);
-}
-
-void CScanConverter::PartialCoverage(const ScanEdge& e)
-{
-    const int32_t row_top = current_row_ * kUnit;
-    if (e.row_state == 1)
-        AddPiece(e.top_x, e.top_y - row_top, int64_t(e.x) + e.dx_per_row, kUnit, e.downward ? 1 : -1);
-    else
-        AddPiece(e.x, 0, e.bottom_x, e.bottom_y - row_top, e.downward ? 1 : -1);
-}
-
-void CScanConverter::ShortEdgeCoverage(const ScanEdge& e)
-{
-    const int32_t row_top = current_row_ * kUnit;
-    AddPiece(e.top_x, e.top_y - row_top, e.bottom_x, e.bottom_y - row_top, e.downward ? 1 : -1);
+    first = std::max(first, 0);
+    end = std::min(end, int32_t(width_));
+    if (first >= end)
+        return;
+    t.dirty->first = std::min(t.dirty->first, first);
+    t.dirty->end = std::max(t.dirty->end, end);
 }
 
 // The signed area, per column, between the vertical through the entry point
@@ -336,17 +325,8 @@ void CScanConverter::ShortEdgeCoverage(const ScanEdge& e)
 // Each column the piece crosses gets its width there times the height below
 // the average of its entry and exit heights. Accumulators hold twice the
 // 17.15 area, the row's coverage in 16.16.
-inline void CScanConverter::Touch(int32_t first, int32_t end)
-{
-    first = std::max(first, 0);
-    end = std::min(end, int32_t(width_));
-    if (first >= end)
-        return;
-    dirty_first_ = int16_t(std::min<int32_t>(dirty_first_, first));
-    dirty_end_ = int16_t(std::max<int32_t>(dirty_end_, end));
-}
-
-void CScanConverter::AddPiece(int64_t ex, int32_t ey, int64_t xx, int32_t xy, int32_t sign)
+void CScanConverter::AddPiece(const RowTarget& t, int64_t ex, int32_t ey, int64_t xx, int32_t xy,
+                              int32_t sign) const
 {
     if (xx == ex)
         return;
@@ -358,10 +338,10 @@ void CScanConverter::AddPiece(int64_t ex, int32_t ey, int64_t xx, int32_t xy, in
         if (first < 0 || first >= width_)
             return;
         const int64_t area = (run * direction * (2 * int64_t(kUnit) - ey - xy) + 0x4000) >> 15;
-        AddToColumn(first, int32_t(area * direction * sign));
-        Touch(first, first + 1);
-        if (whole_runs_)
-            MarkWritten(first, first + 1);
+        t.coverage[first] += int32_t(area * direction * sign);
+        Touch(t, first, first + 1);
+        if (t.written != nullptr)
+            t.written[first] = 1;
         return;
     }
     const int32_t lo = std::max(std::min(first, last), 0);
@@ -391,56 +371,49 @@ void CScanConverter::AddPiece(int64_t ex, int32_t ey, int64_t xx, int32_t xy, in
         const int64_t width = (out_x - in_x) * direction;
         // Doubled into 16.16 right away (0x10000 a whole pixel).
         const int64_t area = (width * (2 * int64_t(kUnit) - in_y - out_y) + 0x4000) >> 15;
-        AddToColumn(c, int32_t(area * direction * sign));
+        t.coverage[c] += int32_t(area * direction * sign);
         if (c == to)
             break;
         in_x = out_x;
         in_y = out_y;
     }
-    Touch(lo, hi + 1);
-    if (whole_runs_)
-        MarkWritten(lo, hi + 1);
+    Touch(t, lo, hi + 1);
+    if (t.written != nullptr)
+        std::fill(t.written + lo, t.written + hi + 1, uint8_t(1));
 }
 
-void CScanConverter::AddToColumn(int32_t column, int32_t value)
+void CScanConverter::FillSpans(const RowTarget& t, const ScanCrossing* c, uint32_t n)
 {
-    coverage_[uint32_t(column)] += value;
-}
-
-void CScanConverter::FillSpans()
-{
-    ScanEdge** c = crossings_.Data();
-    const uint32_t n = crossings_.Count();
     if (rule_ == kScanEvenOdd) {
         for (uint32_t i = 0; i + 1 < n; i += 2)
-            FillBetween(c[i]->x, c[i + 1]->x);
+            FillBetween(t, c[i].x, c[i + 1].x);
         return;
     }
-    auto delta = [](const ScanEdge* e) { return e->downward ? -1 : 1; };
+    auto delta = [](const ScanCrossing& e) { return e.downward ? -1 : 1; };
     uint32_t i = 0;
     while (i < n) {
-        const ScanEdge* left = c[i++];
+        const ScanCrossing& left = c[i++];
         int32_t winding = delta(left);
         while (i < n && winding + delta(c[i]) != 0)
             winding += delta(c[i++]);
         if (i >= n)
             return;
-        FillBetween(left->x, c[i++]->x);
+        FillBetween(t, left.x, c[i++].x);
     }
 }
 
-void CScanConverter::FillBetween(int32_t left_x, int32_t right_x)
+void CScanConverter::FillBetween(const RowTarget& t, int32_t left_x, int32_t right_x)
 {
     if (right_x < left_x)
         return;
     const int32_t first = floor_column(left_x), last = floor_column(right_x);
     // Full-height coverage, doubled into 16.16 like the corrections.
     const int32_t left_frac = (left_x & (kUnit - 1)) * 2, right_frac = (right_x & (kUnit - 1)) * 2;
-    auto add = [this](int32_t column, int32_t value) {
+    auto add = [&](int32_t column, int32_t value) {
         if (column >= 0 && column < width_) {
-            AddToColumn(column, value);
-            if (whole_runs_)
-                MarkWritten(column, column + 1);
+            t.coverage[column] += value;
+            if (t.written != nullptr)
+                t.written[column] = 1;
         }
     };
     if (first == last) {
@@ -450,85 +423,36 @@ void CScanConverter::FillBetween(int32_t left_x, int32_t right_x)
         // The columns between take full-height coverage; a run long enough
         // to be delivered whole takes it when the row is delivered.
         const int32_t lo = std::max(first + 1, 0), hi = std::min(last, int32_t(width_));
-        if (lo < hi &&
-            !(whole_runs_ && hi - lo >= kScanFullRunMinimum && interior_.Append(ScanColumnRun{lo, hi})))
-            AddFullHeight(lo, hi);
+        if (lo < hi && !(t.written != nullptr && hi - lo >= kScanFullRunMinimum &&
+                         interior_.Append(ScanColumnRun{lo, hi})))
+            AddFullHeight(t, lo, hi);
         add(last, right_frac);
     }
-    Touch(first, last + 1);
+    Touch(t, first, last + 1);
 }
 
-void CScanConverter::AddFullHeight(int32_t first, int32_t end)
+void CScanConverter::AddFullHeight(const RowTarget& t, int32_t first, int32_t end) const
 {
-    int32_t* row = coverage_.Data();
     for (int32_t column = first; column < end; ++column)
-        row[column] += 2 * kUnit;
+        t.coverage[column] += 2 * kUnit;
 }
 
-void CScanConverter::MarkWritten(int32_t first, int32_t end)
+void CScanConverter::SettleRun(const RowTarget& t, const ScanColumnRun& run)
 {
-    if (!written_.Append(ScanColumnRun{first, end}))
-        written_lost_ = 1;
-}
-
-void CScanConverter::SettleInteriorRuns()
-{
-    for (const ScanColumnRun& run : interior_) {
-        if (written_lost_)
-            AddFullHeight(run.first, run.end);
-        else
-            SettleRun(run);
-    }
-}
-
-void CScanConverter::SettleRun(const ScanColumnRun& run)
-{
-    (void)inside_.SetCount(0);
-    for (const ScanColumnRun& w : written_) {
-        if (w.first < run.end && w.end > run.first && !inside_.Append(w)) {
-            AddFullHeight(run.first, run.end);
-            return;
-        }
-    }
-    sort_runs(inside_.Data(), inside_.Count());
-    int32_t at = run.first;
-    auto clean = [&](int32_t end) {
-        if (end - at < kScanFullRunMinimum || !whole_.Append(ScanColumnRun{at, end}))
-            AddFullHeight(at, end);
-    };
-    for (const ScanColumnRun& w : inside_) {
-        const int32_t first = std::max(w.first, run.first), end = std::min(w.end, run.end);
-        if (end <= at)
+    int32_t c = run.first;
+    while (c < run.end) {
+        if (t.written[c]) {
+            t.coverage[c] += 2 * kUnit;
+            ++c;
             continue;
-        if (first > at)
-            clean(first);
-        AddFullHeight(std::max(first, at), end);
-        at = end;
-    }
-    if (at < run.end)
-        clean(run.end);
-}
-
-void CScanConverter::DeliverRow(void* user, ScanRowProc proc, ScanFullRunProc full_run)
-{
-    if (interior_.Count() > 0)
-        SettleInteriorRuns();
-    int32_t* row = coverage_.Data();
-    int32_t cursor = dirty_first_;
-    auto coverage_piece = [&](int32_t end) {
-        if (end > cursor) {
-            proc(user, current_row_, cursor, end - cursor, row + cursor);
-            std::fill(row + cursor, row + end, 0);
         }
-    };
-    for (const ScanColumnRun& run : whole_) {
-        coverage_piece(run.first);
-        full_run(user, current_row_, run.first, run.end - run.first);
-        cursor = run.end;
+        int32_t end = c + 1;
+        while (end < run.end && !t.written[end])
+            ++end;
+        if (end - c < kScanFullRunMinimum || !whole_.Append(ScanColumnRun{c, end}))
+            AddFullHeight(t, c, end);
+        c = end;
     }
-    coverage_piece(dirty_end_);
-    dirty_first_ = width_;
-    dirty_end_ = 0;
 }
 
 CScanConverter* new_scan_converter()

@@ -3,18 +3,24 @@
 //
 // Edges are given in 16.16 pixels relative to the top-left corner of a
 // target rectangle of `width` x `height` pixels and kept in 17.15 (one pixel
-// = 0x8000). Render walks the rows from the topmost to the bottommost row an
-// edge touches and hands each row's run of coverage (16.16, 0x10000 a fully
+// = 0x8000). Render hands each row's run of coverage (16.16, 0x10000 a fully
 // covered pixel; values may stray slightly outside 0 .. 0x10000 by rounding,
-// row procedures clamp) to a row procedure. The coverage is right when outer
-// contours run clockwise on the screen and holes anticlockwise. Edges are
-// bucketed by their starting row; the full-height runs between crossings
-// are kept as runs and added to the accumulators only where they are
-// delivered as coverage values; accumulators are cleared only over what a
-// row delivered, and all buffers stay allocated between conversions. One
-// conversion at a time: Begin, AddEdge..., Render. A row procedure must not
-// begin another conversion on the converter that calls it (such a Begin is
-// refused). User-interface thread only.
+// row procedures clamp) to a row procedure, rows from the topmost to the
+// bottommost an edge touches. The coverage is right when outer contours run
+// clockwise on the screen and holes anticlockwise.
+//
+// The rows are converted a band at a time. Each edge is walked down the
+// band's rows at once, adding its signed area per column into the band's
+// accumulators (a row of them per row) and leaving its crossing of each row
+// top in that row's bucket, in the order of the edge list (latest starting
+// row first, latest added first within a row); then each row's crossings are
+// sorted, the spans between them filled at full height, the row delivered
+// and its accumulators cleared. Full-height runs long enough to be delivered
+// whole are kept as runs where nothing else wrote. All buffers stay
+// allocated between conversions. One conversion at a time: Begin,
+// AddEdge..., Render. A row procedure must not begin another conversion on
+// the converter that calls it (such a Begin is refused). User-interface
+// thread only.
 #pragma once
 #include <cstdint>
 
@@ -34,40 +40,26 @@ constexpr int32_t kScanFullRunMinimum = 32;
 // The fill rules of Begin.
 constexpr uint8_t kScanEvenOdd = 0;
 constexpr uint8_t kScanNonZero = 1;
-// "No edge" in the row lists while edges are being added.
-constexpr uint32_t kScanNoEdge = 0xFFFFFF;
 
 // One edge, in 17.15 pixels.
 struct ScanEdge {
-    // While edges are being added: the index of the next edge starting in the
-    // same row (kScanNoEdge: none); while rendering, the next edge of the row
-    // list and then of the active list.
-    union {
-        uint32_t index;
-        ScanEdge* pointer;
-    } next{kScanNoEdge};
-    int16_t top_row = 0, bottom_row = 0; // floors of the top and bottom y
-    int16_t downward = 0;                // 1: given from top to bottom
-    int16_t row_state = 0;               // 0 interior, 1 starts, 2 ends (in the current row)
     int32_t top_x = 0, top_y = 0, bottom_x = 0, bottom_y = 0;
-    int32_t dx_per_row = 0; // dx / dy, 0 for a horizontal edge
-    int32_t x = 0;          // x at the top of the current row
+    int32_t dx_per_row = 0;              // dx / dy, 0 for a horizontal edge
+    int32_t x = 0;                       // x at the top of the next row to walk
+    int16_t top_row = 0, bottom_row = 0; // floors of the top and bottom y
+    int16_t start_row = 0;               // the first row inside the target
+    int16_t next_row = 0;                // the next row to walk
+    uint8_t downward = 0;                // 1: given from top to bottom
+    uint8_t inside_row = 0;              // lies wholly inside its top row
 };
 
-// One row of the target.
-struct ScanRow {
-    union {
-        uint32_t index;
-        ScanEdge* pointer;
-    } first{kScanNoEdge}; // first edge starting in the row and ending below it
-    union {
-        uint32_t index;
-        ScanEdge* pointer;
-    } first_short{kScanNoEdge}; // first edge lying wholly inside the row
-    uint32_t event = 0;         // nonzero: an edge starts or ends in the row
+// An edge crossing a row's top: its x there and its direction.
+struct ScanCrossing {
+    int32_t x = 0;
+    uint8_t downward = 0;
 };
 
-// Columns first .. end - 1 of the current row.
+// Columns first .. end - 1 of a row.
 struct ScanColumnRun {
     int32_t first = 0, end = 0;
 };
@@ -109,59 +101,53 @@ class CScanConverter : public CScanConverterBase {
     int16_t height() const { return height_; }
 
   private:
-    void Reset();
-    void ResolveLinks();
-    // One row step; false at the end.
-    bool NextRow();
-    void InteriorCoverage(const ScanEdge& e);
-    void PartialCoverage(const ScanEdge& e);
-    void ShortEdgeCoverage(const ScanEdge& e);
+    // One row of the band being converted: its accumulators, written range and written marks.
+    struct RowTarget {
+        int32_t* coverage = nullptr;
+        ScanColumnRun* dirty = nullptr;
+        uint8_t* written = nullptr; // null unless whole runs are delivered
+    };
+
+    bool SizeBand();
+    // Walks every edge down the band's rows: its pieces into the rows, its crossings into the
+    // rows' buckets in the order of the edge list.
+    void WalkEdges(int32_t band_first, int32_t band_end);
+    // Sorts the row's crossings, fills its spans and delivers it.
+    void ConvertRow(int32_t row, RowTarget target, ScanCrossing* crossings, uint32_t count, void* user,
+                    ScanRowProc proc, ScanFullRunProc full_run);
+    RowTarget Row(int32_t band_row);
     // Adds the signed area of the piece (ex, ey) -> (xx, xy) inside the row
     // (17.15, relative to the row top) to the columns it touches.
-    void AddPiece(int64_t ex, int32_t ey, int64_t xx, int32_t xy, int32_t sign);
-    void AddToColumn(int32_t column, int32_t value);
-    void FillSpans();
-    void FillBetween(int32_t left_x, int32_t right_x);
-    void Touch(int32_t first, int32_t end);
-    void AddFullHeight(int32_t first, int32_t end);
-    // Notes columns first .. end - 1 as written by a piece or a span's end.
-    void MarkWritten(int32_t first, int32_t end);
-    // Hands the current row to the procedures and clears what it wrote.
-    void DeliverRow(void* user, ScanRowProc proc, ScanFullRunProc full_run);
-    // Adds the full-height coverage of the interior runs to the accumulators
-    // where a piece also falls, and wherever the runs are not delivered
-    // whole; the runs left are the ones to deliver whole.
-    void SettleInteriorRuns();
-    // Splits one interior run into the pieces nothing else wrote to (kept
-    // whole when long enough) and the rest (added to the accumulators).
-    void SettleRun(const ScanColumnRun& run);
+    void AddPiece(const RowTarget& t, int64_t ex, int32_t ey, int64_t xx, int32_t xy, int32_t sign) const;
+    void FillSpans(const RowTarget& t, const ScanCrossing* c, uint32_t n);
+    void FillBetween(const RowTarget& t, int32_t left_x, int32_t right_x);
+    void Touch(const RowTarget& t, int32_t first, int32_t end) const;
+    void AddFullHeight(const RowTarget& t, int32_t first, int32_t end) const;
+    // Adds the full-height coverage of an interior run where pieces or span ends wrote; the
+    // stretches nothing wrote, long enough, are delivered whole.
+    void SettleRun(const RowTarget& t, const ScanColumnRun& run);
 
     GrowableArray<ScanEdge> edges_;
-    GrowableArray<ScanEdge*> crossings_;
-    GrowableArray<ScanRow> rows_;
+    GrowableArray<uint32_t> order_;         // edge indices in list order
+    GrowableArray<uint32_t> starts_;        // per row: where its edges begin in the list
+    GrowableArray<uint32_t> bucket_;        // per band row + 1: the first crossing of the row
+    GrowableArray<uint32_t> fill_;          // per band row: the next free crossing slot
+    GrowableArray<ScanCrossing> crossings_; // the band's crossings, row after row
+    GrowableArray<int32_t> coverage_;       // band rows x width accumulators, 0 between rows
+    GrowableArray<ScanColumnRun> dirty_;    // per band row: the columns written
+    GrowableArray<uint8_t> written_;        // band rows x width marks, 0 between rows
+    // The current row's interior runs long enough to be delivered whole (sorted, disjoint),
+    // and the runs delivered whole.
+    GrowableArray<ScanColumnRun> interior_;
+    GrowableArray<ScanColumnRun> whole_;
     int32_t first_row_ = INT32_MAX;
     int32_t end_row_ = INT32_MIN;
-    int32_t current_row_ = 0;
-    ScanEdge* active_ = nullptr;
-    ScanRow* row_cursor_ = nullptr;
-    GrowableArray<int32_t> coverage_;
-    // The current row's interior runs long enough to be delivered whole,
-    // whose full-height coverage is not in the accumulators yet (sorted,
-    // disjoint); the columns pieces and span ends wrote to (in no order,
-    // perhaps overlapping); the written ones inside one interior run; the
-    // runs delivered whole.
-    GrowableArray<ScanColumnRun> interior_;
-    GrowableArray<ScanColumnRun> written_;
-    GrowableArray<ScanColumnRun> inside_;
-    GrowableArray<ScanColumnRun> whole_;
-    uint8_t written_lost_ = 0; // a written run could not be kept
-    uint8_t whole_runs_ = 0;   // this Render delivers whole runs
+    int32_t band_rows_ = 0;
+    uint8_t whole_runs_ = 0; // this Render delivers whole runs
     int16_t height_ = 0;
     int16_t width_ = 0;
     uint8_t rule_ = kScanNonZero;
     uint8_t started_ = 0;
-    int16_t dirty_first_ = 1;
-    int16_t dirty_end_ = 0;
     uint8_t rendering_ = 0; // inside Render: a Begin from a row procedure is refused
 };
 

@@ -85,6 +85,8 @@ class CShape : public CQueue {
     // Closes an open contour (the closing segment straight unless the last
     // anchor repeats anchor 0) and recomputes the bounds.
     void Close();
+    // Closes an open contour as Close does, leaving the bounds to the caller.
+    void ClosePoints();
     // Appends `child` (which this contour then owns) to the children.
     void AddChild(CShape* child);
 
@@ -147,7 +149,6 @@ class CShape : public CQueue {
   private:
     // Room for one more point; false (out-of-memory set) when there is none.
     bool Grow();
-    void ClosePoints();
     void Trim();
     void StrokeBounds();
 };

@@ -26,6 +26,7 @@
 #include "shapes/vector/point_edit_services.h"
 #include "shapes/vector/shape_attributes.h"
 #include "shapes/vector/shape_colors.h"
+#include "shapes/vector/shape_edit_commands.h"
 #include "shapes/vector/shape_outline_display.h"
 #include "shapes/vector/shape_point_selection.h"
 #include "shapes/vector/shape_tree_walk.h"

@@ -12,6 +12,8 @@
 #include "raster/view_mapping.h"
 #include "shapes/vector/pen_tool.h"
 #include "shapes/vector/point_edit_services.h"
+#include "shapes/vector/saturating_point.h"
+#include "shapes/vector/shape_edit_commands.h"
 #include "shapes/vector/shape_outline_display.h"
 #include "shapes/vector/shape_point_selection.h"
 #include "shapes/vector/shape_tree_walk.h"
@@ -24,16 +26,6 @@ namespace {
 bool is_corner(const ShapePoint& point)
 {
     return (point.flags & kShapePointCornerBit) != 0;
-}
-
-FixedPoint plus(FixedPoint a, FixedPoint b)
-{
-    return {a.x + b.x, a.y + b.y};
-}
-
-FixedPoint minus(FixedPoint a, FixedPoint b)
-{
-    return {a.x - b.x, a.y - b.y};
 }
 
 // P, the point after it (N) and the point before it (R) on the outline;
@@ -118,12 +110,12 @@ class AnchorStep final : public PointDragStep {
     void apply(FixedPoint m) override
     {
         const PointNeighbours around = neighbours_of(outline_, index_);
-        const FixedPoint delta = minus(m, around.p->anchor);
+        const FixedPoint delta = saturating_minus(m, around.p->anchor);
         around.p->anchor = m;
-        around.p->first_control = plus(around.p->first_control, delta);
+        around.p->first_control = saturating_plus(around.p->first_control, delta);
         if (around.r != nullptr)
-            around.r->second_control = plus(around.r->second_control, delta);
-        total = plus(total, delta);
+            around.r->second_control = saturating_plus(around.r->second_control, delta);
+        total = saturating_plus(total, delta);
         refresh_closing_copy(outline_);
     }
     FixedPoint total{};
@@ -147,7 +139,7 @@ class HandleStep final : public PointDragStep {
     void draw() override { draw_point_neighbourhood(document_, outline_, owner_index_); }
     void apply(FixedPoint m) override
     {
-        total = plus(total, move_shape_handle(outline_, index_, kind_, preserve_, m));
+        total = saturating_plus(total, move_shape_handle(outline_, index_, kind_, preserve_, m));
     }
     FixedPoint total{};
 
@@ -217,7 +209,8 @@ bool drag_anchor(DocumentRecord* document, OktEventRecord* event, ShapeRecord* o
     // The last point of an open outline keeps its first handle where the
     // incoming one's mirror was, however far the anchor goes.
     const bool keeps_offset = around.r != nullptr && !leaves_segment(*around.p);
-    const FixedPoint offset = keeps_offset ? minus(around.p->anchor, around.r->second_control) : FixedPoint{};
+    const FixedPoint offset =
+        keeps_offset ? saturating_minus(around.p->anchor, around.r->second_control) : FixedPoint{};
     around.p->flags |= kShapePointMarked;
     if (around.r != nullptr)
         around.r->flags |= kShapePointHandlesShown;
@@ -232,7 +225,7 @@ bool drag_anchor(DocumentRecord* document, OktEventRecord* event, ShapeRecord* o
     record_control_point_move(drag.total);
     around = neighbours_of(outline, index);
     if (keeps_offset)
-        around.p->first_control = plus(around.p->anchor, offset);
+        around.p->first_control = saturating_plus(around.p->anchor, offset);
     if (drag.total.x == 0 && drag.total.y == 0)
         drop_own_step(document, step);
     lock.release();
@@ -300,7 +293,7 @@ FixedPoint move_shape_handle(ShapeRecord* outline, int16_t index, int16_t kind, 
                 point_along(anchor, int64_t(anchor.x) - position.x, int64_t(anchor.y) - position.y,
                             point_distance(*roles.opposite, anchor));
     }
-    const FixedPoint moved = minus(position, *roles.dragged);
+    const FixedPoint moved = saturating_minus(position, *roles.dragged);
     *roles.dragged = position;
     refresh_closing_copy(outline);
     return moved;
@@ -364,7 +357,7 @@ bool convert_point_click(OktEventRecord* event, FixedPoint start, FixedPoint end
         const bool keeps_offset =
             around.r != nullptr && !leaves_segment(*around.p) && outline_is_open(*outline);
         const FixedPoint offset =
-            keeps_offset ? minus(around.p->anchor, around.r->second_control) : FixedPoint{};
+            keeps_offset ? saturating_minus(around.p->anchor, around.r->second_control) : FixedPoint{};
         around.p->flags |= kShapePointMarked;
         if (around.r != nullptr)
             around.r->flags |= kShapePointHandlesShown;
@@ -374,7 +367,7 @@ bool convert_point_click(OktEventRecord* event, FixedPoint start, FixedPoint end
         stepped = run_point_drag(*document, event, start, end, drag, options, &last);
         around = neighbours_of(outline, index);
         if (keeps_offset)
-            around.p->first_control = plus(around.p->anchor, offset);
+            around.p->first_control = saturating_plus(around.p->anchor, offset);
     } else {
         mark_handle_drag(outline, index, kind, true);
         const HandleRoles roles = handle_roles(around, index, kind);

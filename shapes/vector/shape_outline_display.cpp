@@ -6,6 +6,7 @@
 
 #include "layers/floater_tree.h"
 #include "platform/okt_colors.h"
+#include "platform/okt_draw_batch.h"
 #include "platform/okt_pen.h"
 #include "platform/okt_quickdraw.h"
 #include "platform/okt_windows.h"
@@ -503,6 +504,8 @@ void draw_shape_outlines(DocumentRecord* document)
     OverlayPort port(document);
     if (!port.ok)
         return;
+    // Thousands of short chords and marks: the port's clip is worked out once for all of them.
+    const OktDrawBatch batch;
     for_each_shape_in(&document->floaters, false, [&](ShapeRecord* shape) {
         const bool show = shape->selected != 0;
         const bool bare = !(shape->flags & kFloaterFillOn) &&

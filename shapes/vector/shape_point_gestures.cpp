@@ -14,6 +14,8 @@
 #include "shapes/vector/freehand_curve.h"
 #include "shapes/vector/point_drags.h"
 #include "shapes/vector/point_edit_services.h"
+#include "shapes/vector/segment_reshape.h"
+#include "shapes/vector/shape_edit_commands.h"
 #include "shapes/vector/shape_outline_display.h"
 #include "shapes/vector/shape_point_selection.h"
 #include "shapes/vector/shape_tree_walk.h"

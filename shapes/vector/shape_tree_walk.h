@@ -62,6 +62,21 @@ template <class Visit> bool for_each_outline(ShapeRecord* shape, Visit&& visit, 
     return true;
 }
 
+// The shape of the list's tree whose outline tree holds `outline`, or null.
+inline ShapeRecord* shape_holding_outline(CircularList* head, ShapeRecord* outline)
+{
+    ShapeRecord* owner = nullptr;
+    for_each_shape_in(head, false, [&](ShapeRecord* shape) {
+        for_each_outline(shape, [&](ShapeRecord* o) {
+            if (o == outline)
+                owner = shape;
+            return owner == nullptr;
+        });
+        return owner == nullptr;
+    });
+    return owner;
+}
+
 // The outline's points when its block holds the count it claims, else null
 // (with *count 0).
 inline ShapePoint* outline_points(ShapeRecord* shape, int32_t* count)

@@ -31,30 +31,15 @@ class AlignApp : public FillFlipProgram {
     // to the first item that lights, Transform, and on to Objects from there.
     bool objects_item(int item)
     {
-        const std::vector<std::pair<int, int>> titles = menu_titles(frame_);
-        if (kEffectsTitle >= titles.size())
+        int column = 0, top = 0, line = 0;
+        if (!press_menu_to_first_lit(kEffectsTitle, &column, &top, &line))
             return false;
-        const int column = titles[kEffectsTitle].first + 2;
-        move_to(frame_, (titles[kEffectsTitle].first + titles[kEffectsTitle].second) / 2, kMenuBarHeight / 2);
-        button(true);
-        int top = 0, line = 0;
-        bool found = false;
-        for (int v = kMenuBarHeight + 4; v < 400 && !found; v += 8) {
-            move_to(frame_, column, v);
-            found = wait_until([&] { return highlight_in_column(column, &top, &line) && line >= 10; }, 0.1);
-        }
         const int y = top + kObjectsBelowTransform * line;
+        move_to(frame_, column, y + line / 2);
         int lit_top = 0, height = 0;
-        if (found) {
-            move_to(frame_, column, y + line / 2);
-            found = wait_until([&] { return highlight_in_column(column, &lit_top, &height) && lit_top == y; },
-                               10);
-        }
-        if (found)
-            return into_submenu(titles, column, y, line, item);
-        move_to(frame_, titles.back().second + 200, kMenuBarHeight / 2);
-        button(false);
-        return false;
+        if (!wait_until([&] { return highlight_in_column(column, &lit_top, &height) && lit_top == y; }, 10))
+            return release_outside(menu_titles(frame_));
+        return into_submenu(menu_titles(frame_), column, y, line, item);
     }
     // The leftmost column of `band` (screen) that is not the paper, or with
     // `from_right` the rightmost; -1 for none.

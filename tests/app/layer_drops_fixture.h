@@ -152,7 +152,25 @@ class LayerDropsProgram : public CanvasProgram {
     // Dark pixels of the canvas rectangle `r` once the window has settled.
     int dark_in(const ScreenRect& r) { return dark_pixels(settled(), r); }
 
-  private:
+    // Menu `title` pressed and the pointer taken down its column to the
+    // first item that lights (those above it may be dimmed): the column, that
+    // item's top and the line height. False, the menu released, when none does.
+    bool press_menu_to_first_lit(size_t title, int* column, int* top, int* line)
+    {
+        const std::vector<std::pair<int, int>> titles = menu_titles(frame_);
+        if (title >= titles.size())
+            return false;
+        *column = titles[title].first + 2;
+        move_to(frame_, (titles[title].first + titles[title].second) / 2, kMenuBarHeight / 2);
+        button(true);
+        bool found = false;
+        for (int v = kMenuBarHeight + 4; v < 400 && !found; v += 8) {
+            move_to(frame_, *column, v);
+            found = wait_until([&] { return highlight_in_column(*column, top, line) && *line >= 10; }, 0.1);
+        }
+        return found || release_outside(titles);
+    }
+    // The pointer off the menu and the button released: no item is chosen.
     bool release_outside(const std::vector<std::pair<int, int>>& titles)
     {
         move_to(frame_, titles.back().second + 200, kMenuBarHeight / 2);

@@ -9,6 +9,7 @@
 #include "raster/pixel_map_view.h"
 #include "shapes/raster/outline_fill.h"
 #include "shapes/raster/shape_outline.h"
+#include "text/glyphs/contour_tree.h"
 #include "toolkit/fixed_affine.h"
 #include "toolkit/font_list.h"
 #include "toolkit/mb_chars.h"
@@ -52,6 +53,7 @@ struct GlyphBuild {
     CShape* open = nullptr; // the contour being built
     QZOutlinePoint current;
     CQueue* contours = nullptr;
+    ContourChords* chords = nullptr; // the glyph's contours flattened once for their placement
     float scale = 0;
 
     FixedPoint Convert(QZOutlinePoint p) const
@@ -113,46 +115,14 @@ int32_t glyph_close(void* context)
         return 0;
     CShape* contour = b->open;
     b->open = nullptr;
-    contour->Close();
+    contour->ClosePoints();
+    contour->bounds = b->chords->Bounds(contour);
     contour->closed_mark = 1;
-    insert_contour(b->contours, contour, 0);
+    insert_contour(*b->chords, b->contours, contour, 0);
     return 0;
 }
 
 } // namespace
-
-namespace {
-
-// Whether every point of `inner` can lie inside `outer`: a contour reaching out of the other's
-// bounds cannot, which spares the point tests (each walks the whole other tree).
-bool may_lie_inside(const CShape& inner, const CShape& outer)
-{
-    return inner.bounds.IsWithin(outer.bounds);
-}
-
-} // namespace
-
-void insert_contour(CQueue* list, CShape* contour, int16_t o)
-{
-    for (CQueue* q = list->next; q != list; q = q->next) {
-        auto* n = static_cast<CShape*>(q);
-        if (may_lie_inside(*contour, *n) && contour->IsInside(*n)) {
-            insert_contour(&n->children, contour, int16_t(1 - o));
-            n->SetOrientation(o);
-            return;
-        }
-    }
-    contour->LinkBefore(list);
-    for (CQueue* q = list->next; q != list;) {
-        auto* other = static_cast<CShape*>(q);
-        q = q->next;
-        if (other != contour && may_lie_inside(*other, *contour) && other->IsInside(*contour)) {
-            other->Unlink();
-            insert_contour(&contour->children, other, int16_t(1 - o));
-        }
-    }
-    contour->SetOrientation(o);
-}
 
 // ---- Glyph entries
 
@@ -165,8 +135,12 @@ void GlyphEntry::Build(uint16_t ch, CFont* font)
     owner = font;
     TQZFont* tf = font->toolkit_font();
     const float size = tf->GetSize();
+    // One build at a time: the chords of its contours are kept in one reused store.
+    static ContourChords chords;
+    chords.Clear();
     GlyphBuild b;
     b.contours = &contours;
+    b.chords = &chords;
     b.scale = size > 0 ? 1.0f / size : 0.0f;
     QZOutlineProcs procs;
     procs.moveTo = glyph_move_to;
@@ -188,7 +162,7 @@ void GlyphEntry::Build(uint16_t ch, CFont* font)
     for (CQueue* q = contours.next; q != &contours; q = q->next) {
         auto* contour = static_cast<CShape*>(q);
         bounds.Union(contour->bounds);
-        area += contour->Area() / 4294967296.0; // square 16.16 units to square units
+        area += chords.Area(contour) / 4294967296.0; // square 16.16 units to square units
     }
     if (area != 0 && !bounds.IsEmpty()) {
         const double w = double(bounds.right - bounds.left) / 65536.0,
@@ -198,6 +172,7 @@ void GlyphEntry::Build(uint16_t ch, CFont* font)
             ink_rect.ScaleAboutCenter(glyph_fixed(std::sqrt(area / (w * h))));
         ink_area = float(area);
     }
+    chords.Clear();
     built = 1;
 }
 

@@ -159,8 +159,3 @@ class CFont : public CQueue {
 int32_t script_to_codepage(int16_t script);
 int16_t codepage_to_script(int32_t codepage);
 int32_t charset_to_codepage(int32_t charset);
-
-// Places the contour in the list's tree: inside the first contour that holds all its points,
-// or at the top, taking in the contours it holds itself; orientations alternate by depth.
-class CShape;
-void insert_contour(CQueue* list, CShape* contour, int16_t orientation);

@@ -8,6 +8,7 @@
 #include "shapes/raster/scan_converter.h"
 #include "shapes/raster/shape_outline.h"
 #include "tests/text/glyphs/dejavu_font_fixture.h"
+#include "text/glyphs/contour_tree.h"
 #include "toolkit/font_list.h"
 #include "toolkit/mb_chars.h"
 #include "toolkit/qz_font.h"
