@@ -20,6 +20,7 @@
 #include "mosaic/clone_source.h"
 #include "platform/okt_types.h"
 #include "raster/tile_store.h"
+#include "script/hex_data_lines.h"
 #include "script/player.h"
 #include "script/script_registry.h"
 #include "script/session.h"
@@ -34,7 +35,6 @@
 #include "toolkit/counted_string.h"
 #include "toolkit/fixed_math.h"
 #include "toolkit/qz_file.h"
-#include "toolkit/text_scan.h"
 
 namespace {
 
@@ -44,7 +44,6 @@ constexpr uint16_t kRestoreVariantFlags = kTokenFlagHeaderLike;
 constexpr int16_t kNameLabels[] = {36, 37, 38}; // library, category, variant
 constexpr int32_t kBodySizeLimit = 1000000;
 constexpr int32_t kBodyChunk = 32000;
-constexpr int kHexBytesPerLine = 64;
 constexpr int16_t kBodyNoMemoryMessage = 11;
 constexpr int16_t kMissingLibraryKind = 11;
 constexpr int16_t kMissingVariantKind = 12;
@@ -203,28 +202,6 @@ bool execute_variant(VariantNames& names, const ScriptPlayer* player)
 
 // ---- "variant_body"
 
-// Reads `size` bytes of "hex_data" lines after the header line.
-bool parse_body_data(std::vector<uint8_t>& data)
-{
-    char line[256];
-    std::size_t filled = 0;
-    while (filled < data.size()) {
-        const char* p = nullptr;
-        if (!script_read_named_line(&p, line, "hex_data"))
-            return false;
-        while (filled < data.size() && scan_skip_blanks(&p) != '\0' && *p != '\r') {
-            if (!scan_hex_byte(&p, &data[filled])) {
-                script_parse_fail(kParseBadData);
-                return false;
-            }
-            ++filled;
-        }
-        if (filled == data.size() && !script_parse_end_of_line(&p))
-            return false;
-    }
-    return true;
-}
-
 bool put_body_token(Session* session, VariantNames& names, const std::vector<uint8_t>& data)
 {
     const int32_t strings = variant_strings_size(names.library, names.category, names.variant);
@@ -251,7 +228,7 @@ bool parse_variant_body(Session* session, const char** cursor)
         return false;
     }
     data.resize(std::size_t(size));
-    if (!parse_body_data(data))
+    if (!parse_hex_data_lines(data))
         return false;
     map_library_name_from_old(names.library);
     return put_body_token(session, names, data);
@@ -293,19 +270,8 @@ bool print_variant_body(VariantBody& body)
     const std::size_t size = body.payload.size() - body.data_at;
     char tail[40];
     std::snprintf(tail, sizeof tail, " size %ld", long(size));
-    if (!print_names_line("variant_body", body.names, tail))
-        return false;
-    for (std::size_t at = 0; at < size; at += kHexBytesPerLine) {
-        char line[16 + 2 * kHexBytesPerLine];
-        int n = std::snprintf(line, sizeof line, "  hex_data  ");
-        for (std::size_t i = at; i < size && i < at + kHexBytesPerLine; ++i)
-            n += std::snprintf(line + n, sizeof line - std::size_t(n), "%2.2X",
-                               body.payload[body.data_at + i]);
-        std::snprintf(line + n, sizeof line - std::size_t(n), "\n");
-        if (!print_text(line))
-            return false;
-    }
-    return true;
+    return print_names_line("variant_body", body.names, tail) &&
+           print_hex_data_lines(std::span<const uint8_t>(body.payload).subspan(body.data_at));
 }
 
 bool execute_variant_body(VariantBody& body)

@@ -9,6 +9,7 @@
 #include "platform/okt_dialogs.h"
 #include "platform/okt_text.h"
 #include "raster/tile_store.h"
+#include "script/hex_data_lines.h"
 #include "script/script_registry.h"
 #include "script/session.h"
 #include "script/text_form_describe.h"
@@ -16,7 +17,6 @@
 #include "script/text_form_import.h"
 #include "script/token_payload.h"
 #include "shell/alerts.h"
-#include "toolkit/text_scan.h"
 
 namespace {
 
@@ -45,29 +45,6 @@ bool put_body(ScriptTokenSink& sink, int16_t token, const uint8_t* library, cons
     }
     const uint8_t zero = 0;
     return ok && (pad == 0 || sink.put(&zero, 1, kItemBytes));
-}
-
-// Fills `data` from the "hex_data" lines that follow the header line: two
-// hexadecimal digits a byte, blanks between bytes allowed.
-bool parse_hex_lines(std::vector<uint8_t>& data)
-{
-    char line[256];
-    std::size_t filled = 0;
-    while (filled < data.size()) {
-        const char* p = nullptr;
-        if (!script_read_named_line(&p, line, "hex_data"))
-            return false;
-        while (filled < data.size() && scan_skip_blanks(&p) != '\0' && *p != '\r' && *p != '\n') {
-            if (!scan_hex_byte(&p, &data[filled])) {
-                script_parse_fail(kParseBadData);
-                return false;
-            }
-            ++filled;
-        }
-        if (filled == data.size() && !script_parse_end_of_line(&p))
-            return false;
-    }
-    return true;
 }
 
 void describe_body(const LibraryBodyKind& kind, const LibraryBody& body)
@@ -163,7 +140,7 @@ bool parse_library_body_text(const LibraryBodyKind& kind, Session* session, cons
         return false;
     }
     std::vector<uint8_t> data(size_t(size), 0);
-    if (!parse_hex_lines(data))
+    if (!parse_hex_data_lines(data))
         return false;
     if (kind.recorded_name != nullptr)
         kind.recorded_name(library);
@@ -177,19 +154,7 @@ bool print_library_body_text(const LibraryBodyKind& kind, LibraryBody& body)
     std::snprintf(line, sizeof line, "%s \"%.*s\" \"%.*s\" size %ld\n", kind.keyword, int(body.library[0]),
                   reinterpret_cast<const char*>(body.library + 1), int(body.item[0]),
                   reinterpret_cast<const char*>(body.item + 1), long(data.size()));
-    if (!print_text(line))
-        return false;
-    for (std::size_t at = 0; at < data.size(); at += kLibraryBodyHexLine) {
-        char hex[16 + 2 * kLibraryBodyHexLine];
-        int n = std::snprintf(hex, sizeof hex, "  hex_data  ");
-        const std::size_t end = std::min(data.size(), at + kLibraryBodyHexLine);
-        for (std::size_t i = at; i < end; ++i)
-            n += std::snprintf(hex + n, sizeof hex - size_t(n), "%2.2X", data[i]);
-        std::snprintf(hex + n, sizeof hex - size_t(n), "\n");
-        if (!print_text(hex))
-            return false;
-    }
-    return true;
+    return print_text(line) && print_hex_data_lines(data);
 }
 
 uint8_t library_body_script_op(const LibraryBodyKind& kind, ScriptOp op, Session* session,

@@ -20,7 +20,6 @@ enum ScriptItemKind : int16_t;
 
 constexpr int32_t kLibraryBodySizeLimit = 1000000;
 constexpr int32_t kLibraryBodyPiece = 32000;
-constexpr int kLibraryBodyHexLine = 64;
 constexpr int16_t kLibraryBodyNoMemoryMessage = 11;
 // Token lengths are even: a body of odd size is followed by one zero byte,
 // and the header's aux word says so with this bit. Read back, the body is

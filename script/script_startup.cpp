@@ -2,6 +2,7 @@
 #include "media/liquid_ink_layer.h"
 #include "script/script_registry.h"
 #include "script/script_registry_internal.h"
+#include "shapes/vector/freehand_curve.h"
 #include "shapes/vector/shape_edit_commands.h"
 #include "shapes/vector/shape_point_selection.h"
 
@@ -335,6 +336,8 @@ constexpr ScriptHandler kStartupHandlers[] = {
     shape_edit_command<kTokenDuplicateShapes>,
     shape_edit_command<kTokenAveragePoints>,
     shape_edit_command<kTokenDeleteBack>,
+    quick_curve_data_command,
+    quick_curve_close_command,
     shape_edit_command<kTokenAdjustShapeHandles>,
     shape_edit_command<kTokenRotateShapes>,
     shape_edit_command<kTokenSkewShapes>,

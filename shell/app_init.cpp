@@ -110,6 +110,7 @@
 #include "script/recording_auto.h"
 #include "script/script_list.h"
 #include "script/script_registry.h"
+#include "shapes/vector/freehand_curve.h"
 #include "shapes/vector/shape_blend.h"
 #include "shapes/vector/shape_colors.h"
 #include "shapes/vector/shape_render.h"
@@ -286,6 +287,7 @@ bool app_init_open_files()
     bind_crop_commands();
     bind_selection_commands();
     bind_shape_commands();
+    bind_freehand_commands();
     bind_blend_commands();
     bind_mask_generation_commands();
     bind_grid_commands();

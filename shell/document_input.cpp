@@ -22,6 +22,7 @@
 #include "platform/okt_geometry.h"
 #include "platform/okt_windows.h"
 #include "raster/picture.h"
+#include "shapes/vector/freehand_curve.h"
 #include "shapes/vector/pen_tool.h"
 #include "shapes/vector/point_drags.h"
 #include "shapes/vector/shape_point_selection.h"
@@ -131,8 +132,8 @@ void run_route(WindowObject* object, DocumentRecord* document, OktEventRecord* e
     case ToolRoute::kOvalSelection:
         oval_selection_tool_mouse_down(event, argument);
         break;
-    case ToolRoute::kPenTool:
-        pen_tool_mouse_down(event, argument);
+    case ToolRoute::kFreehandTool:
+        freehand_tool_mouse_down(event, argument);
         break;
     case ToolRoute::kPathTool:
         path_tool_mouse_down(event, argument);

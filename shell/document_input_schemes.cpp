@@ -106,7 +106,7 @@ ToolRouteResult selection_tool(const ToolClickState& click, ToolClickQueries& qu
     case 4:
         return to(Route::kOvalSelection, action);
     default:
-        return to(Route::kPenTool, action);
+        return to(Route::kFreehandTool, action);
     }
 }
 
@@ -255,7 +255,7 @@ ToolRouteResult route_tool_click(const ToolClickState& click, ToolClickQueries& 
     case 10:
         if (m == kModCmd)
             return to(Route::kShapeSelectTool, 0);
-        return option_picks(click) ? to(Route::kColourPicker) : to(Route::kPenTool, 0);
+        return option_picks(click) ? to(Route::kColourPicker) : to(Route::kFreehandTool, 0);
     case 11:
     case 12:
         if (option_picks(click))

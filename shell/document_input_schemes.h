@@ -37,7 +37,7 @@ enum class ToolRoute : uint8_t {
     kBrushStroke,   // the stroke checks, then brush_tool_click
     kRectSelection, // rect_selection_tool_mouse_down (action)
     kOvalSelection, // oval_selection_tool_mouse_down (action)
-    kPenTool,       // pen_tool_mouse_down (action)
+    kFreehandTool,  // freehand_tool_mouse_down (the Lasso's mode)
     kPathTool,      // path_tool_mouse_down (mode)
     kWandSelectAt,  // magic_wand_select_at (action)
     kWandMouseDown, // magic_wand_mouse_down

@@ -49,10 +49,6 @@ void path_tool_mouse_down(OktEventRecord*, int16_t)
 }
 void path_tool_update_cursor() {}
 void path_tool_idle() {}
-void pen_tool_mouse_down(OktEventRecord*, int16_t)
-{
-    tool_not_available();
-}
 bool hit_test_paths(OktEventRecord*)
 {
     return false;

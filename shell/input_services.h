@@ -69,7 +69,6 @@ extern uint8_t path_tool_tracking;
 void path_tool_mouse_down(OktEventRecord* event, int16_t mode);
 void path_tool_update_cursor();
 void path_tool_idle();
-void pen_tool_mouse_down(OktEventRecord* event, int16_t action);
 // True when a path lies under the click.
 bool hit_test_paths(OktEventRecord* event);
 void shape_marquee_tool_event(OktEventRecord* event);

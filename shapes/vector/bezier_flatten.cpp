@@ -2,6 +2,7 @@
 //
 // Integer 16.16 de Casteljau halving with an explicit stack of nine frames
 // in a block made once, so a flattening never allocates or recurses.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -35,18 +36,24 @@ int32_t half(int32_t a, int32_t b)
     return static_cast<int32_t>((static_cast<int64_t>(a) + b) / 2); // truncated toward zero
 }
 
-// The distance of `mid` from the chord start-end; a zero chord measures the
-// distance from the start.
+// a - b, saturated: points read from a file may lie anywhere in 16.16.
+int32_t difference(int32_t a, int32_t b)
+{
+    return static_cast<int32_t>(std::clamp<int64_t>(int64_t(a) - b, INT32_MIN, INT32_MAX));
+}
+
+// The distance of `mid` from the chord start-end (saturated); a zero chord
+// measures the distance from the start.
 int32_t chord_distance(const FixedPoint& start, const FixedPoint& end, const FixedPoint& mid)
 {
-    const int32_t dx = end.x - start.x;
-    const int32_t dy = end.y - start.y;
+    const int32_t dx = difference(end.x, start.x);
+    const int32_t dy = difference(end.y, start.y);
     const int32_t len = fixed_hypot(dx, dy);
     if (len == 0)
-        return fixed_hypot(mid.x - start.x, mid.y - start.y);
-    const int32_t cross =
-        OktFixMul(OktFixDiv(dx, len), mid.y - start.y) - OktFixMul(OktFixDiv(dy, len), mid.x - start.x);
-    return std::abs(cross);
+        return fixed_hypot(difference(mid.x, start.x), difference(mid.y, start.y));
+    const int64_t cross = int64_t(OktFixMul(OktFixDiv(dx, len), difference(mid.y, start.y))) -
+                          OktFixMul(OktFixDiv(dy, len), difference(mid.x, start.x));
+    return static_cast<int32_t>(std::min<int64_t>(cross < 0 ? -cross : cross, INT32_MAX));
 }
 
 void emit(const FixedPoint& p, int32_t t)

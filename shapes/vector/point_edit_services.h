@@ -2,8 +2,9 @@
 // ask of the point editing tools and the selection-path notation, until they
 // are built.
 //
-// An outline's points are not reversed for joining (the answer 0 says so);
-// the recorder records nothing. User-interface thread only.
+// An outline's points are not reversed for joining (the answer 0 says so: a
+// freehand stroke from an open shape's first point starts a new shape); the
+// recorder records nothing. User-interface thread only.
 #pragma once
 #include <cstdint>
 

@@ -134,6 +134,7 @@ void collect_shape_attributes_cb(FloaterRecord* layer, void* context)
 {
     g_collect_seeded = static_cast<bool*>(context);
     for_shape_in(layer, collect_one);
+    g_collect_seeded = nullptr; // the caller's flag lives no longer than its call
 }
 
 bool collect_selected_shape_attributes()

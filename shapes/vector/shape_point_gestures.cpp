@@ -11,7 +11,7 @@
 #include "raster/undo/undo_engine.h"
 #include "raster/undo/undo_record.h"
 #include "raster/view_mapping.h"
-#include "script/state_binding.h"
+#include "shapes/vector/freehand_curve.h"
 #include "shapes/vector/point_drags.h"
 #include "shapes/vector/point_edit_services.h"
 #include "shapes/vector/segment_reshape.h"
@@ -22,15 +22,12 @@
 #include "shell/dialog_controls.h"
 #include "shell/document_window.h"
 #include "shell/front_document.h"
-#include "shell/info_box.h"
 #include "shell/menu_state.h"
 
 namespace {
 
 // Curves are tested against the rubber band flattened at a quarter pixel.
 constexpr int32_t kMarqueeFlatness = 0x4000;
-
-OktPoint last_info_point{INT16_MIN, INT16_MIN};
 
 bool meets(const IntRect& a, const IntRect& b)
 {
@@ -95,16 +92,6 @@ bool has_segment(const ShapePoint& point)
 FixedPoint picture_point(const DocumentRecord& document, OktPoint window_point)
 {
     return picture_window_point_to_fixed(document, window_point);
-}
-
-void show_cursor_point(FixedPoint p)
-{
-    const OktPoint pixel{int16_t(view_round(p.y)), int16_t(view_round(p.x))};
-    if (pixel.h == last_info_point.h && pixel.v == last_info_point.v)
-        return;
-    last_info_point = pixel;
-    set_info_point(pixel);
-    redraw_state_objects(kInfoXYState, true);
 }
 
 IntRect band_between(FixedPoint a, FixedPoint b)
@@ -239,7 +226,7 @@ void shape_marquee_drag(OktEventRecord* event, bool whole_shapes)
     document_view_origin(document, &image);
     OktClipRect(&image);
     const FixedPoint press = picture_point(*document, event->where);
-    show_cursor_point(press);
+    show_pen_position(press);
     FixedPoint last = press;
     IntRect band = band_between(press, press);
     bool drawn = false;
@@ -255,7 +242,7 @@ void shape_marquee_drag(OktEventRecord* event, bool whole_shapes)
         last = p;
         if (drawn)
             draw_band(*document, band);
-        show_cursor_point(p);
+        show_pen_position(p);
         band = band_between(press, p);
         draw_band(*document, band);
         drawn = true;

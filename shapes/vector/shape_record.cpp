@@ -43,9 +43,18 @@ Vec diff(const FixedPoint& a, const FixedPoint& b)
     return {(double(a.x) - b.x) / 65536.0, (double(a.y) - b.y) / 65536.0};
 }
 
+// Truncated toward zero, as the original rounds; saturated, as points read
+// from a file may lie anywhere.
 int32_t to_fixed(double v)
 {
-    return static_cast<int32_t>(v + 0.5); // truncated toward zero, as the original rounds
+    if (v != v)
+        return 0;
+    return static_cast<int32_t>(std::clamp(v + 0.5, double(INT32_MIN), double(INT32_MAX)));
+}
+
+int32_t saturated_sum(int32_t a, int64_t b)
+{
+    return static_cast<int32_t>(std::clamp<int64_t>(a + b, INT32_MIN, INT32_MAX));
 }
 
 // The incoming direction u and the outgoing v at point i; false when the
@@ -86,9 +95,9 @@ void add_miter_tips(ShapeRecord* shape, const ShapePoint* points, int32_t n)
         const int32_t dx = to_fixed(65536.0 * w * (f * u.x - u.y));
         const FixedPoint& a = points[i].anchor;
         if (f > 0)
-            extend(shape->extent, a.x + dx, a.y + dy);
+            extend(shape->extent, saturated_sum(a.x, dx), saturated_sum(a.y, dy));
         else
-            extend(shape->extent, a.x - dx, a.y - dy);
+            extend(shape->extent, saturated_sum(a.x, -int64_t(dx)), saturated_sum(a.y, -int64_t(dy)));
     }
 }
 
@@ -133,10 +142,9 @@ void compute_shape_bounds(ShapeRecord* shape)
         int32_t h = shape->stroke_width / 2;
         if ((shape->flags & kShapeOpenPath) && (shape->stroke_ends & 0x0F) == kShapeCapSquare)
             h += shape->stroke_width / 4;
-        shape->extent.left -= h;
-        shape->extent.top -= h;
-        shape->extent.right += h;
-        shape->extent.bottom += h;
+        IntRect& e = shape->extent;
+        e = {saturated_sum(e.left, -int64_t(h)), saturated_sum(e.top, -int64_t(h)), saturated_sum(e.right, h),
+             saturated_sum(e.bottom, h)};
         if ((shape->stroke_ends >> 4) == kShapeJoinMiter && n > 1)
             add_miter_tips(shape, points, n);
     }

@@ -11,9 +11,16 @@
 // contracted and bordered by 10 pixels (each Fill lands where the offset
 // outline predicts; Undo gives the last one back), the widened oval is held
 // against a golden picture, and a saved document opens with its selection.
+// The Lasso and Quick Curve draw loops by hand: the Lasso's selection takes
+// the Fill inside the loop (with Alt, out of a whole selection: outside
+// it), and the
+// quick curve is a disc of the default fill colour that Undo, Redo and a
+// recorded script's replay take away and bring back.
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "tests/app/fill_flip_fixture.h"
@@ -97,7 +104,7 @@ class ShapeSelectionProgram : public FillFlipProgram {
   protected:
     static constexpr size_t kSelectTitle = 4;
     inline static const std::set<int> kSelectSeparators{6, 11, 16};
-    static constexpr int kSelectAll = 1, kModify = 8, kMarqueeItem = 19;
+    static constexpr int kSelectAll = 1, kSelectNone = 2, kModify = 8, kMarqueeItem = 19;
     static constexpr int kWiden = 1, kContract = 2, kBorder = 4;
     // How far from a selection's outline its ants may run, in window pixels.
     static constexpr double kAntsWidth = 2.0;
@@ -469,6 +476,110 @@ TEST_F(ShapeSelectionProgram, AnOvalShapesSelectionWidensContractsBordersAndIsSa
     ASSERT_TRUE(wait_until([&] { return find_content() && content_.width() > 600; }, 20)) << read_text(log_);
     ASSERT_TRUE(select_item(kMarqueeItem));
     fill_lands(oval, "the selection opened again");
+    quit_without_saving();
+}
+
+// Drawn by hand: with the Lasso a loop selects what it encloses (a black
+// Fill lands inside it); a click drops the selection; after Select All a
+// loop with Alt held takes its inside out of the selection (the Fill lands
+// outside it). With Quick Curve a loop
+// drawn while a script records becomes a shape filled with the default
+// colour (black) over the disc the loop encloses; Undo takes it away, Redo
+// brings it back, and the recorded script played after an Undo draws it
+// again.
+class FreehandProgram : public ShapeSelectionProgram {
+  protected:
+    // A person's loop of radius r about picture point c, every 10 degrees,
+    // ending where it began.
+    void draw_loop(Point c, double r)
+    {
+        const auto [x0, y0] = window_at({c.x + r, c.y});
+        move_to(frame_, x0, y0);
+        button(true);
+        for (int degrees = 10; degrees <= 360; degrees += 10) {
+            const double a = degrees * M_PI / 180.0;
+            const auto [x, y] = window_at({c.x + r * std::cos(a), c.y + r * std::sin(a)});
+            move_to(frame_, x, y);
+            std::this_thread::sleep_for(std::chrono::milliseconds(15));
+        }
+        button(false);
+        wait_idle(frame_);
+    }
+    static Depth disc(Point c, double r)
+    {
+        return [=](double x, double y) { return r - std::hypot(x - c.x, y - c.y); };
+    }
+    // The content shows `inside` deeper than 3 pixels into `region` and
+    // `outside` as far out of it: the fitted outline keeps within that of
+    // the hand's loop.
+    void expect_loop_shows(const Depth& region, uint32_t inside, uint32_t outside, const std::string& what)
+    {
+        std::string problem;
+        const auto look = [&] {
+            move_to(frame_, content_.left + 20, std::max(content_.top - 10, 0));
+            return selected_ ? shot(content_) : settled();
+        };
+        const double beside = 3.0 + (selected_ ? kAntsWidth : 0.0);
+        EXPECT_TRUE(wait_until([&] { return shows(look(), region, inside, outside, &problem, beside); }, 10))
+            << what << ": " << problem;
+    }
+};
+
+TEST_F(FreehandProgram, LassoSelectsInsideOrOutsideAndQuickCurveDrawsTheLoop)
+{
+    ASSERT_TRUE(open_document(kWidth, kHeight, kPaper)) << read_text(log_);
+    take_view(100, false);
+    const Point left{220, 300};
+    const double r = 90;
+    const Depth inside_left = disc(left, r);
+    const Depth outside_left = [&](double x, double y) { return -inside_left(x, y); };
+
+    // The Lasso by its letter: the loop selects its inside, the Fill lands there.
+    key(frame_, XK_l);
+    wait_idle(frame_);
+    draw_loop(left, r);
+    selected_ = true;
+    ASSERT_TRUE(fill_black()) << "the lasso's Fill";
+    expect_loop_shows(inside_left, kBlack, kPaper, "the lasso's Fill");
+    undo();
+    expect_loop_shows(inside_left, kPaper, kPaper, "the Fill undone");
+    // A click drops the selection; after Select All a loop with Alt held
+    // takes its inside out of the selection, leaving what lies outside it.
+    click(frame_, window_at({400, 550}).first, window_at({400, 550}).second);
+    wait_idle(frame_);
+    ASSERT_TRUE(select_item(kSelectAll));
+    wait_idle(frame_);
+    hold_key(XK_Alt_L, true);
+    draw_loop(left, r);
+    hold_key(XK_Alt_L, false);
+    ASSERT_TRUE(fill_black()) << "the inverted lasso's Fill";
+    expect_loop_shows(outside_left, kBlack, kPaper, "the inverted lasso's Fill");
+    undo();
+    expect_loop_shows(outside_left, kPaper, kPaper, "the inverted Fill undone");
+    // Select > None (a click inside the selection would move it).
+    ASSERT_TRUE(select_item(kSelectNone));
+    wait_idle(frame_);
+    selected_ = false;
+
+    // Quick Curve by its letter, recorded: the loop becomes a black disc
+    // (drawn clear of the columns where the menus are looked for).
+    ASSERT_TRUE(scripts_item(kRecordScript)) << "Record Script";
+    wait_idle(frame_);
+    key(frame_, XK_q);
+    wait_idle(frame_);
+    const Depth curve = disc(left, r);
+    draw_loop(left, r);
+    expect_loop_shows(curve, kBlack, kPaper, "the quick curve");
+    ASSERT_TRUE(stop_recording_as("loop")) << "Stop Recording";
+    undo();
+    expect_loop_shows(curve, kPaper, kPaper, "the quick curve undone");
+    command_key(frame_, XK_y);
+    expect_loop_shows(curve, kBlack, kPaper, "the quick curve redone");
+    undo();
+    expect_loop_shows(curve, kPaper, kPaper, "undone again");
+    ASSERT_TRUE(scripts_item(kPlaybackScript)) << "Playback Script…";
+    ASSERT_NO_FATAL_FAILURE(play_last_listed_script());
+    expect_loop_shows(curve, kBlack, kPaper, "the played script");
     quit_without_saving();
 }
 

@@ -69,12 +69,13 @@ namespace {
 // shape_fill_color, shape_stroke_color, set_shape_attr and set_def_shape_attr (4),
 // the point selection's control_point_scan (1), the focus effects'
 // soften, highpass, sharpen and motion_blur (4), the shape blend's blend (1),
-// the shape editing commands from pen_point to curve_move (18), and the blur
-// effects' variable_blur_concentration and image_processor (2).
+// the shape editing commands from pen_point to curve_move (18), the blur
+// effects' variable_blur_concentration and image_processor (2), and the
+// quick curves' quick_curve_data and quick_curve_close (2).
 constexpr int kStartupKeywords = 37 + 129 + 4 + 5 + 2 + 4 + 5 + 1 + 1 + 3 + 2 + 11 + 16 + 8 + 8 + 6 + 9 + 8 +
                                  3 + 9 + 2 + 1 + 2 + 1 + 1 + 2 + 2 + 5 + 2 + 8 + 1 + 1 + 1 + 3 + 1 + 2 + 4 +
                                  5 + 1 + 3 + 2 + 2 + 7 + 1 + 3 + 8 + 1 + 5 + 8 + 2 + 1 + 5 + 2 + 3 + 1 + 4 +
-                                 1 + 4 + 1 + 18 + 2;
+                                 1 + 4 + 1 + 18 + 2 + 2;
 
 uint8_t registry_handler_a(ScriptOp, Session*, ScriptToken*, ScriptContext, int16_t)
 {

@@ -93,7 +93,7 @@ const RouteCase kToolCases[] = {
     {"tool9_cmd_option_shape_event", 9, MO, kCmd, R::kShapeToolEvent1, 0, 0},
     {"tool10_cmd_shape_select", 10, MC, kAlt, R::kShapeSelectTool, 0, 0},
     {"tool10_alt_option_picks", 10, MO, kAlt, R::kColourPicker, 0, 0},
-    {"tool10_plain_pen", 10, 0, kCmd, R::kPenTool, 0, 0},
+    {"tool10_plain_quick_curve", 10, 0, kCmd, R::kFreehandTool, 0, 0},
     {"rect_shape_alt_option_picks", 11, MO, kAlt, R::kColourPicker, 0, 0},
     {"oval_shape_cmd_shape_select", 12, MC, kCmd, R::kShapeSelectTool, 0, 0},
     {"oval_shape_plain_draws", 12, 0, kAlt, R::kShapeToolMouseDown, 12, 0},
@@ -128,7 +128,7 @@ const RouteCase kToolCases[] = {
     {"oval_cmd_cmd_subtracts", 4, MC, kCmd, R::kOvalSelection, 2, 0},
     {"rect_cmd_cmd_shift_drags", 3, MC | MS, kCmd, R::kPathTool, kPathToolMove, 0},
     {"tool5_cmd_cmd_shift_drags_mode_1", 5, MC | MS, kCmd, R::kPathTool, 1, 0},
-    {"tool5_cmd_shift_adds", 5, MS, kCmd, R::kPenTool, 1, 0},
+    {"tool5_cmd_shift_adds", 5, MS, kCmd, R::kFreehandTool, 1, 0},
     {"rect_plain_new", 3, 0, kAlt, R::kRectSelection, 0, 0},
 };
 
@@ -249,7 +249,7 @@ const ModeCase kModeCases[] = {
     {"rect_mode2_new", 3, 2, false, R::kRectSelection, 0},
     {"rect_mode2_inside_drags", 3, 2, true, R::kPathTool, kPathToolMove},
     {"oval_mode2_new", 4, 2, false, R::kOvalSelection, 0},
-    {"tool5_mode0_subtracts", 5, 0, false, R::kPenTool, 2},
+    {"tool5_mode0_subtracts", 5, 0, false, R::kFreehandTool, 2},
     {"tool5_mode2_inside_drags", 5, 2, true, R::kPathTool, kPathToolMove},
     {"rect_mode_minus1_drags", 3, -1, false, R::kPathTool, kPathToolMove},
     {"rect_mode_minus2_adjuster", 3, -2, false, R::kLayerAdjuster, 0},
