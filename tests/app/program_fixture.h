@@ -495,11 +495,20 @@ class ProgramTest : public testing::Test {
         const auto highlight = [&](int* top, int* height) {
             return menu_highlight_in_column(frame, column, top, height);
         };
+        // A menu chosen just before may still show, its item lit, until the
+        // program is idle again: that highlight must not be taken for this
+        // menu's first item, which lies under the pointer.
+        wait_idle(frame);
         move_to(frame, (titles[title].first + titles[title].second) / 2, kMenuBarHeight / 2);
         button(true);
-        move_to(frame, column, kMenuBarHeight + 4);
+        const int first_row = kMenuBarHeight + 4;
+        move_to(frame, column, first_row);
         int first_top = 0, line = 0;
-        if (!wait_until([&] { return highlight(&first_top, &line) && line >= 10; }, 10)) {
+        const auto first_lit = [&] {
+            return highlight(&first_top, &line) && line >= 10 && first_top <= first_row &&
+                   first_row < first_top + line;
+        };
+        if (!wait_until(first_lit, 10)) {
             button(false);
             return false;
         }

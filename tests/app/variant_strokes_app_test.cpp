@@ -9,6 +9,7 @@
 // away from it; and it looks as it did when a person last checked it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -36,11 +37,18 @@ enum class Effect { kDarkens, kLightens };
 // their paint by the brush's random source (reseeded from the clock at
 // start) differ from run to run drop by drop, bristle by bristle: those are
 // compared through a 15 x 15 mean, which keeps where and how much paint lies.
+// The palette knife's blade is a row of bristles, each with a random load
+// (one half to the whole): every row of its stroke is a streak of its own
+// bristle's shade, so a square mean at the blade's end, cut to a few rows by
+// the cell, follows the draw of a few loads. The knife paints exactly the
+// pixels it did, and the means of 15 columns of the cell's whole height,
+// which average every bristle's load, keep how much paint it lays.
 enum class Likeness {
     kExact,    // every pixel
     kNear,     // each pixel within 8 levels: the pick-up of paint varies with the pointer's speed
     kBristles, // means within 16 levels
-    kDrops,    // means within 48 levels (also the knife's blade, streaked by its bristles' random loads)
+    kDrops,    // means within 48 levels
+    kStreaks,  // the same pixels painted, column means within 24 levels
 };
 // The band the stroke goes across.
 enum class Band { kNone, kMarker, kLightened };
@@ -71,7 +79,7 @@ constexpr Variant kVariants[] = {
     {"Oils", "Bristle Spray", Effect::kDarkens, Likeness::kBristles, Band::kNone},
     {"Oils", "Camel Hair", Effect::kDarkens, Likeness::kBristles, Band::kNone},
     {"Oils", "Flat Bristle", Effect::kDarkens, Likeness::kBristles, Band::kNone},
-    {"Oils", "Palette Knife", Effect::kDarkens, Likeness::kDrops, Band::kNone},
+    {"Oils", "Palette Knife", Effect::kDarkens, Likeness::kStreaks, Band::kNone},
     {"Pens", "Flat Marker", Effect::kDarkens, Likeness::kExact, Band::kNone},
     {"Pens", "Pen Tip", Effect::kDarkens, Likeness::kNear, Band::kNone},
     {"Pens", "Pixel Pen", Effect::kDarkens, Likeness::kExact, Band::kNone},
@@ -164,28 +172,40 @@ std::vector<int> unchanged_stretches(const Picture& before, const Picture& after
     return unchanged;
 }
 
+// The mean of the 15 columns round x, the cell's whole height, cut to it.
+double column_mean(const Picture& p, int x, const ScreenRect& c)
+{
+    int sum = 0, n = 0;
+    for (int y = c.top; y < c.bottom; ++y)
+        for (int h = std::max(c.left, x - 7); h < std::min(c.right, x + 8); ++h, ++n)
+            sum += p.at(h, y);
+    return double(sum) / n;
+}
+
 // How far the cell of variant `index` is from its golden picture: 0 when
 // alike as its likeness asks.
 int unlike_pixels(const Picture& seen, const Picture& golden, int index, const ScreenRect& c)
 {
+    const Likeness likeness = kVariants[index].likeness;
     int unlike = 0;
+    if (likeness == Likeness::kStreaks) {
+        for (int y = c.top; y < c.bottom; ++y)
+            for (int x = c.left; x < c.right; ++x)
+                unlike += (seen.at(x, y) != 0xFF) != (golden.at(x, y) != 0xFF);
+        for (int x = c.left; x < c.right; ++x)
+            unlike += std::abs(column_mean(seen, x, c) - column_mean(golden, x, c)) > 24;
+        return unlike;
+    }
+    const double mean_bound = likeness == Likeness::kBristles ? 16 : 48;
     for (int y = c.top; y < c.bottom; ++y)
         for (int x = c.left; x < c.right; ++x) {
             const int d = std::abs(seen.at(x, y) - golden.at(x, y));
-            switch (kVariants[index].likeness) {
-            case Likeness::kExact:
+            if (likeness == Likeness::kExact)
                 unlike += d != 0;
-                break;
-            case Likeness::kNear:
+            else if (likeness == Likeness::kNear)
                 unlike += d > 8;
-                break;
-            case Likeness::kBristles:
-            case Likeness::kDrops: {
-                const double bound = kVariants[index].likeness == Likeness::kBristles ? 16 : 48;
-                unlike += std::abs(seen.mean(x, y, c) - golden.mean(x, y, c)) > bound;
-                break;
-            }
-            }
+            else
+                unlike += std::abs(seen.mean(x, y, c) - golden.mean(x, y, c)) > mean_bound;
         }
     return unlike;
 }
