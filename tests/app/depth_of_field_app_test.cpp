@@ -48,22 +48,7 @@ class DepthOfFieldApp : public FillFlipProgram {
     }
     std::optional<OktPoint> open_effect(int item, int width, int height)
     {
-        if (!submenu_item(kEffectsTitle, kEffectsSeparators, kBlurAndSharpen, item))
-            return std::nullopt;
-        std::optional<OktPoint> at;
-        wait_until([&] { return (at = framed_window(width, height)).has_value(); }, 30);
-        return at;
-    }
-    bool closed(int width, int height)
-    {
-        return wait_until([&] { return !framed_window(width, height); }, 10);
-    }
-    // The dialog's content once two looks agree, against golden picture `name`.
-    void expect_dialog_golden(OktPoint origin, int width, int height, const char* name)
-    {
-        const Shot look = still(ScreenRect{origin.h, origin.v, origin.h + width, origin.v + height});
-        const std::vector<unsigned long> seen(look.pixels.begin(), look.pixels.end());
-        palette_app::expect_golden(seen, palette_app::Box{origin.h, origin.v, width, height}, name);
+        return open_effect_dialog(kBlurAndSharpen, item, width, height);
     }
     // Depth of Field chosen (its dialog against its golden picture) and
     // confirmed with its settings as they are.
@@ -74,7 +59,7 @@ class DepthOfFieldApp : public FillFlipProgram {
             return false;
         expect_dialog_golden(*dialog, kDepthWidth, kDepthHeight, "depth_of_field_dialog.ppm");
         key(frame_, XK_Return);
-        return closed(kDepthWidth, kDepthHeight);
+        return dialog_closed(kDepthWidth, kDepthHeight);
     }
     // What the blur must leave, row by row away from the paper,
     // independently of how it blurs: white stays white, black ten or more
@@ -135,7 +120,7 @@ TEST_F(DepthOfFieldApp, TheSharpenDialogOpensAsItsGoldenPicture)
     ASSERT_TRUE(dialog) << "the Sharpen dialog did not show";
     expect_dialog_golden(*dialog, kSharpenWidth, kSharpenHeight, "image_processor_sharpen_dialog.ppm");
     key(frame_, XK_Escape);
-    EXPECT_TRUE(closed(kSharpenWidth, kSharpenHeight));
+    EXPECT_TRUE(dialog_closed(kSharpenWidth, kSharpenHeight));
 }
 
 } // namespace

@@ -42,6 +42,28 @@ class FillFlipProgram : public LayerDropsProgram {
         return true;
     }
 
+    // Effects > `submenu` > `item` chosen; the content origin of its
+    // `width` x `height` dialog once it shows.
+    std::optional<OktPoint> open_effect_dialog(int submenu, int item, int width, int height)
+    {
+        if (!submenu_item(kEffectsTitle, kEffectsSeparators, submenu, item))
+            return std::nullopt;
+        std::optional<OktPoint> at;
+        wait_until([&] { return (at = framed_window(width, height)).has_value(); }, 30);
+        return at;
+    }
+    bool dialog_closed(int width, int height)
+    {
+        return wait_until([&] { return !framed_window(width, height); }, 10);
+    }
+    // The dialog's content once two looks agree, against golden picture `name`.
+    void expect_dialog_golden(OktPoint origin, int width, int height, const char* name)
+    {
+        const Shot look = still(ScreenRect{origin.h, origin.v, origin.h + width, origin.v + height});
+        const std::vector<unsigned long> seen(look.pixels.begin(), look.pixels.end());
+        palette_app::expect_golden(seen, palette_app::Box{origin.h, origin.v, width, height}, name);
+    }
+
     bool flip_item(int item) { return submenu_item(kEffectsTitle, kEffectsSeparators, kTransform, item); }
     bool effects_item(int item) { return choose_menu_item(frame_, kEffectsTitle, item, kEffectsSeparators); }
 

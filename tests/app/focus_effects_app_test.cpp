@@ -44,16 +44,9 @@ class FocusEffectsApp : public FillFlipProgram {
     }
     std::optional<OktPoint> open_motion_blur()
     {
-        if (!submenu_item(kEffectsTitle, kEffectsSeparators, kBlurAndSharpen, kMotionBlur))
-            return std::nullopt;
-        std::optional<OktPoint> at;
-        wait_until([&] { return (at = framed_window(kDialogWidth, kDialogHeight)).has_value(); }, 30);
-        return at;
+        return open_effect_dialog(kBlurAndSharpen, kMotionBlur, kDialogWidth, kDialogHeight);
     }
-    bool closed()
-    {
-        return wait_until([&] { return !framed_window(kDialogWidth, kDialogHeight); }, 10);
-    }
+    bool closed() { return dialog_closed(kDialogWidth, kDialogHeight); }
     Shot pane(OktPoint origin)
     {
         return still(ScreenRect{origin.h + kPane.left, origin.v + kPane.top, origin.h + kPane.right,
@@ -73,11 +66,7 @@ TEST_F(FocusEffectsApp, MotionBlurDialogOpensAsItsGoldenPicture)
     ASSERT_TRUE(open_square()) << read_text(log_);
     const std::optional<OktPoint> dialog = open_motion_blur();
     ASSERT_TRUE(dialog) << "the Motion Blur dialog did not show";
-    const Shot look =
-        still(ScreenRect{dialog->h, dialog->v, dialog->h + kDialogWidth, dialog->v + kDialogHeight});
-    const std::vector<unsigned long> seen(look.pixels.begin(), look.pixels.end());
-    palette_app::expect_golden(seen, palette_app::Box{dialog->h, dialog->v, kDialogWidth, kDialogHeight},
-                               "motion_blur_dialog.ppm");
+    expect_dialog_golden(*dialog, kDialogWidth, kDialogHeight, "motion_blur_dialog.ppm");
     key(frame_, XK_Escape);
     ASSERT_TRUE(closed());
 }

@@ -57,22 +57,7 @@ class TonalEffectsApp : public FillFlipProgram {
     // dialog once it shows.
     std::optional<OktPoint> open_effect(int item, int width, int height)
     {
-        if (!submenu_item(kEffectsTitle, kEffectsSeparators, kToneAndColor, item))
-            return std::nullopt;
-        std::optional<OktPoint> at;
-        wait_until([&] { return (at = framed_window(width, height)).has_value(); }, 30);
-        return at;
-    }
-    bool closed(int width, int height)
-    {
-        return wait_until([&] { return !framed_window(width, height); }, 10);
-    }
-    // The dialog's content once two looks agree, against golden picture `name`.
-    void expect_dialog_golden(OktPoint origin, int width, int height, const char* name)
-    {
-        const Shot look = still(ScreenRect{origin.h, origin.v, origin.h + width, origin.v + height});
-        const std::vector<unsigned long> seen(look.pixels.begin(), look.pixels.end());
-        palette_app::expect_golden(seen, palette_app::Box{origin.h, origin.v, width, height}, name);
+        return open_effect_dialog(kToneAndColor, item, width, height);
     }
 
     ScreenRect canvas_;
@@ -85,13 +70,13 @@ TEST_F(TonalEffectsApp, PosterizeAndEqualizeDialogsOpenAsTheirGoldenPictures)
     ASSERT_TRUE(dialog) << "the Posterize dialog did not show";
     expect_dialog_golden(*dialog, kPosterizeWidth, kPosterizeHeight, "posterize_dialog.ppm");
     key(frame_, XK_Escape);
-    ASSERT_TRUE(closed(kPosterizeWidth, kPosterizeHeight));
+    ASSERT_TRUE(dialog_closed(kPosterizeWidth, kPosterizeHeight));
 
     dialog = open_effect(kEqualize, kEqualizeWidth, kEqualizeHeight);
     ASSERT_TRUE(dialog) << "the Equalize dialog did not show";
     expect_dialog_golden(*dialog, kEqualizeWidth, kEqualizeHeight, "equalize_dialog.ppm");
     key(frame_, XK_Escape);
-    ASSERT_TRUE(closed(kEqualizeWidth, kEqualizeHeight));
+    ASSERT_TRUE(dialog_closed(kEqualizeWidth, kEqualizeHeight));
 }
 
 // The run shows the watch cursor from its first row (its progress window
@@ -120,7 +105,7 @@ TEST_F(TonalEffectsApp, EscapeWhileEqualizeRunsLeavesTheScreenAsItWas)
     key(frame_, XK_Escape);
     EXPECT_TRUE(wait_until([&] { return shown_cursor_picture(display_) != watch; }, 30))
         << "the run did not stop";
-    ASSERT_TRUE(closed(kEqualizeWidth, kEqualizeHeight));
+    ASSERT_TRUE(dialog_closed(kEqualizeWidth, kEqualizeHeight));
     Shot after;
     EXPECT_TRUE(settle_canvas(content_, &after)) << "the window did not settle";
     EXPECT_TRUE(after == before) << "Escape left a changed picture on the screen";
@@ -138,7 +123,7 @@ TEST_F(TonalEffectsApp, ARecordedPosterizeAndEqualizePlayBackToTheSamePixels)
         << "the Posterize dialog did not show";
     type_text(frame_, "4");
     key(frame_, XK_Return);
-    ASSERT_TRUE(closed(kPosterizeWidth, kPosterizeHeight));
+    ASSERT_TRUE(dialog_closed(kPosterizeWidth, kPosterizeHeight));
     ASSERT_TRUE(wait_until([&] { return part(settled(), canvas_) != blocks; }, 10))
         << "Posterize changed nothing";
     Shot posterized;
@@ -146,7 +131,7 @@ TEST_F(TonalEffectsApp, ARecordedPosterizeAndEqualizePlayBackToTheSamePixels)
     ASSERT_TRUE(open_effect(kEqualize, kEqualizeWidth, kEqualizeHeight))
         << "the Equalize dialog did not show";
     key(frame_, XK_Return);
-    ASSERT_TRUE(closed(kEqualizeWidth, kEqualizeHeight));
+    ASSERT_TRUE(dialog_closed(kEqualizeWidth, kEqualizeHeight));
     ASSERT_TRUE(wait_until([&] { return part(settled(), canvas_) != posterized; }, 10))
         << "Equalize changed nothing";
     Shot equalized;
