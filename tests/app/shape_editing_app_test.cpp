@@ -304,7 +304,8 @@ TEST_F(ShapeEditingApp, APenDrawnShapeIsSavedAndOpensAgainAsDrawn)
     ASSERT_TRUE(wait_for_change(frame_, before, 20)) << "no Save dialog";
     key(frame_, XK_Return);
     const std::string saved = home_.path() + "/Untitled-1.rif";
-    ASSERT_TRUE(wait_until([&] { return std::filesystem::exists(saved); }, 20)) << program_test::read_text(log);
+    ASSERT_TRUE(wait_until([&] { return std::filesystem::exists(saved); }, 20))
+        << program_test::read_text(log);
     command_key(frame_, XK_w);
     ASSERT_TRUE(wait_until([&] { return row_empty(0); }, 20)) << "the document stayed open";
     ASSERT_TRUE(wait_until([&] { return !find_paper().has_value(); }, 10));
