@@ -4,9 +4,10 @@
 // shape: the chosen corners show the selected-point mark (red) and the
 // others do not; a drag and the arrow keys move the chosen corners, and the
 // black fill follows to the box they predict. The shape attributes dialog,
-// opened by a double click on the shape's Layers row, turns the fill red
-// through the colour picker's typed channels; Cancel after a change leaves
-// the screen as it was. A pen-drawn shape is saved and opens again as it
+// opened by a double click on the shape's Layers row, turns the fill red and
+// the stroke on and blue through the colour picker's typed channels; Cancel
+// after a change leaves the screen as it was. Preferences > Shapes… shows
+// its page and keeps what OK takes, not what Cancel drops. A pen-drawn shape is saved and opens again as it
 // was drawn. Undo and Redo follow each change.
 #include <array>
 #include <filesystem>
@@ -19,7 +20,7 @@
 
 namespace layers_list_app::shape_editing {
 
-constexpr uint32_t kPaper = 0xC08040, kBlack = 0x000000, kRed = 0xFF0000;
+constexpr uint32_t kPaper = 0xC08040, kBlack = 0x000000, kRed = 0xFF0000, kBlue = 0x0000FF;
 
 struct Spot {
     int x, y;
@@ -206,10 +207,12 @@ TEST_F(ShapeEditingApp, ShapeSelectionClicksShiftClicksMarqueesDragsAndNudgesPoi
     EXPECT_TRUE(box_shows(right, kBlack)) << "Redo did not move and nudge the rectangle again";
 }
 
-// The shape attributes dialog (305) on the rectangle's row: its fill
-// swatch double-clicked opens the colour picker, where 255, 0, 0 typed makes
-// the fill red at once; OK keeps it, Undo gives the black back and Redo the
-// red. Opened again, the fill switched off and Cancel: the red stays.
+// The shape attributes dialog (305) on the rectangle's row: its swatches
+// double-clicked open the colour picker, where the typed channels make the
+// fill red and the stroke blue; with the stroke switched on OK keeps both
+// (the stroke astride the outline), Undo gives the black unstroked rectangle
+// back and Redo the red one. Opened again, the fill switched off shows the
+// paper at once, and Cancel gives the red back, leaving no step of its own.
 class ShapeAttributesEditing : public ShapeEditingApp {
   protected:
     static constexpr int kDialogWidth = 460, kDialogHeight = 356;
@@ -235,6 +238,40 @@ class ShapeAttributesEditing : public ShapeEditingApp {
             wait_idle(frame_);
         return at;
     }
+    // The swatch double-clicked, and the colour picker it opens answered
+    // with the typed red, green and blue; false when no picker showed.
+    bool pick_colour(OktPoint at, OktRect swatch, std::array<const char*, 3> channels)
+    {
+        click_item(at, swatch, 2);
+        if (!wait_until([&] { return dialog_of(kPickerWidth, kPickerHeight).has_value(); }, 10))
+            return false;
+        wait_idle(frame_);
+        for (size_t i = 0; i < channels.size(); ++i) {
+            if (i > 0)
+                key(frame_, XK_Tab);
+            type_text(frame_, channels[i]);
+        }
+        key(frame_, XK_Return);
+        return wait_until([&] { return !dialog_of(kPickerWidth, kPickerHeight); }, 10);
+    }
+    // A stroke of width 2 to 5 centred on the outline of box `b`: the two
+    // pixels astride each side (their corners aside) are `colour`.
+    bool band_shows(Box b, uint32_t colour)
+    {
+        return wait_until(
+            [&] {
+                const Reader at = seen();
+                const auto is = [&](int x, int y) { return at(at_x(x), at_y(y)) == colour; };
+                for (int x = b.left + 3; x < b.right - 3; ++x)
+                    if (!is(x, b.top - 1) || !is(x, b.top) || !is(x, b.bottom - 1) || !is(x, b.bottom))
+                        return false;
+                for (int y = b.top + 3; y < b.bottom - 3; ++y)
+                    if (!is(b.left - 1, y) || !is(b.left, y) || !is(b.right - 1, y) || !is(b.right, y))
+                        return false;
+                return true;
+            },
+            10);
+    }
     // Item rectangle {top, left, bottom, right} of the dialog, clicked in its middle.
     void click_item(OktPoint at, OktRect item, int times = 1)
     {
@@ -245,43 +282,43 @@ class ShapeAttributesEditing : public ShapeEditingApp {
 
 constexpr OktRect kOk{320, 360, 340, 440}, kCancel{320, 268, 340, 348};
 constexpr OktRect kFillSwatch{162, 110, 184, 170}, kFillSwitch{163, 20, 183, 100};
+constexpr OktRect kStrokeSwatch{12, 110, 34, 170}, kStrokeSwitch{13, 20, 33, 100};
 
-TEST_F(ShapeAttributesEditing, ARedFillTypedInThePickerIsKeptByOkAndCancelChangesNothing)
+TEST_F(ShapeAttributesEditing, ARedFillAndBlueStrokeAreKeptByOkAndCancelChangesNothing)
 {
     ASSERT_TRUE(start_with_document(kPaper)) << program_test::read_text(home_.path() + "/program.log");
     const Box drawn{40, 40, 141, 101};
     ASSERT_TRUE(rectangle(drawn));
 
+    // The fill red, the stroke switched on and blue (at the width the
+    // dialog starts with, 3.0): OK keeps both.
     std::optional<OktPoint> at = open_by_row();
     ASSERT_TRUE(at) << "no shape attributes dialog";
-    click_item(*at, kFillSwatch, 2);
-    ASSERT_TRUE(wait_until([&] { return dialog_of(kPickerWidth, kPickerHeight).has_value(); }, 10))
-        << "the fill swatch did not open the colour picker";
-    wait_idle(frame_);
-    for (const char* channel : {"255", "0", "0"}) {
-        if (channel[0] == '0')
-            key(frame_, XK_Tab);
-        type_text(frame_, channel);
-    }
-    key(frame_, XK_Return);
-    ASSERT_TRUE(wait_until([&] { return !dialog_of(kPickerWidth, kPickerHeight); }, 10));
+    ASSERT_TRUE(pick_colour(*at, kFillSwatch, {"255", "0", "0"}))
+        << "the fill swatch did not open the picker";
+    ASSERT_TRUE(pick_colour(*at, kStrokeSwatch, {"0", "0", "255"}))
+        << "the stroke swatch did not open the picker";
+    click_item(*at, kStrokeSwitch);
     click_item(*at, kOk);
     ASSERT_TRUE(wait_until([&] { return !dialog_of(kDialogWidth, kDialogHeight); }, 10));
-    EXPECT_TRUE(box_shows(drawn, kRed, 0)) << "OK did not keep the red fill";
+    EXPECT_TRUE(box_shows(drawn, kRed)) << "OK did not keep the red fill";
+    EXPECT_TRUE(band_shows(drawn, kBlue)) << "OK did not keep the blue stroke";
     undo();
-    EXPECT_TRUE(box_shows(drawn, kBlack, 0)) << "Undo did not give the black fill back";
+    EXPECT_TRUE(box_shows(drawn, kBlack, 0)) << "Undo did not give the black fill without a stroke back";
     redo();
-    EXPECT_TRUE(box_shows(drawn, kRed, 0)) << "Redo did not make it red again";
+    EXPECT_TRUE(box_shows(drawn, kRed)) << "Redo did not make the fill red again";
+    EXPECT_TRUE(band_shows(drawn, kBlue)) << "Redo did not stroke it again";
 
     // A change then Cancel: the fill switched off shows the paper at once,
     // and Cancel brings the red back.
     at = open_by_row();
     ASSERT_TRUE(at);
     click_item(*at, kFillSwitch);
-    EXPECT_TRUE(box_shows(drawn, kPaper, 0)) << "the fill switch did not take the fill off";
+    EXPECT_TRUE(box_shows(drawn, kPaper)) << "the fill switch did not take the fill off";
     click_item(*at, kCancel);
     ASSERT_TRUE(wait_until([&] { return !dialog_of(kDialogWidth, kDialogHeight); }, 10));
-    EXPECT_TRUE(box_shows(drawn, kRed, 0)) << "Cancel did not bring the red fill back";
+    EXPECT_TRUE(box_shows(drawn, kRed)) << "Cancel did not bring the red fill back";
+    EXPECT_TRUE(band_shows(drawn, kBlue)) << "Cancel lost the stroke";
     undo();
     EXPECT_TRUE(box_shows(drawn, kBlack, 0)) << "Cancel left a step of its own for Undo";
 }
