@@ -15,8 +15,7 @@
 #include <memory>
 #include <set>
 
-#include "tests/app/dialog_fixture.h"
-#include "tests/app/layers_list_fixture.h"
+#include "tests/app/shape_dialog_fixture.h"
 
 namespace layers_list_app::shape_editing {
 
@@ -32,7 +31,7 @@ struct Box {
     int left, top, right, bottom;
 };
 
-class ShapeEditingApp : public LayersListProgram {
+class ShapeEditingApp : public ShapeDialogProgram {
   protected:
     int at_x(int x) const { return canvas_->left + x; }
     int at_y(int y) const { return canvas_->top + y; }
@@ -215,25 +214,12 @@ TEST_F(ShapeEditingApp, ShapeSelectionClicksShiftClicksMarqueesDragsAndNudgesPoi
 // paper at once, and Cancel gives the red back, leaving no step of its own.
 class ShapeAttributesEditing : public ShapeEditingApp {
   protected:
-    static constexpr int kDialogWidth = 460, kDialogHeight = 356;
+    static constexpr int kDialogWidth = kAttributesWidth, kDialogHeight = kAttributesHeight;
     static constexpr int kPickerWidth = 420, kPickerHeight = 240;
 
-    // The content top-left of a dialog of w x h on the frame, when one shows.
-    std::optional<OktPoint> dialog_of(int w, int h)
-    {
-        XWindowAttributes attributes{};
-        XGetWindowAttributes(display_, frame_, &attributes);
-        dialog_screen::Shot shot{attributes.width, attributes.height, {}};
-        for (unsigned long v : pixels(frame_, 0, 0, attributes.width, attributes.height))
-            shot.pixels.push_back(uint32_t(v));
-        return dialog_screen::find_dialog_of_size(shot, w, h);
-    }
     std::optional<OktPoint> open_by_row()
     {
-        const Rect row = row_rect(0);
-        click(frame_, row.left + 110, row.top + row.height / 2, 2);
-        std::optional<OktPoint> at;
-        wait_until([&] { return (at = dialog_of(kDialogWidth, kDialogHeight)).has_value(); }, 10);
+        const std::optional<OktPoint> at = open_attributes_by_row();
         if (at)
             wait_idle(frame_);
         return at;
