@@ -1,9 +1,13 @@
 // tests/app/shape_dialog_fixture.h: the Layers list program with the dialogs
 // a shape's row opens: a dialog is found on the frame by the size of its
-// content, and a double click on a row opens the shape attributes dialog.
+// content, the frame's pixels are read as they stand, and a double click on a row opens the shape attributes
+// dialog.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "tests/app/dialog_fixture.h"
 #include "tests/app/layers_list_fixture.h"
@@ -14,6 +18,17 @@ class ShapeDialogProgram : public LayersListProgram {
   protected:
     static constexpr int kAttributesWidth = 460, kAttributesHeight = 356;
 
+    // The frame's pixels now.
+    std::function<uint32_t(int, int)> seen()
+    {
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(display_, frame_, &attributes);
+        const int width = attributes.width;
+        auto p = std::make_shared<std::vector<unsigned long>>(pixels(frame_, 0, 0, width, attributes.height));
+        return [p, width](int x, int y) {
+            return uint32_t((*p)[size_t(y) * size_t(width) + size_t(x)] & 0xFFFFFF);
+        };
+    }
     // The content top-left of a dialog of w x h on the frame, when one shows.
     std::optional<OktPoint> dialog_of(int w, int h)
     {

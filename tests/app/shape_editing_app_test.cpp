@@ -73,16 +73,10 @@ class ShapeEditingApp : public ShapeDialogProgram {
     void redo() { command_key(frame_, XK_y); }
 
     // The canvas as it stands, the pointer parked off it.
-    Reader seen()
+    Reader parked()
     {
         move_to(frame_, 2, 2);
-        XWindowAttributes attributes{};
-        XGetWindowAttributes(display_, frame_, &attributes);
-        const int width = attributes.width;
-        auto p = std::make_shared<std::vector<unsigned long>>(pixels(frame_, 0, 0, width, attributes.height));
-        return [p, width](int x, int y) {
-            return uint32_t((*p)[size_t(y) * size_t(width) + size_t(x)] & 0xFFFFFF);
-        };
+        return seen();
     }
     // Box `b` filled with `colour`, looked at `inset` pixels in from its
     // edges (the outline and the point marks may lie on them), and the
@@ -91,7 +85,7 @@ class ShapeEditingApp : public ShapeDialogProgram {
     {
         return wait_until(
             [&] {
-                const Reader at = seen();
+                const Reader at = parked();
                 const auto is = [&](int x, int y, uint32_t want) { return at(at_x(x), at_y(y)) == want; };
                 for (int y = b.top + inset; y < b.bottom - inset; ++y)
                     for (int x = b.left + inset; x < b.right - inset; ++x)
@@ -123,7 +117,7 @@ class ShapeEditingApp : public ShapeDialogProgram {
         const Spot corners[4] = {{b.left, b.top}, {b.right, b.top}, {b.right, b.bottom}, {b.left, b.bottom}};
         return wait_until(
             [&] {
-                const Reader at = seen();
+                const Reader at = parked();
                 for (int i = 0; i < 4; ++i)
                     if (red_near(at, at_x(corners[i].x), at_y(corners[i].y)) != selected[size_t(i)])
                         return false;
@@ -246,7 +240,7 @@ class ShapeAttributesEditing : public ShapeEditingApp {
     {
         return wait_until(
             [&] {
-                const Reader at = seen();
+                const Reader at = parked();
                 const auto is = [&](int x, int y) { return at(at_x(x), at_y(y)) == colour; };
                 for (int x = b.left + 3; x < b.right - 3; ++x)
                     if (!is(x, b.top - 1) || !is(x, b.top) || !is(x, b.bottom - 1) || !is(x, b.bottom))

@@ -30,17 +30,6 @@ bool is_lit(unsigned long v)
 
 class ShapeToolsApp : public ShapeDialogProgram {
   protected:
-    // The frame's pixels now.
-    brush_library_app::Reader seen()
-    {
-        XWindowAttributes attributes{};
-        XGetWindowAttributes(display_, frame_, &attributes);
-        const int width = attributes.width;
-        auto p = std::make_shared<std::vector<unsigned long>>(pixels(frame_, 0, 0, width, attributes.height));
-        return [p, width](int x, int y) {
-            return uint32_t((*p)[size_t(y) * size_t(width) + size_t(x)] & 0xFFFFFF);
-        };
-    }
     // Where row `row` shows its name: right of the thumbnail, clear of the
     // lock box.
     palette_app::Box name_box(int row) const
