@@ -7,8 +7,9 @@
 // opened by a double click on the shape's Layers row, turns the fill red and
 // the stroke on and blue through the colour picker's typed channels; Cancel
 // after a change leaves the screen as it was. Preferences > Shapes… shows
-// its page and keeps what OK takes, not what Cancel drops. A pen-drawn shape is saved and opens again as it
-// was drawn. Undo and Redo follow each change.
+// its page and keeps what OK takes, not what Cancel drops. A pen-drawn shape
+// is saved and opens again as it was drawn. Undo and Redo follow each
+// change (the arrow keys' nudges ride on the step before them).
 #include <array>
 #include <filesystem>
 #include <functional>
@@ -72,7 +73,7 @@ class ShapeEditingApp : public ShapeDialogProgram {
     void undo() { command_key(frame_, XK_z); }
     void redo() { command_key(frame_, XK_y); }
 
-    // The canvas as it stands, the pointer parked off it.
+    // The frame as it stands, the pointer parked off the canvas.
     Reader parked()
     {
         move_to(frame_, 2, 2);
@@ -101,7 +102,7 @@ class ShapeEditingApp : public ShapeDialogProgram {
             },
             10);
     }
-    // A red pixel within 3 pixels of canvas point `s`: a selected point's mark.
+    // A red pixel within 3 pixels of frame pixel (x, y): a selected point's mark.
     static bool red_near(const Reader& at, int x, int y)
     {
         for (int dy = -3; dy <= 3; ++dy)
