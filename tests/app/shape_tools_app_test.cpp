@@ -10,8 +10,7 @@
 #include <cmath>
 
 #include "tests/app/brush_library_fixture.h"
-#include "tests/app/dialog_fixture.h"
-#include "tests/app/layers_list_fixture.h"
+#include "tests/app/shape_dialog_fixture.h"
 
 namespace layers_list_app {
 namespace {
@@ -29,19 +28,8 @@ bool is_lit(unsigned long v)
     return v == kHighlight;
 }
 
-class ShapeToolsApp : public LayersListProgram {
+class ShapeToolsApp : public ShapeDialogProgram {
   protected:
-    // The frame's pixels now.
-    brush_library_app::Reader seen()
-    {
-        XWindowAttributes attributes{};
-        XGetWindowAttributes(display_, frame_, &attributes);
-        const int width = attributes.width;
-        auto p = std::make_shared<std::vector<unsigned long>>(pixels(frame_, 0, 0, width, attributes.height));
-        return [p, width](int x, int y) {
-            return uint32_t((*p)[size_t(y) * size_t(width) + size_t(x)] & 0xFFFFFF);
-        };
-    }
     // Where row `row` shows its name: right of the thumbnail, clear of the
     // lock box.
     palette_app::Box name_box(int row) const
@@ -305,30 +293,12 @@ TEST_F(ShapeToolsApp, ADocumentWithAShapeIsSavedAndOpensWithIt)
 // once, and Cancel puts it back; the same change with OK stays, one step that Undo takes back.
 class ShapeAttributesApp : public ShapeToolsApp {
   protected:
-    static constexpr int kDialogWidth = 460, kDialogHeight = 356;
+    static constexpr int kDialogWidth = kAttributesWidth, kDialogHeight = kAttributesHeight;
     static constexpr int kFillSwitchH = 30, kFillSwitchV = 173; // item 15, dialog-local
     static constexpr int kCancelH = 308, kCancelV = 330;        // item 2
     static constexpr int kOkH = 400, kOkV = 330;                // item 1
 
-    // The dialog's content top-left on the frame, when it shows.
-    std::optional<OktPoint> dialog_shown()
-    {
-        XWindowAttributes attributes{};
-        XGetWindowAttributes(display_, frame_, &attributes);
-        dialog_screen::Shot shot{attributes.width, attributes.height, {}};
-        for (unsigned long v : pixels(frame_, 0, 0, attributes.width, attributes.height))
-            shot.pixels.push_back(uint32_t(v));
-        return dialog_screen::find_dialog_of_size(shot, kDialogWidth, kDialogHeight);
-    }
-    // A double click on the shape's row, then the dialog once it shows.
-    std::optional<OktPoint> open_dialog_by_row()
-    {
-        const Rect row = row_rect(0);
-        click(frame_, row.left + 110, row.top + row.height / 2, 2);
-        std::optional<OktPoint> at;
-        wait_until([&] { return (at = dialog_shown()).has_value(); }, 10);
-        return at;
-    }
+    std::optional<OktPoint> dialog_shown() { return dialog_of(kDialogWidth, kDialogHeight); }
     bool dialog_gone()
     {
         return wait_until([&] { return !dialog_shown().has_value(); }, 10);
@@ -347,7 +317,7 @@ TEST_F(ShapeAttributesApp, TheFillSwitchChangesTheShapeLiveCancelRestoresItAndOk
     ASSERT_TRUE(rect_filled(20, 30, 121, 81, kBlack));
 
     // Opened, the fill switched off, then Cancel: the rectangle is black again.
-    std::optional<OktPoint> at = open_dialog_by_row();
+    std::optional<OktPoint> at = open_attributes_by_row();
     ASSERT_TRUE(at.has_value()) << "no shape attributes dialog\n"
                                 << program_test::read_text(home_.path() + "/program.log");
     // Dialog 305 as it opens on the black rectangle (looked at when kept).
@@ -372,7 +342,7 @@ TEST_F(ShapeAttributesApp, TheFillSwitchChangesTheShapeLiveCancelRestoresItAndOk
     EXPECT_TRUE(rect_filled(20, 30, 121, 81, kBlack)) << "Cancel did not restore the fill";
 
     // The same with OK: the rectangle's pixels are paper; Undo fills it again.
-    at = open_dialog_by_row();
+    at = open_attributes_by_row();
     ASSERT_TRUE(at.has_value());
     click(frame_, at->h + kFillSwitchH, at->v + kFillSwitchV);
     wait_idle(frame_);
