@@ -123,7 +123,8 @@ class BlurSharpenApp : public FillFlipProgram, public testing::WithParamInterfac
         if (!submenu_item(kEffectsTitle, kEffectsSeparators, c.submenu, c.item))
             return false;
         std::optional<OktPoint> dialog;
-        if (!wait_until([&] { return (dialog = framed_window(kDialogWidth, kDialogHeight)).has_value(); }, 30))
+        if (!wait_until([&] { return (dialog = framed_window(kDialogWidth, kDialogHeight)).has_value(); },
+                        30))
             return false;
         wait_idle(frame_);
         if (!step_amount(*dialog, c.amount_steps))
@@ -170,7 +171,8 @@ class BlurSharpenApp : public FillFlipProgram, public testing::WithParamInterfac
                 if ((p & 0xFFFF) != (was & 0xFFFF) || (distance_from_edge(x, y) > reach && p != was))
                     return fail_at(x, y, p);
             }
-        const uint32_t inside = shown(after, kLeft, kMiddleRow), outside = shown(after, kLeft - 1, kMiddleRow);
+        const uint32_t inside = shown(after, kLeft, kMiddleRow),
+                       outside = shown(after, kLeft - 1, kMiddleRow);
         if ((inside >> 16) >= (square >> 16))
             return fail_at(kLeft, kMiddleRow, inside);
         if ((outside >> 16) < (kWhite >> 16))
@@ -187,7 +189,8 @@ class BlurSharpenApp : public FillFlipProgram, public testing::WithParamInterfac
                 if (distance_from_edge(x, y) > reach && p != 0x808080)
                     return fail_at(x, y, p);
             }
-        const uint32_t inside = shown(after, kLeft, kMiddleRow), outside = shown(after, kLeft - 1, kMiddleRow);
+        const uint32_t inside = shown(after, kLeft, kMiddleRow),
+                       outside = shown(after, kLeft - 1, kMiddleRow);
         if (level(inside) >= 128)
             return fail_at(kLeft, kMiddleRow, inside);
         if (level(outside) <= 128)
