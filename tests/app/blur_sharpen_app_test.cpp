@@ -7,8 +7,13 @@
 // Sharpen with only red checked changes red alone; Highpass turns the
 // square's middle and the paper far from it to the middle grey 128. Undo
 // gives every pixel back, and the recording plays back to the same pixels.
+// Select > Feather… at 10 on the Magic Wand's selection of the square, then
+// Effects > Fill in black: the square stays black and the black fades out
+// into the paper no farther than the feather reaches.
 #include <cmath>
+#include <cstdlib>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "tests/app/fill_flip_fixture.h"
@@ -69,15 +74,9 @@ constexpr EffectCase kCases[] = {
     {"Highpass", 9, 8, 0, false, false, 0x000000, Outcome::kHighPassed},
 };
 
-class BlurSharpenApp : public FillFlipProgram, public testing::WithParamInterface<EffectCase> {
+// The square opened in the program, and what the canvas shows of it.
+class SquareProgram : public FillFlipProgram {
   protected:
-    // Dialogs 534 to 536 as resources/intl/image_processor.rtext lays them
-    // out: the amount slider's item, the second aperture, Green, Blue.
-    static constexpr int kDialogWidth = 600, kDialogHeight = 270;
-    static constexpr OktRect kAmount{24, 232, 44, 584};
-    static constexpr OktRect kCircular{88, 232, 108, 400};
-    static constexpr OktRect kGreen{192, 328, 212, 416}, kBlue{192, 424, 212, 512};
-
     bool open_square(uint32_t square)
     {
         const auto picture = [square](int x, int y) {
@@ -91,6 +90,31 @@ class BlurSharpenApp : public FillFlipProgram, public testing::WithParamInterfac
     {
         return s.at(canvas_.left + x, canvas_.top + y) & 0xFFFFFF;
     }
+    bool closed(int width, int height)
+    {
+        return wait_until([&] { return !framed_window(width, height); }, 10);
+    }
+    bool fail_at(int x, int y, uint32_t p)
+    {
+        char text[64];
+        std::snprintf(text, sizeof text, "pixel %d,%d shows %06X", x, y, unsigned(p));
+        problem_ = text;
+        return false;
+    }
+
+    ScreenRect canvas_;
+    std::string problem_;
+};
+
+class BlurSharpenApp : public SquareProgram, public testing::WithParamInterface<EffectCase> {
+  protected:
+    // Dialogs 534 to 536 as resources/intl/image_processor.rtext lays them
+    // out: the amount slider's item, the second aperture, Green, Blue.
+    static constexpr int kDialogWidth = 600, kDialogHeight = 270;
+    static constexpr OktRect kAmount{24, 232, 44, 584};
+    static constexpr OktRect kCircular{88, 232, 108, 400};
+    static constexpr OktRect kGreen{192, 328, 212, 416}, kBlue{192, 424, 212, 512};
+
     // The amount slider's right arrow box pressed `steps` times, each press
     // held a moment as a hand clicks. The slider's frame has a dark top line,
     // the longest dark run about the item's top; the arrow box is the square
@@ -138,7 +162,7 @@ class BlurSharpenApp : public FillFlipProgram, public testing::WithParamInterfac
         }
         wait_idle(frame_);
         key(frame_, XK_Return);
-        return wait_until([&] { return !framed_window(kDialogWidth, kDialogHeight); }, 10);
+        return closed(kDialogWidth, kDialogHeight);
     }
 
     // Soften: every pixel farther than the reach from the edge as it was,
@@ -197,16 +221,6 @@ class BlurSharpenApp : public FillFlipProgram, public testing::WithParamInterfac
             return fail_at(kLeft - 1, kMiddleRow, outside);
         return true;
     }
-    bool fail_at(int x, int y, uint32_t p)
-    {
-        char text[64];
-        std::snprintf(text, sizeof text, "pixel %d,%d shows %06X", x, y, unsigned(p));
-        problem_ = text;
-        return false;
-    }
-
-    ScreenRect canvas_;
-    std::string problem_;
 };
 
 TEST_P(BlurSharpenApp, ChangesOnlyWhatTheSquareAndRadiusPredictUndoesAndReplays)
@@ -246,6 +260,103 @@ TEST_P(BlurSharpenApp, ChangesOnlyWhatTheSquareAndRadiusPredictUndoesAndReplays)
 
 INSTANTIATE_TEST_SUITE_P(Effects, BlurSharpenApp, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<EffectCase>& param) { return param.param.name; });
+
+class FeatherApp : public SquareProgram {
+  protected:
+    // Select (title 4): 7 Feather, 19 Hide Marquee; its dialog 191 and
+    // Effects > Fill's dialog as resources/intl lays them out.
+    static constexpr size_t kSelectTitle = 4;
+    inline static const std::set<int> kSelectSeparators{6, 11, 16};
+    static constexpr int kFeather = 7, kHideMarquee = 19, kWandTool = 6;
+    static constexpr int kFeatherWidth = 300, kFeatherHeight = 120;
+    static constexpr int kFillWidth = 420, kFillHeight = 232;
+    // The feather's reach beyond the selection's edge at 10 pixels: three
+    // box passes of half-widths 7, 7 and 10.
+    static constexpr int kFeatherReach = 24;
+
+    bool select_item(int item) { return choose_menu_item(frame_, kSelectTitle, item, kSelectSeparators); }
+    // Feather of `pixels` typed into its dialog, then Effects > Fill with
+    // the current colour (black) through the feathered selection.
+    bool feather_and_fill(const std::string& pixels)
+    {
+        if (!select_item(kFeather) ||
+            !wait_until([&] { return framed_window(kFeatherWidth, kFeatherHeight); }, 10))
+            return false;
+        wait_idle(frame_);
+        type_text(frame_, pixels);
+        key(frame_, XK_Return);
+        if (!closed(kFeatherWidth, kFeatherHeight) || !effects_item(kFill) ||
+            !wait_until([&] { return framed_window(kFillWidth, kFillHeight); }, 10))
+            return false;
+        wait_idle(frame_);
+        key(frame_, XK_Return);
+        return closed(kFillWidth, kFillHeight);
+    }
+    // The black poured through the feathered square: the square still
+    // black, the paper darkened next to it, fading (never darkening) away
+    // from it along the middle row, and as it was beyond the reach.
+    bool shows_feathered_fill(const Shot& before, const Shot& after)
+    {
+        for (int y = 0; y < kPictureHeight; ++y)
+            for (int x = 0; x < kPictureWidth; ++x) {
+                const uint32_t p = shown(after, x, y);
+                const bool grey = (p >> 16) == (p & 0xFF) && ((p >> 8) & 0xFF) == (p & 0xFF);
+                const bool inside = x >= kLeft && x < kRight && y >= kTop && y < kBottom;
+                if (!grey || (inside && p != 0) ||
+                    (distance_from_edge(x, y) > kFeatherReach && p != shown(before, x, y)))
+                    return fail_at(x, y, p);
+            }
+        int last = -1;
+        for (int x = kRight; x < kRight + kFeatherReach; ++x) {
+            const int v = level(shown(after, x, kMiddleRow));
+            if (v < last || (x < kRight + 5 && v >= int(kWhite & 0xFF)))
+                return fail_at(x, kMiddleRow, shown(after, x, kMiddleRow));
+            last = v;
+        }
+        return true;
+    }
+    // Each channel of every pixel within one level of `expected`.
+    bool near_same(const Shot& got, const Shot& expected)
+    {
+        for (int y = 0; y < kPictureHeight; ++y)
+            for (int x = 0; x < kPictureWidth; ++x) {
+                const uint32_t p = shown(got, x, y), e = shown(expected, x, y);
+                for (int shift : {0, 8, 16})
+                    if (std::abs(int((p >> shift) & 0xFF) - int((e >> shift) & 0xFF)) > 1)
+                        return fail_at(x, y, p);
+            }
+        return true;
+    }
+};
+
+TEST_F(FeatherApp, FeatherOnAMagicWandSelectionSoftensTheFillsEdgeUndoesAndReplays)
+{
+    ASSERT_TRUE(open_square(0x000000)) << read_text(log_);
+    Shot square;
+    ASSERT_TRUE(settle_canvas(canvas_, &square)) << "the canvas did not settle";
+    ASSERT_TRUE(choose_tool_in_palette(kWandTool)) << "the Magic Wand";
+    click(frame_, canvas_.left + (kLeft + kRight) / 2, canvas_.top + kMiddleRow);
+    wait_idle(frame_);
+    ASSERT_TRUE(select_item(kHideMarquee)) << "Hide Marquee";
+
+    ASSERT_TRUE(scripts_item(kRecordScript)) << "Record Script";
+    ASSERT_TRUE(feather_and_fill("10")) << "the Feather or Fill dialog did not show or close";
+    ASSERT_TRUE(wait_until([&] { return part(settled(), canvas_) != square; }, 20)) << "nothing changed";
+    Shot filled;
+    ASSERT_TRUE(settle_canvas(canvas_, &filled));
+    ASSERT_TRUE(stop_recording_as("feather")) << "Stop Recording";
+    EXPECT_TRUE(shows_feathered_fill(square, filled)) << problem_;
+
+    command_key(frame_, XK_z);
+    ASSERT_TRUE(canvas_shows(canvas_, square)) << "Undo did not give every pixel back";
+    command_key(frame_, XK_z);
+    ASSERT_TRUE(scripts_item(kPlaybackScript)) << "Playback Script";
+    play_last_listed_script();
+    // The fill mixes the partly selected pixels with a dither: the replay
+    // lays each within one level of the first fill.
+    EXPECT_TRUE(wait_until([&] { return near_same(part(settled(), canvas_), filled); }, 10))
+        << "the script did not play back to the same fill: " << problem_;
+}
 
 } // namespace
 } // namespace blur_sharpen_app
