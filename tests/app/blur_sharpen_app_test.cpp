@@ -90,10 +90,6 @@ class SquareProgram : public FillFlipProgram {
     {
         return s.at(canvas_.left + x, canvas_.top + y) & 0xFFFFFF;
     }
-    bool closed(int width, int height)
-    {
-        return wait_until([&] { return !framed_window(width, height); }, 10);
-    }
     bool fail_at(int x, int y, uint32_t p)
     {
         char text[64];
@@ -144,11 +140,9 @@ class BlurSharpenApp : public SquareProgram, public testing::WithParamInterface<
     // The case's command chosen, its dialog set as the case says and confirmed.
     bool run_effect(const EffectCase& c)
     {
-        if (!submenu_item(kEffectsTitle, kEffectsSeparators, c.submenu, c.item))
-            return false;
-        std::optional<OktPoint> dialog;
-        if (!wait_until([&] { return (dialog = framed_window(kDialogWidth, kDialogHeight)).has_value(); },
-                        30))
+        const std::optional<OktPoint> dialog =
+            open_effect_dialog(c.submenu, c.item, kDialogWidth, kDialogHeight);
+        if (!dialog)
             return false;
         wait_idle(frame_);
         if (!step_amount(*dialog, c.amount_steps))
@@ -162,7 +156,7 @@ class BlurSharpenApp : public SquareProgram, public testing::WithParamInterface<
         }
         wait_idle(frame_);
         key(frame_, XK_Return);
-        return closed(kDialogWidth, kDialogHeight);
+        return dialog_closed(kDialogWidth, kDialogHeight);
     }
 
     // Soften: every pixel farther than the reach from the edge as it was,
@@ -285,12 +279,12 @@ class FeatherApp : public SquareProgram {
         wait_idle(frame_);
         type_text(frame_, pixels);
         key(frame_, XK_Return);
-        if (!closed(kFeatherWidth, kFeatherHeight) || !effects_item(kFill) ||
+        if (!dialog_closed(kFeatherWidth, kFeatherHeight) || !effects_item(kFill) ||
             !wait_until([&] { return framed_window(kFillWidth, kFillHeight); }, 10))
             return false;
         wait_idle(frame_);
         key(frame_, XK_Return);
-        return closed(kFillWidth, kFillHeight);
+        return dialog_closed(kFillWidth, kFillHeight);
     }
     // The black poured through the feathered square: the square still
     // black, the paper darkened next to it, fading (never darkening) away
