@@ -18,7 +18,6 @@
 #include "fuzz/fuzz_support.h"
 #include "fuzz/script_token_driver.h"
 #include "raster/picture.h"
-#include "raster/undo/undo_record.h"
 #include "script/script_registry.h"
 #include "script/session.h"
 #include "shell/front_document.h"
@@ -82,12 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz_start_document_reading();
     const std::string tokens =
         fuzz_command_tokens(kForms, data, size, "a printed blur effect imports as what prints the same");
-    static bool pool = false;
-    if (!pool)
-        pool = undo_pool_init();
-    DocumentRecord* document = picture_new_default(12, 16, nullptr, 0x00336699u, 0);
-    fuzz_check(document != nullptr, "a small picture is made");
-    g_front_document = document;
+    DocumentRecord* document = fuzz_front_picture(12, 16);
     (void)run_tokens(tokens, kScriptOpExecute);
     fuzz_check(list_count(&document->redo_list) == 0, "an effect leaves no step to redo");
     check_state();

@@ -16,7 +16,6 @@
 #include "fuzz/fuzz_support.h"
 #include "fuzz/script_token_driver.h"
 #include "raster/picture.h"
-#include "raster/undo/undo_record.h"
 #include "script/script_registry.h"
 #include "script/session.h"
 #include "shell/front_document.h"
@@ -60,17 +59,6 @@ std::string imported(const std::string& text)
 
 const FuzzTokenForms kForms{run_tokens, imported};
 
-DocumentRecord* make_front_picture()
-{
-    static bool pool = false;
-    if (!pool)
-        pool = undo_pool_init();
-    DocumentRecord* document = picture_new_default(20, 30, nullptr, 0x00336699u, 0);
-    fuzz_check(document != nullptr, "a small picture is made");
-    g_front_document = document;
-    return document;
-}
-
 bool within(float value, float least, float most)
 {
     return value >= least && value <= most;
@@ -97,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz_start_document_reading();
     const std::string tokens =
         fuzz_command_tokens(kForms, data, size, "a printed focus effect imports as what prints the same");
-    DocumentRecord* document = make_front_picture();
+    DocumentRecord* document = fuzz_front_picture(20, 30);
     (void)run_tokens(tokens, kScriptOpExecute);
     fuzz_check(list_count(&document->redo_list) == 0, "an effect leaves no step to redo");
     check_state();

@@ -9,7 +9,9 @@
 #include "raster/picture.h"
 #include "raster/tile_rows.h"
 #include "raster/tile_store.h"
+#include "raster/undo/undo_record.h"
 #include "shell/alerts.h"
+#include "shell/front_document.h"
 #include "shell/general_prefs.h"
 #include "toolkit/user_abort.h"
 
@@ -52,6 +54,16 @@ bool fuzz_probe_document(FuzzDocumentProbe probe, const uint8_t* name, int16_t* 
 {
     FuzzOpenedFile file(name);
     return file.Opened() && probe(file.Ref(), height, width);
+}
+
+DocumentRecord* fuzz_front_picture(int16_t rows, int16_t columns)
+{
+    static const bool pool = undo_pool_init();
+    fuzz_check(pool, "the undo pool starts");
+    DocumentRecord* document = picture_new_default(rows, columns, nullptr, 0x00336699u, 0);
+    fuzz_check(document != nullptr, "a small picture is made");
+    g_front_document = document;
+    return document;
 }
 
 std::vector<uint32_t> fuzz_canvas_pixels(DocumentRecord* document, bool colours_only)

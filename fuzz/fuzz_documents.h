@@ -49,6 +49,11 @@ DocumentRecord* fuzz_read_document(FuzzDocumentReader read, const uint8_t* name,
 // probe finds no size.
 bool fuzz_probe_document(FuzzDocumentProbe probe, const uint8_t* name, int16_t* height, int16_t* width);
 
+// A `rows` x `columns` picture of 0x00336699 made the front document, the
+// undo pool ready for the steps commands open; the caller releases it (and
+// clears the front document).
+DocumentRecord* fuzz_front_picture(int16_t rows, int16_t columns);
+
 // The canvas's pixels, row after row, every row read checked; with
 // `colours_only` the top byte of each is cleared.
 std::vector<uint32_t> fuzz_canvas_pixels(DocumentRecord* document, bool colours_only);

@@ -30,7 +30,6 @@
 #include "platform/okt_input.h"
 #include "platform/okt_memory.h"
 #include "raster/picture.h"
-#include "raster/undo/undo_record.h"
 #include "script/script_registry.h"
 #include "script/session.h"
 #include "shell/front_document.h"
@@ -102,20 +101,14 @@ bool install_small_pattern()
     return pop_art_install_pattern(resource);
 }
 
-// A small picture of varied colours, the front document while the tokens run.
+// A small picture, the front document while the tokens run, with a pattern
+// for Pop Art Fill kept when the program's cannot be loaded.
 DocumentRecord* make_front_picture()
 {
-    static bool pool = false;
-    if (!pool)
-        pool = undo_pool_init();
-    // A pattern for Pop Art Fill, kept when the program's cannot be loaded.
     static bool pattern = false;
     if (!pattern)
         pattern = install_small_pattern();
-    DocumentRecord* document = picture_new_default(20, 30, nullptr, 0x00336699u, 0);
-    fuzz_check(document != nullptr, "a small picture is made");
-    g_front_document = document;
-    return document;
+    return fuzz_front_picture(20, 30);
 }
 
 void check_state()
