@@ -81,12 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz_start_document_reading();
     const std::string tokens =
         fuzz_command_tokens(kForms, data, size, "a printed blur effect imports as what prints the same");
-    DocumentRecord* document = fuzz_front_picture(12, 16);
-    (void)run_tokens(tokens, kScriptOpExecute);
-    fuzz_check(list_count(&document->redo_list) == 0, "an effect leaves no step to redo");
-    check_state();
-    g_front_document = nullptr;
-    picture_release(document);
+    fuzz_execute_on_front_picture(12, 16, tokens, run_tokens, check_state);
     image_processor_reset_settings();
     variable_blur_settings() = VariableBlurSettings{};
     (void)user_abort_requested();

@@ -85,12 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz_start_document_reading();
     const std::string tokens =
         fuzz_command_tokens(kForms, data, size, "a printed focus effect imports as what prints the same");
-    DocumentRecord* document = fuzz_front_picture(20, 30);
-    (void)run_tokens(tokens, kScriptOpExecute);
-    fuzz_check(list_count(&document->redo_list) == 0, "an effect leaves no step to redo");
-    check_state();
-    g_front_document = nullptr;
-    picture_release(document);
+    fuzz_execute_on_front_picture(20, 30, tokens, run_tokens, check_state);
     soften_radius = highpass_radius = sharpen_radius = sharpen_highlight = sharpen_shadow = 0.0f;
     motion_blur_radius = 10.0f;
     motion_blur_angle = 0.0f;

@@ -10,6 +10,7 @@
 #include "raster/tile_rows.h"
 #include "raster/tile_store.h"
 #include "raster/undo/undo_record.h"
+#include "script/script_registry.h"
 #include "shell/alerts.h"
 #include "shell/front_document.h"
 #include "shell/general_prefs.h"
@@ -56,14 +57,19 @@ bool fuzz_probe_document(FuzzDocumentProbe probe, const uint8_t* name, int16_t* 
     return file.Opened() && probe(file.Ref(), height, width);
 }
 
-DocumentRecord* fuzz_front_picture(int16_t rows, int16_t columns)
+void fuzz_execute_on_front_picture(int16_t rows, int16_t columns, const std::string& tokens,
+                                   bool (*execute)(const std::string& tokens, ScriptOp op), void (*check)())
 {
     static const bool pool = undo_pool_init();
     fuzz_check(pool, "the undo pool starts");
     DocumentRecord* document = picture_new_default(rows, columns, nullptr, 0x00336699u, 0);
     fuzz_check(document != nullptr, "a small picture is made");
     g_front_document = document;
-    return document;
+    (void)execute(tokens, kScriptOpExecute);
+    fuzz_check(list_count(&document->redo_list) == 0, "an effect leaves no step to redo");
+    check();
+    g_front_document = nullptr;
+    picture_release(document);
 }
 
 std::vector<uint32_t> fuzz_canvas_pixels(DocumentRecord* document, bool colours_only)

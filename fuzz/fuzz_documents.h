@@ -4,12 +4,14 @@
 // routing opens it, and the canvas read back.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
 #include "platform/okt_files.h"
 
 struct DocumentRecord;
+enum ScriptOp : int16_t;
 
 // Alerts silent, the swap folder at $TMPDIR (or /tmp) and the tile cache
 // started: once for the whole run, however often it is called.
@@ -49,10 +51,13 @@ DocumentRecord* fuzz_read_document(FuzzDocumentReader read, const uint8_t* name,
 // probe finds no size.
 bool fuzz_probe_document(FuzzDocumentProbe probe, const uint8_t* name, int16_t* height, int16_t* width);
 
-// A `rows` x `columns` picture of 0x00336699 made the front document, the
-// undo pool ready for the steps commands open; the caller releases it (and
-// clears the front document).
-DocumentRecord* fuzz_front_picture(int16_t rows, int16_t columns);
+// The command tokens run by `execute` (kScriptOpExecute) on a fresh
+// `rows` x `columns` picture of 0x00336699 made the front document, the undo
+// pool ready for the steps they open: none may be left to redo; `check` then
+// looks at what the tokens set. The picture is released and the front
+// document cleared.
+void fuzz_execute_on_front_picture(int16_t rows, int16_t columns, const std::string& tokens,
+                                   bool (*execute)(const std::string& tokens, ScriptOp op), void (*check)());
 
 // The canvas's pixels, row after row, every row read checked; with
 // `colours_only` the top byte of each is cleared.

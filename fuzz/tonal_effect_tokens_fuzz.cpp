@@ -101,16 +101,6 @@ bool install_small_pattern()
     return pop_art_install_pattern(resource);
 }
 
-// A small picture, the front document while the tokens run, with a pattern
-// for Pop Art Fill kept when the program's cannot be loaded.
-DocumentRecord* make_front_picture()
-{
-    static bool pattern = false;
-    if (!pattern)
-        pattern = install_small_pattern();
-    return fuzz_front_picture(20, 30);
-}
-
 void check_state()
 {
     fuzz_check(fade_percent >= 0 && fade_percent <= 100, "the fade percentage is 0..100");
@@ -147,12 +137,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz_start_document_reading();
     const std::string tokens =
         fuzz_command_tokens(kForms, data, size, "a printed tonal effect imports as what prints the same");
-    DocumentRecord* document = make_front_picture();
-    (void)run_tokens(tokens, kScriptOpExecute);
-    fuzz_check(list_count(&document->redo_list) == 0, "an effect leaves no step to redo");
-    check_state();
-    g_front_document = nullptr;
-    picture_release(document);
+    // A pattern for Pop Art Fill, kept when the program's cannot be loaded.
+    static bool pattern = false;
+    if (!pattern)
+        pattern = install_small_pattern();
+    fuzz_execute_on_front_picture(20, 30, tokens, run_tokens, check_state);
     posterize_levels = 8;
     fade_percent = 50;
     equalize_settings() = EqualizeSettings{};

@@ -25,6 +25,7 @@
 #include "shell/alerts.h"
 #include "tests/layers/floater_drops_fixture.h"
 #include "tests/script/recorder_fixture.h"
+#include "tests/script/stored_token_play.h"
 #include "toolkit/random.h"
 #include "toolkit/user_abort.h"
 
@@ -200,18 +201,7 @@ class BlobsTest : public FloaterDropsTest {
     // Plays the one token of `stored` on the front picture.
     uint8_t play(const std::vector<uint8_t>& stored)
     {
-        Session session;
-        session.kind = kSessionNetworkStream;
-        session.buffer = OktNewHandle(int32_t(stored.size()));
-        std::memcpy(*session.buffer, stored.data(), stored.size());
-        session.cursor = reinterpret_cast<uint8_t*>(*session.buffer);
-        session.available = int32_t(stored.size());
-        session.flags = kSessionLastChunk | kSessionOwnsBuffer;
-        ScriptToken header{};
-        EXPECT_EQ(session_get_bytes(&session, &header, sizeof header, kItemHeader), kSessionReadDone);
-        const uint8_t result = blobs_command(kScriptOpExecute, &session, &header, ScriptContext{}, 0);
-        session_close(&session);
-        return result;
+        return execute_stored_token(stored, [](const ScriptToken&) { return blobs_command; });
     }
     BlobSettings saved_;
     uint32_t saved_primary_ = 0;

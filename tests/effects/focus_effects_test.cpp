@@ -16,6 +16,7 @@
 #include "tests/color/current_mask_fixture.h"
 #include "tests/layers/floater_drops_fixture.h"
 #include "tests/script/recorder_fixture.h"
+#include "tests/script/stored_token_play.h"
 #include "toolkit/circular_list.h"
 #include "toolkit/user_abort.h"
 
@@ -152,18 +153,7 @@ class FocusPlayTest : public floater_drops_test::FloaterDropsTest {
     }
     uint8_t play(const std::vector<uint8_t>& stored)
     {
-        Session session;
-        session.kind = kSessionNetworkStream;
-        session.buffer = OktNewHandle(int32_t(stored.size()));
-        std::memcpy(*session.buffer, stored.data(), stored.size());
-        session.cursor = reinterpret_cast<uint8_t*>(*session.buffer);
-        session.available = int32_t(stored.size());
-        session.flags = kSessionLastChunk | kSessionOwnsBuffer;
-        ScriptToken header{};
-        EXPECT_EQ(session_get_bytes(&session, &header, sizeof header, kItemHeader), kSessionReadDone);
-        const uint8_t result = handler_of(header.id)(kScriptOpExecute, &session, &header, ScriptContext{}, 0);
-        session_close(&session);
-        return result;
+        return execute_stored_token(stored, [](const ScriptToken& header) { return handler_of(header.id); });
     }
     std::vector<uint32_t> plane() { return read_plane(&document_->color_plane, kSide, kSide); }
     static constexpr int16_t kSide = 16;
